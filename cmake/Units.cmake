@@ -1,0 +1,34 @@
+# Helpers that keep every folder's CMakeLists.txt to a few lines: a folder is one static library made
+# of all its .cpp files, and a test folder is one GoogleTest executable registered with CTest.
+
+# unit_library(NAME [DEPS target...]) — the library of the current folder.
+function(unit_library name)
+    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+    set_property(GLOBAL APPEND PROPERTY ALL_UNIT_LIBS ${name})
+endfunction()
+
+# Every library built so far, for the executables that reach the whole library (iecli, fuzz, bench).
+function(all_unit_libs out)
+    get_property(libs GLOBAL PROPERTY ALL_UNIT_LIBS)
+    set(${out} ${libs} PARENT_SCOPE)
+endfunction()
+
+# unit_tests(NAME [DEPS target...]) — one test executable from the current folder's *.cpp, run by CTest
+# on Qt's offscreen platform with the source tree and the build's bin folder in its environment.
+function(unit_tests name)
+    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    if(NOT sources)
+        return()
+    endif()
+    add_executable(${name} ${sources})
+    target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT
+        "QT_QPA_PLATFORM=offscreen;SOURCE_DIR=${CMAKE_SOURCE_DIR};BIN_DIR=${CMAKE_BINARY_DIR}/bin;TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/data")
+endfunction()
