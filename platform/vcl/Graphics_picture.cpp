@@ -16,11 +16,11 @@ namespace {
 
 // A stream over a C file, enough for loading and saving graphics.
 class FileStream : public TStream {
-public:
+  public:
     FileStream(const std::string& name, bool write) : f_(std::fopen(name.c_str(), write ? "wb" : "rb")) {
         if (!f_) {
-            std::string msg = "Cannot " + std::string(write ? "create" : "open") + " file \"" + name + "\". " +
-                              std::strerror(errno);
+            std::string msg = "Cannot " + std::string(write ? "create" : "open") + " file \"" + name +
+                              "\". " + std::strerror(errno);
             if (write) throw EFCreateError(msg);
             throw EFOpenError(msg);
         }
@@ -47,7 +47,7 @@ public:
         return ok;
     }
 
-private:
+  private:
     std::FILE* f_;
 };
 
@@ -56,7 +56,8 @@ std::string LowerExtension(const std::string& fileName) {
     size_t dot = fileName.find_last_of('.');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
     std::string ext = fileName.substr(dot + 1);
-    for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : ext)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
     return ext;
 }
 
@@ -96,7 +97,7 @@ std::unique_ptr<TBitmap> CopyOf(TBitmap* Value) {
     return b;
 }
 
-}  // namespace
+} // namespace
 
 // TGraphic
 
@@ -222,8 +223,9 @@ void TPicture::RegisterFileFormat(const std::string& Extension, const std::strin
     std::string ext = LowerExtension("x." + Extension);
     std::lock_guard<std::mutex> lock(Formats().lock);
     auto& list = Formats().formats;
-    list.erase(std::remove_if(list.begin(), list.end(), [&](const TFileFormat& f) { return f.Extension == ext; }),
-               list.end());
+    list.erase(
+        std::remove_if(list.begin(), list.end(), [&](const TFileFormat& f) { return f.Extension == ext; }),
+        list.end());
     list.push_back({ext, Description, std::move(Factory)});
 }
 
@@ -231,8 +233,9 @@ void TPicture::UnregisterFileFormat(const std::string& Extension) {
     std::string ext = LowerExtension("x." + Extension);
     std::lock_guard<std::mutex> lock(Formats().lock);
     auto& list = Formats().formats;
-    list.erase(std::remove_if(list.begin(), list.end(), [&](const TFileFormat& f) { return f.Extension == ext; }),
-               list.end());
+    list.erase(
+        std::remove_if(list.begin(), list.end(), [&](const TFileFormat& f) { return f.Extension == ext; }),
+        list.end());
 }
 
 std::vector<TPicture::TFileFormat> TPicture::FileFormats() {
@@ -269,7 +272,8 @@ void TIcon::Assign(const TPersistent* Source) {
 void TIcon::LoadFromStream(TStream* Stream) {
     std::vector<uint8_t> data = ReadAll(Stream);
     // Icon directory: reserved 0, type 1 (icon) or 2 (cursor), count, then 16-byte entries.
-    if (data.size() < 22 || Le16(data, 0) != 0 || (Le16(data, 2) != 1 && Le16(data, 2) != 2) || Le16(data, 4) == 0)
+    if (data.size() < 22 || Le16(data, 0) != 0 || (Le16(data, 2) != 1 && Le16(data, 2) != 2) ||
+        Le16(data, 4) == 0)
         throw EInvalidGraphic("Icon image is not valid");
     FWidth = data[6] ? data[6] : 256;
     FHeight = data[7] ? data[7] : 256;
