@@ -425,61 +425,59 @@ class TBitmap : public TGraphic {
     std::unique_ptr<TBitmapCanvas> FCanvas;
 };
 
-// Icons and metafiles: containers for their file image until their decoders arrive; a decoder may
-// hand over the decoded picture with SetImage, which Draw then shows.
-class TIcon : public TGraphic {
+// Icons and metafiles are kept as their file image until their decoders arrive; a decoder hands
+// over the decoded picture with SetImage, which Draw then shows stretched.
+class TStoredGraphic : public TGraphic {
   public:
-    TIcon();
-    ~TIcon() override;
-    void Assign(const TPersistent* Source) override;
+    TStoredGraphic();
+    ~TStoredGraphic() override;
     bool GetEmpty() const override { return FData.empty() && !FImage; }
     int32_t GetWidth() const override { return FWidth; }
     int32_t GetHeight() const override { return FHeight; }
     void SetWidth(int32_t Value) override { FWidth = Value; }
     void SetHeight(int32_t Value) override { FHeight = Value; }
-    // Keeps the file image and reads the size of its first entry; raises EInvalidGraphic for data
-    // that is not an icon directory.
-    void LoadFromStream(TStream* Stream) override;
-    void SaveToStream(TStream* Stream) override;
+    void SaveToStream(TStream* Stream) override; // the file image as loaded
     void Draw(TCanvas* ACanvas, const TRect& Rect) override;
-    TGraphic* NewInstance() const override { return new TIcon; }
     const std::vector<uint8_t>& GetData() const { return FData; }
     TBitmap* GetImage() const { return FImage.get(); }
-    void SetImage(TBitmap* Value); // copies Value; drawn with its transparency
+    void SetImage(TBitmap* Value); // keeps a copy; the graphic takes its size
 
-  private:
-    std::vector<uint8_t> FData;
-    std::unique_ptr<TBitmap> FImage;
-    int32_t FWidth = 32, FHeight = 32;
-};
-
-class TMetafile : public TGraphic {
-  public:
-    TMetafile();
-    ~TMetafile() override;
-    void Assign(const TPersistent* Source) override;
-    bool GetEmpty() const override { return FData.empty() && !FImage; }
-    int32_t GetWidth() const override { return FWidth; }
-    int32_t GetHeight() const override { return FHeight; }
-    void SetWidth(int32_t Value) override { FWidth = Value; }
-    void SetHeight(int32_t Value) override { FHeight = Value; }
-    bool GetEnhanced() const { return FEnhanced; }
-    void SetEnhanced(bool Value) { FEnhanced = Value; }
-    int32_t GetMMWidth() const { return FWidth * 2540 / 96; } // hundredths of a millimetre
-    int32_t GetMMHeight() const { return FHeight * 2540 / 96; }
-    // Keeps the file image and reads the picture size from an enhanced or placeable header.
-    void LoadFromStream(TStream* Stream) override;
-    void SaveToStream(TStream* Stream) override;
-    void Draw(TCanvas* ACanvas, const TRect& Rect) override;
-    TGraphic* NewInstance() const override { return new TMetafile; }
-    const std::vector<uint8_t>& GetData() const { return FData; }
-    TBitmap* GetImage() const { return FImage.get(); }
-    void SetImage(TBitmap* Value); // a rendering of the metafile, drawn stretched
+  protected:
+    void AssignStored(const TStoredGraphic& Source);
+    // Keeps the file image of a picture of W x H pixels (any rendering is dropped).
+    void Store(std::vector<uint8_t> Data, int32_t W, int32_t H);
+    // The rest of Stream, refusing more than a graphic may hold.
+    static std::vector<uint8_t> ReadRest(TStream* Stream);
 
   private:
     std::vector<uint8_t> FData;
     std::unique_ptr<TBitmap> FImage;
     int32_t FWidth = 0, FHeight = 0;
+};
+
+class TIcon : public TStoredGraphic {
+  public:
+    TIcon();
+    void Assign(const TPersistent* Source) override;
+    // Keeps the file image and reads the size of its first entry; raises EInvalidGraphic for data
+    // that is not an icon directory.
+    void LoadFromStream(TStream* Stream) override;
+    TGraphic* NewInstance() const override { return new TIcon; }
+};
+
+class TMetafile : public TStoredGraphic {
+  public:
+    void Assign(const TPersistent* Source) override;
+    bool GetEnhanced() const { return FEnhanced; }
+    void SetEnhanced(bool Value) { FEnhanced = Value; }
+    int32_t GetMMWidth() const { return GetWidth() * 2540 / 96; } // hundredths of a millimetre
+    int32_t GetMMHeight() const { return GetHeight() * 2540 / 96; }
+    // Keeps the file image and reads the picture size from an enhanced or placeable header; raises
+    // EInvalidGraphic for anything else.
+    void LoadFromStream(TStream* Stream) override;
+    TGraphic* NewInstance() const override { return new TMetafile; }
+
+  private:
     bool FEnhanced = true;
 };
 

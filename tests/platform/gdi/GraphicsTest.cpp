@@ -327,3 +327,56 @@ TEST(TPicture, BitmapReplacesOtherGraphicsAndGraphicKeepsACopy) {
     p.SetGraphic(nullptr);
     EXPECT_EQ(p.GetGraphic(), nullptr);
 }
+
+TEST(TIconAndTMetafile, KeepTheFileImageReadTheSizeAndRefuseOtherData) {
+    BytesStream ico;
+    ico.data = {0, 0, 1, 0, 1, 0, 48, 0, 0, 0, 1, 0, 32, 0, 0, 0, 0, 0, 22, 0, 0, 0};
+    TIcon icon;
+    icon.LoadFromStream(&ico);
+    EXPECT_EQ(icon.GetWidth(), 48);
+    EXPECT_EQ(icon.GetHeight(), 256); // 0 means 256
+    BytesStream out;
+    icon.SaveToStream(&out);
+    EXPECT_EQ(out.data, ico.data);
+    BytesStream junk;
+    junk.data = {1, 2, 3};
+    EXPECT_THROW(icon.LoadFromStream(&junk), EInvalidGraphic);
+
+    // A placeable metafile header: box (0, 0)-(1440, 720) at 1440 units per inch is 96 x 48 pixels.
+    BytesStream wmf;
+    wmf.data = {0xD7, 0xCD, 0xC6, 0x9A, 0,    0, 0, 0, 0, 0, 0xA0,
+                0x05, 0xD0, 0x02, 0xA0, 0x05, 0, 0, 0, 0, 0, 0};
+    TMetafile meta;
+    meta.LoadFromStream(&wmf);
+    EXPECT_EQ(meta.GetWidth(), 96);
+    EXPECT_EQ(meta.GetHeight(), 48);
+    EXPECT_FALSE(meta.GetEnhanced());
+    junk.pos = 0;
+    EXPECT_THROW(meta.LoadFromStream(&junk), EInvalidGraphic);
+}
+
+TEST(TIconAndTMetafile, DrawTheImageADecoderHandsOver) {
+    TBitmap image;
+    image.SetPixelFormat(pf24bit);
+    image.SetSize(2, 2);
+    image.GetCanvas()->SetPixels(0, 0, clRed);
+    image.GetCanvas()->SetPixels(0, 1, clLime); // the icon's transparent colour (bottom left)
+    image.GetCanvas()->SetPixels(1, 1, clLime);
+    TIcon icon;
+    icon.SetImage(&image);
+    EXPECT_EQ(icon.GetWidth(), 2);
+    TBitmap target;
+    target.SetPixelFormat(pf24bit);
+    target.SetSize(2, 2);
+    target.GetCanvas()->Draw(0, 0, &icon);
+    EXPECT_EQ(target.GetCanvas()->GetPixels(0, 0), clRed);
+    EXPECT_EQ(target.GetCanvas()->GetPixels(1, 1), clWhite);
+    TMetafile meta;
+    meta.SetImage(&image);
+    target.GetCanvas()->Draw(0, 0, &meta);
+    EXPECT_EQ(target.GetCanvas()->GetPixels(1, 1), clLime);
+    TIcon copy;
+    copy.Assign(&icon);
+    EXPECT_NE(copy.GetImage(), nullptr);
+    EXPECT_THROW(copy.Assign(&meta), EConvertError);
+}
