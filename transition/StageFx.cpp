@@ -310,4 +310,38 @@ HRGN UnionRegions(const std::vector<HRGN>& regions) {
     return result;
 }
 
+namespace {
+
+HRGN CopyRgn(HRGN r, int32_t dx, int32_t dy) {
+    HRGN copy = CreateRectRgn(0, 0, 0, 0);
+    CombineRgn(copy, r, nullptr, RGN_COPY);
+    OffsetRgn(copy, dx, dy);
+    return copy;
+}
+
+void JoinInto(HRGN dest, HRGN piece) {
+    CombineRgn(dest, dest, piece, RGN_OR);
+    DeleteObject(piece);
+}
+
+}  // namespace
+
+HRGN RepeatRgn(HRGN Shape, int32_t Count, int32_t Dx, int32_t Dy) {
+    HRGN result = CreateRectRgn(0, 0, 0, 0);
+    HRGN block = CopyRgn(Shape, 0, 0);  // Shape repeated `length` times
+    int32_t length = 1, placed = 0;
+    for (int32_t n = std::max(Count, 0); n > 0; n >>= 1) {
+        if (n & 1) {
+            JoinInto(result, CopyRgn(block, placed * Dx, placed * Dy));
+            placed += length;
+        }
+        if (n > 1) {
+            JoinInto(block, CopyRgn(block, length * Dx, length * Dy));
+            length *= 2;
+        }
+    }
+    DeleteObject(block);
+    return result;
+}
+
 }  // namespace stagefx

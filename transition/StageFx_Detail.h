@@ -83,4 +83,8 @@ private:
 // Joins a few regions (the triangles of one frame) and releases them; none gives an empty region.
 HRGN UnionRegions(const std::vector<HRGN>& regions);
 
+// The union of Count copies of Shape moved by k x (Dx, Dy) for k = 0 .. Count - 1, built by doubling
+// (a handful of joins of growing blocks instead of one join per copy); Shape stays the caller's.
+HRGN RepeatRgn(HRGN Shape, int32_t Count, int32_t Dx, int32_t Dy);
+
 }  // namespace stagefx

@@ -28,6 +28,15 @@ private:
     uint32_t Seed;
 };
 
+// The (s + 1) x (s + 1) copies of Piece centred on the grid points (j W2, i H2); releases Piece.
+HRGN Grid(HRGN piece, int32_t s, int32_t W2, int32_t H2) {
+    HRGN row = RepeatRgn(piece, s + 1, W2, 0);
+    HRGN grid = RepeatRgn(row, s + 1, 0, H2);
+    DeleteObject(row);
+    DeleteObject(piece);
+    return grid;
+}
+
 enum TAxis : uint8_t { axX, axY };
 
 // Strips along an axis: the interval (a0, a1) of the axis becomes a rectangle across the whole picture.
@@ -100,19 +109,9 @@ void Effect117(TBitmap* Display, TBitmap* Image, const TRect& R, int32_t Step, i
     const TFrame f = MakeFrame(Display, Image, R, Step, Progress);
     const int32_t s = HalfStep(f.S);
     const int32_t X2 = f.X / s, Y2 = f.Y / s, W2 = f.W / s, H2 = f.H / s;
-    TRectBatch batch;
-    // The triangles are integer translates of one another, so the first one's rectangles, moved to each
-    // grid point, make the whole grid in one batch. Triangles without width or height cover nothing.
-    if (X2 > 0 && Y2 > 0) {
-        HRGN base = CreateTriangleRgn(-X2, -Y2, X2, -Y2, -X2, Y2);
-        const std::vector<TRect> rects = GetRegionRects(base);
-        DeleteObject(base);
-        for (int32_t i = s; i >= 0; --i)
-            for (int32_t j = s; j >= 0; --j)
-                for (const TRect& r : rects)
-                    batch.Add(r.Left + j * W2, r.Top + i * H2, r.Right + j * W2, r.Bottom + i * H2);
-    }
-    Reveal(f, batch.Build());
+    // Triangles without width or height cover nothing and leave the region empty.
+    HRGN triangle = X2 > 0 && Y2 > 0 ? CreateTriangleRgn(-X2, -Y2, X2, -Y2, -X2, Y2) : CreateRectRgn(0, 0, 0, 0);
+    Reveal(f, Grid(triangle, s, W2, H2));
 }
 
 void Effect127(TBitmap* Display, TBitmap* Image, const TRect& R, int32_t Step, int32_t Progress) {
@@ -131,8 +130,5 @@ void Effect142(TBitmap* Display, TBitmap* Image, const TRect& R, int32_t Step, i
     const TFrame f = MakeFrame(Display, Image, R, Step, Progress);
     const int32_t S = std::max(f.S, 1), s = HalfStep(f.S);
     const int32_t X2 = f.X / S, Y2 = f.Y / S, W2 = f.W / s, H2 = f.H / s;
-    TRectBatch batch;
-    for (int32_t i = s; i >= 0; --i)
-        for (int32_t j = s; j >= 0; --j) batch.Add(j * W2 - X2, i * H2 - Y2, j * W2 + X2, i * H2 + Y2);
-    Reveal(f, batch.Build());
+    Reveal(f, Grid(CreateRectRgn(-X2, -Y2, X2, Y2), s, W2, H2));
 }

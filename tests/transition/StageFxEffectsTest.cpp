@@ -125,8 +125,8 @@ TEST(RevealEffects, BarsFromRightFillTheEvenRowsFirst) {
     f.Run(60, 4, 25);  // X 100: even rows from x 200
     ExpectFrame(f, [&](int32_t x, int32_t y) { return (y / 5) % 2 == 0 && x >= 200 ? NewAt(f, x, y) : OldAt(f, x, y); },
                 "60 at 25");
-    f.Run(60, 4, 75);  // even rows complete, odd rows from x 100
-    ExpectFrame(f, [&](int32_t x, int32_t y) { return (y / 5) % 2 == 0 || x >= 100 ? NewAt(f, x, y) : OldAt(f, x, y); },
+    f.Run(60, 4, 75);  // even rows complete, odd rows from x 200 (A = 600: 2W - A)
+    ExpectFrame(f, [&](int32_t x, int32_t y) { return (y / 5) % 2 == 0 || x >= 200 ? NewAt(f, x, y) : OldAt(f, x, y); },
                 "60 at 75");
     f.Run(64, 4, 50);  // even rows from the right, odd ones from the left, half the width each
     ExpectFrame(f, [&](int32_t x, int32_t y) {

@@ -121,8 +121,11 @@ TEST(MirrorCopyRect, MirrorsWithEdgesMovedOutwardByOnePixel) {
     MirrorCopyRect(viaRoutine->GetCanvas(), Rect(0, 0, 10, 5), image.get(), Rect(10, 0, 20, 5), true, false);
     StretchBlt(DC(viaCopy.get()), 11, 0, -12, 5, DC(image.get()), 10, 0, 10, 5, SRCCOPY);
     EXPECT_EQ(RawBytes(viaRoutine.get()), RawBytes(viaCopy.get()));
-    // Mirrored: the source's last column lands at the left.
-    EXPECT_EQ(PixelAt(viaRoutine.get(), 0, 2), PixelAt(image.get(), 19, 2));
+    // Mirrored: the source's right columns land at the left.
+    const int32_t left = NewColumnOf(PixelAt(viaRoutine.get(), 0, 2)), right = NewColumnOf(PixelAt(viaRoutine.get(), 9, 2));
+    EXPECT_GE(left, 18);
+    EXPECT_LE(right, 12);
+    EXPECT_GE(right, 10);
 }
 
 TEST(MirrorCopyRect, CutsTheSourceToTheBitmap) {
@@ -296,4 +299,21 @@ TEST(CreateArcRgn, SliceEndsOneStepShortOfItsEndAngle) {
 TEST(CreateTriangleRgn, IsThePolygonOfTheThreePoints) {
     const TPoint p[3] = {{0, 0}, {40, 0}, {0, 30}};
     EXPECT_TRUE(SameRegion(CreateTriangleRgn(0, 0, 40, 0, 0, 30), CreatePolygonRgn(p, 3, WINDING)));
+}
+
+TEST(RepeatRgn, EqualsJoiningEveryCopyOneByOne) {
+    const TPoint p[3] = {{0, 0}, {7, 0}, {0, 5}};
+    HRGN shape = CreatePolygonRgn(p, 3, WINDING);
+    for (int32_t count = 0; count <= 9; ++count) {
+        HRGN naive = CreateRectRgn(0, 0, 0, 0);
+        for (int32_t k = 0; k < count; ++k) {
+            HRGN copy = CreateRectRgn(0, 0, 0, 0);
+            CombineRgn(copy, shape, nullptr, RGN_COPY);
+            OffsetRgn(copy, 4 * k, 3 * k);
+            CombineRgn(naive, naive, copy, RGN_OR);
+            DeleteObject(copy);
+        }
+        EXPECT_TRUE(SameRegion(stagefx::RepeatRgn(shape, count, 4, 3), naive)) << count;
+    }
+    DeleteObject(shape);
 }

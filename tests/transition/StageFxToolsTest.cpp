@@ -21,8 +21,8 @@ protected:
     void SetUp() override {
         Dir = fs::temp_directory_path() / ("fxrender-" + std::to_string(::getpid()));
         fs::create_directories(Dir);
-        Run("convert -seed 1 -size 400x300 xc:gray +noise Random " + P("old.ppm"));
-        Run("convert -seed 2 -size 400x300 xc:gray +noise Random " + P("new.ppm"));
+        Run("convert -seed 1 -size 400x300 xc:gray +noise Random -depth 8 " + P("old.ppm"));
+        Run("convert -seed 2 -size 400x300 xc:gray +noise Random -depth 8 " + P("new.ppm"));
     }
     void TearDown() override { fs::remove_all(Dir); }
 
@@ -52,15 +52,15 @@ protected:
 
 TEST_F(FxRenderVersusImageMagick, SlideInFromRightIsTheNewLeftHalfBesideTheOldLeftHalf) {
     Render(3, 50, "frame.ppm");
-    Run("convert " + P("old.ppm") + " -crop 200x300+0+0 +repage ( " + P("new.ppm") +
-        " -crop 200x300+0+0 +repage ) +append " + P("expected.ppm"));
+    Run("convert " + P("old.ppm") + " -crop 200x300+0+0 +repage \\( " + P("new.ppm") +
+        " -crop 200x300+0+0 +repage \\) +append -depth 8 " + P("expected.ppm"));
     EXPECT_EQ(DifferentPixels("frame.ppm", "expected.ppm"), 0);
 }
 
 TEST_F(FxRenderVersusImageMagick, PushRightIsTheNewRightHalfBesideTheOldLeftHalf) {
     Render(128, 50, "frame.ppm");
-    Run("convert " + P("new.ppm") + " -crop 200x300+200+0 +repage ( " + P("old.ppm") +
-        " -crop 200x300+0+0 +repage ) +append " + P("expected.ppm"));
+    Run("convert " + P("new.ppm") + " -crop 200x300+200+0 +repage \\( " + P("old.ppm") +
+        " -crop 200x300+0+0 +repage \\) +append -depth 8 " + P("expected.ppm"));
     EXPECT_EQ(DifferentPixels("frame.ppm", "expected.ppm"), 0);
 }
 
@@ -68,7 +68,7 @@ TEST_F(FxRenderVersusImageMagick, PushRightIsTheNewRightHalfBesideTheOldLeftHalf
 TEST_F(FxRenderVersusImageMagick, DiagonalRevealMatchesAPolygonMaskAwayFromTheDiagonal) {
     Render(110, 50, "frame.ppm");
     Run("convert -size 400x300 xc:black -fill white +antialias -draw \"polygon 0,0 400,0 0,300\" " + P("mask.pgm"));
-    Run("convert " + P("old.ppm") + " " + P("new.ppm") + " " + P("mask.pgm") + " -composite " + P("expected.ppm"));
+    Run("convert " + P("old.ppm") + " " + P("new.ppm") + " " + P("mask.pgm") + " -composite -depth 8 " + P("expected.ppm"));
     const iecli::RawImage frame = iecli::ReadPnm(P("frame.ppm")), expected = iecli::ReadPnm(P("expected.ppm"));
     const iecli::RawImage fresh = iecli::ReadPnm(P("new.ppm"));
     ASSERT_EQ(frame.pixels.size(), expected.pixels.size());
