@@ -1,7 +1,9 @@
 // The five builders of the clip regions the reveal effects draw through: sliding 5-pixel bars, jittered
 // shreds, a front with a speckled fringe, a triangle and a pie slice. Many-piece regions are collected
 // first and joined in one pass.
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/rtl/System.h"
 #include "transition/StageFx.h"
@@ -10,6 +12,16 @@
 using stagefx::TRectBatch;
 
 namespace {
+
+// The pieces of one direction are written for rows; the columns are the same pieces with the axes
+// exchanged. add(extent, side, across, kind, put) emits them through put(left, top, right, bottom).
+template <typename Add>
+HRGN RowsAndColumns(int32_t A, int32_t B, int32_t W, int32_t H, int32_t RowKind, int32_t ColKind, Add add) {
+    TRectBatch batch;
+    add(A, W, H, RowKind, [&](int32_t l, int32_t t, int32_t r, int32_t b) { batch.Add(l, t, r, b); });
+    add(B, H, W, ColKind, [&](int32_t t, int32_t l, int32_t b, int32_t r) { batch.Add(l, t, r, b); });
+    return batch.Build();
+}
 
 // One direction of the bars: bands of 10 across the side of length `along`; the pieces are given as
 // (position in the band direction, extent direction) and mapped by `put` onto rows or columns.
@@ -42,10 +54,9 @@ void AddBars(int32_t A, int32_t W, int32_t H, int32_t S, int32_t Kind, Put put) 
 }  // namespace
 
 HRGN CreateBarsRgn(int32_t A, int32_t B, int32_t W, int32_t H, int32_t S, int32_t RowKind, int32_t ColKind) {
-    TRectBatch batch;
-    AddBars(A, W, H, S, RowKind, [&](int32_t l, int32_t t, int32_t r, int32_t b) { batch.Add(l, t, r, b); });
-    AddBars(B, H, W, S, ColKind, [&](int32_t t, int32_t l, int32_t b, int32_t r) { batch.Add(l, t, r, b); });
-    return batch.Build();
+    return RowsAndColumns(A, B, W, H, RowKind, ColKind, [S](int32_t a, int32_t w, int32_t h, int32_t kind, auto put) {
+        AddBars(a, w, h, S, kind, put);
+    });
 }
 
 namespace {
@@ -76,10 +87,7 @@ void AddShreds(int32_t A, int32_t W, int32_t H, int32_t Kind, Put put) {
 }  // namespace
 
 HRGN CreateShredRgn(int32_t A, int32_t B, int32_t W, int32_t H, int32_t RowKind, int32_t ColKind) {
-    TRectBatch batch;
-    AddShreds(A, W, H, RowKind, [&](int32_t l, int32_t t, int32_t r, int32_t b) { batch.Add(l, t, r, b); });
-    AddShreds(B, H, W, ColKind, [&](int32_t t, int32_t l, int32_t b, int32_t r) { batch.Add(l, t, r, b); });
-    return batch.Build();
+    return RowsAndColumns(A, B, W, H, RowKind, ColKind, [](auto... args) { AddShreds(args...); });
 }
 
 namespace {
@@ -110,10 +118,7 @@ void AddSpeckles(int32_t A, int32_t W, int32_t H, int32_t Kind, Put put) {
 }  // namespace
 
 HRGN CreateSpeckleRgn(int32_t A, int32_t B, int32_t W, int32_t H, int32_t RowKind, int32_t ColKind) {
-    TRectBatch batch;
-    AddSpeckles(A, W, H, RowKind, [&](int32_t l, int32_t t, int32_t r, int32_t b) { batch.Add(l, t, r, b); });
-    AddSpeckles(B, H, W, ColKind, [&](int32_t t, int32_t l, int32_t b, int32_t r) { batch.Add(l, t, r, b); });
-    return batch.Build();
+    return RowsAndColumns(A, B, W, H, RowKind, ColKind, [](auto... args) { AddSpeckles(args...); });
 }
 
 HRGN CreateTriangleRgn(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, int32_t X3, int32_t Y3) {
