@@ -505,32 +505,59 @@ bool StretchCore(HDC dst, int32_t x, int32_t y, int32_t cx, int32_t cy, const So
 
 } // namespace
 
-void FillDeviceRect(GdiDC* dc, const TRect& r, const Pattern& pat, uint8_t rop3, bool skipBackground) {
-    BitmapImpl& dst = *Bmp(dc);
-    std::vector<uint32_t> P, D, keep;
-    bool usesDst = RopUsesDest(rop3) || skipBackground;
-    ForEachClipRect(dc, r, [&](const TRect& piece) {
+namespace {
+
+// Fills device rectangles that are already clipped.
+class PatternFill {
+  public:
+    PatternFill(BitmapImpl& dst, const Pattern& pat, uint8_t rop3, bool skipBackground)
+        : dst_(dst), pat_(pat), rop3_(rop3), skip_(skipBackground),
+          usesDst_(RopUsesDest(rop3) || skipBackground) {}
+    void operator()(const TRect& piece) {
         int32_t n = piece.Width();
-        P.resize(size_t(n)), D.resize(size_t(n));
+        P_.resize(size_t(n)), D_.resize(size_t(n));
         for (int32_t y = piece.Top; y < piece.Bottom; ++y) {
-            pat.Row(y, piece.Left, n, P.data());
-            if (usesDst) ReadRaw(dst, y, piece.Left, n, D.data());
-            if (skipBackground) keep = D;
-            ApplyRop3(rop3, P.data(), P.data(), D.data(), n);
-            if (skipBackground)
-                for (int32_t i = 0; i < n; ++i) {
-                    int32_t px = ((piece.Left + i - pat.org.X) % pat.w + pat.w) % pat.w;
-                    int32_t py = ((y - pat.org.Y) % pat.h + pat.h) % pat.h;
-                    if (pat.isBackground[size_t(py) * pat.w + px]) D[i] = keep[i];
-                }
-            WriteRaw(dst, y, piece.Left, n, D.data());
+            pat_.Row(y, piece.Left, n, P_.data());
+            if (usesDst_) ReadRaw(dst_, y, piece.Left, n, D_.data());
+            if (skip_) keep_ = D_;
+            ApplyRop3(rop3_, P_.data(), P_.data(), D_.data(), n);
+            if (skip_) KeepBackground(y, piece.Left, n);
+            WriteRaw(dst_, y, piece.Left, n, D_.data());
         }
-    });
+    }
+
+  private:
+    // A transparent hatch leaves the pixels under its background alone.
+    void KeepBackground(int32_t y, int32_t x0, int32_t n) {
+        int32_t py = ((y - pat_.org.Y) % pat_.h + pat_.h) % pat_.h;
+        for (int32_t i = 0; i < n; ++i) {
+            int32_t px = ((x0 + i - pat_.org.X) % pat_.w + pat_.w) % pat_.w;
+            if (pat_.isBackground[size_t(py) * pat_.w + px]) D_[i] = keep_[i];
+        }
+    }
+    BitmapImpl& dst_;
+    const Pattern& pat_;
+    uint8_t rop3_;
+    bool skip_, usesDst_;
+    std::vector<uint32_t> P_, D_, keep_;
+};
+
+} // namespace
+
+void FillDeviceRect(GdiDC* dc, const TRect& r, const Pattern& pat, uint8_t rop3, bool skipBackground) {
+    ForEachClipRect(dc, r, PatternFill(*Bmp(dc), pat, rop3, skipBackground));
 }
 
+// The region is cut to the clip region once, so a complex fill under a complex clip costs the sum of
+// their sizes.
 void FillDeviceRegion(GdiDC* dc, const Region& rgn, const Pattern& pat, uint8_t rop3, bool skipBackground) {
-    for (const TRect& r : rgn.Rects())
-        FillDeviceRect(dc, r, pat, rop3, skipBackground);
+    BitmapImpl& dst = *Bmp(dc);
+    Region visible = dc->s.hasClip ? Region::Combine(rgn, dc->s.clip, Region::And) : rgn;
+    PatternFill fill(dst, pat, rop3, skipBackground);
+    for (const TRect& r : visible.Rects()) {
+        TRect piece = IntersectRects(r, dst.Bounds());
+        if (!IsEmptyRect(piece)) fill(piece);
+    }
 }
 
 } // namespace platform::detail
