@@ -1,0 +1,48 @@
+// The process-wide variables of the image library's definitions and its pure format arithmetic.
+#include "imagecore/iedefs.h"
+
+#include "platform/rtl/System.h"
+
+// TODO: created once the runtime's TCriticalSection is available.
+TCriticalSection* gThreadCS = nullptr;
+bool gAVIFILEinit = false;
+std::string DefTEMPPATH;
+
+void IEProgressStep(TProgressRec& Progress) {
+    ++Progress.Counter;
+    if (Progress.OnProgress)
+        Progress.OnProgress(Progress.Sender, static_cast<int32_t>(Progress.Counter * Progress.PercentPerUnit));
+}
+
+int32_t _BitmapRowLen(int32_t Width, int32_t BitCount) {
+    uint32_t bits = static_cast<uint32_t>(Width) * static_cast<uint32_t>(BitCount) + 31u;
+    return static_cast<int32_t>((bits >> 5) << 2);
+}
+
+int32_t _NColToBitsPixel(int32_t NCol) {
+    if (NCol == 0) return -1;
+    uint32_t n = static_cast<uint32_t>(NCol);
+    int32_t high = 31;
+    while (!(n & (1u << high))) --high;
+    return (n & (n - 1)) == 0 ? high : high + 1;
+}
+
+int32_t _GetNumCol(int32_t BitsPerSample, int32_t SamplePerPixel) {
+    uint32_t result = 1;
+    uint32_t colours = 1u << (static_cast<uint32_t>(BitsPerSample) & 31u);
+    if (BitsPerSample >= 32) colours = 0;
+    for (int32_t i = 0; i < SamplePerPixel; ++i) result *= colours;
+    return static_cast<int32_t>(result);
+}
+
+int32_t _GetBitCount(uint32_t Mask) {
+    if (Mask == 0) return 0;
+    int32_t bit = 0;
+    while (bit < 31 && !(Mask & (1u << bit))) ++bit;
+    int32_t count = 0;
+    while (bit < 32 && (Mask & (1u << bit))) {
+        ++count;
+        ++bit;
+    }
+    return count;
+}

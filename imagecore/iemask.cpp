@@ -1,0 +1,263 @@
+// TIEMask: storage, pixels, bounding box, polygon filling, translation and negation.
+#include "imagecore/iemask.h"
+
+#include <algorithm>
+#include <cstring>
+#include <list>
+#include <vector>
+
+#include "imagecore/iedefs.h"
+#include "imagecore/iedib.h"
+#include "imagecore/iepixel.h"
+
+TIEMask::TIEMask() = default;
+TIEMask::~TIEMask() = default;
+
+void TIEMask::SetEmptyBox() {
+    X1 = Y1 = EmptyBox;
+    X2 = Y2 = 0;
+}
+
+void TIEMask::ClampBox() {
+    X1 = std::clamp(X1, 0, std::max(Width - 1, 0));
+    X2 = std::clamp(X2, 0, std::max(Width - 1, 0));
+    Y1 = std::clamp(Y1, 0, std::max(Height - 1, 0));
+    Y2 = std::clamp(Y2, 0, std::max(Height - 1, 0));
+}
+
+void TIEMask::UpdateFull(int32_t Value) {
+    if (Full && BitsPerPixel == 8) Full = Value == 255;
+}
+
+void TIEMask::AllocateBits(int32_t AWidth, int32_t AHeight, int32_t ABitsPerPixel) {
+    FreeBits();
+    Width = std::max(AWidth, 0);
+    Height = std::max(AHeight, 0);
+    BitsPerPixel = ABitsPerPixel;
+    if (BitsPerPixel == 1 || BitsPerPixel == 8) {
+        RowLen = BitsPerPixel == 1 ? _BitmapRowLen(Width, 1) : Width;
+        Bits = std::make_unique<uint8_t[]>(size_t(RowLen) * size_t(Height));
+    }
+    SetEmptyBox();
+    Full = false;
+}
+
+void TIEMask::FreeBits() {
+    Bits.reset();
+    Width = Height = BitsPerPixel = RowLen = 0;
+}
+
+void TIEMask::Assign(const TIEMask* Source) {
+    if (!Source || Source == this) return;
+    AllocateBits(Source->Width, Source->Height, Source->BitsPerPixel);
+    if (Bits) std::memcpy(Bits.get(), Source->Bits.get(), size_t(RowLen) * size_t(Height));
+    X1 = Source->X1;
+    Y1 = Source->Y1;
+    X2 = Source->X2;
+    Y2 = Source->Y2;
+    Full = Source->Full;
+}
+
+void TIEMask::SetPixel(int32_t x, int32_t y, int32_t Value) {
+    if (!Inside(x, y) || !Bits) return;
+    if (Value != 0) {
+        X1 = std::min(X1, x);
+        Y1 = std::min(Y1, y);
+        X2 = std::max(X2, x);
+        Y2 = std::max(Y2, y);
+        ClampBox();
+    }
+    UpdateFull(Value);
+    uint8_t* row = GetScanLine(y);
+    if (BitsPerPixel == 8)
+        row[x] = uint8_t(Value);
+    else
+        _SetPixelbw(row, x, Value);
+}
+
+int32_t TIEMask::GetPixel(int32_t x, int32_t y) const {
+    if (!Inside(x, y) || !Bits) return 0;
+    const uint8_t* row = GetScanLine(y);
+    return BitsPerPixel == 8 ? row[x] : _GetPixelbw(row, x);
+}
+
+void TIEMask::Fill(int32_t Value) {
+    if (Bits) std::memset(Bits.get(), uint8_t(Value), size_t(RowLen) * size_t(Height));
+    Full = !(BitsPerPixel == 8 && Value != 255);
+}
+
+void TIEMask::Empty() {
+    Fill(0);
+    SetEmptyBox();
+}
+
+int32_t TIEMask::DrawHorizontalLine(int32_t Value, int32_t xFrom, int32_t xTo, int32_t y) {
+    if ((BitsPerPixel != 1 && BitsPerPixel != 8) || y < 0 || y >= Height) return 0;
+    xFrom = std::max(xFrom, 0);
+    xTo = std::min(xTo, Width - 1);
+    if (xTo < xFrom) return 0;
+    UpdateFull(Value);
+    uint8_t* row = GetScanLine(y);
+    if (BitsPerPixel == 8) {
+        std::memset(row + xFrom, uint8_t(Value), size_t(xTo - xFrom + 1));
+    } else {
+        const uint8_t ones[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+        for (int32_t x = xFrom; x <= xTo; x += 32)
+            _CopyBits(row, ones, x, 0, std::min(32, xTo - x + 1), 4);
+    }
+    return xTo - xFrom + 1;
+}
+
+void TIEMask::DrawPolygon(int32_t Value, const TPoint* Points, int32_t Count) {
+    int32_t start = 0;
+    for (int32_t i = 0; i <= Count; ++i) {
+        if (i == Count || Points[i].X == PolygonSeparator) {
+            if (i > start) DrawSinglePolygon(Value, Points + start, i - start);
+            start = i + 1;
+        }
+    }
+}
+
+namespace {
+
+struct Edge {
+    int32_t x, yEnd, dx, dy, err;
+};
+
+// Bresenham-style step of an edge's x to the next row, with the error kept in units of 1 / (2 dy).
+void StepEdge(Edge& e) {
+    if (e.dx == 0) return;
+    int32_t err = e.err + 2 * (e.dx % e.dy);
+    int32_t x = e.x + e.dx / e.dy;
+    if (err > e.dy || err < -e.dy) {
+        if (e.dx <= 0) {
+            err += 2 * e.dy;
+            x -= 1;
+        } else {
+            err -= 2 * e.dy;
+            x += 1;
+        }
+    }
+    e.err = err;
+    e.x = x;
+}
+
+// A new edge goes before an active edge with a larger x, or the same x and a slope not smaller.
+bool GoesBefore(const Edge& fresh, const Edge& active) {
+    if (active.x != fresh.x) return active.x > fresh.x;
+    return int64_t(fresh.dx) * active.dy <= int64_t(active.dx) * fresh.dy;
+}
+
+}  // namespace
+
+void TIEMask::DrawSinglePolygon(int32_t Value, const TPoint* Points, int32_t Count) {
+    if (Count <= 0) return;
+    const int32_t oldX1 = X1, oldY1 = Y1, oldX2 = X2, oldY2 = Y2;
+    if (Value != 0) {
+        for (int32_t i = 0; i < Count; ++i) {
+            X1 = std::min(X1, Points[i].X);
+            Y1 = std::min(Y1, Points[i].Y);
+            X2 = std::max(X2, Points[i].X - 1);
+            Y2 = std::max(Y2, Points[i].Y - 1);
+        }
+        ClampBox();
+    }
+    int32_t minY = Points[0].Y, maxY = Points[0].Y;
+    for (int32_t i = 1; i < Count; ++i) {
+        minY = std::min(minY, Points[i].Y);
+        maxY = std::max(maxY, Points[i].Y);
+    }
+    // Rows beyond the mask draw nothing, so the walk is limited to the rows that can matter.
+    std::vector<std::vector<Edge>> buckets(size_t(int64_t(maxY) - minY + 1));
+    for (int32_t i = 0; i < Count; ++i) {
+        TPoint a = Points[i], b = Points[(i + 1) % Count];
+        if (a.Y == b.Y) continue;
+        if (b.Y < a.Y) std::swap(a, b);
+        buckets[size_t(a.Y - minY)].insert(buckets[size_t(a.Y - minY)].begin(), Edge{a.X, b.Y, b.X - a.X, b.Y - a.Y, 0});
+    }
+    std::list<Edge> active;
+    int64_t total = 0;
+    for (int32_t r = minY; r <= maxY; ++r) {
+        for (auto it = active.begin(); it != active.end();) {
+            if (it->yEnd == r) {
+                it = active.erase(it);
+            } else {
+                StepEdge(*it);
+                ++it;
+            }
+        }
+        for (const Edge& e : buckets[size_t(r - minY)]) {
+            auto pos = std::find_if(active.begin(), active.end(), [&](const Edge& a) { return GoesBefore(e, a); });
+            active.insert(pos, e);
+        }
+        for (auto it = active.begin(); it != active.end();) {
+            auto left = it++;
+            if (it == active.end()) break;
+            auto right = it++;
+            if (left->x <= right->x - 1) total += DrawHorizontalLine(Value, left->x, right->x - 1, r);
+        }
+    }
+    if (total == 0) {
+        // Nothing drawn: the box stays what it was rather than forgetting earlier selections.
+        X1 = oldX1;
+        Y1 = oldY1;
+        X2 = oldX2;
+        Y2 = oldY2;
+    }
+}
+
+void TIEMask::TranslateBitmap(int32_t& dx, int32_t& dy, bool CutBorders) {
+    if (IsEmpty() || !Bits) return;
+    if (CutBorders) {
+        if (X1 + dx < 0) X1 = -dx;
+        if (Y1 + dy < 0) Y1 = -dy;
+        if (X2 + dx >= Width) X2 = Width - 1 - dx;
+        if (Y2 + dy >= Height) Y2 = Height - 1 - dy;
+    } else {
+        dx = std::min(std::max(dx, -X1), Width - X2 - 1);
+        dy = std::min(std::max(dy, -Y1), Height - Y2 - 1);
+    }
+    if (dx == 0 && dy == 0) return;
+    const size_t size = size_t(RowLen) * size_t(Height);
+    std::vector<uint8_t> old(Bits.get(), Bits.get() + size);
+    std::memset(Bits.get(), 0, size);
+    for (int32_t y = Y1; y <= Y2; ++y) {
+        if (y < 0 || y >= Height || y + dy < 0 || y + dy >= Height) continue;
+        const uint8_t* from = old.data() + int64_t(Height - y - 1) * RowLen;
+        uint8_t* to = GetScanLine(y + dy);
+        if (BitsPerPixel == 1) {
+            if (X2 >= X1) _CopyBits(to, from, X1 + dx, X1, X2 - X1 + 1, RowLen);
+        } else {
+            for (int32_t x = X1; x <= X2; ++x)
+                if (x + dx >= 0 && x + dx < Width) to[x + dx] = from[x];
+        }
+    }
+    X1 += dx;
+    X2 += dx;
+    Y1 += dy;
+    Y2 += dy;
+    ClampBox();
+}
+
+void TIEMask::Negative() {
+    if (BitsPerPixel != 1 || IsEmpty()) return;
+    Full = false;
+    SetEmptyBox();
+    for (int32_t y = 0; y < Height; ++y) {
+        uint8_t* row = GetScanLine(y);
+        for (int32_t i = 0; i < Width / 8; ++i) row[i] = uint8_t(~row[i]);
+        if (Width % 8) row[Width / 8] ^= uint8_t(0xFF00 >> (Width % 8));
+        for (int32_t x = 0; x < Width; ++x) {
+            if ((x & 7) == 0 && row[x >> 3] == 0) {
+                x += 7;
+                continue;
+            }
+            if (_GetPixelbw(row, x)) {
+                X1 = std::min(X1, x);
+                X2 = std::max(X2, x);
+                Y1 = std::min(Y1, y);
+                Y2 = std::max(Y2, y);
+            }
+        }
+    }
+}

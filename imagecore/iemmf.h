@@ -1,0 +1,49 @@
+// Temporary files mapped into memory a view at a time: the storage of large pictures and undo copies
+// outside the heap. TIEMemoryMapped owns one file, records the views it hands out and deletes the
+// file when released. Also the free-memory query and the folder helpers of the temporary folder.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/rtl/System.h"
+
+// Views start at multiples of this many bytes.
+inline constexpr uint64_t IEMapGranularity = 65536;
+
+class TIEMemoryMapped : public TObject {
+public:
+    TIEMemoryMapped();
+    ~TIEMemoryMapped() override;
+    TIEMemoryMapped(const TIEMemoryMapped&) = delete;
+    TIEMemoryMapped& operator=(const TIEMemoryMapped&) = delete;
+
+    // Creates the file (a unique name in the temporary folder when Name is empty) at Size bytes and
+    // maps it. False, with nothing left on disc, when any step fails.
+    bool AllocateFile(const std::string& Name, uint64_t Size);
+    // Moves the end of the file and maps it anew; views mapped earlier must be discarded first.
+    void ReAllocateFile(uint64_t Size);
+    // A read/write view of Size bytes at Offset (a multiple of IEMapGranularity); nil when refused.
+    void* Map(uint64_t Offset, uint64_t Size);
+    void UnMap(void* View);
+    void UnMapAll();
+    void DeAllocate();
+    bool IsAllocated() const;
+    const std::string& GetFileName() const { return FileName; }
+
+private:
+    struct Mapping;
+    std::unique_ptr<Mapping> FileMapping;
+    std::string FileName;
+    std::vector<void*> Views;
+};
+
+// The available physical memory in bytes, clamped to 0..2147483647; 0 when it cannot be measured.
+int32_t IEGetFreeMemory();
+// Replaces the figure IEGetFreeMemory reports (tests, the alloc harness); negative restores it.
+void IESetFreeMemoryOverride(int64_t Bytes);
+bool IEDirectoryExists(const std::string& Path);
+// Makes a folder and its missing parents; raises Exception("Cannot Create Directory") for an empty path.
+void IEForceDirectories(const std::string& Path);
