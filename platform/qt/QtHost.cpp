@@ -277,7 +277,10 @@ void WindowHost::SetNoFocus(bool NoFocus) {
     impl_->widget->setFocusPolicy(NoFocus ? Qt::NoFocus : Qt::StrongFocus);
 }
 
-void WindowHost::Raise() { impl_->widget->raise(); }
+// Headless platforms have no stacking to change (and complain when asked).
+void WindowHost::Raise() {
+    if (!IsHeadless()) impl_->widget->raise();
+}
 void WindowHost::Lower() { impl_->widget->lower(); }
 void WindowHost::StackUnder(WindowHost* Other) { impl_->widget->stackUnder(Other->impl_->widget); }
 
@@ -332,7 +335,7 @@ void WindowHost::SetWindowState(bool Maximized, bool Minimized, bool FullScreen)
 }
 
 void WindowHost::Activate() {
-    impl_->widget->raise();
+    Raise();
     impl_->widget->activateWindow();
 }
 

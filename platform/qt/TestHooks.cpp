@@ -165,6 +165,7 @@ bool SaveWindowImage(TWinControl* Control, const std::string& Path) {
 }
 
 std::vector<uint32_t> ReadSurface(TWinControl* Control, int32_t& Width, int32_t& Height) {
+    Control->HandleNeeded();
     Control->Update();
     TBitmap* s = Control->GetSurface();
     Width = s->GetWidth();

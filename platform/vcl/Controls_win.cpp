@@ -495,6 +495,17 @@ void TWinControl::Dispatch(TMessage& Message) {
     case WM_CHAR: WMChar(Message); break;
     case WM_SETFOCUS: WMSetFocus(Message); break;
     case WM_KILLFOCUS: WMKillFocus(Message); break;
+    case CM_CURSORCHANGED:
+        if (FHost) FHost->SetCursor(FCursor);
+        break;
+    case CM_SHOWHINTCHANGED:
+        if (FHost) FHost->SetToolTip(FShowHint ? FHint : std::string());
+        for (TControl* c : FControls)
+            if (c->FParentShowHint && c->FShowHint != FShowHint) {
+                c->FShowHint = FShowHint;
+                c->Perform(CM_SHOWHINTCHANGED, 0, 0);
+            }
+        break;
     default: TControl::Dispatch(Message);
     }
 }
@@ -508,6 +519,8 @@ void TWinControl::RouteMouseToChild(TMessage& Message) {
         if (FMouseControl) FMouseControl->Perform(CM_MOUSELEAVE, 0, 0);
         FMouseControl = target;
         if (target) target->Perform(CM_MOUSEENTER, 0, 0);
+        // A windowless control shows its cursor through its parent's window.
+        if (FHost) FHost->SetCursor(target && target->FCursor != crDefault ? target->FCursor : FCursor);
     }
     if (!target) {
         TControl::Dispatch(Message);
