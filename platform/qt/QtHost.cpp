@@ -10,11 +10,13 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
+#include <QScrollBar>
 #include <QToolTip>
 #include <QWheelEvent>
 #include <QWidget>
 #include <QWindow>
 
+#include <functional>
 #include <map>
 
 #include "platform/qt/QtApp.h"
@@ -120,6 +122,7 @@ public:
     }
 
     void Detach() { client_ = nullptr; }
+    std::function<void()> onResized;
 
 protected:
     void paintEvent(QPaintEvent* e) override {
@@ -188,6 +191,7 @@ protected:
         return QWidget::event(e);
     }
     void resizeEvent(QResizeEvent* e) override {
+        if (onResized) onResized();
         if (client_) client_->HostResized(e->size().width(), e->size().height());
     }
     void moveEvent(QMoveEvent* e) override {
@@ -228,18 +232,66 @@ private:
     HostClient* client_;
 };
 
+uint16_t ScrollCode(int action) {
+    switch (action) {
+    case QAbstractSlider::SliderSingleStepSub: return 0;
+    case QAbstractSlider::SliderSingleStepAdd: return 1;
+    case QAbstractSlider::SliderPageStepSub: return 2;
+    case QAbstractSlider::SliderPageStepAdd: return 3;
+    case QAbstractSlider::SliderMove: return 5;
+    case QAbstractSlider::SliderToMinimum: return 6;
+    case QAbstractSlider::SliderToMaximum: return 7;
+    default: return 8;
+    }
+}
+
 }  // namespace
 
 struct WindowHost::Impl {
     HostWidget* widget = nullptr;
+    HostClient* client = nullptr;
+    QScrollBar* bars[2] = {nullptr, nullptr};
+    int32_t pos[2] = {0, 0};
+    int32_t size = 16;
+
+    // The bars lie over the edges of the widget, outside the client area the framework paints.
+    void PlaceBars() {
+        const bool h = bars[0] && bars[0]->isVisible(), v = bars[1] && bars[1]->isVisible();
+        const int w = widget->width(), ht = widget->height();
+        if (h) bars[0]->setGeometry(0, ht - size, w - (v ? size : 0), size);
+        if (v) bars[1]->setGeometry(w - size, 0, size, ht - (h ? size : 0));
+    }
+
+    QScrollBar* Bar(int32_t which) {
+        if (bars[which]) return bars[which];
+        auto* b = new QScrollBar(which == 0 ? Qt::Horizontal : Qt::Vertical, widget);
+        b->setFocusPolicy(Qt::NoFocus);
+        bars[which] = b;
+        QObject::connect(b, &QAbstractSlider::actionTriggered, [this, which, b](int action) {
+            const uint16_t code = ScrollCode(action);
+            const int32_t track = b->sliderPosition();
+            // Except while the thumb is dragged, the framework moves the bar itself (SetScrollPos)
+            // while it handles the message.
+            if (code != 5) b->setSliderPosition(pos[which]);
+            if (client) client->HostScroll(which, code, track);
+        });
+        QObject::connect(b, &QAbstractSlider::sliderReleased, [this, which, b] {
+            if (client) client->HostScroll(which, 4, b->sliderPosition());
+            if (client) client->HostScroll(which, 8, pos[which]);
+        });
+        return b;
+    }
 };
 
 WindowHost::WindowHost(HostClient* Client, WindowHost* Parent) : impl_(std::make_unique<Impl>()) {
     EnsureQtApplication();
+    impl_->client = Client;
     impl_->widget = new HostWidget(Client, Parent ? Parent->impl_->widget : nullptr);
+    impl_->widget->onResized = [impl = impl_.get()] { impl->PlaceBars(); };
 }
 
 WindowHost::~WindowHost() {
+    impl_->client = nullptr;
     impl_->widget->Detach();
     // Children of this widget belong to their own hosts, which the framework destroyed first.
     delete impl_->widget;
@@ -303,6 +355,21 @@ void WindowHost::MapFromScreen(int32_t& X, int32_t& Y) const {
 void WindowHost::GrabMouse(bool Grab) {
     if (Grab) impl_->widget->grabMouse();
     else impl_->widget->releaseMouse();
+}
+
+void WindowHost::SetScrollBar(int32_t Bar, bool Visible, bool Enabled, int32_t Min, int32_t Max, int32_t Page,
+                              int32_t Pos, int32_t Size) {
+    if (!Visible && !impl_->bars[Bar]) return;
+    QScrollBar* b = impl_->Bar(Bar);
+    impl_->size = Size;
+    impl_->pos[Bar] = Pos;
+    QSignalBlocker block(b);
+    b->setRange(Min, std::max(Min, Max - std::max(Page - 1, 0)));
+    b->setPageStep(std::max(Page, 1));
+    b->setValue(Pos);
+    b->setEnabled(Enabled);
+    b->setVisible(Visible);
+    impl_->PlaceBars();
 }
 
 void WindowHost::SetFrame(HostBorder Border, bool StayOnTop, bool SystemMenu, bool Minimize, bool Maximize) {

@@ -44,6 +44,8 @@ public:
     virtual void HostCloseRequested() = 0;
     virtual void HostActivated(bool Active) = 0;
     virtual void HostWindowStateChanged(bool Maximized, bool Minimized) = 0;
+    // A scroll bar was used: Bar 0 horizontal, 1 vertical; Code as the framework's scroll codes.
+    virtual void HostScroll(int32_t Bar, uint16_t Code, int32_t Pos) = 0;
 };
 
 enum HostBorder : uint8_t { hbNone, hbSingle, hbSizeable, hbDialog, hbToolWindow };
@@ -78,6 +80,10 @@ public:
     void MapToScreen(int32_t& X, int32_t& Y) const;
     void MapFromScreen(int32_t& X, int32_t& Y) const;
     void GrabMouse(bool Grab);
+    // Shows the horizontal (Bar 0) or vertical (1) scroll bar along the client area's edge, with its
+    // range, page and position; Size is its thickness.
+    void SetScrollBar(int32_t Bar, bool Visible, bool Enabled, int32_t Min, int32_t Max, int32_t Page, int32_t Pos,
+                      int32_t Size);
 
     // Top-level windows.
     void SetFrame(HostBorder Border, bool StayOnTop, bool SystemMenu, bool Minimize, bool Maximize);

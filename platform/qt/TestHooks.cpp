@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QScreen>
+#include <QScrollBar>
 #include <QWidget>
 
 #include <deque>
@@ -152,6 +153,23 @@ void PressKey(uint16_t VirtualKey, uint32_t Modifiers) {
     QApplication::sendEvent(target, &down);
     QKeyEvent up(QEvent::KeyRelease, key, mods, TextOf(VirtualKey, mods));
     QApplication::sendEvent(target, &up);
+}
+
+bool ScrollBarAction(TWinControl* Control, int32_t Bar, uint16_t Code) {
+    Control->HandleNeeded();
+    auto* w = static_cast<QWidget*>(Control->Host()->Widget());
+    static constexpr QAbstractSlider::SliderAction actions[] = {
+        QAbstractSlider::SliderSingleStepSub, QAbstractSlider::SliderSingleStepAdd, QAbstractSlider::SliderPageStepSub,
+        QAbstractSlider::SliderPageStepAdd,   QAbstractSlider::SliderNoAction,      QAbstractSlider::SliderNoAction,
+        QAbstractSlider::SliderToMinimum,     QAbstractSlider::SliderToMaximum,
+    };
+    const Qt::Orientation o = Bar == 0 ? Qt::Horizontal : Qt::Vertical;
+    for (QScrollBar* b : w->findChildren<QScrollBar*>(Qt::FindDirectChildrenOnly))
+        if (b->orientation() == o && !b->isHidden() && Code < 8) {
+            b->triggerAction(actions[Code]);
+            return true;
+        }
+    return false;
 }
 
 bool SaveWindowImage(TWinControl* Control, const std::string& Path) {

@@ -46,6 +46,10 @@ void ClearShellOpenRequests();
 void Click(TWinControl* Control, int32_t X, int32_t Y, bool Right = false);
 void PressKey(uint16_t VirtualKey, uint32_t Modifiers = 0);
 
+// Uses the control's scroll bar (SB_HORZ or SB_VERT) as a person would: Code is SB_LINEUP, SB_LINEDOWN,
+// SB_PAGEUP, SB_PAGEDOWN, SB_TOP or SB_BOTTOM. False when the bar is not shown.
+bool ScrollBarAction(TWinControl* Control, int32_t Bar, uint16_t Code);
+
 // Saves what the window shows as a PNG file: the screen's pixels where the desktop can be read (X11),
 // else the window rendered on its own. False when the file can't be written.
 bool SaveWindowImage(TWinControl* Control, const std::string& Path);

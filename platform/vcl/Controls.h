@@ -286,6 +286,12 @@ public:
     // The window's own pixels, client-sized (32 bits per pixel); created on first need.
     TBitmap* GetSurface();
 
+    // The window's scroll bars (SB_HORZ, SB_VERT); see SetScrollInfo in Messages.h.
+    int32_t SetScrollBarInfo(int32_t Bar, const SCROLLINFO& Info);
+    bool GetScrollBarInfo(int32_t Bar, SCROLLINFO& Info) const;
+    void ShowScrollBarOf(int32_t Bar, bool Show);
+    bool ScrollBarVisible(int32_t Bar) const { return FScroll[Bar & 1].shown; }
+
     void Dispatch(TMessage& Message) override;
     // Catches what the handlers throw and hands it to the application (a C++ exception never leaves a
     // message dispatch).
@@ -365,6 +371,13 @@ protected:
     TControl* FMouseControl = nullptr;    // windowless child under the mouse
     TControl* FCaptureControl = nullptr;  // windowless child that got the button down
 
+    struct ScrollBarState {
+        int32_t min = 0, max = 0, pos = 0, track = 0;
+        uint32_t page = 0;
+        bool shown = false, enabled = true;
+    };
+    ScrollBarState FScroll[2];
+
     mutable std::mutex FUpdateLock;
     TRect FUpdateRect;  // pending invalid area (bounding rectangle), guarded by FUpdateLock
 
@@ -373,6 +386,8 @@ private:
     friend struct WinControlHostClient;
     void RouteMouseToChild(TMessage& Message);
     void SyncHostState();
+    void SyncScrollBar(int32_t Bar);
+    void ScrollBarsChanged(bool WasH, bool WasV);
     std::unique_ptr<platform::qt::HostClient> FHostClient;
 };
 

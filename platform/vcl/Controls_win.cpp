@@ -166,6 +166,11 @@ struct WinControlHostClient : platform::qt::HostClient {
     void HostCloseRequested() override { c->WindowCloseRequested(); }
     void HostActivated(bool Active) override { c->WindowActivated(Active); }
     void HostWindowStateChanged(bool Maximized, bool Minimized) override { c->WindowStateChanged(Maximized, Minimized); }
+    void HostScroll(int32_t Bar, uint16_t Code, int32_t Pos) override {
+        if (Code == SB_THUMBTRACK) c->FScroll[Bar & 1].track = Pos;
+        const WPARAM w = Code | (static_cast<WPARAM>(static_cast<uint16_t>(Pos)) << 16);
+        c->MainWndProc(Bar == SB_HORZ ? WM_HSCROLL : WM_VSCROLL, w, 0);
+    }
 };
 
 TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner) { platform::detail::EnsureGui(); }
@@ -197,7 +202,8 @@ void TWinControl::HandleNeeded() {
     if (!platform::detail::IsGuiThread())
         throw EInvalidOperation("Window handle of " + GetName() + " needed outside the GUI thread");
     if (FParent) FParent->HandleNeeded();
-    CreateHandle();
+    // Creating the parent's window creates its children's windows too.
+    if (!FHandle) CreateHandle();
 }
 
 void TWinControl::CreateHandle() {
@@ -219,6 +225,8 @@ void TWinControl::SyncHostState() {
     FHost->SetCursor(FCursor);
     FHost->SetToolTip(FShowHint ? FHint : std::string());
     if (!IsTopLevel()) FHost->SetVisible(FVisible);
+    for (int32_t bar : {SB_HORZ, SB_VERT})
+        if (FScroll[bar].shown) SyncScrollBar(bar);
 }
 
 void TWinControl::DestroyHandle() {
@@ -404,7 +412,66 @@ bool TWinControl::GetShowing() const {
     return TControl::GetShowing();
 }
 
-TRect TWinControl::GetClientRect() const { return Rect(0, 0, FWidth, FHeight); }
+TRect TWinControl::GetClientRect() const {
+    const int32_t w = FWidth - (FScroll[SB_VERT].shown ? ScrollBarSize : 0);
+    const int32_t h = FHeight - (FScroll[SB_HORZ].shown ? ScrollBarSize : 0);
+    return Rect(0, 0, std::max(w, 0), std::max(h, 0));
+}
+
+int32_t TWinControl::SetScrollBarInfo(int32_t Bar, const SCROLLINFO& Info) {
+    ScrollBarState& s = FScroll[Bar & 1];
+    const bool wasH = FScroll[SB_HORZ].shown, wasV = FScroll[SB_VERT].shown;
+    if (Info.fMask & SIF_RANGE) {
+        s.min = Info.nMin;
+        s.max = Info.nMax;
+    }
+    if (Info.fMask & SIF_PAGE) s.page = Info.nPage;
+    if (Info.fMask & SIF_POS) s.pos = Info.nPos;
+    const int32_t top = s.max - std::max(static_cast<int32_t>(s.page) - 1, 0);
+    s.pos = std::max(s.min, std::min(s.pos, top));
+    // A bar is needed while the range holds more than one page.
+    const bool needed = s.page == 0 ? s.max > s.min : s.max - s.min + 1 > static_cast<int32_t>(s.page);
+    if (Info.fMask & (SIF_RANGE | SIF_PAGE)) {
+        s.shown = needed || (Info.fMask & SIF_DISABLENOSCROLL);
+        s.enabled = needed;
+    }
+    SyncScrollBar(Bar & 1);
+    ScrollBarsChanged(wasH, wasV);
+    return s.pos;
+}
+
+bool TWinControl::GetScrollBarInfo(int32_t Bar, SCROLLINFO& Info) const {
+    const ScrollBarState& s = FScroll[Bar & 1];
+    if (Info.fMask & SIF_RANGE) {
+        Info.nMin = s.min;
+        Info.nMax = s.max;
+    }
+    if (Info.fMask & SIF_PAGE) Info.nPage = s.page;
+    if (Info.fMask & SIF_POS) Info.nPos = s.pos;
+    if (Info.fMask & SIF_TRACKPOS) Info.nTrackPos = s.track;
+    return true;
+}
+
+void TWinControl::ShowScrollBarOf(int32_t Bar, bool Show) {
+    const bool wasH = FScroll[SB_HORZ].shown, wasV = FScroll[SB_VERT].shown;
+    for (int32_t b : {SB_HORZ, SB_VERT}) {
+        if (Bar != SB_BOTH && Bar != b) continue;
+        FScroll[b].shown = Show;
+        SyncScrollBar(b);
+    }
+    ScrollBarsChanged(wasH, wasV);
+}
+
+void TWinControl::SyncScrollBar(int32_t Bar) {
+    const ScrollBarState& s = FScroll[Bar];
+    if (FHost) FHost->SetScrollBar(Bar, s.shown, s.enabled, s.min, s.max, static_cast<int32_t>(s.page), s.pos, ScrollBarSize);
+}
+
+// A bar that comes or goes changes the client area, as a resize does.
+void TWinControl::ScrollBarsChanged(bool WasH, bool WasV) {
+    if (WasH == FScroll[SB_HORZ].shown && WasV == FScroll[SB_VERT].shown) return;
+    Perform(WM_SIZE, SIZE_RESTORED, MAKELPARAM(GetClientWidth(), GetClientHeight()));
+}
 
 TPoint TWinControl::ClientOrigin() const { return {0, 0}; }
 
@@ -806,4 +873,56 @@ bool IsWindow(HWND Wnd) {
 bool IsWindowVisible(HWND Wnd) {
     TWinControl* c = FindControl(Wnd);
     return c && c->GetShowing();
+}
+
+int32_t SetScrollInfo(HWND Wnd, int32_t Bar, const SCROLLINFO* Info, bool Redraw) {
+    TWinControl* c = FindControl(Wnd);
+    return c && Info ? c->SetScrollBarInfo(Bar, *Info) : 0;
+}
+
+bool GetScrollInfo(HWND Wnd, int32_t Bar, SCROLLINFO* Info) {
+    TWinControl* c = FindControl(Wnd);
+    return c && Info && c->GetScrollBarInfo(Bar, *Info);
+}
+
+int32_t SetScrollPos(HWND Wnd, int32_t Bar, int32_t Pos, bool Redraw) {
+    TWinControl* c = FindControl(Wnd);
+    if (!c) return 0;
+    SCROLLINFO old{};
+    old.fMask = SIF_POS;
+    c->GetScrollBarInfo(Bar, old);
+    SCROLLINFO info{};
+    info.fMask = SIF_POS;
+    info.nPos = Pos;
+    c->SetScrollBarInfo(Bar, info);
+    return old.nPos;
+}
+
+int32_t GetScrollPos(HWND Wnd, int32_t Bar) {
+    SCROLLINFO info{};
+    info.fMask = SIF_POS;
+    return GetScrollInfo(Wnd, Bar, &info) ? info.nPos : 0;
+}
+
+bool SetScrollRange(HWND Wnd, int32_t Bar, int32_t Min, int32_t Max, bool Redraw) {
+    SCROLLINFO info{};
+    info.fMask = SIF_RANGE;
+    info.nMin = Min;
+    info.nMax = Max;
+    return FindControl(Wnd) && (SetScrollInfo(Wnd, Bar, &info, Redraw), true);
+}
+
+bool GetScrollRange(HWND Wnd, int32_t Bar, int32_t* Min, int32_t* Max) {
+    SCROLLINFO info{};
+    info.fMask = SIF_RANGE;
+    if (!GetScrollInfo(Wnd, Bar, &info)) return false;
+    if (Min) *Min = info.nMin;
+    if (Max) *Max = info.nMax;
+    return true;
+}
+
+bool ShowScrollBar(HWND Wnd, int32_t Bar, bool Show) {
+    TWinControl* c = FindControl(Wnd);
+    if (c) c->ShowScrollBarOf(Bar, Show);
+    return c != nullptr;
 }

@@ -136,6 +136,57 @@ constexpr uint16_t VK_F24 = 0x87;
 constexpr uint16_t VK_NUMLOCK = 0x90;
 constexpr uint16_t VK_SCROLL = 0x91;
 
+// Scroll bars of a window: which bar, the WM_HSCROLL / WM_VSCROLL codes (low word of WParam; the
+// position is in the high word for the thumb codes), and the scroll information record.
+constexpr int32_t SB_HORZ = 0;
+constexpr int32_t SB_VERT = 1;
+constexpr int32_t SB_BOTH = 3;
+constexpr uint16_t SB_LINEUP = 0;
+constexpr uint16_t SB_LINELEFT = 0;
+constexpr uint16_t SB_LINEDOWN = 1;
+constexpr uint16_t SB_LINERIGHT = 1;
+constexpr uint16_t SB_PAGEUP = 2;
+constexpr uint16_t SB_PAGELEFT = 2;
+constexpr uint16_t SB_PAGEDOWN = 3;
+constexpr uint16_t SB_PAGERIGHT = 3;
+constexpr uint16_t SB_THUMBPOSITION = 4;
+constexpr uint16_t SB_THUMBTRACK = 5;
+constexpr uint16_t SB_TOP = 6;
+constexpr uint16_t SB_LEFT = 6;
+constexpr uint16_t SB_BOTTOM = 7;
+constexpr uint16_t SB_RIGHT = 7;
+constexpr uint16_t SB_ENDSCROLL = 8;
+constexpr uint32_t SIF_RANGE = 0x01;
+constexpr uint32_t SIF_PAGE = 0x02;
+constexpr uint32_t SIF_POS = 0x04;
+constexpr uint32_t SIF_DISABLENOSCROLL = 0x08;
+constexpr uint32_t SIF_TRACKPOS = 0x10;
+constexpr uint32_t SIF_ALL = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_TRACKPOS;
+// The width of a vertical scroll bar and the height of a horizontal one.
+constexpr int32_t ScrollBarSize = 16;
+
+struct SCROLLINFO {
+    uint32_t cbSize = sizeof(SCROLLINFO);
+    uint32_t fMask = 0;
+    int32_t nMin = 0;
+    int32_t nMax = 0;
+    uint32_t nPage = 0;
+    int32_t nPos = 0;
+    int32_t nTrackPos = 0;
+};
+using TScrollInfo = SCROLLINFO;
+
+// A bar shows while its range is larger than its page (or always with SIF_DISABLENOSCROLL); showing
+// or hiding it changes the client area and sends WM_SIZE. The position is kept inside
+// [nMin, nMax - max(nPage - 1, 0)]. GUI thread only.
+int32_t SetScrollInfo(HWND Wnd, int32_t Bar, const SCROLLINFO* Info, bool Redraw);
+bool GetScrollInfo(HWND Wnd, int32_t Bar, SCROLLINFO* Info);
+int32_t SetScrollPos(HWND Wnd, int32_t Bar, int32_t Pos, bool Redraw);
+int32_t GetScrollPos(HWND Wnd, int32_t Bar);
+bool SetScrollRange(HWND Wnd, int32_t Bar, int32_t Min, int32_t Max, bool Redraw);
+bool GetScrollRange(HWND Wnd, int32_t Bar, int32_t* Min, int32_t* Max);
+bool ShowScrollBar(HWND Wnd, int32_t Bar, bool Show);
+
 // PeekMessage options
 constexpr uint32_t PM_NOREMOVE = 0x0000;
 constexpr uint32_t PM_REMOVE = 0x0001;

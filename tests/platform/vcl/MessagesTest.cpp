@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -26,12 +27,14 @@ public:
     TColor fill = clRed;
     bool pumpInPaint = false;
     std::vector<uint32_t>* destroyLog = nullptr;
+    std::function<void(const TMessage&)> onScroll;
 
     void WndProc(TMessage& m) override {
         if (m.Msg == WM_PAINT || m.Msg == WM_ERASEBKGND || m.Msg == WM_SIZE || m.Msg == WM_DESTROY ||
             m.Msg == WM_USER + 1)
             seen.push_back(m.Msg);
         if (m.Msg == WM_DESTROY && destroyLog) destroyLog->push_back(m.Msg);
+        if (m.Msg == WM_VSCROLL && onScroll) onScroll(m);
         if (m.Msg == WM_PING) {
             ++pings;
             m.Result = static_cast<LRESULT>(m.WParam) * 2;
@@ -177,4 +180,33 @@ TEST(TCustomControl, AZeroSizeControlAnswersThatNothingIsPending) {
     });
     worker.join();
     EXPECT_FALSE(pending.load());
+}
+
+TEST(TWinControl, ScrollBarsTakeClientRoomAndReportTheirUseAsMessages) {
+    Host h(100, 80);
+    std::vector<WPARAM> scrolls;
+    const HWND wnd = h.probe->GetHandle();
+    SCROLLINFO si;
+    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    si.nMin = 0;
+    si.nMax = 99;
+    si.nPage = 10;
+    si.nPos = 95;
+    h.probe->seen.clear();
+    EXPECT_EQ(SetScrollInfo(wnd, SB_VERT, &si, true), 90);  // kept within the last page
+    EXPECT_EQ(h.probe->GetClientRect(), Rect(0, 0, 100 - ScrollBarSize, 80));
+    EXPECT_NE(std::find(h.probe->seen.begin(), h.probe->seen.end(), WM_SIZE), h.probe->seen.end());
+    EXPECT_EQ(GetScrollPos(wnd, SB_VERT), 90);
+    EXPECT_EQ(SetScrollPos(wnd, SB_VERT, 40, true), 90);
+    h.probe->onScroll = [&](const TMessage& m) { scrolls.push_back(m.WParam); };
+    ASSERT_TRUE(TestHooks::ScrollBarAction(h.probe, SB_VERT, SB_LINEDOWN));
+    ASSERT_EQ(scrolls.size(), 1u);
+    EXPECT_EQ(LOWORD(scrolls[0]), SB_LINEDOWN);
+    EXPECT_EQ(GetScrollPos(wnd, SB_VERT), 40);  // the handler moves the bar, not the bar itself
+    EXPECT_FALSE(TestHooks::ScrollBarAction(h.probe, SB_HORZ, SB_LINEDOWN));
+    // A range that fits in one page hides the bar and gives the room back.
+    si.fMask = SIF_RANGE | SIF_PAGE;
+    si.nMax = 9;
+    SetScrollInfo(wnd, SB_VERT, &si, true);
+    EXPECT_EQ(h.probe->GetClientRect(), Rect(0, 0, 100, 80));
 }
