@@ -123,10 +123,20 @@ TWinControl* FindControl(HWND Wnd) {
     return it == gHandles.end() ? nullptr : it->second;
 }
 
-// Turns the host's events into window messages of the control.
+// Turns the host's events into window messages of the control. Every call is guarded: a C++ exception
+// never travels back into Qt's event loop.
 struct WinControlHostClient : platform::qt::HostClient {
     explicit WinControlHostClient(TWinControl* c) : c(c) {}
     TWinControl* c;
+
+    template <typename F>
+    static void Guard(F&& f) {
+        try {
+            f();
+        } catch (...) {
+            platform::detail::HandleDispatchException();
+        }
+    }
 
     void HostMouse(platform::qt::MouseKind Kind, platform::qt::MouseButton Button, uint32_t Shift, int32_t X,
                    int32_t Y) override {
@@ -146,11 +156,11 @@ struct WinControlHostClient : platform::qt::HostClient {
         // Characters outside ASCII reach the handlers one UTF-8 byte at a time.
         for (unsigned char ch : Utf8) c->MainWndProc(WM_CHAR, ch, 1);
     }
-    void HostResized(int32_t Width, int32_t Height) override { c->WindowResized(Width, Height); }
-    void HostMoved(int32_t Left, int32_t Top) override { c->WindowMoved(Left, Top); }
+    void HostResized(int32_t Width, int32_t Height) override { Guard([&] { c->WindowResized(Width, Height); }); }
+    void HostMoved(int32_t Left, int32_t Top) override { Guard([&] { c->WindowMoved(Left, Top); }); }
     platform::qt::SurfaceView HostSurface() override {
         platform::qt::SurfaceView v;
-        const COLORREF fill = static_cast<COLORREF>(ColorToRGB(c->SurfaceFill()));
+        const COLORREF fill = ColorToRGB(c->SurfaceFill());
         v.FillRGB = (GetRValue(fill) << 16) | (GetGValue(fill) << 8) | GetBValue(fill);
         TBitmap* s = c->FSurface.get();
         if (!s || s->GetWidth() <= 0 || s->GetHeight() <= 0) return v;
@@ -163,9 +173,11 @@ struct WinControlHostClient : platform::qt::HostClient {
     }
     void HostEnterLeave(bool Entered) override { c->MainWndProc(Entered ? CM_MOUSEENTER : CM_MOUSELEAVE, 0, 0); }
     void HostFocus(bool Gained) override { c->MainWndProc(Gained ? WM_SETFOCUS : WM_KILLFOCUS, 0, 0); }
-    void HostCloseRequested() override { c->WindowCloseRequested(); }
-    void HostActivated(bool Active) override { c->WindowActivated(Active); }
-    void HostWindowStateChanged(bool Maximized, bool Minimized) override { c->WindowStateChanged(Maximized, Minimized); }
+    void HostCloseRequested() override { Guard([&] { c->WindowCloseRequested(); }); }
+    void HostActivated(bool Active) override { Guard([&] { c->WindowActivated(Active); }); }
+    void HostWindowStateChanged(bool Maximized, bool Minimized) override {
+        Guard([&] { c->WindowStateChanged(Maximized, Minimized); });
+    }
     void HostScroll(int32_t Bar, uint16_t Code, int32_t Pos) override {
         if (Code == SB_THUMBTRACK) c->FScroll[Bar & 1].track = Pos;
         const WPARAM w = Code | (static_cast<WPARAM>(static_cast<uint16_t>(Pos)) << 16);

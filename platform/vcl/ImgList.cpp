@@ -10,7 +10,7 @@ uint32_t ToRgb(COLORREF c) { return (GetRValue(c) << 16) | (GetGValue(c) << 8) |
 
 // Pixel of a bitmap as 0x00RRGGBB through the canvas (any pixel format).
 uint32_t PixelRgb(TBitmap* b, int32_t x, int32_t y) {
-    return ToRgb(static_cast<COLORREF>(ColorToRGB(b->GetCanvas()->GetPixels(x, y))));
+    return ToRgb(ColorToRGB(b->GetCanvas()->GetPixels(x, y)));
 }
 
 // A 32-bit work copy of a canvas area: drawing composes pixels here and copies them back in one blit.
@@ -89,7 +89,7 @@ int32_t TCustomImageList::Add(TBitmap* Image, TBitmap* Mask) {
 int32_t TCustomImageList::AddMasked(TBitmap* Image, TColor MaskColor) {
     if (!Image) return -1;
     uint32_t key = MaskColor == clDefault && Image->GetHeight() > 0 ? PixelRgb(Image, 0, Image->GetHeight() - 1)
-                                                                    : ToRgb(static_cast<COLORREF>(ColorToRGB(MaskColor)));
+                                                                    : ToRgb(ColorToRGB(MaskColor));
     return AddPieces(Image, [key](int32_t, int32_t, uint32_t rgb) { return rgb == key; });
 }
 
@@ -118,8 +118,8 @@ void TCustomImageList::Draw(TCanvas* Canvas, int32_t X, int32_t Y, int32_t Index
             }
     } else {
         // The shape is the opaque pixels that are not light: highlight below right, then shadow on top.
-        const uint32_t hi = ToRgb(static_cast<COLORREF>(ColorToRGB(clBtnHighlight)));
-        const uint32_t lo = ToRgb(static_cast<COLORREF>(ColorToRGB(clBtnShadow)));
+        const uint32_t hi = ToRgb(ColorToRGB(clBtnHighlight));
+        const uint32_t lo = ToRgb(ColorToRGB(clBtnShadow));
         auto shape = [&](int32_t x, int32_t y) {
             const size_t i = static_cast<size_t>(y) * FWidth + x;
             return (!masked || e.opaque[i]) && Luma(e.rgb[i]) < 192;

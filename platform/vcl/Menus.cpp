@@ -40,7 +40,7 @@ void CollectIcon(const TMenuItem* item, TCustomImageList* images, platform::qt::
     e.Icon.resize(static_cast<size_t>(e.IconWidth) * e.IconHeight);
     for (int32_t y = 0; y < e.IconHeight; ++y)
         for (int32_t x = 0; x < e.IconWidth; ++x) {
-            const COLORREF c = static_cast<COLORREF>(ColorToRGB(glyph.GetCanvas()->GetPixels(x, y)));
+            const COLORREF c = ColorToRGB(glyph.GetCanvas()->GetPixels(x, y));
             e.Icon[static_cast<size_t>(y) * e.IconWidth + x] =
                 0xFF000000u | (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
         }

@@ -242,3 +242,75 @@ TEST(TApplication, OnExceptionReplacesTheMessageBox) {
     EXPECT_EQ(seen, "handled elsewhere");
     EXPECT_TRUE(TestHooks::MessageBoxes().empty());
 }
+
+TEST(TForm, BorderlessMaximisedIsFullScreenAndTheLayoutFollows) {
+    MainShape m;
+    m.form->Show();
+    m.form->SetBorderStyle(bsNone);
+    m.form->SetFormStyle(fsStayOnTop);
+    m.form->SetWindowState(wsMaximized);
+    m.bar->SetVisible(false);
+    EXPECT_TRUE(m.form->IsFullScreen());
+    EXPECT_EQ(m.form->GetBoundsRect(), Rect(0, 0, Screen->GetWidth(), Screen->GetHeight()));
+    EXPECT_EQ(m.panel->GetTop(), 0);
+    EXPECT_EQ(m.stage->GetBoundsRect(), Rect(0, 31, Screen->GetWidth(), Screen->GetHeight()));
+    // Back to normal screen: a sizeable frame, still maximised, the tool bar on top again.
+    m.form->SetBorderStyle(bsSizeable);
+    m.form->SetFormStyle(fsNormal);
+    m.form->SetWindowState(wsMaximized);
+    m.bar->SetVisible(true);
+    EXPECT_FALSE(m.form->IsFullScreen());
+    EXPECT_EQ(m.bar->GetTop(), 0);
+    EXPECT_EQ(m.panel->GetTop(), 42);
+}
+
+namespace {
+// A focused control that wants the arrow keys for itself.
+class TArrowTaker : public TCustomControl {
+public:
+    using TCustomControl::TCustomControl;
+    bool wantArrows = false;
+    void WndProc(TMessage& m) override {
+        if (m.Msg == CM_WANTSPECIALKEY && wantArrows && (m.WParam == VK_LEFT || m.WParam == VK_RIGHT)) {
+            m.Result = 1;
+            return;
+        }
+        TCustomControl::WndProc(m);
+    }
+};
+}  // namespace
+
+TEST(TForm, KeyPreviewSeesKeysFirstAndArrowsMoveFocusUnlessTheControlWantsThem) {
+    TForm* form = new TForm(Application);
+    auto* a = new TArrowTaker(form);
+    a->SetParent(form);
+    a->SetTabStop(true);
+    auto* b = new TArrowTaker(form);
+    b->SetParent(form);
+    b->SetTabStop(true);
+    std::vector<std::string> order;
+    form->OnKeyDown = [&](TObject*, uint16_t& key, TShiftState) {
+        order.push_back("form");
+        if (key == 'X') key = 0;
+    };
+    a->OnKeyDown = [&](TObject*, uint16_t&, TShiftState) { order.push_back("a"); };
+    b->OnKeyDown = [&](TObject*, uint16_t&, TShiftState) { order.push_back("b"); };
+    form->Show();
+    form->SetActiveControl(a);
+    ASSERT_TRUE(PumpUntil([&] { return a->Focused(); }));
+    form->SetKeyPreview(true);
+    TestHooks::PressKey('X');
+    TestHooks::PressKey('Y');
+    EXPECT_EQ(order, (std::vector<std::string>{"form", "form", "a"}));
+    // Right arrow: a does not want it, so the form moves the focus on.
+    TestHooks::PressKey(VK_RIGHT);
+    EXPECT_EQ(form->GetActiveControl(), b);
+    ASSERT_TRUE(PumpUntil([&] { return b->Focused(); }));
+    b->wantArrows = true;
+    order.clear();
+    form->SetKeyPreview(false);
+    TestHooks::PressKey(VK_RIGHT);
+    EXPECT_EQ(form->GetActiveControl(), b);
+    EXPECT_EQ(order, std::vector<std::string>{"b"});
+    form->Free();
+}
