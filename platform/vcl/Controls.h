@@ -2,6 +2,12 @@
 // window of its own, created on first need, with focus, keys and children), TCustomControl (a surface
 // bitmap of its own that Paint draws into) and TGraphicControl (no window; painted on its parent's
 // surface). The windows are hosted by platform/qt; messages come from Messages.h.
+//
+// Events on programmatic changes, as the framework raises them:
+//   SetBounds / Align / parent resize   OnResize when the size changed (WM_SIZE for windowed controls)
+//   Visible, Enabled, Color, Font       no event (CM_*CHANGED messages reach the handlers, and a repaint)
+//   Caption / Text                      no event (CM_TEXTCHANGED)
+//   mouse and keys from the user        OnMouseDown/Move/Up, OnClick, OnDblClick, OnKeyDown/Press/Up
 #pragma once
 
 #include <cstdint>
