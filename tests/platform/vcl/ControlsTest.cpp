@@ -265,3 +265,19 @@ TEST(TGraphicControl, PaintsOnItsParentsSurfaceAtItsOwnOriginAndGetsTheMouseByHi
     EXPECT_EQ(swatch->downs, 1);
     form->Free();
 }
+
+TEST(GetDC, TheScreenContextCopiesFromAPlainWindowColouredDesktopOffscreen) {
+    TForm* form = new TForm(Application);
+    HDC screen = GetDC(nullptr);
+    ASSERT_NE(screen, nullptr);
+    TBitmap copy;
+    copy.SetPixelFormat(pf32bit);
+    copy.SetSize(60, 40);
+    EXPECT_TRUE(BitBlt(copy.GetCanvas()->GetHandle(), 0, 0, 60, 40, screen, 100, 50, SRCCOPY));
+    EXPECT_EQ(ReleaseDC(nullptr, screen), 1);
+    EXPECT_EQ(PixelOf(copy.GetCanvas(), 0, 0), Rgb(clWindow));
+    EXPECT_EQ(PixelOf(copy.GetCanvas(), 59, 39), Rgb(clWindow));
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), Screen->GetWidth());
+    EXPECT_EQ(GetSystemMetrics(SM_CXVSCROLL), ScrollBarSize);
+    form->Free();
+}
