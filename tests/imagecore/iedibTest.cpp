@@ -89,6 +89,17 @@ struct DibBuilder {
 
 int32_t Load(const DibBuilder& d, TIEBitmap& b) { return _CopyDIB2BitmapEx(d.bytes.data(), d.bytes.size(), &b); }
 
+// A BMP file: the 14-byte file header in front of a packed DIB whose rows start at OffBits.
+void WrapAsBmp(const std::string& dibPath, const std::string& bmpPath, uint32_t OffBits) {
+    std::ifstream in(dibPath, std::ios::binary);
+    std::vector<uint8_t> body{std::istreambuf_iterator<char>(in), {}};
+    std::vector<uint8_t> file = {'B', 'M'};
+    for (uint32_t v : {uint32_t(14 + body.size()), 0u, OffBits})
+        for (int i = 0; i < 4; ++i) file.push_back(uint8_t(v >> (8 * i)));
+    file.insert(file.end(), body.begin(), body.end());
+    std::ofstream(bmpPath, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+}
+
 }  // namespace
 
 TEST(iedib, SmallFixturesOfEveryDepthLoad) {
@@ -216,15 +227,18 @@ TEST(iedib, PackedDibsAgreeWithImageMagick) {
     const std::string in = TempPath("in.ppm"), dib = TempPath("a.dib"), bmp = TempPath("a.bmp"), back = TempPath("back.ppm");
     ASSERT_EQ(Shell("convert -size 61x37 plasma:fractal -seed 7 -depth 8 " + in), 0);
     ASSERT_EQ(Shell(Iecli() + " todib " + in + " " + dib), 0);
-    std::ifstream f(dib, std::ios::binary);
-    std::vector<uint8_t> body{std::istreambuf_iterator<char>(f), {}};
-    std::vector<uint8_t> file = {'B', 'M'};
-    for (uint32_t v : {uint32_t(14 + body.size()), 0u, 54u})
-        for (int i = 0; i < 4; ++i) file.push_back(uint8_t(v >> (8 * i)));
-    file.insert(file.end(), body.begin(), body.end());
-    std::ofstream(bmp, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+    WrapAsBmp(dib, bmp, 54);
     ASSERT_EQ(Shell("convert " + bmp + " " + back), 0);
     EXPECT_TRUE(SamePixels(back, in)) << "ImageMagick reads our DIB";
+
+    // 1 bit: a black-and-white picture survives the dither unchanged and reads back in ImageMagick.
+    const std::string bw = TempPath("bw.pgm"), dib1 = TempPath("bw.dib"), bmp1 = TempPath("bw.bmp"),
+                      back1 = TempPath("bw_back.pgm");
+    ASSERT_EQ(Shell("convert -size 45x21 pattern:checkerboard -threshold 50% -depth 8 " + bw), 0);
+    ASSERT_EQ(Shell(Iecli() + " todib " + bw + " " + dib1 + " 1"), 0);
+    WrapAsBmp(dib1, bmp1, 62);
+    ASSERT_EQ(Shell("convert " + bmp1 + " -depth 8 " + back1), 0);
+    EXPECT_TRUE(SamePixels(back1, bw)) << "a 1-bit DIB";
 
     const std::string bmp3 = TempPath("b.bmp"), fromIm = TempPath("b.ppm");
     ASSERT_EQ(Shell("convert " + in + " -type TrueColor BMP3:" + bmp3), 0);
