@@ -51,6 +51,8 @@ public:
     void SetLocation(TIELocation Value);
     TCanvas* GetCanvas();
     TBitmap* GetVclBitmap() const { return WrappedBitmap; }
+    // The temporary file of file storage.
+    const TIEMemoryMapped* GetMemoryMapping() const { return MemoryMapping.get(); }
     bool GetEncapsulated() const { return Encapsulated; }
     bool GetFull() const { return Full; }
     void SetFull(bool Value) { Full = Value; }

@@ -2,7 +2,10 @@
 #include "imagecore/iedib.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
+
+#include "imagecore/iepixel.h"
 
 void _CopyBits(uint8_t* Dest, const uint8_t* Source, int32_t DestPos, int32_t SourcePos, int32_t Count,
                int32_t SourceRowLen) {
@@ -33,4 +36,164 @@ void _CopyBGR_RGB(TRGB* Dest, const TRGB* Source, int32_t Count) {
 
 void _BGR2RGB(TRGB* Pixels, int32_t Count) {
     for (int32_t i = 0; i < Count; ++i) std::swap(Pixels[i].b, Pixels[i].r);
+}
+
+namespace {
+
+constexpr size_t kHeaderSize = 40;
+constexpr uint32_t kBitFields = 3;
+
+uint32_t Read32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint16_t Read16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+void Write32(uint8_t* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
+}
+void Write16(uint8_t* p, uint16_t v) {
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+}
+
+int64_t DibRowLen(int64_t width, int64_t bits) { return ((width * bits + 31) / 32) * 4; }
+
+// One channel of a bit-field pixel scaled to 8 bits: 5 bits give v shl 3, 6 bits v shl 2, more
+// than 8 bits keep the top 8.
+uint8_t MaskedChannel(uint32_t pixel, uint32_t mask) {
+    if (mask == 0) return 0;
+    int32_t low = 0;
+    while (!(mask & (1u << low))) ++low;
+    int32_t n = _GetBitCount(mask);
+    uint32_t v = (pixel & mask) >> low;
+    return uint8_t(n >= 8 ? v >> (n - 8) : v << (8 - n));
+}
+
+struct DibLayout {
+    int32_t width = 0, height = 0, bits = 0;
+    uint32_t compression = 0;
+    bool topDown = false;
+    int64_t rowLen = 0;
+    TRGB palette[256] = {};
+    uint32_t masks[3] = {0x7C00, 0x03E0, 0x001F};
+    const uint8_t* rows = nullptr;
+};
+
+// Reads and checks the header, palette and masks of an untrusted packed DIB; false when anything
+// does not fit the block or the format is one this loader does not read.
+bool ParseDib(const uint8_t* dib, size_t length, const uint8_t* pixelData, size_t pixelDataLength, DibLayout& out) {
+    if (!dib || length < kHeaderSize) return false;
+    const uint32_t headerSize = Read32(dib);
+    if (headerSize < kHeaderSize || headerSize > length) return false;
+    const int32_t width = int32_t(Read32(dib + 4)), height = int32_t(Read32(dib + 8));
+    out.bits = Read16(dib + 14);
+    out.compression = Read32(dib + 16);
+    const uint32_t coloursUsed = Read32(dib + 32);
+    if (width <= 0 || height == 0 || height == INT32_MIN) return false;
+    out.width = width;
+    out.height = height < 0 ? -height : height;
+    out.topDown = height < 0;
+    const bool bitFields = out.compression == kBitFields;
+    if (out.compression != 0 && !(bitFields && (out.bits == 16 || out.bits == 32))) return false;
+    if (out.bits != 1 && out.bits != 4 && out.bits != 8 && out.bits != 16 && out.bits != 24 && out.bits != 32)
+        return false;
+    uint64_t offset = headerSize;
+    if (bitFields && headerSize == kHeaderSize) {
+        if (offset + 12 > length) return false;
+        for (int i = 0; i < 3; ++i) out.masks[i] = Read32(dib + offset + 4 * i);
+        offset += 12;
+    } else if (bitFields) {
+        for (int i = 0; i < 3; ++i) out.masks[i] = Read32(dib + kHeaderSize + 4 * i);
+    }
+    uint64_t entries = coloursUsed ? coloursUsed : (out.bits <= 8 ? (1u << out.bits) : 0);
+    if (offset + entries * 4 > length) return false;
+    for (uint64_t i = 0; i < std::min<uint64_t>(entries, 256); ++i) {
+        const uint8_t* q = dib + offset + i * 4;
+        out.palette[i] = TRGB{q[0], q[1], q[2]};
+    }
+    offset += entries * 4;
+    out.rowLen = DibRowLen(out.width, out.bits);
+    const uint64_t needed = uint64_t(out.rowLen) * uint64_t(out.height);
+    if (pixelData) {
+        if (needed > pixelDataLength) return false;
+        out.rows = pixelData;
+    } else {
+        if (offset + needed > length) return false;
+        out.rows = dib + offset;
+    }
+    return true;
+}
+
+void ConvertDibRow(const DibLayout& d, const uint8_t* src, uint8_t* dst, int32_t dstLen) {
+    auto* out = reinterpret_cast<TRGB*>(dst);
+    switch (d.bits) {
+        case 1:
+            std::memcpy(dst, src, size_t(std::min<int64_t>(d.rowLen, dstLen)));
+            break;
+        case 4:
+            for (int32_t x = 0; x < d.width; ++x) out[x] = d.palette[(x & 1) ? src[x >> 1] & 0x0F : src[x >> 1] >> 4];
+            break;
+        case 8:
+            for (int32_t x = 0; x < d.width; ++x) out[x] = d.palette[src[x]];
+            break;
+        case 16:
+            for (int32_t x = 0; x < d.width; ++x) {
+                uint32_t p = Read16(src + 2 * x);
+                out[x] = TRGB{MaskedChannel(p, d.masks[2]), MaskedChannel(p, d.masks[1]), MaskedChannel(p, d.masks[0])};
+            }
+            break;
+        case 24:
+            std::memcpy(dst, src, size_t(d.width) * 3);
+            break;
+        case 32:
+            for (int32_t x = 0; x < d.width; ++x) out[x] = TRGB{src[4 * x], src[4 * x + 1], src[4 * x + 2]};
+            break;
+    }
+}
+
+}  // namespace
+
+int32_t _CopyDIB2BitmapEx(const uint8_t* Dib, size_t Length, TIEBaseBitmap* Bitmap, const uint8_t* PixelData,
+                          size_t PixelDataLength) {
+    DibLayout d;
+    if (!Bitmap || !ParseDib(Dib, Length, PixelData, PixelDataLength, d)) return 0;
+    if (!Bitmap->Allocate(d.width, d.height, d.bits == 1 ? ie1g : ie24RGB)) return 0;
+    // A palette whose brighter colour is at index 0 stores white as 0; the library's 1-bit pictures
+    // hold white as 1, so such bits are inverted.
+    const bool invert = d.bits == 1 && _RGBToGray(d.palette[0]) > _RGBToGray(d.palette[1]);
+    const int32_t rowLen = Bitmap->GetRowLen();
+    for (int32_t i = 0; i < d.height; ++i) {
+        auto* dst = static_cast<uint8_t*>(Bitmap->GetScanLine(d.topDown ? i : d.height - 1 - i));
+        ConvertDibRow(d, d.rows + int64_t(i) * d.rowLen, dst, rowLen);
+        if (invert)
+            for (int32_t k = 0; k < rowLen; ++k) dst[k] = uint8_t(~dst[k]);
+    }
+    return d.bits;
+}
+
+std::vector<uint8_t> _CopyBitmaptoDIBEx(TIEBaseBitmap* Bitmap, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    const int32_t width = Bitmap->GetWidth(), height = Bitmap->GetHeight();
+    if (x2 == 0 || x2 > width) x2 = width;
+    if (y2 == 0 || y2 > height) y2 = height;
+    x1 = std::max(x1, 0);
+    y1 = std::max(y1, 0);
+    const int32_t w = std::max(x2 - x1, 0), h = std::max(y2 - y1, 0);
+    const TIEPixelFormat format = Bitmap->GetPixelFormat();
+    const int32_t bits = format == ie24RGB ? 24 : (format == ie1g ? 1 : 0);
+    const int64_t rowLen = DibRowLen(w, bits);
+    const size_t paletteBytes = bits == 1 ? 8 : 0;
+    std::vector<uint8_t> dib(kHeaderSize + paletteBytes + size_t(rowLen) * size_t(h) + 4);
+    Write32(&dib[0], 40);
+    Write32(&dib[4], uint32_t(w));
+    Write32(&dib[8], uint32_t(h));
+    Write16(&dib[12], 1);
+    Write16(&dib[14], uint16_t(bits));
+    if (bits == 0) return dib;
+    if (bits == 1) Write32(&dib[kHeaderSize + 4], 0xFFFFFFFF);
+    uint8_t* out = dib.data() + kHeaderSize + paletteBytes;
+    for (int32_t y = y2 - 1; y >= y1; --y, out += rowLen) {
+        auto* src = static_cast<const uint8_t*>(Bitmap->GetScanLine(y));
+        if (bits == 24)
+            std::memcpy(out, src + int64_t(x1) * 3, size_t(w) * 3);
+        else
+            _CopyBits(out, src, 0, x1, w, Bitmap->GetRowLen());
+    }
+    return dib;
 }

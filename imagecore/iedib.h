@@ -19,5 +19,17 @@ class TIEDibbitmap;
 void _CopyBits(uint8_t* Dest, const uint8_t* Source, int32_t DestPos, int32_t SourcePos, int32_t Count,
                int32_t SourceRowLen);
 
+// A packed DIB of the rectangle x1..x2, y1..y2 (x2, y2 exclusive; 0 means the full width or height;
+// clipped to the picture) of a 1- or 24-bit bitmap: a 40-byte header, for 1 bit the palette black and
+// white, the rows bottom row first, and 4 spare bytes. Other formats give a header of 0 bits, no rows.
+std::vector<uint8_t> _CopyBitmaptoDIBEx(TIEBaseBitmap* Bitmap, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+// Loads a packed DIB of Length bytes from outside (the clipboard, a video frame) into Bitmap: ie1g
+// for 1 bit, ie24RGB for 4, 8, 16, 24 and 32 bits. Every size is checked against the block (and
+// against PixelDataLength when separate PixelData is given); run-length and unknown compressions are
+// refused; a negative height is read top-down. Returns the DIB's bits per pixel, 0 when refused (the
+// bitmap is then left as it was).
+int32_t _CopyDIB2BitmapEx(const uint8_t* Dib, size_t Length, TIEBaseBitmap* Bitmap, const uint8_t* PixelData = nullptr,
+                          size_t PixelDataLength = 0);
+
 void _CopyBGR_RGB(TRGB* Dest, const TRGB* Source, int32_t Count);
 void _BGR2RGB(TRGB* Pixels, int32_t Count);

@@ -11,6 +11,7 @@ std::atomic<int64_t> gFreeMemoryOverride{-1};
 
 struct TIEMemoryMapped::Mapping {};
 
+TIEMemoryMapped::TIEMemoryMapped() = default;
 TIEMemoryMapped::~TIEMemoryMapped() { DeAllocate(); }
 
 // TODO: the file mapping itself, over the platform's temporary files and mapped views.
@@ -20,7 +21,7 @@ void* TIEMemoryMapped::Map(uint64_t, uint64_t) { return nullptr; }
 void TIEMemoryMapped::UnMap(void*) {}
 void TIEMemoryMapped::UnMapAll() {}
 void TIEMemoryMapped::DeAllocate() {}
-bool TIEMemoryMapped::IsAllocated() const { return FileMapping != nullptr; }
+bool TIEMemoryMapped::IsAllocated() const { return false; }
 
 int32_t IEGetFreeMemory() {
     int64_t forced = gFreeMemoryOverride.load();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,7 @@ inline constexpr uint64_t IEMapGranularity = 65536;
 
 class TIEMemoryMapped : public TObject {
 public:
-    TIEMemoryMapped() = default;
+    TIEMemoryMapped();
     ~TIEMemoryMapped() override;
     TIEMemoryMapped(const TIEMemoryMapped&) = delete;
     TIEMemoryMapped& operator=(const TIEMemoryMapped&) = delete;
@@ -34,7 +35,7 @@ public:
 
 private:
     struct Mapping;
-    Mapping* FileMapping = nullptr;
+    std::unique_ptr<Mapping> FileMapping;
     std::string FileName;
     std::vector<void*> Views;
 };

@@ -154,3 +154,28 @@ TEST(TIEBitmapConvert, AConversionDiscardsTheAlphaChannel) {
     b.SetPixelFormat(ie8g);
     EXPECT_FALSE(b.GetHasAlphaChannel());
 }
+
+#include "imagecore/iemask.h"
+
+TEST(TIEBitmapCopy, MasksCopyTheirRowsBothWays) {
+    for (int32_t bits : {1, 8}) {
+        TIEMask m;
+        m.AllocateBits(13, 5, bits);
+        m.SetPixel(12, 4, 200);
+        m.SetPixel(0, 0, 7);
+        TIEBitmap b;
+        b.CopyFromTIEMask(&m);
+        ASSERT_EQ(b.GetPixelFormat(), bits == 1 ? ie1g : ie8g);
+        EXPECT_EQ(b.GetWidth(), 13);
+        TIEMask back;
+        b.CopyToTIEMask(&back);
+        EXPECT_EQ(back.GetBitsPerPixel(), bits);
+        for (int32_t y = 0; y < 5; ++y)
+            for (int32_t x = 0; x < 13; ++x) EXPECT_EQ(back.GetPixel(x, y), m.GetPixel(x, y)) << bits << " " << x << "," << y;
+    }
+    TIEBitmap b;
+    b.Allocate(3, 3, ie8g);
+    b.CopyFromTIEMask(nullptr);
+    EXPECT_TRUE(b.GetFull());
+    EXPECT_EQ(b.GetPixels_ie8(2, 2), 255);
+}

@@ -48,3 +48,195 @@ TEST(iedib, CopyBitsReadsNothingBeyondTheSourceRow) {
     EXPECT_EQ(dest[0], 0x1F);
     EXPECT_EQ(dest[1], 0x80);
 }
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "imagecore/iebitmap.h"
+#include "tests/imagecore/ExternalTools.h"
+
+using namespace imagecore_test;
+
+namespace {
+
+// A packed DIB built field by field: header, palette (or masks), rows.
+struct DibBuilder {
+    std::vector<uint8_t> bytes;
+    void u32(uint32_t v) {
+        for (int i = 0; i < 4; ++i) bytes.push_back(uint8_t(v >> (8 * i)));
+    }
+    void u16(uint16_t v) {
+        bytes.push_back(uint8_t(v));
+        bytes.push_back(uint8_t(v >> 8));
+    }
+    DibBuilder(int32_t w, int32_t h, uint16_t bits, uint32_t compression = 0, uint32_t used = 0) {
+        u32(40);
+        u32(uint32_t(w));
+        u32(uint32_t(h));
+        u16(1);
+        u16(bits);
+        u32(compression);
+        for (int i = 0; i < 3; ++i) u32(0);
+        u32(used);
+        u32(0);
+    }
+    void rgbq(uint8_t r, uint8_t g, uint8_t b) {
+        bytes.insert(bytes.end(), {b, g, r, 0});
+    }
+    void raw(std::initializer_list<uint8_t> b) { bytes.insert(bytes.end(), b); }
+};
+
+int32_t Load(const DibBuilder& d, TIEBitmap& b) { return _CopyDIB2BitmapEx(d.bytes.data(), d.bytes.size(), &b); }
+
+}  // namespace
+
+TEST(iedib, SmallFixturesOfEveryDepthLoad) {
+    TIEBitmap b;
+    {
+        DibBuilder d(5, 1, 4);
+        for (int i = 0; i < 16; ++i) d.rgbq(uint8_t(i * 16), uint8_t(i), 0);
+        d.raw({0x12, 0x34, 0x5F, 0, 0, 0, 0, 0});  // 3 bytes of pixels, padded to 4
+        d.bytes.resize(d.bytes.size() - 4);
+        EXPECT_EQ(Load(d, b), 4);
+        for (int x = 0; x < 5; ++x) EXPECT_EQ(b.GetPixels(x, 0).r, (x + 1) * 16) << x;
+    }
+    {
+        DibBuilder d(2, 2, 8, 0, 2);
+        d.rgbq(1, 2, 3);
+        d.rgbq(4, 5, 6);
+        d.raw({1, 0, 0, 0, 0, 1, 0, 0});  // bottom row first
+        EXPECT_EQ(Load(d, b), 8);
+        EXPECT_EQ(b.GetPixels(0, 1), CreateRGB(4, 5, 6));
+        EXPECT_EQ(b.GetPixels(1, 0), CreateRGB(4, 5, 6));
+        EXPECT_EQ(b.GetPixels(0, 0), CreateRGB(1, 2, 3));
+    }
+    {
+        DibBuilder d(2, 1, 16);
+        d.raw({0xFF, 0x7F, 0x00, 0x7C});
+        EXPECT_EQ(Load(d, b), 16);
+        EXPECT_EQ(b.GetPixels(0, 0), CreateRGB(248, 248, 248));
+        EXPECT_EQ(b.GetPixels(1, 0), CreateRGB(248, 0, 0));
+    }
+    {
+        DibBuilder d(1, 1, 16, 3);
+        d.u32(0xF800);
+        d.u32(0x07E0);
+        d.u32(0x001F);
+        d.raw({0xFF, 0xFF, 0, 0});
+        EXPECT_EQ(Load(d, b), 16);
+        EXPECT_EQ(b.GetPixels(0, 0), CreateRGB(248, 252, 248));
+    }
+    {
+        DibBuilder d(2, 1, 32);
+        d.raw({1, 2, 3, 99, 4, 5, 6, 99});
+        EXPECT_EQ(Load(d, b), 32);
+        EXPECT_EQ(b.GetPixels(1, 0), CreateRGB(6, 5, 4));
+    }
+    {
+        DibBuilder d(3, -2, 24);  // top-down
+        d.raw({1, 1, 1, 2, 2, 2, 3, 3, 3, 0, 0, 0, 9, 9, 9, 8, 8, 8, 7, 7, 7, 0, 0, 0});
+        EXPECT_EQ(Load(d, b), 24);
+        EXPECT_EQ(b.GetPixels(0, 0), CreateRGB(1, 1, 1));
+        EXPECT_EQ(b.GetPixels(2, 1), CreateRGB(7, 7, 7));
+    }
+}
+
+TEST(iedib, OneBitDibsKeepWhiteAsOne) {
+    for (bool whiteFirst : {false, true}) {
+        DibBuilder d(3, 1, 1);
+        if (whiteFirst) {
+            d.rgbq(255, 255, 255);
+            d.rgbq(0, 0, 0);
+        } else {
+            d.rgbq(0, 0, 0);
+            d.rgbq(255, 255, 255);
+        }
+        d.raw({0x40, 0, 0, 0});  // pixel 1 has index 1
+        TIEBitmap b;
+        EXPECT_EQ(Load(d, b), 1);
+        EXPECT_EQ(b.GetPixelFormat(), ie1g);
+        EXPECT_EQ(b.GetPixels_ie1g(1, 0), !whiteFirst) << whiteFirst;
+        EXPECT_EQ(b.GetPixels_ie1g(0, 0), whiteFirst) << whiteFirst;
+    }
+}
+
+TEST(iedib, UntrustedBlocksAreRefusedWithoutTouchingTheBitmap) {
+    TIEBitmap b;
+    b.Allocate(4, 4, ie8g);
+    auto refused = [&](const std::vector<uint8_t>& bytes, const char* why) {
+        EXPECT_EQ(_CopyDIB2BitmapEx(bytes.data(), bytes.size(), &b), 0) << why;
+        EXPECT_EQ(b.GetWidth(), 4) << why;
+    };
+    DibBuilder ok(2, 2, 24);
+    ok.raw({1, 2, 3, 4, 5, 6, 0, 0, 1, 2, 3, 4, 5, 6, 0, 0});
+    std::vector<uint8_t> shortRows(ok.bytes.begin(), ok.bytes.end() - 1);
+    refused(shortRows, "rows beyond the block");
+    refused(std::vector<uint8_t>(ok.bytes.begin(), ok.bytes.begin() + 39), "truncated header");
+    DibBuilder rle(2, 2, 8, 1);
+    for (int i = 0; i < 256; ++i) rle.rgbq(0, 0, 0);
+    rle.raw({0, 0, 0, 0, 0, 0, 0, 0});
+    refused(rle.bytes, "run-length compression");
+    DibBuilder huge(0x7FFFFFFF, 0x7FFFFFFF, 24);
+    refused(huge.bytes, "a claimed size far beyond the block");
+    DibBuilder used(1, 1, 8, 0, 0xFFFFFFF0u);
+    refused(used.bytes, "a palette beyond the block");
+    DibBuilder odd(1, 1, 7);
+    odd.raw({0, 0, 0, 0});
+    refused(odd.bytes, "an unknown depth");
+    DibBuilder fourcc(2, 2, 16, 0x32595559);
+    refused(fourcc.bytes, "a video format without its converter");
+    EXPECT_EQ(_CopyDIB2BitmapEx(ok.bytes.data(), ok.bytes.size(), &b), 24);
+}
+
+TEST(iedib, DibOfARectangleHoldsTheLowerRowFirst) {
+    TIEBitmap b;
+    b.Allocate(4, 2, ie24RGB);
+    for (int32_t y = 0; y < 2; ++y)
+        for (int32_t x = 0; x < 4; ++x) b.SetPixels_ie24RGB(x, y, CreateRGB(uint8_t(x), uint8_t(y), 0));
+    std::vector<uint8_t> dib = _CopyBitmaptoDIBEx(&b, 1, 0, 3, 2);
+    ASSERT_EQ(dib.size(), 44u + 8 * 2);
+    EXPECT_EQ(dib[4], 2);
+    EXPECT_EQ(dib[8], 2);
+    EXPECT_EQ(dib[14], 24);
+    EXPECT_EQ(dib[40 + 1], 1) << "first stored row is source row 1";
+    EXPECT_EQ(dib[40 + 2], 1) << "red of column 1";
+
+    TIEBitmap one;
+    one.Allocate(20, 1, ie1g);
+    one.Fill(0);
+    one.SetPixels_ie1g(13, 0, true);
+    dib = _CopyBitmaptoDIBEx(&one, 13, 0, 0, 0);
+    ASSERT_EQ(dib.size(), 52u + 4);
+    EXPECT_EQ(dib[48], 0x80) << "source bit 13 is the first pixel";
+    EXPECT_EQ(dib[44], 0xFF);
+}
+
+TEST(iedib, PackedDibsAgreeWithImageMagick) {
+    const std::string in = TempPath("in.ppm"), dib = TempPath("a.dib"), bmp = TempPath("a.bmp"), back = TempPath("back.ppm");
+    ASSERT_EQ(Shell("convert -size 61x37 plasma:fractal -seed 7 -depth 8 " + in), 0);
+    ASSERT_EQ(Shell(Iecli() + " todib " + in + " " + dib), 0);
+    std::ifstream f(dib, std::ios::binary);
+    std::vector<uint8_t> body{std::istreambuf_iterator<char>(f), {}};
+    std::vector<uint8_t> file = {'B', 'M'};
+    for (uint32_t v : {uint32_t(14 + body.size()), 0u, 54u})
+        for (int i = 0; i < 4; ++i) file.push_back(uint8_t(v >> (8 * i)));
+    file.insert(file.end(), body.begin(), body.end());
+    std::ofstream(bmp, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+    ASSERT_EQ(Shell("convert " + bmp + " " + back), 0);
+    EXPECT_TRUE(SamePixels(back, in)) << "ImageMagick reads our DIB";
+
+    const std::string bmp3 = TempPath("b.bmp"), fromIm = TempPath("b.ppm");
+    ASSERT_EQ(Shell("convert " + in + " -type TrueColor BMP3:" + bmp3), 0);
+    ASSERT_EQ(Shell(Iecli() + " fromdib " + bmp3 + " " + fromIm + " >/dev/null"), 0);
+    EXPECT_TRUE(SamePixels(fromIm, in)) << "we read ImageMagick's BMP3";
+
+    for (int bits : {4, 8}) {
+        const std::string pal = TempPath("p.bmp"), ref = TempPath("ref.ppm"), out = TempPath("out.ppm");
+        ASSERT_EQ(Shell("convert " + in + " -colors " + std::to_string(1 << bits) +
+                      " -compress none -type Palette BMP3:" + pal + " && convert " + pal + " -depth 8 " + ref),
+                  0);
+        ASSERT_EQ(Shell(Iecli() + " fromdib " + pal + " " + out + " >/dev/null"), 0);
+        EXPECT_TRUE(SamePixels(out, ref)) << bits << "-bit palette";
+    }
+}

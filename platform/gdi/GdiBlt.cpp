@@ -1,0 +1,429 @@
+// Block transfers: BitBlt, StretchBlt, PatBlt, TransparentBlt and the DIB calls, all through one core
+// that maps destination pixels to source pixels by the nearest-pixel rule, converts between formats
+// and applies any of the 256 ternary raster operations.
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <unordered_map>
+
+#include "platform/gdi/GdiInternal.h"
+
+namespace platform::detail {
+
+void ApplyRop3(uint8_t code, const uint32_t* p, const uint32_t* s, uint32_t* d, int32_t n) {
+    switch (code) {
+    case 0x00: std::fill(d, d + n, 0u); return;
+    case 0xFF: std::fill(d, d + n, ~0u); return;
+    case 0xAA: return;
+    case 0xCC: std::copy(s, s + n, d); return;
+    case 0xF0: std::copy(p, p + n, d); return;
+    case 0x33: for (int32_t i = 0; i < n; ++i) d[i] = ~s[i]; return;
+    case 0x55: for (int32_t i = 0; i < n; ++i) d[i] = ~d[i]; return;
+    case 0x66: for (int32_t i = 0; i < n; ++i) d[i] ^= s[i]; return;
+    case 0x88: for (int32_t i = 0; i < n; ++i) d[i] &= s[i]; return;
+    case 0xEE: for (int32_t i = 0; i < n; ++i) d[i] |= s[i]; return;
+    case 0x5A: for (int32_t i = 0; i < n; ++i) d[i] ^= p[i]; return;
+    case 0xC0: for (int32_t i = 0; i < n; ++i) d[i] = p[i] & s[i]; return;
+    default: break;
+    }
+    // Bit m of the code is the result for pattern bit m>>2, source bit (m>>1)&1, destination bit m&1:
+    // the result is the union of the minterms whose code bit is set.
+    for (int32_t i = 0; i < n; ++i) {
+        uint32_t P = p[i], S = s[i], D = d[i], r = 0;
+        for (int m = 0; m < 8; ++m)
+            if (code & (1 << m)) r |= ((m & 4) ? P : ~P) & ((m & 2) ? S : ~S) & ((m & 1) ? D : ~D);
+        d[i] = r;
+    }
+}
+
+uint8_t Rop2ToRop3(int32_t rop2) {
+    uint32_t t = uint32_t(std::clamp(rop2, int32_t(R2_BLACK), int32_t(R2_WHITE)) - 1);
+    uint8_t code = 0;
+    for (int m = 0; m < 8; ++m) {
+        int pBit = (m >> 2) & 1, dBit = m & 1;
+        if ((t >> (2 * pBit + dBit)) & 1) code |= uint8_t(1 << m);
+    }
+    return code;
+}
+
+uint8_t CurrentRop3(const GdiDC* dc) { return Rop2ToRop3(dc->s.rop2); }
+
+void Pattern::Row(int32_t y, int32_t x0, int32_t n, uint32_t* out) const {
+    if (w == 1 && h == 1) {
+        std::fill(out, out + n, raw[0]);
+        return;
+    }
+    int32_t py = (y - org.Y) % h;
+    if (py < 0) py += h;
+    const uint32_t* row = raw.data() + size_t(py) * w;
+    int32_t px = (x0 - org.X) % w;
+    if (px < 0) px += w;
+    for (int32_t i = 0; i < n; ++i) {
+        out[i] = row[px];
+        if (++px == w) px = 0;
+    }
+}
+
+namespace {
+
+bool HatchBit(int32_t hatch, int32_t x, int32_t y) {
+    switch (hatch) {
+    case HS_HORIZONTAL: return y == 4;
+    case HS_VERTICAL: return x == 4;
+    case HS_FDIAGONAL: return x == y;
+    case HS_BDIAGONAL: return x == 7 - y;
+    case HS_CROSS: return x == 4 || y == 4;
+    default: return x == y || x == 7 - y;
+    }
+}
+
+}  // namespace
+
+Pattern SolidPattern(const BitmapImpl& dst, COLORREF color) {
+    Pattern p;
+    p.raw.assign(1, RgbToRaw(dst, ColorRefToRgb(color)));
+    p.isBackground.assign(1, 0);
+    return p;
+}
+
+Pattern MakePattern(const GdiDC* dc, const BrushImpl* brush, const BitmapImpl& dst) {
+    if (!brush || brush->style == BS_SOLID || brush->style == BS_NULL) {
+        Pattern p = SolidPattern(dst, brush ? brush->color : 0);
+        p.org = dc->s.brushOrg;
+        return p;
+    }
+    Pattern p;
+    p.org = dc->s.brushOrg;
+    if (brush->style == BS_HATCHED) {
+        p.w = p.h = 8;
+        uint32_t fg = RgbToRaw(dst, ColorRefToRgb(brush->color)), bg = RgbToRaw(dst, ColorRefToRgb(dc->s.bkColor));
+        for (int32_t y = 0; y < 8; ++y)
+            for (int32_t x = 0; x < 8; ++x) {
+                bool on = HatchBit(brush->hatch, x, y);
+                p.raw.push_back(on ? fg : bg);
+                p.isBackground.push_back(!on);
+            }
+        return p;
+    }
+    const BitmapImpl& pat = *brush->pattern;
+    p.w = pat.width, p.h = pat.height;
+    // A monochrome pattern takes the text colour for 0 and the background colour for 1.
+    uint32_t mono[2] = {RgbToRaw(dst, ColorRefToRgb(dc->s.textColor)), RgbToRaw(dst, ColorRefToRgb(dc->s.bkColor))};
+    std::vector<uint32_t> row(size_t(pat.width));
+    for (int32_t y = 0; y < pat.height; ++y) {
+        ReadRaw(pat, y, 0, pat.width, row.data());
+        for (uint32_t v : row) {
+            p.raw.push_back(pat.bpp == 1 ? mono[v & 1] : RgbToRaw(dst, RawToRgb(pat, v)));
+            p.isBackground.push_back(0);
+        }
+    }
+    return p;
+}
+
+namespace {
+
+// Where a copy reads: bmp holds the source from (offX, offY); width x height are the source's bounds.
+struct Source {
+    const BitmapImpl* bmp = nullptr;
+    int32_t offX = 0, offY = 0;
+    int32_t width = 0, height = 0;
+    COLORREF bkColor = 0xFFFFFF;  // colour pixels of this colour become 1 in a monochrome destination
+    bool monoFromDc = true;       // 1-bit sources take the destination's text and background colours
+};
+
+// Converts source pixel values into destination pixel values.
+class Converter {
+public:
+    Converter(const Source& src, const GdiDC* dc, const BitmapImpl& dst) : src_(*src.bmp), dst_(dst) {
+        const BitmapImpl& s = src_;
+        bkRgb_ = ColorRefToRgb(src.bkColor);
+        if (s.bpp == dst.bpp && (s.bpp == 1 || SameTable(s, dst))) {
+            identity_ = true;
+        } else if ((s.bpp == 24 || s.bpp == 32) && (dst.bpp == 24 || dst.bpp == 32)) {
+            identity_ = true;
+        } else if (s.Indexed()) {
+            table_.resize(s.colors.size());
+            for (uint32_t i = 0; i < table_.size(); ++i) {
+                if (s.bpp == 1 && src.monoFromDc)
+                    table_[i] = RgbToRaw(dst, ColorRefToRgb(i ? dc->s.bkColor : dc->s.textColor));
+                else
+                    table_[i] = FromRgb(RawToRgb(s, i));
+            }
+        }
+    }
+    bool Identity() const { return identity_; }
+    void Run(uint32_t* v, int32_t n) {
+        if (identity_) return;
+        if (!table_.empty()) {
+            for (int32_t i = 0; i < n; ++i) v[i] = v[i] < table_.size() ? table_[v[i]] : 0;
+            return;
+        }
+        for (int32_t i = 0; i < n; ++i) v[i] = FromRgb(RawToRgb(src_, v[i]));
+    }
+
+private:
+    static bool SameTable(const BitmapImpl& a, const BitmapImpl& b) {
+        if (a.bpp > 8) return std::equal(a.masks, a.masks + 3, b.masks);
+        return a.colors.size() == b.colors.size() &&
+               std::memcmp(a.colors.data(), b.colors.data(), a.colors.size() * sizeof(RGBQUAD)) == 0;
+    }
+    uint32_t FromRgb(uint32_t rgb) {
+        if (dst_.bpp == 1) return rgb == bkRgb_ ? 1 : 0;
+        if (!dst_.Indexed()) return RgbToRaw(dst_, rgb);
+        auto it = cache_.find(rgb);
+        if (it == cache_.end()) it = cache_.emplace(rgb, RgbToRaw(dst_, rgb)).first;
+        return it->second;
+    }
+    const BitmapImpl& src_;
+    const BitmapImpl& dst_;
+    uint32_t bkRgb_ = 0;
+    bool identity_ = false;
+    std::vector<uint32_t> table_;
+    std::unordered_map<uint32_t, uint32_t> cache_;
+};
+
+// One axis of a copy: destination [d0, d0 + dn) reads source index map(d) or nothing.
+struct Axis {
+    int32_t d0 = 0, dn = 0;  // normalised destination range, device coordinates
+    int32_t s0 = 0, sn = 0;  // normalised source range
+    bool mirror = false;
+    Axis(int32_t d, int32_t dext, int32_t s, int32_t sext) {
+        d0 = dext < 0 ? d + dext : d, dn = std::abs(dext);
+        s0 = sext < 0 ? s + sext : s, sn = std::abs(sext);
+        mirror = (dext < 0) != (sext < 0);
+    }
+    // Nearest pixel: the k-th destination pixel (counted from the origin side) reads source pixel
+    // k * sn div dn, in 64-bit integers.
+    int32_t Map(int32_t dcoord) const {
+        int64_t k = dcoord - d0;
+        if (mirror) k = dn - 1 - k;
+        return int32_t(s0 + k * sn / dn);
+    }
+};
+
+struct Blt {
+    GdiDC* dc;
+    Axis ax, ay;
+    uint8_t rop;
+    const Source* src = nullptr;
+    bool transparent = false;
+    uint32_t transparentRgb = 0;
+};
+
+// A copy within one bitmap whose source and destination overlap reads a snapshot of the source.
+std::unique_ptr<BitmapImpl> SnapshotIfOverlapping(const Blt& b, Source& src) {
+    if (src.bmp != Bmp(b.dc)) return nullptr;
+    TRect s = IntersectRects({b.ax.s0, b.ay.s0, b.ax.s0 + b.ax.sn, b.ay.s0 + b.ay.sn}, src.bmp->Bounds());
+    TRect d{b.ax.d0, b.ay.d0, b.ax.d0 + b.ax.dn, b.ay.d0 + b.ay.dn};
+    if (IsEmptyRect(s) || IsEmptyRect(IntersectRects(s, d))) return nullptr;
+    const BitmapImpl& o = *src.bmp;
+    std::unique_ptr<BitmapImpl> snap(NewBitmap(s.Width(), s.Height(), o.bpp, o.colors.data(), int32_t(o.colors.size())));
+    if (!snap) return nullptr;
+    std::copy(o.masks, o.masks + 3, snap->masks);
+    std::vector<uint32_t> row(size_t(s.Width()));
+    for (int32_t y = s.Top; y < s.Bottom; ++y) {
+        ReadRaw(o, y, s.Left, s.Width(), row.data());
+        WriteRaw(*snap, y - s.Top, 0, s.Width(), row.data());
+    }
+    src.bmp = snap.get();
+    src.offX = s.Left, src.offY = s.Top;
+    return snap;
+}
+
+void RunBlt(Blt& b) {
+    BitmapImpl& dst = *Bmp(b.dc);
+    if (b.ax.dn == 0 || b.ay.dn == 0) return;
+    if (b.src && (b.ax.sn == 0 || b.ay.sn == 0)) return;
+    TRect drect{b.ax.d0, b.ay.d0, b.ax.d0 + b.ax.dn, b.ay.d0 + b.ay.dn};
+    TRect visible = IntersectRects(drect, dst.Bounds());
+    if (IsEmptyRect(visible)) return;
+
+    Source src;
+    std::unique_ptr<BitmapImpl> snapshot;
+    if (b.src) {
+        src = *b.src;
+        snapshot = SnapshotIfOverlapping(b, src);
+    }
+    bool usesSrc = b.src != nullptr;
+    bool usesPat = RopUsesPattern(b.rop);
+    bool usesDst = RopUsesDest(b.rop) || b.transparent;
+
+    // Column map over the visible destination columns; valid columns form one run because the map is
+    // monotonic.
+    std::vector<int32_t> cols;
+    int32_t vx0 = visible.Left, vx1 = visible.Right;
+    if (usesSrc) {
+        cols.resize(size_t(visible.Width()));
+        vx0 = visible.Right, vx1 = visible.Left;
+        for (int32_t x = visible.Left; x < visible.Right; ++x) {
+            int32_t sx = b.ax.Map(x);
+            bool ok = sx >= 0 && sx < src.width;
+            cols[size_t(x - visible.Left)] = sx - src.offX;
+            if (ok) vx0 = std::min(vx0, x), vx1 = std::max(vx1, x + 1);
+        }
+        if (vx0 >= vx1) return;
+    }
+    std::optional<Converter> conv;
+    if (usesSrc) conv.emplace(src, b.dc, dst);
+    Pattern pat = usesPat ? MakePattern(b.dc, b.dc->s.brush.get(), dst) : Pattern{};
+    const int32_t bytesPP = dst.bpp / 8;
+    bool plainRows = usesSrc && b.rop == 0xCC && !b.transparent && conv->Identity() && src.bmp->bpp == dst.bpp &&
+                     dst.bpp >= 8 && b.ax.sn == b.ax.dn && !b.ax.mirror;
+
+    std::vector<uint32_t> S(size_t(visible.Width())), P(S.size()), D(S.size()), M;
+    TRect area{vx0, visible.Top, vx1, visible.Bottom};
+    ForEachClipRect(b.dc, area, [&](const TRect& piece) {
+        int32_t n = piece.Width();
+        const int32_t* pcols = usesSrc ? cols.data() + (piece.Left - visible.Left) : nullptr;
+        for (int32_t y = piece.Top; y < piece.Bottom; ++y) {
+            int32_t sy = 0;
+            if (usesSrc) {
+                sy = b.ay.Map(y);
+                if (sy < 0 || sy >= src.height) continue;
+                sy -= src.offY;
+            }
+            if (plainRows) {
+                std::memmove(dst.Row(y) + size_t(piece.Left) * bytesPP,
+                             src.bmp->Row(sy) + size_t(pcols[0]) * bytesPP, size_t(n) * bytesPP);
+                continue;
+            }
+            if (usesSrc) {
+                ReadRawMapped(*src.bmp, sy, pcols, n, S.data());
+                if (b.transparent) {
+                    M.resize(size_t(n));
+                    for (int32_t i = 0; i < n; ++i) M[i] = RawToRgb(*src.bmp, S[i]) == b.transparentRgb;
+                }
+                conv->Run(S.data(), n);
+            }
+            if (usesPat) pat.Row(y, piece.Left, n, P.data());
+            if (usesDst) ReadRaw(dst, y, piece.Left, n, D.data());
+            if (b.transparent) {
+                std::vector<uint32_t> keep(D.begin(), D.begin() + n);
+                ApplyRop3(b.rop, P.data(), S.data(), D.data(), n);
+                for (int32_t i = 0; i < n; ++i)
+                    if (M[i]) D[i] = keep[i];
+            } else {
+                ApplyRop3(b.rop, P.data(), S.data(), D.data(), n);
+            }
+            WriteRaw(dst, y, piece.Left, n, D.data());
+        }
+    });
+}
+
+Source SourceOf(HDC src) {
+    Source s;
+    s.bmp = Bmp(src);
+    s.width = s.bmp->width, s.height = s.bmp->height;
+    s.bkColor = src->s.bkColor;
+    return s;
+}
+
+bool StretchCore(HDC dst, int32_t x, int32_t y, int32_t cx, int32_t cy, const Source* src, int32_t xs, int32_t ys,
+                 int32_t cxs, int32_t cys, uint32_t rop, bool transparent = false, COLORREF key = 0) {
+    if (!dst) return false;
+    uint8_t code = uint8_t(rop >> 16);
+    if (RopUsesSource(code) && !src) return false;
+    TPoint d = ToDevice(dst, x, y);
+    Blt b{dst, Axis(d.X, cx, xs, cxs), Axis(d.Y, cy, ys, cys), code};
+    b.src = RopUsesSource(code) ? src : nullptr;
+    b.transparent = transparent;
+    b.transparentRgb = ColorRefToRgb(key);
+    RunBlt(b);
+    return true;
+}
+
+}  // namespace
+
+void FillDeviceRect(GdiDC* dc, const TRect& r, const Pattern& pat, uint8_t rop3, bool skipBackground) {
+    BitmapImpl& dst = *Bmp(dc);
+    std::vector<uint32_t> P, D, keep;
+    bool usesDst = RopUsesDest(rop3) || skipBackground;
+    ForEachClipRect(dc, r, [&](const TRect& piece) {
+        int32_t n = piece.Width();
+        P.resize(size_t(n)), D.resize(size_t(n));
+        for (int32_t y = piece.Top; y < piece.Bottom; ++y) {
+            pat.Row(y, piece.Left, n, P.data());
+            if (usesDst) ReadRaw(dst, y, piece.Left, n, D.data());
+            if (skipBackground) keep = D;
+            ApplyRop3(rop3, P.data(), P.data(), D.data(), n);
+            if (skipBackground)
+                for (int32_t i = 0; i < n; ++i) {
+                    int32_t px = ((piece.Left + i - pat.org.X) % pat.w + pat.w) % pat.w;
+                    int32_t py = ((y - pat.org.Y) % pat.h + pat.h) % pat.h;
+                    if (pat.isBackground[size_t(py) * pat.w + px]) D[i] = keep[i];
+                }
+            WriteRaw(dst, y, piece.Left, n, D.data());
+        }
+    });
+}
+
+void FillDeviceRegion(GdiDC* dc, const Region& rgn, const Pattern& pat, uint8_t rop3, bool skipBackground) {
+    for (const TRect& r : rgn.Rects()) FillDeviceRect(dc, r, pat, rop3, skipBackground);
+}
+
+}  // namespace platform::detail
+
+using namespace platform::detail;
+
+bool BitBlt(HDC dst, int32_t x, int32_t y, int32_t cx, int32_t cy, HDC src, int32_t xs, int32_t ys, uint32_t rop) {
+    return StretchBlt(dst, x, y, cx, cy, src, xs, ys, cx, cy, rop);
+}
+
+bool StretchBlt(HDC dst, int32_t x, int32_t y, int32_t cx, int32_t cy, HDC src, int32_t xs, int32_t ys,
+                int32_t cxs, int32_t cys, uint32_t rop) {
+    if (!src) return StretchCore(dst, x, y, cx, cy, nullptr, 0, 0, 0, 0, rop);
+    Source s = SourceOf(src);
+    TPoint sp = ToDevice(src, xs, ys);
+    return StretchCore(dst, x, y, cx, cy, &s, sp.X, sp.Y, cxs, cys, rop);
+}
+
+bool PatBlt(HDC dst, int32_t x, int32_t y, int32_t cx, int32_t cy, uint32_t rop) {
+    if (RopUsesSource(uint8_t(rop >> 16))) return false;
+    return StretchCore(dst, x, y, cx, cy, nullptr, 0, 0, 0, 0, rop);
+}
+
+bool TransparentBlt(HDC dst, int32_t x, int32_t y, int32_t cx, int32_t cy, HDC src, int32_t xs, int32_t ys,
+                    int32_t cxs, int32_t cys, COLORREF transparent) {
+    if (!src) return false;
+    Source s = SourceOf(src);
+    TPoint sp = ToDevice(src, xs, ys);
+    return StretchCore(dst, x, y, cx, cy, &s, sp.X, sp.Y, cxs, cys, SRCCOPY, true, transparent);
+}
+
+namespace {
+
+// The DIB calls count source rows from the bottom of a bottom-up DIB; this turns (ys, cys) into top-down
+// coordinates of the same rows, keeping the direction of the extent.
+int32_t TopDownY(const BitmapImpl& b, int32_t ys, int32_t cys) { return b.topDown ? ys : b.height - ys - cys; }
+
+}  // namespace
+
+int32_t StretchDIBits(HDC dst, int32_t x, int32_t y, int32_t cx, int32_t cy, int32_t xs, int32_t ys,
+                      int32_t cxs, int32_t cys, const void* bits, const BITMAPINFO* info, uint32_t usage,
+                      uint32_t rop) {
+    std::unique_ptr<BitmapImpl> wrap = WrapBits(info, bits, usage);
+    if (!dst || !wrap) return 0;
+    Source s;
+    s.bmp = wrap.get();
+    s.width = wrap->width, s.height = wrap->height;
+    s.monoFromDc = false;
+    if (!StretchCore(dst, x, y, cx, cy, &s, xs, TopDownY(*wrap, ys, cys), cxs, cys, rop)) return 0;
+    return std::abs(cys);
+}
+
+int32_t SetDIBitsToDevice(HDC dst, int32_t x, int32_t y, uint32_t cx, uint32_t cy, int32_t xs, int32_t ys,
+                          uint32_t startScan, uint32_t lines, const void* bits, const BITMAPINFO* info,
+                          uint32_t usage) {
+    std::unique_ptr<BitmapImpl> wrap = WrapBits(info, bits, usage);
+    if (!dst || !wrap || startScan > uint32_t(wrap->height)) return 0;
+    // The bits hold `lines` scan lines starting at scan line startScan of the whole DIB.
+    int32_t full = wrap->height;
+    wrap->height = int32_t(std::min<uint32_t>(lines, uint32_t(full) - startScan));
+    Source s;
+    s.bmp = wrap.get();
+    s.width = wrap->width, s.height = wrap->height;
+    s.monoFromDc = false;
+    int32_t sy = wrap->topDown ? ys - int32_t(startScan) : TopDownY(*wrap, ys - int32_t(startScan), int32_t(cy));
+    StretchCore(dst, x, y, int32_t(cx), int32_t(cy), &s, xs, sy, int32_t(cx), int32_t(cy), SRCCOPY);
+    return wrap->height;
+}

@@ -1,0 +1,77 @@
+// The value behind a region handle: a y-banded list of rectangles. Rectangles are sorted by band (top
+// to bottom) and within a band by x; a band's rectangles share top and bottom, never touch or overlap,
+// and two vertically adjacent bands with the same spans are merged, so equal areas have equal lists.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/rtl/Types.h"
+
+namespace platform::detail {
+
+TRect IntersectRects(const TRect& a, const TRect& b);
+inline bool IsEmptyRect(const TRect& r) { return r.Left >= r.Right || r.Top >= r.Bottom; }
+
+struct Span {
+    int32_t left;
+    int32_t right;
+    friend bool operator==(const Span&, const Span&) = default;
+};
+
+class Region {
+public:
+    enum Op { And, Or, Xor, Diff };
+
+    Region() = default;
+    explicit Region(const TRect& r);  // an empty or reversed rectangle gives the empty region
+
+    bool Empty() const { return rects_.empty(); }
+    const std::vector<TRect>& Rects() const { return rects_; }
+    TRect Box() const;  // (0, 0, 0, 0) when empty
+    bool Contains(int32_t x, int32_t y) const;
+    bool Overlaps(const TRect& r) const;
+    void Offset(int32_t dx, int32_t dy);
+    friend bool operator==(const Region& a, const Region& b) { return a.rects_ == b.rects_; }
+
+    static Region Combine(const Region& a, const Region& b, Op op);
+    // The union of many rectangles, by pairwise merging (n log n rather than n squared).
+    static Region UnionOf(const std::vector<TRect>& rects);
+    Region Intersect(const TRect& r) const;
+
+    // f(rect) for each rectangle of the region clipped to r.
+    template <typename F>
+    void ForEachRectIn(const TRect& r, F&& f) const {
+        for (const TRect& q : rects_) {
+            if (q.Top >= r.Bottom) break;
+            if (q.Bottom <= r.Top || q.Right <= r.Left || q.Left >= r.Right) continue;
+            f(IntersectRects(q, r));
+        }
+    }
+
+    // Builds a region row by row, top to bottom: each call adds row y with the given sorted,
+    // non-overlapping spans (touching spans are merged).
+    class RowBuilder {
+    public:
+        void AddRow(int32_t y, const std::vector<Span>& spans);
+        void AddBand(int32_t top, int32_t bottom, const std::vector<Span>& spans);
+        Region Finish();
+
+    private:
+        std::vector<TRect> rects_;
+        size_t lastBand_ = 0;  // index of the first rectangle of the last band
+    };
+
+private:
+    std::vector<TRect> rects_;
+};
+
+// Shape regions. A pixel belongs to a shape when its centre (x + 0.5, y + 0.5) lies inside it.
+Region EllipseRegion(const TRect& box);
+// The corners are quarters of a w x h ellipse, clamped to the rectangle's size.
+Region RoundRectRegion(const TRect& box, int32_t w, int32_t h);
+// fillMode: 1 alternate (even-odd), 2 winding (non-zero).
+Region PolygonRegion(const TPoint* points, int32_t count, int32_t fillMode);
+
+}  // namespace platform::detail

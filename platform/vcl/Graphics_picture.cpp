@@ -1,0 +1,347 @@
+// TGraphic's file handling, the picture container with its registry of file extensions, and the icon
+// and metafile containers.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <mutex>
+
+#include "platform/rtl/SysUtils.h"
+#include "platform/vcl/Graphics.h"
+
+namespace {
+
+// A stream over a C file, enough for loading and saving graphics.
+class FileStream : public TStream {
+public:
+    FileStream(const std::string& name, bool write) : f_(std::fopen(name.c_str(), write ? "wb" : "rb")) {
+        if (!f_) {
+            std::string msg = "Cannot " + std::string(write ? "create" : "open") + " file \"" + name + "\". " +
+                              std::strerror(errno);
+            if (write) throw EFCreateError(msg);
+            throw EFOpenError(msg);
+        }
+    }
+    ~FileStream() override {
+        if (f_) std::fclose(f_);
+    }
+    int32_t Read(void* Buffer, int32_t Count) override {
+        return Count <= 0 ? 0 : int32_t(std::fread(Buffer, 1, size_t(Count), f_));
+    }
+    int32_t Write(const void* Buffer, int32_t Count) override {
+        return Count <= 0 ? 0 : int32_t(std::fwrite(Buffer, 1, size_t(Count), f_));
+    }
+    int64_t Seek(int64_t Offset, TSeekOrigin Origin) override {
+        int whence = Origin == soBeginning ? SEEK_SET : Origin == soCurrent ? SEEK_CUR : SEEK_END;
+        if (fseeko(f_, Offset, whence) != 0) return -1;
+        return ftello(f_);
+    }
+    // Flushes and closes; false when the data did not reach the disc.
+    bool Close() {
+        bool ok = std::fflush(f_) == 0 && fsync(fileno(f_)) == 0;
+        ok = std::fclose(f_) == 0 && ok;
+        f_ = nullptr;
+        return ok;
+    }
+
+private:
+    std::FILE* f_;
+};
+
+std::string LowerExtension(const std::string& fileName) {
+    size_t slash = fileName.find_last_of('/');
+    size_t dot = fileName.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
+    std::string ext = fileName.substr(dot + 1);
+    for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return ext;
+}
+
+struct Registry {
+    std::mutex lock;
+    std::vector<TPicture::TFileFormat> formats;
+    Registry() {
+        formats.push_back({"bmp", "Bitmaps", [] { return new TBitmap; }});
+        formats.push_back({"ico", "Icons", [] { return new TIcon; }});
+        formats.push_back({"emf", "Enhanced Metafiles", [] { return new TMetafile; }});
+        formats.push_back({"wmf", "Metafiles", [] { return new TMetafile; }});
+    }
+};
+
+Registry& Formats() {
+    static Registry r;
+    return r;
+}
+
+std::vector<uint8_t> ReadAll(TStream* Stream) {
+    int64_t n = Stream->GetSize() - Stream->GetPosition();
+    if (n < 0 || n > (int64_t(1) << 30)) throw EInvalidGraphic("Graphic data is too large");
+    std::vector<uint8_t> data(static_cast<size_t>(n));
+    Stream->ReadBuffer(data.data(), int32_t(n));
+    return data;
+}
+
+uint32_t Le32(const std::vector<uint8_t>& d, size_t at) {
+    return d[at] | (uint32_t(d[at + 1]) << 8) | (uint32_t(d[at + 2]) << 16) | (uint32_t(d[at + 3]) << 24);
+}
+uint16_t Le16(const std::vector<uint8_t>& d, size_t at) { return uint16_t(d[at] | (d[at + 1] << 8)); }
+
+std::unique_ptr<TBitmap> CopyOf(TBitmap* Value) {
+    if (!Value) return nullptr;
+    auto b = std::make_unique<TBitmap>();
+    b->Assign(Value);
+    return b;
+}
+
+}  // namespace
+
+// TGraphic
+
+void TGraphic::Changed(TObject* Sender) {
+    FModified = true;
+    if (OnChange) OnChange(this);
+}
+
+void TGraphic::SetTransparent(bool Value) {
+    if (Value == FTransparent) return;
+    FTransparent = Value;
+    Changed(this);
+}
+
+void TGraphic::SetModified(bool Value) {
+    if (Value)
+        Changed(this);
+    else
+        FModified = false;
+}
+
+void TGraphic::LoadFromFile(const std::string& FileName) {
+    FileStream s(FileName, false);
+    LoadFromStream(&s);
+}
+
+void TGraphic::SaveToFile(const std::string& FileName) {
+    std::string temp = FileName + ".tmp" + std::to_string(getpid());
+    try {
+        FileStream s(temp, true);
+        SaveToStream(&s);
+        if (!s.Close()) throw EWriteError("Cannot write file \"" + FileName + "\"");
+    } catch (...) {
+        std::remove(temp.c_str());
+        throw;
+    }
+    if (std::rename(temp.c_str(), FileName.c_str()) != 0) {
+        std::remove(temp.c_str());
+        throw EFCreateError("Cannot create file \"" + FileName + "\". " + std::strerror(errno));
+    }
+}
+
+// TPicture
+
+TPicture::~TPicture() = default;
+
+void TPicture::Changed(TObject*) {
+    if (OnChange) OnChange(this);
+}
+
+void TPicture::Take(TGraphic* NewGraphic) {
+    FGraphic.reset(NewGraphic);
+    if (FGraphic) FGraphic->OnChange = [this](TObject* s) { Changed(s); };
+    Changed(this);
+}
+
+void TPicture::SetGraphic(TGraphic* Value) {
+    if (Value == FGraphic.get()) return;
+    if (!Value) {
+        Take(nullptr);
+        return;
+    }
+    std::unique_ptr<TGraphic> copy(Value->NewInstance());
+    if (!copy) copy = std::make_unique<TBitmap>();
+    copy->Assign(Value);
+    Take(copy.release());
+}
+
+void TPicture::Assign(const TPersistent* Source) {
+    if (!Source) {
+        SetGraphic(nullptr);
+        return;
+    }
+    if (auto* p = dynamic_cast<const TPicture*>(Source)) {
+        SetGraphic(p->FGraphic.get());
+        return;
+    }
+    if (auto* g = dynamic_cast<const TGraphic*>(Source)) {
+        SetGraphic(const_cast<TGraphic*>(g));
+        return;
+    }
+    TPersistent::Assign(Source);
+}
+
+TBitmap* TPicture::GetBitmap() {
+    auto* b = dynamic_cast<TBitmap*>(FGraphic.get());
+    if (!b) Take(b = new TBitmap);
+    return b;
+}
+
+TIcon* TPicture::GetIcon() {
+    auto* i = dynamic_cast<TIcon*>(FGraphic.get());
+    if (!i) Take(i = new TIcon);
+    return i;
+}
+
+TMetafile* TPicture::GetMetafile() {
+    auto* m = dynamic_cast<TMetafile*>(FGraphic.get());
+    if (!m) Take(m = new TMetafile);
+    return m;
+}
+
+void TPicture::LoadFromFile(const std::string& FileName) {
+    std::string ext = LowerExtension(FileName);
+    TGraphicFactory factory;
+    {
+        std::lock_guard<std::mutex> lock(Formats().lock);
+        for (const TFileFormat& f : Formats().formats)
+            if (f.Extension == ext) factory = f.Factory;
+    }
+    if (!factory) throw EInvalidGraphic("Unknown picture file extension (." + ext + ")");
+    std::unique_ptr<TGraphic> g(factory());
+    g->LoadFromFile(FileName);
+    Take(g.release());
+}
+
+void TPicture::SaveToFile(const std::string& FileName) {
+    if (FGraphic) FGraphic->SaveToFile(FileName);
+}
+
+void TPicture::RegisterFileFormat(const std::string& Extension, const std::string& Description,
+                                  TGraphicFactory Factory) {
+    std::string ext = LowerExtension("x." + Extension);
+    std::lock_guard<std::mutex> lock(Formats().lock);
+    auto& list = Formats().formats;
+    list.erase(std::remove_if(list.begin(), list.end(), [&](const TFileFormat& f) { return f.Extension == ext; }),
+               list.end());
+    list.push_back({ext, Description, std::move(Factory)});
+}
+
+void TPicture::UnregisterFileFormat(const std::string& Extension) {
+    std::string ext = LowerExtension("x." + Extension);
+    std::lock_guard<std::mutex> lock(Formats().lock);
+    auto& list = Formats().formats;
+    list.erase(std::remove_if(list.begin(), list.end(), [&](const TFileFormat& f) { return f.Extension == ext; }),
+               list.end());
+}
+
+std::vector<TPicture::TFileFormat> TPicture::FileFormats() {
+    std::lock_guard<std::mutex> lock(Formats().lock);
+    return Formats().formats;
+}
+
+std::string TPicture::GraphicFilter() {
+    std::vector<TFileFormat> formats = FileFormats();
+    std::string all, each;
+    for (const TFileFormat& f : formats) {
+        all += (all.empty() ? "*." : ";*.") + f.Extension;
+        each += "|" + f.Description + " (*." + f.Extension + ")|*." + f.Extension;
+    }
+    return "All (" + all + ")|" + all + each;
+}
+
+// TIcon
+
+TIcon::TIcon() { FTransparent = true; }
+TIcon::~TIcon() = default;
+
+void TIcon::Assign(const TPersistent* Source) {
+    if (auto* i = dynamic_cast<const TIcon*>(Source)) {
+        FData = i->FData;
+        FImage = CopyOf(i->FImage.get());
+        FWidth = i->FWidth, FHeight = i->FHeight;
+        Changed(this);
+        return;
+    }
+    TGraphic::Assign(Source);
+}
+
+void TIcon::LoadFromStream(TStream* Stream) {
+    std::vector<uint8_t> data = ReadAll(Stream);
+    // Icon directory: reserved 0, type 1 (icon) or 2 (cursor), count, then 16-byte entries.
+    if (data.size() < 22 || Le16(data, 0) != 0 || (Le16(data, 2) != 1 && Le16(data, 2) != 2) || Le16(data, 4) == 0)
+        throw EInvalidGraphic("Icon image is not valid");
+    FWidth = data[6] ? data[6] : 256;
+    FHeight = data[7] ? data[7] : 256;
+    FData = std::move(data);
+    FImage.reset();
+    Changed(this);
+}
+
+void TIcon::SaveToStream(TStream* Stream) {
+    if (!FData.empty()) Stream->WriteBuffer(FData.data(), int32_t(FData.size()));
+}
+
+void TIcon::SetImage(TBitmap* Value) {
+    FImage = CopyOf(Value);
+    if (FImage) FWidth = FImage->GetWidth(), FHeight = FImage->GetHeight();
+    Changed(this);
+}
+
+void TIcon::Draw(TCanvas* ACanvas, const TRect& Rect) {
+    if (!FImage) return;
+    FImage->SetTransparent(GetTransparent());
+    FImage->Draw(ACanvas, Rect);
+}
+
+// TMetafile
+
+TMetafile::TMetafile() = default;
+TMetafile::~TMetafile() = default;
+
+void TMetafile::Assign(const TPersistent* Source) {
+    if (auto* m = dynamic_cast<const TMetafile*>(Source)) {
+        FData = m->FData;
+        FImage = CopyOf(m->FImage.get());
+        FWidth = m->FWidth, FHeight = m->FHeight, FEnhanced = m->FEnhanced;
+        Changed(this);
+        return;
+    }
+    TGraphic::Assign(Source);
+}
+
+void TMetafile::LoadFromStream(TStream* Stream) {
+    std::vector<uint8_t> data = ReadAll(Stream);
+    if (data.size() >= 88 && Le32(data, 0) == 1 && Le32(data, 40) == 0x464D4520) {
+        // Enhanced header: the frame (hundredths of a millimetre) at offset 24.
+        auto frame = [&](size_t at) { return int32_t(Le32(data, at)); };
+        FWidth = (frame(32) - frame(24)) * 96 / 2540;
+        FHeight = (frame(36) - frame(28)) * 96 / 2540;
+        FEnhanced = true;
+    } else if (data.size() >= 22 && Le32(data, 0) == 0x9AC6CDD7) {
+        // Placeable header: the bounding box and its units per inch.
+        int32_t inch = Le16(data, 14) ? Le16(data, 14) : 1440;
+        FWidth = (int16_t(Le16(data, 10)) - int16_t(Le16(data, 6))) * 96 / inch;
+        FHeight = (int16_t(Le16(data, 12)) - int16_t(Le16(data, 8))) * 96 / inch;
+        FEnhanced = false;
+    } else {
+        throw EInvalidGraphic("Metafile is not valid");
+    }
+    FWidth = std::max(FWidth, 0), FHeight = std::max(FHeight, 0);
+    FData = std::move(data);
+    FImage.reset();
+    Changed(this);
+}
+
+void TMetafile::SaveToStream(TStream* Stream) {
+    if (!FData.empty()) Stream->WriteBuffer(FData.data(), int32_t(FData.size()));
+}
+
+void TMetafile::SetImage(TBitmap* Value) {
+    FImage = CopyOf(Value);
+    Changed(this);
+}
+
+void TMetafile::Draw(TCanvas* ACanvas, const TRect& Rect) {
+    if (FImage) FImage->Draw(ACanvas, Rect);
+}

@@ -1,0 +1,324 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <thread>
+
+#include "platform/rtl/SysUtils.h"
+#include "platform/vcl/Graphics.h"
+
+namespace {
+
+// A stream over a byte vector, for round trips without files.
+class BytesStream : public TStream {
+public:
+    std::vector<uint8_t> data;
+    int64_t pos = 0;
+    int32_t Read(void* Buffer, int32_t Count) override {
+        int32_t n = int32_t(std::max<int64_t>(0, std::min<int64_t>(Count, int64_t(data.size()) - pos)));
+        std::memcpy(Buffer, data.data() + pos, size_t(n));
+        pos += n;
+        return n;
+    }
+    int32_t Write(const void* Buffer, int32_t Count) override {
+        if (pos + Count > int64_t(data.size())) data.resize(size_t(pos + Count));
+        std::memcpy(data.data() + pos, Buffer, size_t(Count));
+        pos += Count;
+        return Count;
+    }
+    int64_t Seek(int64_t Offset, TSeekOrigin Origin) override {
+        pos = (Origin == soBeginning ? 0 : Origin == soCurrent ? pos : int64_t(data.size())) + Offset;
+        return pos;
+    }
+};
+
+std::string TempPath(const std::string& name) {
+    const char* dir = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp";
+    return std::string(dir) + "/" + name;
+}
+
+}  // namespace
+
+TEST(TColor, SystemColoursAndColorToRGB) {
+    EXPECT_EQ(clBtnFace, -2147483633);
+    EXPECT_EQ(ColorToRGB(clBtnFace), GetSysColor(COLOR_BTNFACE));
+    EXPECT_EQ(ColorToRGB(clWindow), RGB(255, 255, 255));
+    EXPECT_EQ(ColorToRGB(clRed), RGB(255, 0, 0));
+    EXPECT_EQ(ColorToRGB(clNone), 0x1FFFFFFFu);
+}
+
+TEST(TBitmap, ScanLineZeroIsTheTopRowOfABottomUpBlock) {
+    TBitmap b;
+    b.SetPixelFormat(pf24bit);
+    b.SetSize(5, 3);
+    EXPECT_EQ(b.GetPixelFormat(), pf24bit);
+    auto* top = static_cast<uint8_t*>(b.GetScanLine(0));
+    auto* bottom = static_cast<uint8_t*>(b.GetScanLine(2));
+    EXPECT_EQ(top - bottom, 2 * 16);  // rows of 15 bytes padded to 16, bottom row first in memory
+    top[0] = 0x11, top[1] = 0x22, top[2] = 0x33;
+    EXPECT_EQ(b.GetCanvas()->GetPixels(0, 0), TColor(RGB(0x33, 0x22, 0x11)));
+    EXPECT_THROW(b.GetScanLine(3), EInvalidGraphicOperation);
+    EXPECT_THROW(b.GetScanLine(-1), EInvalidGraphicOperation);
+}
+
+TEST(TBitmap, ResizeKeepsOldPixelsTopLeftAndFillsWithTheBrushColour) {
+    for (TPixelFormat pf : {pf1bit, pf8bit, pf24bit, pf32bit, pfDevice}) {
+        TBitmap b;
+        b.SetPixelFormat(pf);
+        b.SetSize(4, 4);
+        b.GetCanvas()->GetBrush()->SetColor(clBlack);
+        b.GetCanvas()->FillRect(Rect(0, 0, 4, 4));
+        b.GetCanvas()->SetPixels(3, 3, clWhite);
+        b.GetCanvas()->GetBrush()->SetColor(clWhite);
+        b.SetSize(6, 5);
+        EXPECT_EQ(b.GetPixelFormat(), pf);
+        EXPECT_EQ(b.GetCanvas()->GetPixels(0, 0), clBlack) << pf;
+        EXPECT_EQ(b.GetCanvas()->GetPixels(3, 3), clWhite) << pf;
+        EXPECT_EQ(b.GetCanvas()->GetPixels(2, 3), clBlack) << pf;
+        EXPECT_EQ(b.GetCanvas()->GetPixels(5, 0), clWhite) << pf;
+        EXPECT_EQ(b.GetCanvas()->GetPixels(0, 4), clWhite) << pf;
+        b.SetWidth(2);
+        EXPECT_EQ(b.GetWidth(), 2);
+        EXPECT_EQ(b.GetCanvas()->GetPixels(1, 1), clBlack) << pf;
+    }
+}
+
+TEST(TBitmap, PixelFormatChangesKeepThePicture) {
+    TBitmap original;
+    original.SetPixelFormat(pf24bit);
+    original.SetSize(8, 2);
+    const TColor colours[] = {clBlack, clWhite, clRed, clLime, clBlue, clYellow, clGray, clNavy};
+    for (int32_t x = 0; x < 8; ++x) original.GetCanvas()->SetPixels(x, 0, colours[x]);
+    // Channels of 5 or 6 bits widen 128 to 132 or 130; the 8-bit colour cube holds the first six
+    // colours exactly and is not checked on the two others.
+    struct Case {
+        TPixelFormat pf;
+        int tolerance;
+        int32_t checked;
+    };
+    for (Case c : {Case{pf32bit, 0, 8}, Case{pf16bit, 4, 8}, Case{pf15bit, 4, 8}, Case{pf8bit, 0, 6}, Case{pf4bit, 0, 6}}) {
+        TBitmap b;
+        b.Assign(&original);
+        b.SetPixelFormat(c.pf);
+        ASSERT_EQ(b.GetPixelFormat(), c.pf);
+        b.SetPixelFormat(pf24bit);
+        for (int32_t x = 0; x < c.checked; ++x) {
+            COLORREF got = COLORREF(b.GetCanvas()->GetPixels(x, 0)), want = COLORREF(colours[x]);
+            for (int shift : {0, 8, 16})
+                EXPECT_NEAR(int((got >> shift) & 0xFF), int((want >> shift) & 0xFF), c.tolerance) << c.pf << " x " << x;
+        }
+    }
+    TBitmap mono;
+    mono.Assign(&original);
+    mono.SetPixelFormat(pf1bit);
+    EXPECT_EQ(mono.GetCanvas()->GetPixels(0, 0), clBlack);
+    EXPECT_EQ(mono.GetCanvas()->GetPixels(1, 0), clWhite);
+    EXPECT_EQ(mono.GetCanvas()->GetPixels(5, 0), clWhite);  // yellow is nearer white
+    EXPECT_EQ(mono.GetCanvas()->GetPixels(7, 0), clBlack);  // navy is nearer black
+}
+
+TEST(TBitmap, HandleTypeAndMonochrome) {
+    TBitmap b;
+    EXPECT_EQ(b.GetHandleType(), bmDDB);
+    EXPECT_EQ(b.GetPixelFormat(), pfDevice);
+    b.SetSize(3, 3);
+    BITMAP info;
+    ASSERT_GT(GetObject(b.GetHandle(), sizeof info, &info), 0);
+    EXPECT_EQ(info.bmBitsPixel, 32);  // device bitmaps have the screen's depth
+    b.SetMonochrome(true);
+    EXPECT_TRUE(b.GetMonochrome());
+    GetObject(b.GetHandle(), sizeof info, &info);
+    EXPECT_EQ(info.bmBitsPixel, 1);
+    b.SetHandleType(bmDIB);
+    EXPECT_EQ(b.GetPixelFormat(), pf1bit);
+    b.SetPixelFormat(pf32bit);
+    EXPECT_FALSE(b.GetMonochrome());
+    EXPECT_EQ(b.GetHandleType(), bmDIB);
+}
+
+TEST(TBitmap, AssignCopiesAndRaisesForGraphicsItCannotConvert) {
+    TBitmap a;
+    a.SetPixelFormat(pf8bit);
+    a.SetSize(3, 2);
+    a.GetCanvas()->SetPixels(1, 1, clRed);
+    a.SetTransparent(true);
+    TBitmap b;
+    b.Assign(&a);
+    EXPECT_EQ(b.GetWidth(), 3);
+    EXPECT_EQ(b.GetPixelFormat(), pf8bit);
+    EXPECT_EQ(b.GetCanvas()->GetPixels(1, 1), clRed);
+    EXPECT_TRUE(b.GetTransparent());
+    a.GetCanvas()->SetPixels(1, 1, clBlue);
+    EXPECT_EQ(b.GetCanvas()->GetPixels(1, 1), clRed);  // a copy, not shared pixels
+    TIcon icon;
+    EXPECT_THROW(b.Assign(&icon), EConvertError);
+    b.Assign(nullptr);
+    EXPECT_TRUE(b.GetEmpty());
+}
+
+TEST(TBitmap, BmpStreamsRoundTripEveryPixelFormat) {
+    for (TPixelFormat pf : {pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit}) {
+        TBitmap a;
+        a.SetPixelFormat(pf);
+        a.SetSize(13, 7);
+        for (int32_t y = 0; y < 7; ++y)
+            for (int32_t x = 0; x < 13; ++x) a.GetCanvas()->SetPixels(x, y, TColor(RGB(x * 19, y * 36, (x ^ y) * 16)));
+        BytesStream s;
+        a.SaveToStream(&s);
+        s.pos = 0;
+        TBitmap b;
+        b.LoadFromStream(&s);
+        ASSERT_EQ(b.GetPixelFormat(), pf);
+        ASSERT_EQ(b.GetWidth(), 13);
+        ASSERT_EQ(b.GetHeight(), 7);
+        for (int32_t y = 0; y < 7; ++y)
+            for (int32_t x = 0; x < 13; ++x)
+                ASSERT_EQ(b.GetCanvas()->GetPixels(x, y), a.GetCanvas()->GetPixels(x, y)) << pf << " " << x << "," << y;
+    }
+}
+
+TEST(TBitmap, BadBmpDataRaisesEInvalidGraphic) {
+    TBitmap good;
+    good.SetPixelFormat(pf24bit);
+    good.SetSize(4, 4);
+    BytesStream s;
+    good.SaveToStream(&s);
+    struct Damage {
+        size_t at;
+        uint8_t value;
+    };
+    std::vector<std::vector<uint8_t>> bad;
+    bad.push_back({});                                                      // nothing
+    bad.push_back(std::vector<uint8_t>(s.data.begin(), s.data.begin() + 30));  // cut in the header
+    bad.push_back(std::vector<uint8_t>(s.data.begin(), s.data.end() - 5));     // cut in the rows
+    for (Damage d : {Damage{0, 'X'}, Damage{28, 7}, Damage{30, 9}, Damage{21, 0x7F}, Damage{25, 0x7F}}) {
+        bad.push_back(s.data);
+        bad.back()[d.at] = d.value;
+    }
+    for (const auto& bytes : bad) {
+        BytesStream in;
+        in.data = bytes;
+        TBitmap b;
+        EXPECT_THROW(b.LoadFromStream(&in), EInvalidGraphic) << bytes.size();
+    }
+}
+
+TEST(TBitmap, DrawCopiesStretchesAndHonoursTransparency) {
+    TBitmap src;
+    src.SetPixelFormat(pf24bit);
+    src.SetSize(2, 2);
+    src.GetCanvas()->SetPixels(0, 0, clRed);
+    src.GetCanvas()->SetPixels(1, 0, clLime);
+    src.GetCanvas()->SetPixels(0, 1, clBlue);  // bottom-left: the automatic transparent colour
+    src.GetCanvas()->SetPixels(1, 1, clBlue);
+    TBitmap dst;
+    dst.SetPixelFormat(pf32bit);
+    dst.SetSize(4, 4);
+    dst.GetCanvas()->Draw(1, 1, &src);
+    EXPECT_EQ(dst.GetCanvas()->GetPixels(1, 1), clRed);
+    EXPECT_EQ(dst.GetCanvas()->GetPixels(2, 2), clBlue);
+    EXPECT_EQ(dst.GetCanvas()->GetPixels(0, 0), clWhite);
+    dst.GetCanvas()->StretchDraw(Rect(0, 0, 4, 4), &src);
+    EXPECT_EQ(dst.GetCanvas()->GetPixels(3, 1), clLime);
+    EXPECT_EQ(dst.GetCanvas()->GetPixels(0, 3), clBlue);
+    dst.GetCanvas()->FillRect(Rect(0, 0, 4, 4));
+    src.SetTransparent(true);
+    dst.GetCanvas()->Draw(0, 0, &src);
+    EXPECT_EQ(dst.GetCanvas()->GetPixels(0, 0), clRed);
+    EXPECT_EQ(dst.GetCanvas()->GetPixels(0, 1), clWhite);
+}
+
+TEST(TBitmap, OnChangeFollowsCanvasDrawingAndResizing) {
+    TBitmap b;
+    int changes = 0;
+    b.OnChange = [&](TObject*) { ++changes; };
+    b.SetSize(3, 3);
+    EXPECT_EQ(changes, 1);
+    b.GetCanvas()->FillRect(Rect(0, 0, 2, 2));
+    EXPECT_EQ(changes, 2);
+    b.SetPixelFormat(pf8bit);
+    EXPECT_EQ(changes, 3);
+}
+
+TEST(TCanvas, LockIsRecursiveAndExcludesOtherThreads) {
+    TBitmap b;
+    b.SetSize(2, 2);
+    TCanvas* c = b.GetCanvas();
+    c->Lock();
+    c->Lock();
+    EXPECT_EQ(c->GetLockCount(), 2);
+    bool otherGot = true;
+    std::thread([&] { otherGot = c->TryLock(); }).join();
+    EXPECT_FALSE(otherGot);
+    c->Unlock();
+    c->Unlock();
+    std::thread([&] {
+        otherGot = c->TryLock();
+        if (otherGot) c->Unlock();
+    }).join();
+    EXPECT_TRUE(otherGot);
+}
+
+TEST(TCanvas, CopyRectUsesCopyModeAndStretches) {
+    TBitmap a, b;
+    a.SetPixelFormat(pf24bit);
+    b.SetPixelFormat(pf24bit);
+    a.SetSize(2, 1);
+    b.SetSize(4, 1);
+    a.GetCanvas()->SetPixels(0, 0, clRed);
+    a.GetCanvas()->SetPixels(1, 0, clBlue);
+    b.GetCanvas()->CopyRect(Rect(0, 0, 4, 1), a.GetCanvas(), Rect(0, 0, 2, 1));
+    EXPECT_EQ(b.GetCanvas()->GetPixels(1, 0), clRed);
+    EXPECT_EQ(b.GetCanvas()->GetPixels(2, 0), clBlue);
+    b.GetCanvas()->SetCopyMode(cmDstInvert);
+    b.GetCanvas()->CopyRect(Rect(0, 0, 1, 1), a.GetCanvas(), Rect(0, 0, 1, 1));
+    EXPECT_EQ(b.GetCanvas()->GetPixels(0, 0), TColor(RGB(0, 255, 255)));
+}
+
+TEST(TPicture, LoadFromFileChoosesTheClassByExtension) {
+    TBitmap b;
+    b.SetPixelFormat(pf24bit);
+    b.SetSize(5, 4);
+    std::string bmp = TempPath("gdi_picture.BMP");
+    b.SaveToFile(bmp);
+    TPicture p;
+    int changes = 0;
+    p.OnChange = [&](TObject*) { ++changes; };
+    p.LoadFromFile(bmp);
+    EXPECT_NE(dynamic_cast<TBitmap*>(p.GetGraphic()), nullptr);
+    EXPECT_EQ(p.GetWidth(), 5);
+    EXPECT_GE(changes, 1);
+    EXPECT_THROW(p.LoadFromFile(TempPath("x.nosuchformat")), EInvalidGraphic);
+
+    struct Custom : TBitmap {};
+    bool made = false;
+    TPicture::RegisterFileFormat("CUS", "Custom pictures", [&] {
+        made = true;
+        return new Custom;
+    });
+    std::string cus = TempPath("gdi_picture.cus");
+    b.SaveToFile(cus);
+    p.LoadFromFile(cus);
+    EXPECT_TRUE(made);
+    EXPECT_NE(TPicture::GraphicFilter().find("*.cus"), std::string::npos);
+    TPicture::UnregisterFileFormat("cus");
+    EXPECT_THROW(p.LoadFromFile(cus), EInvalidGraphic);
+    EXPECT_THROW(p.LoadFromFile(TempPath("missing.bmp")), EFOpenError);
+    std::remove(bmp.c_str());
+    std::remove(cus.c_str());
+}
+
+TEST(TPicture, BitmapReplacesOtherGraphicsAndGraphicKeepsACopy) {
+    TPicture p;
+    TIcon icon;
+    p.SetGraphic(&icon);
+    EXPECT_NE(dynamic_cast<TIcon*>(p.GetGraphic()), nullptr);
+    EXPECT_NE(p.GetGraphic(), &icon);
+    TBitmap* b = p.GetBitmap();
+    EXPECT_EQ(p.GetGraphic(), b);
+    b->SetSize(2, 2);
+    TPicture q;
+    q.Assign(&p);
+    EXPECT_EQ(q.GetHeight(), 2);
+    p.SetGraphic(nullptr);
+    EXPECT_EQ(p.GetGraphic(), nullptr);
+}
