@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "imagecore/iebitmap.h"
 #include "platform/rtl/System.h"
 
 namespace {
@@ -184,6 +185,12 @@ TMedianCutState* CreateMedianCutQuantizer(TIEBaseBitmap* Picture, TRGB* ColorMap
                 for (int32_t bl = b.Lower[2]; bl < b.Upper[2]; ++bl) s.InverseMap[size_t(Cell(r, g, bl))] = uint8_t(k);
     }
     return state.release();
+}
+
+TMedianCutState* CreateMedianCutQuantizer(TBitmap* Picture, TRGB* ColorMap, int32_t NColors) {
+    TIEBitmap lent;
+    lent.EncapsulateTBitmap(Picture);
+    return CreateMedianCutQuantizer(&lent, ColorMap, NColors);
 }
 
 int32_t MedianCutFindIndex(const TMedianCutState* State, TRGB Color) {

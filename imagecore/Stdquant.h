@@ -8,10 +8,12 @@
 
 #include "imagecore/iedefs.h"
 
+class TBitmap;
 struct TMedianCutState;
 
 // Writes colour map entries 0 .. boxes - 1 and leaves the others untouched. Picture: 24 bits per pixel.
 TMedianCutState* CreateMedianCutQuantizer(TIEBaseBitmap* Picture, TRGB* ColorMap, int32_t NColors);
+TMedianCutState* CreateMedianCutQuantizer(TBitmap* Picture, TRGB* ColorMap, int32_t NColors);
 int32_t MedianCutFindIndex(const TMedianCutState* State, TRGB Color);
 // Number of palette entries written.
 int32_t MedianCutColorCount(const TMedianCutState* State);

@@ -3,10 +3,20 @@
 #include <algorithm>
 
 #include "imagecore/NeurQuant.h"
+#include "imagecore/iebitmap.h"
+#include "imagecore/iepixel.h"
+#include "platform/vcl/Graphics.h"
 #include "imagecore/Stdquant.h"
 
 TIEQuantizer::TIEQuantizer(TIEBaseBitmap* Picture, TRGB* ColorMap, int32_t NColors, int32_t Quality, int32_t) {
     Build(Picture, ColorMap, NColors, Quality, false);
+}
+
+// Only a framework bitmap can take the grey ramp; its pixels are read in place through a lent TIEBitmap.
+TIEQuantizer::TIEQuantizer(TBitmap* Picture, TRGB* ColorMap, int32_t NColors, int32_t Quality, int32_t) {
+    TIEBitmap lent;
+    lent.EncapsulateTBitmap(Picture);
+    Build(&lent, ColorMap, NColors, Quality, NColors == 256 && _IsGrayScaleBitmap(Picture));
 }
 
 TIEQuantizer::~TIEQuantizer() {

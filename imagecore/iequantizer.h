@@ -19,6 +19,7 @@ public:
     // picture's size choose the sampling of NeuQuant; 0..100 chooses it directly. Method is kept for
     // callers that pass it; the number of colours decides the method.
     TIEQuantizer(TIEBaseBitmap* Picture, TRGB* ColorMap, int32_t NColors, int32_t Quality = -1, int32_t Method = 0);
+    TIEQuantizer(TBitmap* Picture, TRGB* ColorMap, int32_t NColors, int32_t Quality = -1, int32_t Method = 0);
     ~TIEQuantizer() override;
     TIEQuantizer(const TIEQuantizer&) = delete;
     TIEQuantizer& operator=(const TIEQuantizer&) = delete;

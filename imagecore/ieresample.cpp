@@ -7,6 +7,7 @@
 
 #include "imagecore/iemask.h"
 #include "imagecore/iestretch.h"
+#include "platform/vcl/Graphics.h"
 #include "platform/rtl/System.h"
 
 namespace {
@@ -43,6 +44,37 @@ Plane Rgb24Plane(TIEBaseBitmap* Bitmap) {
     return p;
 }
 
+Plane Rgb24Plane(TBitmap* Bitmap) {
+    Plane p;
+    p.Width = Bitmap->GetWidth();
+    p.Height = Bitmap->GetHeight();
+    p.Channels = 3;
+    p.Read = [Bitmap](int32_t y, uint8_t*) { return static_cast<const uint8_t*>(Bitmap->GetScanLine(y)); };
+    p.Write = [Bitmap](int32_t y, int32_t x0, int32_t n, const uint8_t* s) {
+        std::memcpy(static_cast<uint8_t*>(Bitmap->GetScanLine(y)) + size_t(x0) * 3, s, size_t(n) * 3);
+    };
+    return p;
+}
+
+// A 1-bit picture read as grey bytes (a set bit is 255) and written as 24-bit grey.
+Plane BitsToGreyPlane(TBitmap* Source, TBitmap* Dest) {
+    Plane p;
+    p.Width = Source ? Source->GetWidth() : Dest->GetWidth();
+    p.Height = Source ? Source->GetHeight() : Dest->GetHeight();
+    p.Channels = 1;
+    const int32_t w = p.Width;
+    p.Read = [Source, w](int32_t y, uint8_t* scratch) {
+        const auto* bits = static_cast<const uint8_t*>(Source->GetScanLine(y));
+        for (int32_t x = 0; x < w; ++x) scratch[x] = (bits[x >> 3] & (0x80u >> (x & 7))) ? 255 : 0;
+        return static_cast<const uint8_t*>(scratch);
+    };
+    p.Write = [Dest](int32_t y, int32_t x0, int32_t n, const uint8_t* s) {
+        auto* row = static_cast<uint8_t*>(Dest->GetScanLine(y)) + size_t(x0) * 3;
+        for (int32_t x = 0; x < n; ++x) std::memset(row + size_t(x) * 3, s[x], 3);
+    };
+    return p;
+}
+
 Plane MaskPlane(TIEMask* Mask) {
     Plane p;
     p.Width = Mask->GetWidth();
@@ -64,9 +96,10 @@ struct Contributor {
     int32_t Weight;  // 8 fractional bits
 };
 
+// Sums stay far inside 32 bits: the weights' magnitudes add up to a few hundred whatever the scale.
 struct ContributorList {
     std::vector<Contributor> Items;
-    int64_t Total = 0;
+    int32_t Total = 0;
 };
 
 int32_t FloorOf(double x) {
@@ -106,7 +139,7 @@ std::vector<ContributorList> BuildContributors(TResampleFilter Filter, int32_t d
 
 // A pixel's weights summing to 0 (possible with negative lobes) give the sum shifted down by the
 // weights' 8 fractional bits, sign kept, then clamped.
-uint8_t Normalise(int64_t sum, int64_t total) {
+uint8_t Normalise(int32_t sum, int32_t total) {
     return total != 0 ? Clamp255(sum / total) : Clamp255(sum >> 8);
 }
 
@@ -124,10 +157,10 @@ void KernelResize(const Plane& src, const Plane& dst, TResampleFilter Filter, co
             uint8_t* out = inter.data() + stride * size_t(y);
             for (int32_t i = 0; i < dw; ++i) {
                 const ContributorList& list = lists[size_t(i)];
-                int64_t sum[3] = {0, 0, 0};
+                int32_t sum[3] = {0, 0, 0};
                 for (const Contributor& c : list.Items) {
                     const uint8_t* px = row + size_t(c.Index) * ch;
-                    for (int32_t k = 0; k < ch; ++k) sum[k] += int64_t(c.Weight) * px[k];
+                    for (int32_t k = 0; k < ch; ++k) sum[k] += c.Weight * px[k];
                 }
                 for (int32_t k = 0; k < ch; ++k) out[size_t(i) * ch + k] = Normalise(sum[k], list.Total);
             }
@@ -137,7 +170,7 @@ void KernelResize(const Plane& src, const Plane& dst, TResampleFilter Filter, co
     const auto lists = BuildContributors(Filter, dh, sh, ScaleOf(dh, sh));
     // Columns are finished in blocks, walking the intermediate rows in memory order.
     constexpr int32_t kBlock = 256;
-    std::vector<int64_t> acc(size_t(kBlock) * ch);
+    std::vector<int32_t> acc(size_t(kBlock) * ch);
     std::vector<uint8_t> out(size_t(kBlock) * ch);
     for (int32_t x0 = 0; x0 < dw; x0 += kBlock) {
         const int32_t n = std::min(kBlock, dw - x0);
@@ -146,7 +179,9 @@ void KernelResize(const Plane& src, const Plane& dst, TResampleFilter Filter, co
             std::fill(acc.begin(), acc.begin() + std::ptrdiff_t(n) * ch, 0);
             for (const Contributor& c : list.Items) {
                 const uint8_t* px = inter.data() + stride * size_t(c.Index) + size_t(x0) * ch;
-                for (int32_t k = 0; k < n * ch; ++k) acc[size_t(k)] += int64_t(c.Weight) * px[k];
+                const int32_t weight = c.Weight;
+                int32_t* a = acc.data();
+                for (int32_t k = 0; k < n * ch; ++k) a[k] += weight * px[k];
             }
             for (int32_t k = 0; k < n * ch; ++k) out[size_t(k)] = Normalise(acc[size_t(k)], list.Total);
             dst.Write(r, x0, n, out.data());
@@ -210,12 +245,14 @@ void LinearRow(const uint8_t* in, uint8_t* out, int32_t sw, int32_t dw, int32_t 
     }
 }
 
-void LinearResize(const Plane& src, const Plane& dst, const TIEProgressEvent& OnProgress, TObject* Sender) {
+// Interpolate (the 1-bit variant) makes both axes interpolate whatever their direction.
+void LinearResize(const Plane& src, const Plane& dst, const TIEProgressEvent& OnProgress, TObject* Sender,
+                  bool Interpolate = false) {
     const int32_t sw = src.Width, sh = src.Height, dw = dst.Width, dh = dst.Height, ch = src.Channels;
     const double p = 100 / (sh + dh + 0.5);
     const auto cols = BuildAxis(dw, sw);
     const auto rows = BuildAxis(dh, sh);
-    const AxisMode xmode = ModeOf(dw, sw), ymode = ModeOf(dh, sh);
+    const AxisMode xmode = Interpolate ? amGrow : ModeOf(dw, sw), ymode = Interpolate ? amGrow : ModeOf(dh, sh);
     const size_t stride = size_t(dw) * ch;
     std::vector<uint8_t> inter(stride * size_t(sh));
     std::vector<uint8_t> scratch(size_t(sw) * ch + 4);
@@ -333,6 +370,35 @@ double IEFilterKernel(TResampleFilter Filter, double x) {
     }
 }
 
+void _Resample(TBitmap* Source, TBitmap* Dest, TResampleFilter Filter, TIEProgressEvent OnProgress, TObject* Sender) {
+    if (Filter == rfFastLinear) {
+        _ResampleLinear(Source, Dest, OnProgress, Sender);
+        return;
+    }
+    const int32_t sw = Source->GetWidth(), sh = Source->GetHeight();
+    if (Filter == rfNone || Source->GetPixelFormat() != pf24bit || sw == 0 || sh == 0 || (sw < 2 && sh < 2)) {
+        if ((Source->GetPixelFormat() == pf24bit || Source->GetPixelFormat() == pf1bit) && !Source->GetEmpty() &&
+            !Dest->GetEmpty())
+            _IEBmpStretch(Source, Dest);
+        return;
+    }
+    Dest->SetPixelFormat(pf24bit);
+    KernelResize(Rgb24Plane(Source), Rgb24Plane(Dest), Filter, OnProgress, Sender);
+}
+
+void _Resample1bit(TBitmap* Source, TBitmap* Dest, TResampleFilter Filter) {
+    if (Filter == rfFastLinear) {
+        _ResampleLinear1Bit(Source, Dest, nullptr, nullptr);
+        return;
+    }
+    const int32_t sw = Source->GetWidth(), sh = Source->GetHeight();
+    if (Source->GetPixelFormat() != pf1bit || Dest->GetPixelFormat() != pf24bit || sw == 0 || sh == 0 ||
+        (sw < 2 && sh < 2) || Dest->GetEmpty())
+        return;
+    KernelResize(BitsToGreyPlane(Source, nullptr), BitsToGreyPlane(nullptr, Dest), Filter == rfNone ? rfNearest : Filter,
+                 nullptr, nullptr);
+}
+
 void _ResampleEx(TIEBaseBitmap* Source, TIEBaseBitmap* Dest, TResampleFilter Filter, TIEProgressEvent OnProgress,
                  TObject* Sender) {
     if (Filter == rfFastLinear) {
@@ -359,6 +425,23 @@ void _ResampleLinearEx(TIEBaseBitmap* Source, TIEBaseBitmap* Dest, TIEProgressEv
     LinearResize(Rgb24Plane(Source), Rgb24Plane(Dest), OnProgress, Sender);
 }
 
+void _ResampleLinear(TBitmap* Source, TBitmap* Dest, TIEProgressEvent OnProgress, TObject* Sender) {
+    if (Source->GetPixelFormat() != pf24bit || Source->GetEmpty() || Dest->GetEmpty()) return;
+    Dest->SetPixelFormat(pf24bit);
+    LinearResize(Rgb24Plane(Source), Rgb24Plane(Dest), OnProgress, Sender);
+}
+
+void _ResampleLinear1Bit(TBitmap* Source, TBitmap* Dest, TIEProgressEvent OnProgress, TObject* Sender) {
+    if (Source->GetPixelFormat() != pf1bit || Source->GetEmpty() || Dest->GetEmpty()) return;
+    Dest->SetPixelFormat(pf24bit);
+    const int32_t sw = Source->GetWidth(), sh = Source->GetHeight();
+    if (Dest->GetWidth() < sw && Dest->GetHeight() < sh) {
+        _SubResample1bitFiltered(Source, 0, 0, sw - 1, sh - 1, Dest);
+        return;
+    }
+    LinearResize(BitsToGreyPlane(Source, nullptr), BitsToGreyPlane(nullptr, Dest), OnProgress, Sender, true);
+}
+
 void _ResampleAlpha(TIEMask* Source, TIEMask* Dest, TResampleFilter Filter) {
     if (Filter == rfFastLinear) {
         _ResampleLinearAlpha(Source, Dest, nullptr, nullptr);
@@ -375,6 +458,17 @@ void _ResampleLinearAlpha(TIEMask* Source, TIEMask* Dest, TIEProgressEvent OnPro
         return;
     }
     LinearResize(MaskPlane(Source), MaskPlane(Dest), OnProgress, Sender);
+}
+
+void _SubResample1bitFiltered(TBitmap* Source, int32_t x1, int32_t y1, int32_t x2, int32_t y2, TBitmap* Dest) {
+    const int32_t W = Dest->GetWidth(), H = Dest->GetHeight();
+    if (Source->GetEmpty() || W == 0 || H == 0 || Source->GetPixelFormat() != pf1bit) return;
+    Dest->SetPixelFormat(pf24bit);
+    FilteredShrink([&](int32_t y) { return static_cast<const uint8_t*>(Source->GetScanLine(y)); },
+                   Source->GetWidth(), Source->GetHeight(), x1, y1, x2, y2, W, H,
+                   [&](int32_t j, int32_t i, uint8_t v) {
+                       std::memset(static_cast<uint8_t*>(Dest->GetScanLine(i)) + size_t(j) * 3, v, 3);
+                   });
 }
 
 void _SubResample1bitFilteredEx(TIEBaseBitmap* Source, int32_t x1, int32_t y1, int32_t x2, int32_t y2,

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "platform/rtl/System.h"
+#include "platform/vcl/Graphics.h"
 
 THash1::THash1(int32_t Bits_) : Bits(Bits_), SlotCount(int32_t(1) << Bits_) { Slots.resize(size_t(SlotCount)); }
 
@@ -215,18 +216,37 @@ void CopyTileRow(uint8_t* Buf, uint32_t BufferBitCount, uint8_t* Row, int32_t Bi
     }
 }
 
+// Buffer row (BufferRow + k) holds bitmap row (BitmapY + Height - 1 - k): the rectangle's rows bottom-up.
+template <typename RowFn>
+void MapXCopy(const void* Buffer, uint32_t BufferRowLen, uint32_t BufferBitCount, RowFn BitmapRow, int32_t BitmapBits,
+              uint32_t BufferX, uint32_t BufferRow, uint32_t BitmapX, uint32_t BitmapY, uint32_t Width,
+              uint32_t Height, int32_t Direction) {
+    if (Direction != 0 && Direction != 1) return;
+    auto* buffer = static_cast<uint8_t*>(const_cast<void*>(Buffer));
+    for (uint32_t k = 0; k < Height; ++k) {
+        uint8_t* bufRow = buffer + size_t(BufferRow + k) * BufferRowLen;
+        auto* row = static_cast<uint8_t*>(BitmapRow(int32_t(BitmapY + Height - 1 - k)));
+        CopyTileRow(bufRow, BufferBitCount, row, BitmapBits, BufferX, BitmapX, Width, Direction);
+    }
+}
+
 }  // namespace
 
 void IEBitmapMapXCopyEx(const void* Buffer, uint32_t BufferRowLen, uint32_t BufferBitCount, TIEBaseBitmap* Bitmap,
                         uint32_t BufferX, uint32_t BufferRow, uint32_t BitmapX, uint32_t BitmapY, uint32_t Width,
                         uint32_t Height, int32_t Direction) {
-    if (Direction != 0 && Direction != 1) return;
-    auto* buffer = static_cast<uint8_t*>(const_cast<void*>(Buffer));
-    for (uint32_t k = 0; k < Height; ++k) {
-        uint8_t* bufRow = buffer + size_t(BufferRow + k) * BufferRowLen;
-        auto* row = static_cast<uint8_t*>(Bitmap->GetScanLine(int32_t(BitmapY + Height - 1 - k)));
-        CopyTileRow(bufRow, BufferBitCount, row, Bitmap->GetBitCount(), BufferX, BitmapX, Width, Direction);
-    }
+    const int32_t bits = Bitmap->GetPixelFormat() == ie16g ? 16 : Bitmap->GetBitCount();
+    MapXCopy(Buffer, BufferRowLen, BufferBitCount, [&](int32_t y) { return Bitmap->GetScanLine(y); }, bits, BufferX,
+             BufferRow, BitmapX, BitmapY, Width, Height, Direction);
+}
+
+void IEBitmapMapXCopy(const void* Buffer, uint32_t BufferRowLen, uint32_t BufferBitCount, TBitmap* Bitmap,
+                      uint32_t BufferX, uint32_t BufferRow, uint32_t BitmapX, uint32_t BitmapY, uint32_t Width,
+                      uint32_t Height, int32_t Direction) {
+    const TPixelFormat f = Bitmap->GetPixelFormat();
+    const int32_t bits = f == pf1bit ? 1 : f == pf8bit ? 8 : f == pf24bit ? 24 : 0;
+    MapXCopy(Buffer, BufferRowLen, BufferBitCount, [&](int32_t y) { return Bitmap->GetScanLine(y); }, bits, BufferX,
+             BufferRow, BitmapX, BitmapY, Width, Height, Direction);
 }
 
 bool _InRect(int32_t x, int32_t y, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {

@@ -93,6 +93,11 @@ uint32_t ReverseBits(uint32_t& d);
 long double IEPower(long double Base, long double Exponent);
 long double IEIntPower(long double Base, int32_t Exponent);
 
+// Copies a width x height rectangle between a raw buffer holding its rows bottom-up and a framework
+// bitmap of 1, 8 or 24 bits; other depths copy nothing.
+void IEBitmapMapXCopy(const void* Buffer, uint32_t BufferRowLen, uint32_t BufferBitCount, TBitmap* Bitmap,
+                      uint32_t BufferX, uint32_t BufferRow, uint32_t BitmapX, uint32_t BitmapY, uint32_t Width,
+                      uint32_t Height, int32_t Direction);
 // Copies a width x height rectangle between a raw buffer holding its rows bottom-up and a bitmap:
 // Direction 0 buffer to bitmap, 1 bitmap to buffer, anything else nothing.
 void IEBitmapMapXCopyEx(const void* Buffer, uint32_t BufferRowLen, uint32_t BufferBitCount, TIEBaseBitmap* Bitmap,

@@ -8,6 +8,7 @@
 
 #include "imagecore/NeurQuant.h"
 #include "imagecore/Stdquant.h"
+#include "platform/vcl/Graphics.h"
 #include "tests/imagecore/PictureFiles.h"
 
 using namespace testpics;
@@ -165,4 +166,28 @@ TEST(MedianCut, PaletteValuesAreMultiplesOfEight) {
             EXPECT_LE(v, 248);
         }
     FreeMedianCutQuantizer(s);
+}
+
+TEST(TIEQuantizer, GreyFrameworkBitmapsGetTheGreyRamp) {
+    TBitmap grey;
+    grey.SetPixelFormat(pf24bit);
+    grey.SetSize(20, 10);
+    for (int32_t y = 0; y < 10; ++y) {
+        auto* row = static_cast<TRGB*>(grey.GetScanLine(y));
+        for (int32_t x = 0; x < 20; ++x) row[x] = CreateRGB(uint8_t(x * 12 + y), uint8_t(x * 12 + y), uint8_t(x * 12 + y));
+    }
+    TRGB palette[256];
+    TIEQuantizer q(&grey, palette, 256);
+    EXPECT_TRUE(q.GetGrey());
+    for (int32_t i = 0; i < 256; ++i) ASSERT_EQ(palette[i], CreateRGB(uint8_t(i), uint8_t(i), uint8_t(i)));
+    EXPECT_EQ(q.GetRGBIndex(CreateRGB(77, 77, 77)), 77);
+
+    TIEBitmap same;
+    Fill24(same, 20, 10, [&](int32_t x, int32_t y) { return static_cast<TRGB*>(grey.GetScanLine(y))[x]; });
+    TIEQuantizer neural(&same, palette, 256);
+    EXPECT_FALSE(neural.GetGrey());
+    EXPECT_EQ(neural.GetMethod(), 0);
+
+    TIEQuantizer fewer(&grey, palette, 16);
+    EXPECT_EQ(fewer.GetMethod(), 1);
 }

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/vcl/Graphics.h"
 #include "tests/imagecore/PictureFiles.h"
 
 using namespace testpics;
@@ -246,4 +249,93 @@ TEST(_SubResample1bitFilteredDIB, ReturnsBottomUpRowsOrNothing) {
     ASSERT_EQ(out.size(), 8u);
     EXPECT_EQ(out[4], 255);  // the top row, stored second, covers source row 0 only
     EXPECT_EQ(out[0], 127);  // the next box spans both source rows
+}
+
+namespace {
+
+void FillTBitmap24(TBitmap& b, TIEBitmap& from) {
+    b.SetPixelFormat(pf24bit);
+    b.SetSize(from.GetWidth(), from.GetHeight());
+    for (int32_t y = 0; y < from.GetHeight(); ++y)
+        std::memcpy(b.GetScanLine(y), from.GetScanLine(y), size_t(from.GetWidth()) * 3);
+}
+
+bool SameAs(TBitmap& b, TIEBitmap& ie) {
+    for (int32_t y = 0; y < ie.GetHeight(); ++y)
+        if (std::memcmp(b.GetScanLine(y), ie.GetScanLine(y), size_t(ie.GetWidth()) * 3) != 0) return false;
+    return true;
+}
+
+void Fill1(TBitmap& b, int32_t w, int32_t h, const std::function<bool(int32_t, int32_t)>& set) {
+    b.SetPixelFormat(pf1bit);
+    b.SetSize(w, h);
+    for (int32_t y = 0; y < h; ++y) {
+        auto* row = static_cast<uint8_t*>(b.GetScanLine(y));
+        for (int32_t x = 0; x < w; ++x)
+            row[x >> 3] = uint8_t(set(x, y) ? row[x >> 3] | (0x80 >> (x & 7)) : row[x >> 3] & ~(0x80 >> (x & 7)));
+    }
+}
+
+}  // namespace
+
+TEST(_Resample, FrameworkBitmapsGiveTheSamePixelsAsLibraryBitmaps) {
+    TIEBitmap src, ref;
+    Fill24(src, 37, 21, Busy);
+    Resample(src, ref, 50, 13, rfMitchell);
+    TBitmap a, b;
+    FillTBitmap24(a, src);
+    b.SetSize(50, 13);
+    _Resample(&a, &b, rfMitchell, nullptr, nullptr);
+    EXPECT_EQ(b.GetPixelFormat(), pf24bit);
+    EXPECT_TRUE(SameAs(b, ref));
+
+    TIEBitmap lin;
+    lin.SetLocation(ieMemory);
+    lin.Allocate(50, 13, ie24RGB);
+    _ResampleLinearEx(&src, &lin, nullptr, nullptr);
+    _Resample(&a, &b, rfFastLinear, nullptr, nullptr);
+    EXPECT_TRUE(SameAs(b, lin));
+}
+
+TEST(_Resample, OneBitSourcesAreStretchedNotLeftBlank) {
+    TBitmap src, dst;
+    Fill1(src, 4, 4, [](int32_t x, int32_t) { return x >= 2; });
+    dst.SetSize(8, 8);
+    _Resample(&src, &dst, rfLanczos3, nullptr, nullptr);
+    EXPECT_EQ(dst.GetPixelFormat(), pf1bit);
+    EXPECT_EQ(static_cast<uint8_t*>(dst.GetScanLine(5))[0], 0x0F);
+}
+
+TEST(_Resample1bit, GreyResultEqualsTheKernelOnTheExpandedPicture) {
+    TBitmap src, dst;
+    Fill1(src, 19, 11, [](int32_t x, int32_t y) { return ((x * 7 + y * 3) % 5) < 2; });
+    TIEBitmap grey, ref;
+    Fill24(grey, 19, 11, [&](int32_t x, int32_t y) {
+        const uint8_t v = (static_cast<uint8_t*>(src.GetScanLine(y))[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
+        return CreateRGB(v, v, v);
+    });
+    Resample(grey, ref, 30, 7, rfBell);
+    dst.SetPixelFormat(pf24bit);
+    dst.SetSize(30, 7);
+    _Resample1bit(&src, &dst, rfBell);
+    EXPECT_TRUE(SameAs(dst, ref));
+}
+
+TEST(_ResampleLinear1Bit, ShrinkingBothWaysTakesTheFilteredShrinkOtherwiseInterpolates) {
+    TBitmap src, dst, ref;
+    Fill1(src, 8, 8, [](int32_t x, int32_t) { return x < 4; });
+    dst.SetPixelFormat(pf24bit);
+    dst.SetSize(2, 2);
+    _ResampleLinear1Bit(&src, &dst, nullptr, nullptr);
+    ref.SetSize(2, 2);
+    _SubResample1bitFiltered(&src, 0, 0, 7, 7, &ref);
+    EXPECT_EQ(std::memcmp(dst.GetScanLine(1), ref.GetScanLine(1), 6), 0);
+    EXPECT_EQ(static_cast<uint8_t*>(dst.GetScanLine(1))[3], 255 * 10 / 25);
+
+    dst.SetSize(16, 4);  // wider, lower: interpolated both ways
+    _ResampleLinear1Bit(&src, &dst, nullptr, nullptr);
+    const auto* row = static_cast<uint8_t*>(dst.GetScanLine(0));
+    EXPECT_EQ(row[0], 255);
+    EXPECT_EQ(row[7 * 3], 127);  // halfway between columns 3 (set) and 4 (clear)
+    EXPECT_EQ(row[15 * 3], 0);
 }

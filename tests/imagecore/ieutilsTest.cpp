@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/vcl/Graphics.h"
 #include "tests/imagecore/PictureFiles.h"
 
 namespace {
@@ -245,4 +246,18 @@ TEST(ieutils, SystemQueriesAnswerAsTheNtFamily) {
     EXPECT_EQ(_getfilesize(dir / "f.bin"), 5);
     EXPECT_EQ(_getfilesize(dir / "missing"), -1);
     EXPECT_EQ(_getfilesize(dir.Path.string()), -1);
+}
+
+TEST(ieutils, TileCopyWithFrameworkBitmaps) {
+    TBitmap b;
+    b.SetPixelFormat(pf8bit);
+    b.SetSize(4, 2);
+    uint8_t buf[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    IEBitmapMapXCopy(buf, 4, 8, &b, 1, 0, 0, 0, 3, 2, 0);
+    EXPECT_EQ(static_cast<uint8_t*>(b.GetScanLine(1))[0], 2);
+    EXPECT_EQ(static_cast<uint8_t*>(b.GetScanLine(0))[2], 8);
+    b.SetPixelFormat(pf16bit);
+    uint8_t untouched[8] = {};
+    IEBitmapMapXCopy(untouched, 4, 8, &b, 0, 0, 0, 0, 2, 2, 1);
+    EXPECT_EQ(untouched[0], 0);
 }
