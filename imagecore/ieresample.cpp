@@ -32,28 +32,23 @@ struct Plane {
 
 uint8_t Clamp255(int64_t v) { return uint8_t(std::clamp<int64_t>(v, 0, 255)); }
 
-Plane Rgb24Plane(TIEBaseBitmap* Bitmap) {
+// Rows of whole bytes per sample: a TIEBaseBitmap or framework bitmap of 24 bits, or an 8-bit mask.
+template <typename Rows>
+Plane BytePlane(Rows* Bitmap, int32_t Channels) {
     Plane p;
     p.Width = Bitmap->GetWidth();
     p.Height = Bitmap->GetHeight();
-    p.Channels = 3;
+    p.Channels = Channels;
     p.Read = [Bitmap](int32_t y, uint8_t*) { return static_cast<const uint8_t*>(Bitmap->GetScanLine(y)); };
-    p.Write = [Bitmap](int32_t y, int32_t x0, int32_t n, const uint8_t* s) {
-        std::memcpy(static_cast<uint8_t*>(Bitmap->GetScanLine(y)) + size_t(x0) * 3, s, size_t(n) * 3);
+    p.Write = [Bitmap, Channels](int32_t y, int32_t x0, int32_t n, const uint8_t* s) {
+        std::memcpy(static_cast<uint8_t*>(Bitmap->GetScanLine(y)) + size_t(x0) * Channels, s, size_t(n) * Channels);
     };
     return p;
 }
 
-Plane Rgb24Plane(TBitmap* Bitmap) {
-    Plane p;
-    p.Width = Bitmap->GetWidth();
-    p.Height = Bitmap->GetHeight();
-    p.Channels = 3;
-    p.Read = [Bitmap](int32_t y, uint8_t*) { return static_cast<const uint8_t*>(Bitmap->GetScanLine(y)); };
-    p.Write = [Bitmap](int32_t y, int32_t x0, int32_t n, const uint8_t* s) {
-        std::memcpy(static_cast<uint8_t*>(Bitmap->GetScanLine(y)) + size_t(x0) * 3, s, size_t(n) * 3);
-    };
-    return p;
+template <typename Rows>
+Plane Rgb24Plane(Rows* Bitmap) {
+    return BytePlane(Bitmap, 3);
 }
 
 // A 1-bit picture read as grey bytes (a set bit is 255) and written as 24-bit grey.
@@ -75,17 +70,7 @@ Plane BitsToGreyPlane(TBitmap* Source, TBitmap* Dest) {
     return p;
 }
 
-Plane MaskPlane(TIEMask* Mask) {
-    Plane p;
-    p.Width = Mask->GetWidth();
-    p.Height = Mask->GetHeight();
-    p.Channels = 1;
-    p.Read = [Mask](int32_t y, uint8_t*) { return static_cast<const uint8_t*>(Mask->GetScanLine(y)); };
-    p.Write = [Mask](int32_t y, int32_t x0, int32_t n, const uint8_t* s) {
-        std::memcpy(Mask->GetScanLine(y) + x0, s, size_t(n));
-    };
-    return p;
-}
+Plane MaskPlane(TIEMask* Mask) { return BytePlane(Mask, 1); }
 
 bool Alpha8(TIEMask* Mask) { return Mask->GetBitsPerPixel() == 8 && Mask->GetWidth() > 0 && Mask->GetHeight() > 0; }
 
