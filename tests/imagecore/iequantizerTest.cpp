@@ -191,3 +191,22 @@ TEST(TIEQuantizer, GreyFrameworkBitmapsGetTheGreyRamp) {
     TIEQuantizer fewer(&grey, palette, 16);
     EXPECT_EQ(fewer.GetMethod(), 1);
 }
+
+// Widths beyond 16 bits are read whole: the mean of 70,000 pixels, half of them red.
+TEST(MedianCut, WidthsBeyondSixteenBitsAreReadWhole) {
+    TIEBitmap src;
+    Fill24(src, 70000, 1, [](int32_t x, int32_t) { return x >= 35000 ? CreateRGB(160, 0, 0) : CreateRGB(0, 0, 0); });
+    TRGB palette[1];
+    TMedianCutState* s = CreateMedianCutQuantizer(&src, palette, 1);
+    EXPECT_EQ(palette[0], CreateRGB(80, 0, 0));
+    FreeMedianCutQuantizer(s);
+}
+
+TEST(IecliQuantize, WritesAPictureOfAtMostNColours) {
+    ScratchDir dir("iecli-quantize");
+    RunCommand("convert -size 64x48 gradient:yellow-purple " + dir / "in.ppm");
+    RunCommand(BinDir() + "/iecli quantize " + dir / "in.ppm" + " 16 " + dir / "out.ppm");
+    const int colours = std::stoi(RunCommand("identify -format %k " + dir / "out.ppm"));
+    EXPECT_LE(colours, 16);
+    EXPECT_GT(colours, 4);
+}

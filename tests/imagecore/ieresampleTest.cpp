@@ -339,3 +339,35 @@ TEST(_ResampleLinear1Bit, ShrinkingBothWaysTakesTheFilteredShrinkOtherwiseInterp
     EXPECT_EQ(row[7 * 3], 127);  // halfway between columns 3 (set) and 4 (clear)
     EXPECT_EQ(row[15 * 3], 0);
 }
+
+namespace {
+
+std::string SizeOf(const std::string& file) { return RunCommand("identify -format '%wx%h' " + file); }
+
+}  // namespace
+
+TEST(IecliResample, MinusOneKeepsTheAspectAndNoSideBecomesZero) {
+    ScratchDir dir("iecli-resample");
+    RunCommand("convert -size 400x300 gradient:white-navy " + dir / "in.ppm");
+    const std::string iecli = BinDir() + "/iecli resample " + dir / "in.ppm";
+    RunCommand(iecli + " 200 -1 lanczos3 " + dir / "a.ppm");
+    EXPECT_EQ(SizeOf(dir / "a.ppm"), "200x150");
+    RunCommand(iecli + " -1 100 fastlinear " + dir / "b.ppm");
+    EXPECT_EQ(SizeOf(dir / "b.ppm"), "133x100");
+    RunCommand(iecli + " 1 -1 triangle " + dir / "c.ppm");
+    EXPECT_EQ(SizeOf(dir / "c.ppm"), "1x1");
+    EXPECT_THROW(RunCommand(iecli + " 10 10 sharpest " + dir / "d.ppm"), std::runtime_error);
+}
+
+TEST(IecliResample, NoneEqualsImageMagicksSample) {
+    ScratchDir dir("iecli-sample");
+    RunCommand("convert -size 400x300 -seed 7 plasma:fractal -depth 8 " + dir / "in.ppm");
+    for (const std::string size : {"333x200", "640x480", "1366x768"}) {
+        const std::string w = size.substr(0, size.find('x')), h = size.substr(size.find('x') + 1);
+        RunCommand(BinDir() + "/iecli resample " + dir / "in.ppm" + " " + w + " " + h + " none " + dir / "ours.ppm");
+        RunCommand("convert " + dir / "in.ppm" + " -define sample:offset=0.001 -sample " + size + "! " + dir / "ref.ppm");
+        EXPECT_EQ(RunCommand("(compare -metric AE " + dir / "ours.ppm" + " " + dir / "ref.ppm" + " null: 2>&1 || true)"),
+                  "0")
+            << size;
+    }
+}
