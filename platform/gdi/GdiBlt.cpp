@@ -6,6 +6,10 @@
 #include <optional>
 #include <unordered_map>
 
+#if defined(__x86_64__)
+#include <tmmintrin.h>
+#endif
+
 #include "platform/gdi/GdiInternal.h"
 
 namespace platform::detail {
@@ -230,6 +234,85 @@ std::unique_ptr<BitmapImpl> SnapshotIfOverlapping(const Blt& b, Source& src) {
     return snap;
 }
 
+// Exact halving of 24-bit rows (previews and thumbnails): every other pixel of s into n pixels of d.
+#if defined(__x86_64__)
+__attribute__((target("ssse3"))) int32_t HalveRow24Vector(const uint8_t* s, uint8_t* d, int32_t n) {
+    const __m128i first = _mm_setr_epi8(0, 1, 2, 6, 7, 8, 12, 13, 14, -1, -1, -1, -1, -1, -1, -1);
+    const __m128i fourth = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, 6, 7, 8, -1, -1, -1, -1);
+    int32_t i = 0;
+    // Each block reads 28 and writes 16 bytes; six pixels left over keep both inside the rows.
+    for (; i + 6 <= n; i += 4, s += 24, d += 12) {
+        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 12));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d),
+                         _mm_or_si128(_mm_shuffle_epi8(a, first), _mm_shuffle_epi8(b, fourth)));
+    }
+    return i;
+}
+#endif
+
+void HalveRow24(const uint8_t* s, uint8_t* d, int32_t n) {
+    int32_t i = 0;
+#if defined(__x86_64__)
+    static const bool vector = __builtin_cpu_supports("ssse3");
+    if (vector) i = HalveRow24Vector(s, d, n);
+#endif
+    for (; i < n; ++i) d[3 * i] = s[6 * i], d[3 * i + 1] = s[6 * i + 1], d[3 * i + 2] = s[6 * i + 2];
+}
+
+// A four-byte read at the last pixel of row y stays inside the bitmap's block.
+bool WideReadsOk(const BitmapImpl& b, int32_t y) {
+    const uint8_t* end = b.bits + size_t(b.stride) * b.height;
+    return b.Row(y) + b.stride < end || b.stride - 3 * b.width >= 1;
+}
+
+// Copies the pixels of srow at the given columns to drow, for whole-byte formats. wideReads: four
+// bytes may be read at any source pixel (the row is followed by padding or another row); step > 0:
+// consecutive columns are step pixels apart.
+void GatherPixels(const uint8_t* __restrict srow, const int32_t* __restrict cols, int32_t n, int32_t bytesPP,
+                  uint8_t* __restrict drow, bool wideReads, int32_t step) {
+    switch (bytesPP) {
+    case 4:
+        for (int32_t i = 0; i < n; ++i) std::memcpy(drow + 4 * i, srow + 4 * size_t(cols[i]), 4);
+        return;
+    case 3: {
+        int32_t i = 0;
+        if (step == 2) {
+            HalveRow24(srow + 3 * size_t(cols[0]), drow, n);
+            return;
+        }
+        if (wideReads && step > 0) {
+            // An integer reduction: the source pointer moves by a fixed number of pixels.
+            const uint8_t* p = srow + 3 * size_t(cols[0]);
+            const size_t advance = 3 * size_t(step);
+            for (; i + 1 < n; ++i, p += advance) {
+                uint32_t v;
+                std::memcpy(&v, p, 4);
+                std::memcpy(drow + 3 * i, &v, 4);
+            }
+        } else if (wideReads) {
+            // Four-byte moves; each one's fourth byte is overwritten by the next pixel.
+            for (; i + 1 < n; ++i) {
+                uint32_t v;
+                std::memcpy(&v, srow + 3 * size_t(cols[i]), 4);
+                std::memcpy(drow + 3 * i, &v, 4);
+            }
+        }
+        for (; i < n; ++i) {
+            const uint8_t* p = srow + 3 * size_t(cols[i]);
+            drow[3 * i] = p[0], drow[3 * i + 1] = p[1], drow[3 * i + 2] = p[2];
+        }
+        return;
+    }
+    case 2:
+        for (int32_t i = 0; i < n; ++i) std::memcpy(drow + 2 * i, srow + 2 * size_t(cols[i]), 2);
+        return;
+    default:
+        for (int32_t i = 0; i < n; ++i) drow[i] = srow[cols[i]];
+        return;
+    }
+}
+
 void RunBlt(Blt& b) {
     BitmapImpl& dst = *Bmp(b.dc);
     if (b.ax.dn == 0 || b.ay.dn == 0) return;
@@ -263,28 +346,49 @@ void RunBlt(Blt& b) {
         }
         if (vx0 >= vx1) return;
     }
+    // Source rows of the visible destination rows, relative to the bitmap read (kNoRow: outside).
+    constexpr int32_t kNoRow = INT32_MIN;
+    std::vector<int32_t> rows;
+    if (usesSrc) {
+        rows.resize(size_t(visible.Height()));
+        for (int32_t y = visible.Top; y < visible.Bottom; ++y) {
+            int32_t sy = b.ay.Map(y);
+            rows[size_t(y - visible.Top)] = sy >= 0 && sy < src.height ? sy - src.offY : kNoRow;
+        }
+    }
     std::optional<Converter> conv;
     if (usesSrc) conv.emplace(src, b.dc, dst);
     Pattern pat = usesPat ? MakePattern(b.dc, b.dc->s.brush.get(), dst) : Pattern{};
+    // Source copies between equal formats move bytes: whole rows when the columns map one to one,
+    // else gathered pixels; a destination row that reads the same source row as the row above it
+    // (an enlarged picture) is a copy of that row.
+    enum { kGeneral, kRows, kGather } kind = kGeneral;
+    if (usesSrc && b.rop == 0xCC && !b.transparent && conv->Identity() && src.bmp->bpp == dst.bpp && dst.bpp >= 8)
+        kind = b.ax.sn == b.ax.dn && !b.ax.mirror ? kRows : kGather;
     const int32_t bytesPP = dst.bpp / 8;
-    bool plainRows = usesSrc && b.rop == 0xCC && !b.transparent && conv->Identity() && src.bmp->bpp == dst.bpp &&
-                     dst.bpp >= 8 && b.ax.sn == b.ax.dn && !b.ax.mirror;
+    const int32_t step = !b.ax.mirror && b.ax.sn % b.ax.dn == 0 ? b.ax.sn / b.ax.dn : 0;
 
     std::vector<uint32_t> S(size_t(visible.Width())), P(S.size()), D(S.size()), M;
     TRect area{vx0, visible.Top, vx1, visible.Bottom};
     ForEachClipRect(b.dc, area, [&](const TRect& piece) {
         int32_t n = piece.Width();
         const int32_t* pcols = usesSrc ? cols.data() + (piece.Left - visible.Left) : nullptr;
+        int32_t prevSy = -1;
         for (int32_t y = piece.Top; y < piece.Bottom; ++y) {
-            int32_t sy = 0;
-            if (usesSrc) {
-                sy = b.ay.Map(y);
-                if (sy < 0 || sy >= src.height) continue;
-                sy -= src.offY;
+            int32_t sy = usesSrc ? rows[size_t(y - visible.Top)] : 0;
+            if (sy == kNoRow) {
+                prevSy = -1;
+                continue;
             }
-            if (plainRows) {
-                std::memmove(dst.Row(y) + size_t(piece.Left) * bytesPP,
-                             src.bmp->Row(sy) + size_t(pcols[0]) * bytesPP, size_t(n) * bytesPP);
+            if (kind != kGeneral) {
+                uint8_t* drow = dst.Row(y) + size_t(piece.Left) * bytesPP;
+                if (sy == prevSy)
+                    std::memcpy(drow, dst.Row(y - 1) + size_t(piece.Left) * bytesPP, size_t(n) * bytesPP);
+                else if (kind == kRows)
+                    std::memmove(drow, src.bmp->Row(sy) + size_t(pcols[0]) * bytesPP, size_t(n) * bytesPP);
+                else
+                    GatherPixels(src.bmp->Row(sy), pcols, n, bytesPP, drow, WideReadsOk(*src.bmp, sy), step);
+                prevSy = sy;
                 continue;
             }
             if (usesSrc) {

@@ -61,7 +61,8 @@ void LinePixels(const GdiDC* dc, TPoint a, TPoint b, std::vector<TRect>& on, std
         } else {
             // A wide pen stamps a disc of its width at every point.
             TRect box{p.X - half, p.Y - half, p.X - half + width, p.Y - half + width};
-            for (const TRect& r : EllipseRegion(box).Rects()) on.push_back(r);
+            Region disc = EllipseRegion(box);
+            on.insert(on.end(), disc.Rects().begin(), disc.Rects().end());
         }
         if (!dashes.empty() && --left == 0) {
             dash = (dash + 1) % dashes.size();

@@ -1,6 +1,8 @@
-// The roots of the class tree: TObject (virtual destructor, class name) and TPersistent (Assign).
+// The roots of the class tree (TObject, TPersistent) and the runtime's numeric rules: Round with ties
+// to even, Trunc toward zero, the one process-wide Random generator, and the command line.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 class TObject {
@@ -27,3 +29,26 @@ void FreeAndNil(T*& p) {
     p = nullptr;
     delete q;
 }
+
+// Nearest integer, halves to the even neighbour (0.5 -> 0, 1.5 -> 2, -2.5 -> -2).
+int64_t Round(long double x);
+// Toward zero.
+int64_t Trunc(long double x);
+// The fractional part, with the sign of x.
+long double Frac(long double x);
+
+// The process-wide generator: seed := seed * 134775813 + 1 (mod 2^32) on every draw; Random(N) is the
+// high 32 bits of seed * N (0 for N = 0, the seed still advancing). Safe to draw from several threads.
+int32_t Random(int32_t N);
+// A double in [0, 1) from the same generator.
+double Random();
+// lo + Random(hi - lo): hi itself is never returned.
+int32_t RandomRange(int32_t lo, int32_t hi);
+uint32_t GetRandSeed();
+void SetRandSeed(uint32_t seed);
+// Seeds the generator from the clock.
+void Randomize();
+
+// The command line: ParamStr(0) is the program's path, 1..ParamCount its arguments ("" out of range).
+int32_t ParamCount();
+std::string ParamStr(int32_t index);

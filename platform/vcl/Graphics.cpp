@@ -1,6 +1,6 @@
 // Colours, pens, brushes, fonts and the canvas. The canvas keeps its pen, brush and font selected into
 // its context and mirrors the font colour, brush colour and brush style into the text colour,
-// background colour and background mode, as drawing expects.
+// background colour and background mode.
 #include "platform/vcl/Graphics.h"
 
 #include <algorithm>
@@ -227,8 +227,11 @@ void TCanvas::SelectObjects() {
     if (!FOldPen) FOldPen = p, FOldBrush = b, FOldFont = f;
     SetROP2(FHandle, PenModeRop2(FPen->GetMode()));
     SetTextColor(FHandle, ColorToRGB(FFont->GetColor()));
-    SetBkColor(FHandle, ColorToRGB(FBrush->GetColor()));
-    SetBkMode(FHandle, FBrush->GetStyle() == bsClear ? TRANSPARENT : OPAQUE);
+    // Only a solid brush makes the background opaque in its colour; hatches and clear brushes leave
+    // the background alone (and their background colour differs from the hatch colour).
+    bool solid = FBrush->GetStyle() == bsSolid;
+    SetBkColor(FHandle, solid ? ColorToRGB(FBrush->GetColor()) : ~ColorToRGB(FBrush->GetColor()) & 0xFFFFFF);
+    SetBkMode(FHandle, solid ? OPAQUE : TRANSPARENT);
 }
 
 void TCanvas::DeselectObjects() {

@@ -15,7 +15,15 @@ struct TestDib {
     uint8_t* bits = nullptr;
     int32_t width = 0, height = 0, bpp = 0, stride = 0;
 
-    TestDib(int32_t w, int32_t h, int32_t bitCount, const std::vector<RGBQUAD>& colors = {}) {
+    // Indexed formats without colours get a grey ramp (black and white for 1 bit).
+    TestDib(int32_t w, int32_t h, int32_t bitCount, std::vector<RGBQUAD> colors = {}) {
+        if (colors.empty() && bitCount <= 8) {
+            int32_t n = 1 << bitCount;
+            for (int32_t i = 0; i < n; ++i) {
+                auto v = uint8_t(i * 255 / (n - 1));
+                colors.push_back({v, v, v, 0});
+            }
+        }
         BITMAPINFO256 bi{};
         bi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, h, 1, uint16_t(bitCount), BI_RGB, 0, 0, 0,
                         uint32_t(colors.size()), 0};

@@ -156,10 +156,10 @@ TEST(BitBlt, ViewportOriginMovesTheDestinationButNotTheClip) {
 
 TEST(StretchBlt, MatchesImageMagickSampleWithTheSmallOffset) {
     // ImageMagick's point sampling with offset 0.001 picks source pixel floor(k * sw / dw + tiny),
-    // the same column and row as our rule, for enlarging and reducing.
+    // the same column and row as our rule, for enlarging, reducing and exact halving.
     const char* dir = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp";
     std::string in = std::string(dir) + "/gdi_stretch_in.ppm", out = std::string(dir) + "/gdi_stretch_out.ppm";
-    const int32_t sw = 13, sh = 7;
+    const int32_t sw = 26, sh = 14;
     TestDib src(sw, sh, 24);
     for (int32_t y = 0; y < sh; ++y)
         for (int32_t x = 0; x < sw; ++x) src.SetRaw(x, y, uint32_t((x * 19) | ((y * 31) << 8) | ((x * y) << 16)));
@@ -175,7 +175,7 @@ TEST(StretchBlt, MatchesImageMagickSampleWithTheSmallOffset) {
             }
         std::fclose(f);
     }
-    for (auto [dw, dh] : {std::pair{31, 17}, std::pair{5, 3}, std::pair{13, 20}}) {
+    for (auto [dw, dh] : {std::pair{61, 33}, std::pair{5, 3}, std::pair{13, 7}, std::pair{13, 40}}) {
         std::string cmd = "convert " + in + " -define sample:offset=0.001 -sample " + std::to_string(dw) + "x" +
                           std::to_string(dh) + "! " + out;
         ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;

@@ -1,0 +1,218 @@
+#include "platform/rtl/IniFiles.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <vector>
+
+#include "platform/rtl/Classes.h"
+#include "platform/rtl/SysUtils.h"
+
+namespace {
+
+// The file's lines; nullopt when it exists but cannot be read (a write must then not replace it).
+std::optional<std::vector<std::string>> ReadLines(const std::string& fileName) {
+    std::ifstream in(fileName, std::ios::binary);
+    if (!in) {
+        struct stat st;
+        if (::stat(fileName.c_str(), &st) == 0) return std::nullopt;
+        return std::vector<std::string>();
+    }
+    TStringList list;
+    list.SetText(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    std::vector<std::string> lines;
+    for (int32_t i = 0; i < list.GetCount(); ++i) lines.push_back(list[i]);
+    return lines;
+}
+
+std::vector<std::string> LinesForReading(const std::string& fileName) {
+    return ReadLines(fileName).value_or(std::vector<std::string>());
+}
+
+// The section name of a "[name]" line.
+std::optional<std::string> SectionName(const std::string& line) {
+    const std::string t = Trim(line);
+    if (t.size() < 2 || t.front() != '[' || t.back() != ']') return std::nullopt;
+    return Trim(t.substr(1, t.size() - 2));
+}
+
+// The key of a "key=value" line inside a section (comment lines have none).
+std::optional<std::string> KeyOf(const std::string& line) {
+    const std::string t = TrimLeft(line);
+    if (t.empty() || t[0] == ';') return std::nullopt;
+    const size_t eq = t.find('=');
+    if (eq == std::string::npos) return std::nullopt;
+    return Trim(t.substr(0, eq));
+}
+
+std::string ValueOf(const std::string& line) {
+    std::string v = Trim(line.substr(line.find('=') + 1));
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) v = v.substr(1, v.size() - 2);
+    return v;
+}
+
+// The lines [first, end) of a section: first is its header line, or npos when there is none.
+struct Range {
+    size_t header = std::string::npos;
+    size_t end = 0;
+};
+
+Range FindSection(const std::vector<std::string>& lines, const std::string& section) {
+    Range r;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        auto name = SectionName(lines[i]);
+        if (!name) continue;
+        if (r.header != std::string::npos) {
+            r.end = i;
+            return r;
+        }
+        if (SameText(*name, section)) r.header = i;
+    }
+    r.end = lines.size();
+    return r;
+}
+
+size_t FindKey(const std::vector<std::string>& lines, const Range& r, const std::string& ident) {
+    if (r.header == std::string::npos) return std::string::npos;
+    for (size_t i = r.header + 1; i < r.end; ++i) {
+        auto key = KeyOf(lines[i]);
+        if (key && SameText(*key, ident)) return i;
+    }
+    return std::string::npos;
+}
+
+[[noreturn]] void Refused(const std::string& fileName) {
+    throw EIniFileException("Unable to write to " + fileName);
+}
+
+template <typename Edit>
+void Rewrite(const std::string& fileName, Edit edit) {
+    struct stat st;
+    if (::stat(fileName.c_str(), &st) == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) Refused(fileName);
+    auto lines = ReadLines(fileName);
+    if (!lines) Refused(fileName);
+    if (!edit(*lines)) return;
+    std::string text;
+    for (const auto& line : *lines) text += line + "\r\n";
+    try {
+        platform::detail::WriteFileReplacing(fileName, text);
+    } catch (const EFCreateError&) {
+        Refused(fileName);
+    }
+}
+
+}  // namespace
+
+std::string TIniFile::ReadString(const std::string& Section, const std::string& Ident,
+                                 const std::string& Default) const {
+    const auto lines = LinesForReading(fileName_);
+    const size_t i = FindKey(lines, FindSection(lines, Section), Ident);
+    return i == std::string::npos ? Default : ValueOf(lines[i]);
+}
+
+int32_t TIniFile::ReadInteger(const std::string& Section, const std::string& Ident, int32_t Default) const {
+    return StrToIntDef(ReadString(Section, Ident, ""), Default);
+}
+
+bool TIniFile::ReadBool(const std::string& Section, const std::string& Ident, bool Default) const {
+    return ReadInteger(Section, Ident, Default ? 1 : 0) != 0;
+}
+
+double TIniFile::ReadFloat(const std::string& Section, const std::string& Ident, double Default) const {
+    return double(StrToFloatDef(ReadString(Section, Ident, ""), Default));
+}
+
+void TIniFile::WriteString(const std::string& Section, const std::string& Ident, const std::string& Value) {
+    Rewrite(fileName_, [&](std::vector<std::string>& lines) {
+        const Range r = FindSection(lines, Section);
+        const std::string line = Ident + "=" + Value;
+        if (r.header == std::string::npos) {
+            lines.push_back("[" + Section + "]");
+            lines.push_back(line);
+            return true;
+        }
+        const size_t i = FindKey(lines, r, Ident);
+        if (i != std::string::npos) {
+            lines[i] = line;
+            return true;
+        }
+        // After the section's last non-blank line, so that a blank line before the next section stays.
+        size_t at = r.end;
+        while (at > r.header + 1 && Trim(lines[at - 1]).empty()) --at;
+        lines.insert(lines.begin() + long(at), line);
+        return true;
+    });
+}
+
+void TIniFile::WriteInteger(const std::string& Section, const std::string& Ident, int32_t Value) {
+    WriteString(Section, Ident, IntToStr(Value));
+}
+
+void TIniFile::WriteBool(const std::string& Section, const std::string& Ident, bool Value) {
+    WriteString(Section, Ident, Value ? "1" : "0");
+}
+
+void TIniFile::WriteFloat(const std::string& Section, const std::string& Ident, double Value) {
+    WriteString(Section, Ident, FloatToStr(Value));
+}
+
+void TIniFile::ReadSection(const std::string& Section, TStrings* Strings) const {
+    Strings->BeginUpdate();
+    Strings->Clear();
+    const auto lines = LinesForReading(fileName_);
+    const Range r = FindSection(lines, Section);
+    if (r.header != std::string::npos)
+        for (size_t i = r.header + 1; i < r.end; ++i)
+            if (auto key = KeyOf(lines[i])) Strings->Add(*key);
+    Strings->EndUpdate();
+}
+
+void TIniFile::ReadSections(TStrings* Strings) const {
+    Strings->BeginUpdate();
+    Strings->Clear();
+    for (const auto& line : LinesForReading(fileName_))
+        if (auto name = SectionName(line)) Strings->Add(*name);
+    Strings->EndUpdate();
+}
+
+void TIniFile::ReadSectionValues(const std::string& Section, TStrings* Strings) const {
+    Strings->BeginUpdate();
+    Strings->Clear();
+    const auto lines = LinesForReading(fileName_);
+    const Range r = FindSection(lines, Section);
+    if (r.header != std::string::npos)
+        for (size_t i = r.header + 1; i < r.end; ++i)
+            if (auto key = KeyOf(lines[i])) Strings->Add(*key + "=" + ValueOf(lines[i]));
+    Strings->EndUpdate();
+}
+
+bool TIniFile::SectionExists(const std::string& Section) const {
+    const auto lines = LinesForReading(fileName_);
+    return FindSection(lines, Section).header != std::string::npos;
+}
+
+bool TIniFile::ValueExists(const std::string& Section, const std::string& Ident) const {
+    const auto lines = LinesForReading(fileName_);
+    return FindKey(lines, FindSection(lines, Section), Ident) != std::string::npos;
+}
+
+void TIniFile::EraseSection(const std::string& Section) {
+    Rewrite(fileName_, [&](std::vector<std::string>& lines) {
+        const Range r = FindSection(lines, Section);
+        if (r.header == std::string::npos) return false;
+        lines.erase(lines.begin() + long(r.header), lines.begin() + long(r.end));
+        return true;
+    });
+}
+
+void TIniFile::DeleteKey(const std::string& Section, const std::string& Ident) {
+    Rewrite(fileName_, [&](std::vector<std::string>& lines) {
+        const size_t i = FindKey(lines, FindSection(lines, Section), Ident);
+        if (i == std::string::npos) return false;
+        lines.erase(lines.begin() + long(i));
+        return true;
+    });
+}
