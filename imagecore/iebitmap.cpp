@@ -153,7 +153,7 @@ void TIEBitmap::SwitchTo(TIEBitmap* Target) {
     Target->Encapsulated = std::exchange(Encapsulated, false);
 }
 
-void TIEBitmap::CopyRowsFrom(TIEBitmap& Source, int32_t Rows, int32_t Bytes) {
+void TIEBitmap::CopyRowsFrom(TIEBaseBitmap& Source, int32_t Rows, int32_t Bytes) {
     for (int32_t r = 0; r < Rows; ++r) std::memcpy(GetScanLine(r), Source.GetScanLine(r), size_t(Bytes));
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "imagecore/iedefs.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/rtl/Types.h"
 
 class TBitmap;
@@ -109,7 +110,7 @@ private:
     void ReleaseWrappedBitmap();
     void* MapRow(int32_t Row);
     void UnmapCurrentView();
-    void CopyRowsFrom(TIEBitmap& Source, int32_t Rows, int32_t Bytes);
+    void CopyRowsFrom(TIEBaseBitmap& Source, int32_t Rows, int32_t Bytes);
     void ResizeKeepingTopLeft(int32_t NewWidth, int32_t NewHeight);
     void SetTBitmapSize(int32_t NewWidth, int32_t NewHeight);
     void FormatTBitmap(TIEPixelFormat Format);
@@ -119,7 +120,7 @@ private:
     void AssignFormatToTBitmap(TIEBitmap& Source);
     void AssignFromOther(TObject* Source);
     void RenderRow(uint8_t* Dest, int32_t SourceRow, int32_t xFirst, int32_t xLast, int32_t xDst, int32_t xSrc,
-                   uint32_t sx, const TRect& Clip, bool Blend);
+                   uint32_t sx, bool Blend);
 
     std::unique_ptr<TIEMemoryMapped> MemoryMapping;
     int32_t Width = 0;
@@ -141,6 +142,44 @@ private:
     bool Full = false;
     bool Encapsulated = false;
     int64_t MemoryThreshold = 0;
+};
+
+// A device-independent section selected into its own memory device context, 1 or 24 bits, so that
+// the drawing layer can draw straight into pixels read row by row.
+class TIEDibbitmap : public TIEBaseBitmap {
+public:
+    TIEDibbitmap();
+    ~TIEDibbitmap() override;
+    TIEDibbitmap(const TIEDibbitmap&) = delete;
+    TIEDibbitmap& operator=(const TIEDibbitmap&) = delete;
+
+    void* GetScanLine(int32_t Row) override { return Bits + int64_t(Height - 1 - Row) * RowLen; }
+    int32_t GetBitCount() override { return BitCount; }
+    int32_t GetHeight() override { return Height; }
+    int32_t GetWidth() override { return Width; }
+    TIEPixelFormat GetPixelFormat() override;
+    int32_t GetRowLen() override { return RowLen; }
+    // ie1g and ie24RGB only; other formats are ignored.
+    bool Allocate(int32_t ImageWidth, int32_t ImageHeight, TIEPixelFormat ImagePixelFormat) override;
+    // Copies another TIEDibbitmap; other objects are ignored.
+    void Assign(TObject* Source) override;
+
+    // Nothing happens for a zero side or a depth other than 1 or 24 (the old image stays).
+    void AllocateBits(int32_t BmpWidth, int32_t BmpHeight, uint32_t BmpBitCount);
+    void FreeBits();
+    void CopyToTBitmap(TBitmap* Bitmap);
+    HDC GetDC() const { return DC; }
+    HBITMAP GetDIBSection() const { return DIBSection; }
+    uint8_t* GetBits() const { return Bits; }
+
+private:
+    int32_t Width = 0;
+    int32_t Height = 0;
+    int32_t BitCount = 0;
+    int32_t RowLen = 0;
+    HDC DC = nullptr;
+    HBITMAP DIBSection = nullptr;
+    uint8_t* Bits = nullptr;
 };
 
 // A plain block of bottom-up rows of any depth, the scratch planes of the resamplers.

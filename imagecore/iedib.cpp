@@ -5,7 +5,9 @@
 #include <cstring>
 #include <utility>
 
+#include "imagecore/iebitmap.h"
 #include "imagecore/iepixel.h"
+#include "platform/vcl/Graphics.h"
 
 void _CopyBits(uint8_t* Dest, const uint8_t* Source, int32_t DestPos, int32_t SourcePos, int32_t Count,
                int32_t SourceRowLen) {
@@ -54,6 +56,17 @@ void Write16(uint8_t* p, uint16_t v) {
 }
 
 int64_t DibRowLen(int64_t width, int64_t bits) { return ((width * bits + 31) / 32) * 4; }
+
+int32_t FrameworkRowLen(TBitmap* b) {
+    switch (b->GetPixelFormat()) {
+        case pf1bit: return _BitmapRowLen(b->GetWidth(), 1);
+        case pf4bit: return _BitmapRowLen(b->GetWidth(), 4);
+        case pf8bit: return _BitmapRowLen(b->GetWidth(), 8);
+        case pf15bit: case pf16bit: return _BitmapRowLen(b->GetWidth(), 16);
+        case pf24bit: return _BitmapRowLen(b->GetWidth(), 24);
+        default: return _BitmapRowLen(b->GetWidth(), 32);
+    }
+}
 
 // One channel of a bit-field pixel scaled to 8 bits: 5 bits give v shl 3, 6 bits v shl 2, more
 // than 8 bits keep the top 8.
@@ -196,4 +209,58 @@ std::vector<uint8_t> _CopyBitmaptoDIBEx(TIEBaseBitmap* Bitmap, int32_t x1, int32
             _CopyBits(out, src, 0, x1, w, Bitmap->GetRowLen());
     }
     return dib;
+}
+
+TBitmap* IECloneBitmap(TBitmap* Source) {
+    auto* copy = new TBitmap;
+    IECopyBitmap(Source, copy);
+    return copy;
+}
+
+void IECopyBitmap(TBitmap* Source, TBitmap* Destination) {
+    Destination->SetSize(1, 1);
+    Destination->SetPixelFormat(Source->GetPixelFormat());
+    if (Source->GetPixelFormat() == pf1bit) Destination->SetMonochrome(Source->GetMonochrome());
+    const int32_t w = Source->GetWidth(), h = Source->GetHeight();
+    if (w <= 0 || h <= 0) return;
+    Destination->SetSize(w, h);
+    RGBQUAD table[256];
+    uint32_t n = GetDIBColorTable(Source->GetCanvas()->GetHandle(), 0, 256, table);
+    if (n) SetDIBColorTable(Destination->GetCanvas()->GetHandle(), 0, n, table);
+    for (int32_t y = 0; y < h; ++y)
+        std::memcpy(Destination->GetScanLine(y), Source->GetScanLine(y), size_t(FrameworkRowLen(Source)));
+}
+
+void _CopyBitmapRect(TBitmap* Source, TBitmap* Destination, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    const int32_t width = Source->GetWidth(), height = Source->GetHeight();
+    if (x2 == 0 || x2 > width) x2 = width;
+    if (y2 == 0 || y2 > height) y2 = height;
+    x1 = std::clamp(x1, 0, x2);
+    y1 = std::clamp(y1, 0, y2);
+    const TPixelFormat f = Source->GetPixelFormat();
+    Destination->SetSize(1, 1);
+    Destination->SetPixelFormat(f);
+    Destination->SetSize(x2 - x1, y2 - y1);
+    if (x2 <= x1 || y2 <= y1) return;
+    for (int32_t k = 0; k < y2 - y1; ++k) {
+        auto* src = static_cast<const uint8_t*>(Source->GetScanLine(y1 + k));
+        auto* dst = static_cast<uint8_t*>(Destination->GetScanLine(k));
+        if (f == pf24bit)
+            std::memcpy(dst, src + int64_t(x1) * 3, size_t(x2 - x1) * 3);
+        else if (f == pf1bit)
+            _CopyBits(dst, src, 0, x1, x2 - x1, FrameworkRowLen(Source));
+    }
+}
+
+std::vector<uint8_t> _CopyBitmaptoDIB(TBitmap* Bitmap, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    TIEBitmap wrapper;
+    wrapper.EncapsulateTBitmap(Bitmap);
+    return _CopyBitmaptoDIBEx(&wrapper, x1, y1, x2, y2);
+}
+
+int32_t _CopyDIB2Bitmap(const uint8_t* Dib, size_t Length, TBitmap* Bitmap, const uint8_t* PixelData,
+                        size_t PixelDataLength) {
+    TIEBitmap wrapper;
+    wrapper.EncapsulateTBitmap(Bitmap);
+    return _CopyDIB2BitmapEx(Dib, Length, &wrapper, PixelData, PixelDataLength);
 }

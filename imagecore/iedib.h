@@ -31,5 +31,18 @@ std::vector<uint8_t> _CopyBitmaptoDIBEx(TIEBaseBitmap* Bitmap, int32_t x1, int32
 int32_t _CopyDIB2BitmapEx(const uint8_t* Dib, size_t Length, TIEBaseBitmap* Bitmap, const uint8_t* PixelData = nullptr,
                           size_t PixelDataLength = 0);
 
+// A new framework bitmap holding a copy of Source; the caller owns it.
+TBitmap* IECloneBitmap(TBitmap* Source);
+// Destination gets Source's pixel format, colour table, size and pixels (1 x 1 for an empty Source).
+void IECopyBitmap(TBitmap* Source, TBitmap* Destination);
+// Destination becomes a copy of the rectangle (x2, y2 exclusive; 0 means the full width or height;
+// clipped to Source); pixels are copied for 1- and 24-bit sources.
+void _CopyBitmapRect(TBitmap* Source, TBitmap* Destination, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+// The packed DIB of a rectangle of a 1- or 24-bit framework bitmap, as _CopyBitmaptoDIBEx.
+std::vector<uint8_t> _CopyBitmaptoDIB(TBitmap* Bitmap, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+// Loads a packed DIB into a framework bitmap (1 bit stays 1 bit, the rest becomes 24 bits).
+int32_t _CopyDIB2Bitmap(const uint8_t* Dib, size_t Length, TBitmap* Bitmap, const uint8_t* PixelData = nullptr,
+                        size_t PixelDataLength = 0);
+
 void _CopyBGR_RGB(TRGB* Dest, const TRGB* Source, int32_t Count);
 void _BGR2RGB(TRGB* Pixels, int32_t Count);

@@ -2,9 +2,12 @@
 #include "imagecore/iepixel.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 #include "imagecore/iebitmap.h"
+#include "imagecore/iedib.h"
+#include "platform/vcl/Graphics.h"
 
 const int32_t BWORDERPATTERN[8][8] = {
     {0, 32, 8, 40, 2, 34, 10, 42},  {48, 16, 56, 24, 50, 18, 58, 26}, {12, 44, 4, 36, 14, 46, 6, 38},
@@ -83,8 +86,52 @@ void _Negative1BitEx(TIEBitmap* Picture) {
     }
 }
 
-// TODO: resolve system colours through the framework's ColorToRGB.
 TRGB TColor2TRGB(int32_t Color) {
-    uint32_t c = uint32_t(Color);
-    return TRGB{uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c)};
+    COLORREF c = ColorToRGB(Color);
+    return TRGB{GetBValue(c), GetGValue(c), GetRValue(c)};
 }
+
+void _ConvertToBWOrdered(TBitmap* Picture, TProgressRec& Progress) {
+    if (Picture->GetPixelFormat() != pf24bit) return;
+    const int32_t w = Picture->GetWidth(), h = Picture->GetHeight();
+    Progress.PercentPerUnit = 100.0 / (h + 0.5);
+    TBitmap bw;
+    bw.SetPixelFormat(pf1bit);
+    bw.SetSize(w, h);
+    for (int32_t y = 0; y < h; ++y) {
+        auto* src = static_cast<const TRGB*>(Picture->GetScanLine(y));
+        auto* dst = static_cast<uint8_t*>(bw.GetScanLine(y));
+        for (int32_t x = 0; x < w; ++x) _SetPixelbw(dst, x, IEDitherBit(uint32_t(_RGBToGray(src[x])) / 4, x, y));
+        Progress.Counter = y;
+        IEProgressStep(Progress);
+    }
+    IECopyBitmap(&bw, Picture);
+}
+
+void _Conv1to24(TBitmap* Source, TBitmap* Destination, TProgressRec& Progress) {
+    Destination->SetSize(1, 1);
+    Destination->SetPixelFormat(pf24bit);
+    const int32_t w = Source->GetWidth(), h = Source->GetHeight();
+    Destination->SetSize(w, h);
+    Progress.PercentPerUnit = 100.0 / (h + 0.5);
+    for (int32_t y = 0; y < h; ++y) {
+        auto* src = static_cast<const uint8_t*>(Source->GetScanLine(y));
+        auto* dst = static_cast<uint8_t*>(Destination->GetScanLine(y));
+        for (int32_t i = 0; i < w / 8; ++i) std::memcpy(dst + i * 24, C1TO24[src[i]], 24);
+        if (w % 8) std::memcpy(dst + (w / 8) * 24, C1TO24[src[w / 8]], size_t(w % 8) * 3);
+        Progress.Counter = y;
+        IEProgressStep(Progress);
+    }
+}
+
+bool _IsGrayScaleBitmap(TObject* Picture) {
+    auto* bitmap = dynamic_cast<TBitmap*>(Picture);
+    if (!bitmap || bitmap->GetPixelFormat() != pf24bit) return false;
+    for (int32_t y = 0; y < bitmap->GetHeight(); ++y) {
+        auto* row = static_cast<const TRGB*>(bitmap->GetScanLine(y));
+        for (int32_t x = 0; x < bitmap->GetWidth(); ++x)
+            if (row[x].r != row[x].g || row[x].g != row[x].b) return false;
+    }
+    return true;
+}
+

@@ -3,9 +3,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
+#include "imagecore/iedib.h"
 #include "imagecore/iepixel.h"
+#include "platform/vcl/Graphics.h"
 
 namespace {
 
@@ -39,8 +42,6 @@ void StretchRow(const uint8_t* src, uint8_t* dst, int32_t bits, const std::vecto
     }
 }
 
-}  // namespace
-
 // Rows of the destination that map to the same source row are copied from the previous destination
 // row instead of being stretched again (the common case when enlarging).
 template <typename SourceRow, typename DestRow>
@@ -62,6 +63,8 @@ void IEStretchRows(SourceRow sourceRow, DestRow destRow, int32_t bits, int32_t s
         lastDest = dst;
     }
 }
+
+}  // namespace
 
 void _IEBmpStretchEx(TIEBaseBitmap* Source, TIEBaseBitmap* Destination) {
     if (Source->GetPixelFormat() == ienull || Source->GetPixelFormat() != Destination->GetPixelFormat()) return;
@@ -145,4 +148,21 @@ int32_t _ConvertXBitsToYBits(const uint8_t* Source, uint8_t* Destination, uint16
             break;
     }
     return result;
+}
+
+void _IEBmpStretch(TBitmap* Source, TBitmap* Destination) {
+    const TPixelFormat sourceFormat = Source->GetPixelFormat();
+    if (sourceFormat != pf1bit && sourceFormat != pf24bit) {
+        // Other depths are read as 24-bit rows from a converted copy rather than misread.
+        std::unique_ptr<TBitmap> copy(IECloneBitmap(Source));
+        copy->SetPixelFormat(pf24bit);
+        _IEBmpStretch(copy.get(), Destination);
+        return;
+    }
+    Destination->SetPixelFormat(sourceFormat);
+    const int32_t bits = sourceFormat == pf1bit ? 1 : 24;
+    IEStretchRows([&](int32_t y) { return static_cast<const uint8_t*>(Source->GetScanLine(y)); },
+                  [&](int32_t y) { return static_cast<uint8_t*>(Destination->GetScanLine(y)); }, bits,
+                  Source->GetWidth(), Source->GetHeight(), Destination->GetWidth(), Destination->GetHeight(),
+                  _BitmapRowLen(Destination->GetWidth(), bits));
 }

@@ -15,8 +15,13 @@ inline std::string Iecli() {
     return std::string(bin ? bin : "build/bin") + "/iecli";
 }
 
-// A path in the test's temporary folder.
-inline std::string TempPath(const std::string& name) { return testing::TempDir() + "imagecore_" + name; }
+// A path in the temporary folder, named after the running test so that tests running at the same
+// time never share a file.
+inline std::string TempPath(const std::string& name) {
+    const auto* test = testing::UnitTest::GetInstance()->current_test_info();
+    return testing::TempDir() + "imagecore_" + (test ? std::string(test->test_suite_name()) + "." + test->name() : "") +
+           "_" + name;
+}
 
 // ImageMagick's count of differing pixels is 0.
 inline bool SamePixels(const std::string& a, const std::string& b) {
