@@ -103,6 +103,25 @@ void LoadStringFromStream(TStream* Stream, std::string& s) {
     s.resize(size_t(std::max(Stream->Read(s.data(), int32_t(s.size())), 0)));
 }
 
+void SaveStringListToStream(TStream* Stream, TStrings* List) {
+    const int32_t n = List->GetCount();
+    Stream->WriteBuffer(&n, 4);
+    for (int32_t i = 0; i < n; ++i) SaveStringToStream(Stream, List->Get(i));
+}
+
+// Every stored string takes at least its 4 length bytes, which bounds a count read from a bad stream.
+void LoadStringListFromStream(TStream* Stream, TStrings* List) {
+    List->Clear();
+    int32_t n = 0;
+    if (Stream->Read(&n, 4) != 4 || n <= 0) return;
+    n = int32_t(std::min<int64_t>(n, BytesLeft(Stream) / 4));
+    for (int32_t i = 0; i < n; ++i) {
+        std::string s;
+        LoadStringFromStream(Stream, s);
+        List->Add(s);
+    }
+}
+
 void SafeStreamWrite(TStream* Stream, bool& Aborting, const void* Buffer, int32_t Count) {
     if (Stream->Write(Buffer, Count) < Count) Aborting = true;
 }

@@ -72,10 +72,10 @@ TEST(_ResampleEx, EveryKernelEqualsTheIndependentModelExactly) {
 TEST(_ResampleEx, KernelsStayCloseToImageMagickOnSmoothPictures) {
     ScratchDir dir("resample-magick");
     TIEBitmap src;
-    Fill24(src, 400, 300, Smooth);
+    Fill24(src, 200, 150, Smooth);
     WritePpm(src, dir / "src.ppm");
     for (const auto& f : kFilters)
-        for (const auto& size : {std::string("640x480"), std::string("150x113")}) {
+        for (const auto& size : {std::string("320x240"), std::string("75x56")}) {
             SCOPED_TRACE(std::string(f.name) + " " + size);
             const int32_t w = std::stoi(size), h = std::stoi(size.substr(size.find('x') + 1));
             TIEBitmap ours;

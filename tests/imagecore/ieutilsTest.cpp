@@ -261,3 +261,25 @@ TEST(ieutils, TileCopyWithFrameworkBitmaps) {
     IEBitmapMapXCopy(untouched, 4, 8, &b, 0, 0, 0, 0, 2, 2, 1);
     EXPECT_EQ(untouched[0], 0);
 }
+
+TEST(ieutils, StringListLayoutAndABoundedCount) {
+    TStringList list;
+    list.Add("a");
+    list.Add("bc");
+    list.Add("");
+    ByteStream s;
+    SaveStringListToStream(&s, &list);
+    EXPECT_EQ(s.Bytes, (std::vector<uint8_t>{3, 0, 0, 0, 1, 0, 0, 0, 'a', 2, 0, 0, 0, 'b', 'c', 0, 0, 0, 0}));
+    s.Pos = 0;
+    TStringList back;
+    back.Add("old");
+    LoadStringListFromStream(&s, &back);
+    ASSERT_EQ(back.GetCount(), 3);
+    EXPECT_EQ(back.Get(1), "bc");
+    EXPECT_EQ(back.Get(2), "");
+    s.Bytes = {0xFF, 0xFF, 0xFF, 0x7F, 1, 0, 0, 0, 'z'};
+    s.Pos = 0;
+    LoadStringListFromStream(&s, &back);
+    ASSERT_EQ(back.GetCount(), 1);
+    EXPECT_EQ(back.Get(0), "z");
+}
