@@ -6,6 +6,8 @@
 #include <memory>
 
 #include "imagecore/iebitmap.h"
+#include "imagecore/iestretch.h"
+#include "platform/vcl/Graphics.h"
 
 namespace {
 
@@ -47,5 +49,24 @@ void BM_AssignPhoto24(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(source.GetRowLen()) * kPhotoHeight);
 }
 BENCHMARK(BM_AssignPhoto24)->Unit(benchmark::kMillisecond);
+
+// The slide stretch: a camera picture fitted to a full-HD stage.
+void BM_IEBmpStretch6000x4000To1920x1080(benchmark::State& state) {
+    TBitmap source, destination;
+    source.SetPixelFormat(pf24bit);
+    source.SetSize(kPhotoWidth, kPhotoHeight);
+    for (int32_t y = 0; y < kPhotoHeight; ++y) {
+        auto* row = static_cast<uint8_t*>(source.GetScanLine(y));
+        for (int32_t i = 0; i < kPhotoWidth * 3; ++i) row[i] = uint8_t(i * 7 + y);
+    }
+    destination.SetPixelFormat(pf24bit);
+    destination.SetSize(1920, 1080);
+    for (auto _ : state) {
+        _IEBmpStretch(&source, &destination);
+        benchmark::DoNotOptimize(destination.GetScanLine(0));
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_IEBmpStretch6000x4000To1920x1080)->Unit(benchmark::kMillisecond);
 
 }  // namespace

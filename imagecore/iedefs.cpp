@@ -1,10 +1,16 @@
 // The process-wide variables of the image library's definitions and its pure format arithmetic.
 #include "imagecore/iedefs.h"
 
-#include "platform/rtl/System.h"
+#include <memory>
 
-// TODO: created once the runtime's TCriticalSection is available.
-TCriticalSection* gThreadCS = nullptr;
+#include "platform/rtl/SyncObjs.h"
+
+namespace {
+// Created before main and freed at exit, after every user has finished.
+std::unique_ptr<TCriticalSection> gThreadCSOwner = std::make_unique<TCriticalSection>();
+}  // namespace
+
+TCriticalSection* gThreadCS = gThreadCSOwner.get();
 bool gAVIFILEinit = false;
 std::string DefTEMPPATH;
 

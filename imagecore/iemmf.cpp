@@ -1,38 +1,142 @@
 // Temporary files mapped a view at a time, the free-memory query and the temporary-folder helpers.
 #include "imagecore/iemmf.h"
 
+#include <algorithm>
 #include <atomic>
 
+#include "imagecore/iedefs.h"
+#include "platform/os/FileMapping.h"
+#include "platform/os/MemoryStatus.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/Windows.h"
 
 namespace {
+
 std::atomic<int64_t> gFreeMemoryOverride{-1};
+
+constexpr const char* kPrefix = "darurid";
+
+// The folder of a new temporary file (made when missing) and a unique name in it; the name service
+// leaves an empty placeholder file behind.
+std::string UniqueTempName() {
+    std::string folder = DefTEMPPATH;
+    if (folder.empty()) {
+        char buffer[250] = {};
+        DWORD n = GetTempPathA(sizeof buffer, buffer);
+        if (n == 0 || n >= sizeof buffer) return {};
+        folder.assign(buffer, n);
+    }
+    IEForceDirectories(folder);
+    char name[MAX_PATH + 1] = {};
+    if (GetTempFileNameA(folder.c_str(), kPrefix, 0, name) == 0) return {};
+    return name;
 }
 
-struct TIEMemoryMapped::Mapping {};
+}  // namespace
+
+struct TIEMemoryMapped::Mapping {
+    HANDLE File = INVALID_HANDLE_VALUE;
+    HANDLE Map = nullptr;
+};
 
 TIEMemoryMapped::TIEMemoryMapped() = default;
 TIEMemoryMapped::~TIEMemoryMapped() { DeAllocate(); }
 
-// TODO: the file mapping itself, over the platform's temporary files and mapped views.
-bool TIEMemoryMapped::AllocateFile(const std::string&, uint64_t) { return false; }
-void TIEMemoryMapped::ReAllocateFile(uint64_t) {}
-void* TIEMemoryMapped::Map(uint64_t, uint64_t) { return nullptr; }
-void TIEMemoryMapped::UnMap(void*) {}
-void TIEMemoryMapped::UnMapAll() {}
-void TIEMemoryMapped::DeAllocate() {}
-bool TIEMemoryMapped::IsAllocated() const { return false; }
+bool TIEMemoryMapped::AllocateFile(const std::string& Name, uint64_t Size) {
+    std::string name;
+    try {
+        name = Name.empty() ? UniqueTempName() : Name;
+    } catch (const Exception&) {
+        return false;  // the temporary folder cannot be made: the caller keeps the picture in memory
+    }
+    if (name.empty()) return false;
+    HANDLE file = CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_TEMPORARY, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        // The placeholder made by the name service must not stay behind.
+        if (Name.empty()) DeleteFileA(name.c_str());
+        return false;
+    }
+    LONG high = LONG(Size >> 32);
+    DWORD sizeHigh = 0;
+    bool sized = SetFilePointer(file, LONG(uint32_t(Size)), &high, FILE_BEGIN) != INVALID_SET_FILE_POINTER &&
+                 SetEndOfFile(file) && GetFileSize(file, &sizeHigh) == uint32_t(Size) && sizeHigh == (Size >> 32);
+    HANDLE map = sized ? CreateFileMappingA(file, nullptr, PAGE_READWRITE, DWORD(Size >> 32), DWORD(Size), nullptr)
+                       : nullptr;
+    if (!map) {
+        CloseHandle(file);
+        DeleteFileA(name.c_str());
+        return false;
+    }
+    FileMapping = std::make_unique<Mapping>(Mapping{file, map});
+    FileName = name;
+    return true;
+}
+
+void TIEMemoryMapped::ReAllocateFile(uint64_t Size) {
+    if (!FileMapping) return;
+    CloseHandle(FileMapping->Map);
+    FileMapping->Map = nullptr;
+    LONG high = LONG(Size >> 32);
+    if (SetFilePointer(FileMapping->File, LONG(uint32_t(Size)), &high, FILE_BEGIN) != INVALID_SET_FILE_POINTER &&
+        SetEndOfFile(FileMapping->File))
+        FileMapping->Map =
+            CreateFileMappingA(FileMapping->File, nullptr, PAGE_READWRITE, DWORD(Size >> 32), DWORD(Size), nullptr);
+}
+
+void* TIEMemoryMapped::Map(uint64_t Offset, uint64_t Size) {
+    void* view = nullptr;
+    if (FileMapping && FileMapping->Map)
+        view = MapViewOfFile(FileMapping->Map, FILE_MAP_ALL_ACCESS, DWORD(Offset >> 32), DWORD(Offset), size_t(Size));
+    Views.push_back(view);
+    return view;
+}
+
+void TIEMemoryMapped::UnMap(void* View) {
+    auto it = std::find(Views.begin(), Views.end(), View);
+    if (it != Views.end()) Views.erase(it);
+    if (View) UnmapViewOfFile(View);
+}
+
+void TIEMemoryMapped::UnMapAll() {
+    while (!Views.empty()) UnMap(Views.back());
+}
+
+void TIEMemoryMapped::DeAllocate() {
+    if (!FileMapping) return;
+    UnMapAll();
+    if (FileMapping->Map) CloseHandle(FileMapping->Map);
+    CloseHandle(FileMapping->File);
+    DeleteFileA(FileName.c_str());
+    FileMapping.reset();
+    FileName.clear();
+}
+
+bool TIEMemoryMapped::IsAllocated() const { return FileMapping && FileMapping->Map; }
 
 int32_t IEGetFreeMemory() {
     int64_t forced = gFreeMemoryOverride.load();
     if (forced >= 0) return int32_t(std::min<int64_t>(forced, 0x7FFFFFFF));
-    return 0;
+    MEMORYSTATUS status;
+    GlobalMemoryStatus(&status);
+    return int32_t(std::min<uint64_t>(status.dwAvailPhys, 0x7FFFFFFF));
 }
 
 void IESetFreeMemoryOverride(int64_t Bytes) { gFreeMemoryOverride.store(Bytes); }
 
-bool IEDirectoryExists(const std::string&) { return false; }
+bool IEDirectoryExists(const std::string& Path) {
+    DWORD attributes = GetFileAttributesA(Path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
 
 void IEForceDirectories(const std::string& Path) {
     if (Path.empty()) throw Exception("Cannot Create Directory");
+    std::string dir = Path;
+    if (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    if (dir == "/" || IEDirectoryExists(dir)) return;
+    size_t slash = dir.find_last_of('/');
+    // A relative path without a separator lies in the current folder.
+    std::string parent = slash == std::string::npos ? "." : (slash == 0 ? "/" : dir.substr(0, slash));
+    if (parent != dir) IEForceDirectories(parent);
+    CreateDir(dir);
 }

@@ -264,7 +264,7 @@ int32_t GetDeviceCaps(HDC dc, int32_t index) {
     case VERTSIZE: return s.height * 254 / (s.dpi * 10);
     case HORZRES: return s.width;
     case VERTRES: return s.height;
-    case BITSPIXEL: return dc && Bmp(dc)->bpp == 1 && !Bmp(dc)->dib ? 1 : s.bpp;
+    case BITSPIXEL: return s.bpp;
     case PLANES: return 1;
     case NUMCOLORS: return -1;
     case RASTERCAPS: return RC_BITBLT | RC_DI_BITMAP | RC_STRETCHBLT | RC_STRETCHDIB;
@@ -277,8 +277,10 @@ int32_t GetDeviceCaps(HDC dc, int32_t index) {
     }
 }
 
+// Monochrome when dc holds a monochrome bitmap its user selected; a fresh memory context stands for
+// the screen, so that its compatible bitmaps have the screen's depth.
 HBITMAP CreateCompatibleBitmap(HDC dc, int32_t width, int32_t height) {
-    bool mono = dc && Bmp(dc)->bpp == 1 && !Bmp(dc)->dib;
+    bool mono = dc && Bmp(dc)->bpp == 1 && !Bmp(dc)->stock;
     BitmapImpl* b = NewBitmap(width, height, mono ? 1 : 32, nullptr, 0);
     if (b) b->dib = false;
     return b;

@@ -154,6 +154,10 @@ int32_t CombineRgn(HRGN dst, HRGN a, HRGN b, int32_t mode) {
         return KindOf(Of(dst));
     }
     if (!b || mode < RGN_AND || mode > RGN_DIFF) return ERROR;
+    if (mode == RGN_OR && dst == a && a != b) {
+        Of(a).UnionInPlace(Of(b));
+        return KindOf(Of(a));
+    }
     static const Region::Op ops[] = {Region::And, Region::Or, Region::Xor, Region::Diff};
     Of(dst) = Region::Combine(Of(a), Of(b), ops[mode - RGN_AND]);
     return KindOf(Of(dst));

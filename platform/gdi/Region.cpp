@@ -126,24 +126,35 @@ Region Region::RowBuilder::Finish() {
     return r;
 }
 
-namespace {
-
-// Appends the bands of `lower`, all below `upper`, merging the seam when the spans agree.
-Region Stack(const Region& upper, const Region& lower) {
-    Region::RowBuilder b;
-    std::vector<Span> spans;
-    for (const Region* part : {&upper, &lower}) {
-        const auto& r = part->Rects();
-        for (const BandRange& band : BandsOf(r)) {
-            spans.clear();
-            for (size_t i = band.first; i < band.last; ++i) spans.push_back({r[i].Left, r[i].Right});
-            b.AddBand(r[band.first].Top, r[band.first].Bottom, spans);
-        }
+bool Region::AppendBelow(const Region& lower) {
+    if (lower.Empty()) return true;
+    if (!Empty() && rects_.back().Bottom > lower.rects_.front().Top) return false;
+    RowBuilder b;
+    if (!Empty()) {
+        size_t first = rects_.size() - 1;
+        while (first > 0 && rects_[first - 1].Top == rects_.back().Top) --first;
+        b.rects_ = std::move(rects_);
+        b.lastBand_ = first;
     }
-    return b.Finish();
+    std::vector<Span> spans;
+    for (const BandRange& band : BandsOf(lower.rects_)) {
+        spans.clear();
+        for (size_t i = band.first; i < band.last; ++i) spans.push_back({lower.rects_[i].Left, lower.rects_[i].Right});
+        b.AddBand(lower.rects_[band.first].Top, lower.rects_[band.first].Bottom, spans);
+    }
+    *this = b.Finish();
+    return true;
 }
 
-}  // namespace
+void Region::UnionInPlace(const Region& b) {
+    if (b.Empty() || AppendBelow(b)) return;
+    int32_t top = b.rects_.front().Top;
+    auto cut = std::partition_point(rects_.begin(), rects_.end(), [top](const TRect& r) { return r.Bottom <= top; });
+    Region tail;
+    tail.rects_.assign(cut, rects_.end());
+    rects_.erase(cut, rects_.end());
+    AppendBelow(Combine(tail, b, Or));
+}
 
 Region Region::Combine(const Region& a, const Region& b, Op op) {
     if (a.Empty()) return op == Or || op == Xor ? b : Region();
@@ -153,7 +164,9 @@ Region Region::Combine(const Region& a, const Region& b, Op op) {
         if (op == And) return Region();
         if (op == Diff) return a;
         bool aFirst = a.rects_.front().Top < b.rects_.front().Top;
-        return aFirst ? Stack(a, b) : Stack(b, a);
+        Region out = aFirst ? a : b;
+        out.AppendBelow(aFirst ? b : a);
+        return out;
     }
     std::vector<int32_t> ys;
     ys.reserve(2 * (a.rects_.size() + b.rects_.size()));

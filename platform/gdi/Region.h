@@ -36,6 +36,13 @@ public:
     friend bool operator==(const Region& a, const Region& b) { return a.rects_ == b.rects_; }
 
     static Region Combine(const Region& a, const Region& b, Op op);
+    // Joins `lower` in place when it lies wholly at or below this region's last band (the usual
+    // order of building a region from top to bottom), in time proportional to `lower`; false (and
+    // nothing changed) otherwise.
+    bool AppendBelow(const Region& lower);
+    // *this = *this OR b, touching only the bands from b's top down: joining pieces from top to
+    // bottom costs the size of each piece and the few bands it meets, not of the whole region.
+    void UnionInPlace(const Region& b);
     // The union of many rectangles, by pairwise merging (n log n rather than n squared).
     static Region UnionOf(const std::vector<TRect>& rects);
     Region Intersect(const TRect& r) const;
@@ -59,6 +66,7 @@ public:
         Region Finish();
 
     private:
+        friend class Region;
         std::vector<TRect> rects_;
         size_t lastBand_ = 0;  // index of the first rectangle of the last band
     };

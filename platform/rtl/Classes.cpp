@@ -75,7 +75,9 @@ int64_t TMemoryStream::Seek(int64_t Offset, TSeekOrigin Origin) {
 void TMemoryStream::SetSize(int64_t NewSize) {
     if (NewSize < 0) NewSize = 0;
     try {
-        if (uint64_t(NewSize) > data_.max_size()) throw std::bad_alloc();
+        // Beyond any address space: refused before asking the allocator.
+        constexpr int64_t kLargest = int64_t(1) << 47;
+        if (NewSize > kLargest) throw std::bad_alloc();
         if (uint64_t(NewSize) > data_.capacity()) data_.reserve(std::max<size_t>(size_t(NewSize), data_.size() * 3 / 2));
         data_.resize(size_t(NewSize));
     } catch (const std::bad_alloc&) {

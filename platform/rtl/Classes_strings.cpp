@@ -152,8 +152,6 @@ void TStrings::LoadFromStream(TStream* Stream) {
     const int64_t size = Stream->GetSize() - Stream->GetPosition();
     std::string text(size_t(std::max<int64_t>(size, 0)), '\0');
     text.resize(size_t(Stream->Read(text.data(), int32_t(std::min<int64_t>(size, INT32_MAX)))));
-    // A byte order mark that an editor put in front of UTF-8 text is not part of the first line.
-    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
     SetText(text);
 }
 

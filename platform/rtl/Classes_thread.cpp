@@ -123,10 +123,11 @@ void TThread::Run() {
     }
     const bool freeIt = freeOnTerminate_;
     {
+        // Notified under the lock: once WaitFor returns, the owner may free this object.
         std::lock_guard<std::mutex> lock(mutex_);
         done_ = true;
+        done_cv_.notify_all();
     }
-    done_cv_.notify_all();
     WakeMainThread();
     if (freeIt) delete this;
 }

@@ -104,6 +104,18 @@ void Rewrite(const std::string& fileName, Edit edit) {
     }
 }
 
+// Fills Strings with the section's keys, or its key=value lines.
+void ListSection(const std::string& fileName, const std::string& section, TStrings* strings, bool withValues) {
+    strings->BeginUpdate();
+    strings->Clear();
+    const auto lines = LinesForReading(fileName);
+    const Range r = FindSection(lines, section);
+    if (r.header != std::string::npos)
+        for (size_t i = r.header + 1; i < r.end; ++i)
+            if (auto key = KeyOf(lines[i])) strings->Add(withValues ? *key + "=" + ValueOf(lines[i]) : *key);
+    strings->EndUpdate();
+}
+
 }  // namespace
 
 std::string TIniFile::ReadString(const std::string& Section, const std::string& Ident,
@@ -160,14 +172,7 @@ void TIniFile::WriteFloat(const std::string& Section, const std::string& Ident, 
 }
 
 void TIniFile::ReadSection(const std::string& Section, TStrings* Strings) const {
-    Strings->BeginUpdate();
-    Strings->Clear();
-    const auto lines = LinesForReading(fileName_);
-    const Range r = FindSection(lines, Section);
-    if (r.header != std::string::npos)
-        for (size_t i = r.header + 1; i < r.end; ++i)
-            if (auto key = KeyOf(lines[i])) Strings->Add(*key);
-    Strings->EndUpdate();
+    ListSection(fileName_, Section, Strings, false);
 }
 
 void TIniFile::ReadSections(TStrings* Strings) const {
@@ -179,14 +184,7 @@ void TIniFile::ReadSections(TStrings* Strings) const {
 }
 
 void TIniFile::ReadSectionValues(const std::string& Section, TStrings* Strings) const {
-    Strings->BeginUpdate();
-    Strings->Clear();
-    const auto lines = LinesForReading(fileName_);
-    const Range r = FindSection(lines, Section);
-    if (r.header != std::string::npos)
-        for (size_t i = r.header + 1; i < r.end; ++i)
-            if (auto key = KeyOf(lines[i])) Strings->Add(*key + "=" + ValueOf(lines[i]));
-    Strings->EndUpdate();
+    ListSection(fileName_, Section, Strings, true);
 }
 
 bool TIniFile::SectionExists(const std::string& Section) const {

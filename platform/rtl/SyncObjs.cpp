@@ -9,13 +9,14 @@ TEvent::TEvent(bool ManualReset, bool InitialState) : manualReset_(ManualReset),
 
 void TEvent::SetEvent() {
     {
+        // Notified under the lock: a released waiter may free the event as soon as it can run.
         std::lock_guard<std::mutex> lock(mutex_);
         signaled_ = true;
+        if (manualReset_)
+            cv_.notify_all();
+        else
+            cv_.notify_one();
     }
-    if (manualReset_)
-        cv_.notify_all();
-    else
-        cv_.notify_one();
     WakeMainThread();
 }
 

@@ -368,8 +368,6 @@ public:
     void SaveToStream(TStream* Stream) override;
     void Draw(TCanvas* ACanvas, const TRect& Rect) override;
     TGraphic* NewInstance() const override { return new TBitmap; }
-    void Dormant() {}
-    void FreeImage() {}
 
 private:
     friend class TBitmapCanvas;

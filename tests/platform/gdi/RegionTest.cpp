@@ -167,3 +167,16 @@ TEST(Regions, BatchUnionOfManySquaresAndBars) {
     EXPECT_TRUE(PtInRegion(comb, 7, 1079));
     EXPECT_FALSE(PtInRegion(comb, 7, 30));
 }
+
+TEST(Regions, JoiningPiecesTopToBottomOneByOneAppends) {
+    // Effects join each band's piece to the running result as they go down the picture.
+    std::vector<RECT> pieces;
+    for (int32_t y = 0; y < 20000; ++y) pieces.push_back({(y * 37) % 11, y, (y * 53) % 500 + 12, y + 1 + y % 2});
+    Rgn joined(CreateRectRgn(0, 0, 0, 0));
+    for (const RECT& r : pieces) {
+        Rgn piece(CreateRectRgnIndirect(&r));
+        CombineRgn(joined, joined, piece, RGN_OR);
+    }
+    Rgn batch(CreateRgnFromRects(pieces));
+    EXPECT_TRUE(EqualRgn(joined, batch));
+}

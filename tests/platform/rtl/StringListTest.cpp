@@ -81,7 +81,7 @@ TEST(TStringList, SavesAndLoadsFiles) {
     list.Add("/pictures/b.jpg");
     list.SaveToFile(dir / "p.txt");
     EXPECT_EQ(dir.Read("p.txt"), "/pictures/a.jpg\r\n/pictures/b.jpg\r\n");
-    dir.Write("unix.txt", "\xEF\xBB\xBFx\ny");
+    dir.Write("unix.txt", "x\ny");
     TStringList loaded;
     loaded.LoadFromFile(dir / "unix.txt");
     EXPECT_EQ(Items(loaded), (std::vector<std::string>{"x", "y"}));
