@@ -26,7 +26,8 @@ struct Surface {
         bmp = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &p, nullptr, 0);
         bits = static_cast<uint8_t*>(p);
         bytes = size_t(((w * 24 + 31) / 32) * 4) * size_t(h);
-        for (size_t i = 0; i < bytes; ++i) bits[i] = uint8_t(i * 31 + (i >> 12));
+        for (size_t i = 0; i < bytes; ++i)
+            bits[i] = uint8_t(i * 31 + (i >> 12));
         dc = CreateCompatibleDC(nullptr);
         SelectObject(dc, bmp);
     }
@@ -50,8 +51,7 @@ double MemcpySeconds(size_t bytes) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / reps;
 }
 
-template <typename Op>
-void RunAgainstMemcpy(benchmark::State& state, const Surface& dst, Op op) {
+template <typename Op> void RunAgainstMemcpy(benchmark::State& state, const Surface& dst, Op op) {
     double total = 0;
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
@@ -72,13 +72,15 @@ BENCHMARK(BM_BitBltSrcCopy24)->Unit(benchmark::kMillisecond);
 
 void BM_StretchBltDouble24(benchmark::State& state) {
     Surface src(kW, kH), dst(2 * kW, 2 * kH);
-    RunAgainstMemcpy(state, dst, [&] { StretchBlt(dst.dc, 0, 0, 2 * kW, 2 * kH, src.dc, 0, 0, kW, kH, SRCCOPY); });
+    RunAgainstMemcpy(state, dst,
+                     [&] { StretchBlt(dst.dc, 0, 0, 2 * kW, 2 * kH, src.dc, 0, 0, kW, kH, SRCCOPY); });
 }
 BENCHMARK(BM_StretchBltDouble24)->Unit(benchmark::kMillisecond);
 
 void BM_StretchBltHalf24(benchmark::State& state) {
     Surface src(kW, kH), dst(kW / 2, kH / 2);
-    RunAgainstMemcpy(state, dst, [&] { StretchBlt(dst.dc, 0, 0, kW / 2, kH / 2, src.dc, 0, 0, kW, kH, SRCCOPY); });
+    RunAgainstMemcpy(state, dst,
+                     [&] { StretchBlt(dst.dc, 0, 0, kW / 2, kH / 2, src.dc, 0, 0, kW, kH, SRCCOPY); });
 }
 BENCHMARK(BM_StretchBltHalf24)->Unit(benchmark::kMillisecond);
 
@@ -87,7 +89,8 @@ void BM_BitBltClip200Rects24(benchmark::State& state) {
     Surface src(kW, kH), dst(kW, kH);
     std::vector<RECT> rects;
     for (int32_t j = 0; j < 10; ++j)
-        for (int32_t i = 0; i < 20; ++i) rects.push_back(Bounds(i * 96 + 3, j * 108 + 4, 90, 100));
+        for (int32_t i = 0; i < 20; ++i)
+            rects.push_back(Bounds(i * 96 + 3, j * 108 + 4, 90, 100));
     HRGN clip = CreateRgnFromRects(rects);
     SelectClipRgn(dst.dc, clip);
     RunAgainstMemcpy(state, dst, [&] { BitBlt(dst.dc, 0, 0, kW, kH, src.dc, 0, 0, SRCCOPY); });
@@ -96,4 +99,4 @@ void BM_BitBltClip200Rects24(benchmark::State& state) {
 }
 BENCHMARK(BM_BitBltClip200Rects24)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace

@@ -18,7 +18,7 @@ using LONG = int32_t;
 using UINT = uint32_t;
 using BOOL = int32_t;
 using HANDLE = void*;
-using COLORREF = uint32_t;  // 0x00BBGGRR
+using COLORREF = uint32_t; // 0x00BBGGRR
 
 using RECT = TRect;
 using POINT = TPoint;
@@ -28,10 +28,10 @@ namespace platform::detail {
 // The handles point to these; their contents are private to the drawing layer.
 struct GdiObject {
     virtual ~GdiObject() = default;
-    uint32_t objectType = 0;           // OBJ_BITMAP, OBJ_PEN, ...
-    std::atomic<int32_t> refs{1};      // the creator's reference plus one per context it is selected into
-    std::atomic<bool> deleted{false};  // DeleteObject has dropped the creator's reference
-    bool stock = false;                // stock objects live as long as the process
+    uint32_t objectType = 0;          // OBJ_BITMAP, OBJ_PEN, ...
+    std::atomic<int32_t> refs{1};     // the creator's reference plus one per context it is selected into
+    std::atomic<bool> deleted{false}; // DeleteObject has dropped the creator's reference
+    bool stock = false;               // stock objects live as long as the process
 };
 struct GdiBitmap : GdiObject {};
 struct GdiPen : GdiObject {};
@@ -40,7 +40,7 @@ struct GdiFont : GdiObject {};
 struct GdiRegion : GdiObject {};
 struct GdiPalette : GdiObject {};
 struct GdiDC;
-}  // namespace platform::detail
+} // namespace platform::detail
 
 using HGDIOBJ = platform::detail::GdiObject*;
 using HBITMAP = platform::detail::GdiBitmap*;
@@ -88,7 +88,7 @@ struct BITMAPCOREHEADER {
 struct BITMAPINFOHEADER {
     uint32_t biSize;
     int32_t biWidth;
-    int32_t biHeight;  // positive: rows bottom-up; negative: top-down
+    int32_t biHeight; // positive: rows bottom-up; negative: top-down
     uint16_t biPlanes;
     uint16_t biBitCount;
     uint32_t biCompression;
@@ -100,7 +100,7 @@ struct BITMAPINFOHEADER {
 };
 struct BITMAPINFO {
     BITMAPINFOHEADER bmiHeader;
-    RGBQUAD bmiColors[1];  // the colour table (or the three BI_BITFIELDS masks) follows the header
+    RGBQUAD bmiColors[1]; // the colour table (or the three BI_BITFIELDS masks) follows the header
 };
 #pragma pack(pop)
 static_assert(sizeof(BITMAPFILEHEADER) == 14 && sizeof(BITMAPINFOHEADER) == 40 && sizeof(RGBTRIPLE) == 3);
@@ -150,7 +150,7 @@ constexpr int32_t LF_FACESIZE = 32;
 struct LOGFONT {
     int32_t lfHeight;
     int32_t lfWidth;
-    int32_t lfEscapement;  // tenths of a degree, counter-clockwise
+    int32_t lfEscapement; // tenths of a degree, counter-clockwise
     int32_t lfOrientation;
     int32_t lfWeight;
     uint8_t lfItalic;
@@ -185,9 +185,9 @@ struct PALETTEENTRY {
     uint8_t peFlags;
 };
 struct LOGPALETTE {
-    uint16_t palVersion;  // 0x300
+    uint16_t palVersion; // 0x300
     uint16_t palNumEntries;
-    PALETTEENTRY palPalEntry[1];  // palNumEntries entries follow
+    PALETTEENTRY palPalEntry[1]; // palNumEntries entries follow
 };
 
 // Ternary raster operations: bits 16-23 hold the truth table over pattern (0xF0), source (0xCC) and
@@ -211,9 +211,22 @@ constexpr uint32_t MAKEROP3(uint8_t code) { return uint32_t(code) << 16; }
 
 // Binary raster operations of pens and brushes (SetROP2).
 enum : int32_t {
-    R2_BLACK = 1, R2_NOTMERGEPEN, R2_MASKNOTPEN, R2_NOTCOPYPEN, R2_MASKPENNOT, R2_NOT, R2_XORPEN,
-    R2_NOTMASKPEN, R2_MASKPEN, R2_NOTXORPEN, R2_NOP, R2_MERGENOTPEN, R2_COPYPEN, R2_MERGEPENNOT,
-    R2_MERGEPEN, R2_WHITE
+    R2_BLACK = 1,
+    R2_NOTMERGEPEN,
+    R2_MASKNOTPEN,
+    R2_NOTCOPYPEN,
+    R2_MASKPENNOT,
+    R2_NOT,
+    R2_XORPEN,
+    R2_NOTMASKPEN,
+    R2_MASKPEN,
+    R2_NOTXORPEN,
+    R2_NOP,
+    R2_MERGENOTPEN,
+    R2_COPYPEN,
+    R2_MERGEPENNOT,
+    R2_MERGEPEN,
+    R2_WHITE
 };
 
 // Stretch modes: all of them stretch by the one nearest-pixel rule.
@@ -223,35 +236,74 @@ constexpr int32_t STRETCH_ORSCANS = WHITEONBLACK;
 constexpr int32_t STRETCH_DELETESCANS = COLORONCOLOR;
 constexpr int32_t STRETCH_HALFTONE = HALFTONE;
 
-enum : int32_t { ALTERNATE = 1, WINDING = 2 };          // polygon fill modes
-enum : int32_t { TRANSPARENT = 1, OPAQUE = 2 };          // background modes
+enum : int32_t { ALTERNATE = 1, WINDING = 2 };  // polygon fill modes
+enum : int32_t { TRANSPARENT = 1, OPAQUE = 2 }; // background modes
 enum : int32_t { RGN_AND = 1, RGN_OR, RGN_XOR, RGN_DIFF, RGN_COPY };
 enum : int32_t { ERROR = 0, NULLREGION = 1, SIMPLEREGION = 2, COMPLEXREGION = 3 };
 
 enum : uint32_t {
-    PS_SOLID = 0, PS_DASH = 1, PS_DOT = 2, PS_DASHDOT = 3, PS_DASHDOTDOT = 4, PS_NULL = 5, PS_INSIDEFRAME = 6
+    PS_SOLID = 0,
+    PS_DASH = 1,
+    PS_DOT = 2,
+    PS_DASHDOT = 3,
+    PS_DASHDOTDOT = 4,
+    PS_NULL = 5,
+    PS_INSIDEFRAME = 6
 };
 enum : uint32_t { BS_SOLID = 0, BS_NULL = 1, BS_HOLLOW = 1, BS_HATCHED = 2, BS_PATTERN = 3 };
 enum : int32_t { HS_HORIZONTAL = 0, HS_VERTICAL, HS_FDIAGONAL, HS_BDIAGONAL, HS_CROSS, HS_DIAGCROSS };
 
 enum : int32_t {
-    WHITE_BRUSH = 0, LTGRAY_BRUSH = 1, GRAY_BRUSH = 2, DKGRAY_BRUSH = 3, BLACK_BRUSH = 4, NULL_BRUSH = 5,
-    HOLLOW_BRUSH = 5, WHITE_PEN = 6, BLACK_PEN = 7, NULL_PEN = 8, OEM_FIXED_FONT = 10, ANSI_FIXED_FONT = 11,
-    ANSI_VAR_FONT = 12, SYSTEM_FONT = 13, DEVICE_DEFAULT_FONT = 14, DEFAULT_PALETTE = 15,
-    SYSTEM_FIXED_FONT = 16, DEFAULT_GUI_FONT = 17
+    WHITE_BRUSH = 0,
+    LTGRAY_BRUSH = 1,
+    GRAY_BRUSH = 2,
+    DKGRAY_BRUSH = 3,
+    BLACK_BRUSH = 4,
+    NULL_BRUSH = 5,
+    HOLLOW_BRUSH = 5,
+    WHITE_PEN = 6,
+    BLACK_PEN = 7,
+    NULL_PEN = 8,
+    OEM_FIXED_FONT = 10,
+    ANSI_FIXED_FONT = 11,
+    ANSI_VAR_FONT = 12,
+    SYSTEM_FONT = 13,
+    DEVICE_DEFAULT_FONT = 14,
+    DEFAULT_PALETTE = 15,
+    SYSTEM_FIXED_FONT = 16,
+    DEFAULT_GUI_FONT = 17
 };
 
 enum : int32_t { FW_NORMAL = 400, FW_BOLD = 700 };
 enum : uint8_t { DEFAULT_CHARSET = 1, ANSI_CHARSET = 0, NONANTIALIASED_QUALITY = 3 };
 
 // GetObject kinds (GetObjectType).
-enum : uint32_t { OBJ_PEN = 1, OBJ_BRUSH = 2, OBJ_DC = 3, OBJ_PAL = 5, OBJ_FONT = 6, OBJ_BITMAP = 7,
-                  OBJ_REGION = 8, OBJ_MEMDC = 10 };
+enum : uint32_t {
+    OBJ_PEN = 1,
+    OBJ_BRUSH = 2,
+    OBJ_DC = 3,
+    OBJ_PAL = 5,
+    OBJ_FONT = 6,
+    OBJ_BITMAP = 7,
+    OBJ_REGION = 8,
+    OBJ_MEMDC = 10
+};
 
 enum : int32_t {
-    HORZSIZE = 4, VERTSIZE = 6, HORZRES = 8, VERTRES = 10, BITSPIXEL = 12, PLANES = 14, NUMCOLORS = 24,
-    TECHNOLOGY = 2, RASTERCAPS = 38, LOGPIXELSX = 88, LOGPIXELSY = 90, SIZEPALETTE = 104,
-    NUMRESERVED = 106, COLORRES = 108
+    HORZSIZE = 4,
+    VERTSIZE = 6,
+    HORZRES = 8,
+    VERTRES = 10,
+    BITSPIXEL = 12,
+    PLANES = 14,
+    NUMCOLORS = 24,
+    TECHNOLOGY = 2,
+    RASTERCAPS = 38,
+    LOGPIXELSX = 88,
+    LOGPIXELSY = 90,
+    SIZEPALETTE = 104,
+    NUMRESERVED = 106,
+    COLORRES = 108
 };
 constexpr int32_t DT_RASDISPLAY = 1;
 constexpr int32_t RC_BITBLT = 1, RC_PALETTE = 0x100, RC_DI_BITMAP = 0x80, RC_STRETCHBLT = 0x800,
@@ -259,8 +311,18 @@ constexpr int32_t RC_BITBLT = 1, RC_PALETTE = 0x100, RC_DI_BITMAP = 0x80, RC_STR
 
 // DrawText format flags.
 enum : uint32_t {
-    DT_TOP = 0, DT_LEFT = 0, DT_CENTER = 1, DT_RIGHT = 2, DT_VCENTER = 4, DT_BOTTOM = 8, DT_WORDBREAK = 0x10,
-    DT_SINGLELINE = 0x20, DT_EXPANDTABS = 0x40, DT_NOCLIP = 0x100, DT_CALCRECT = 0x400, DT_NOPREFIX = 0x800,
+    DT_TOP = 0,
+    DT_LEFT = 0,
+    DT_CENTER = 1,
+    DT_RIGHT = 2,
+    DT_VCENTER = 4,
+    DT_BOTTOM = 8,
+    DT_WORDBREAK = 0x10,
+    DT_SINGLELINE = 0x20,
+    DT_EXPANDTABS = 0x40,
+    DT_NOCLIP = 0x100,
+    DT_CALCRECT = 0x400,
+    DT_NOPREFIX = 0x800,
     DT_END_ELLIPSIS = 0x8000
 };
 // ExtTextOut options.
@@ -268,41 +330,81 @@ enum : uint32_t { ETO_OPAQUE = 2, ETO_CLIPPED = 4 };
 
 // DrawEdge.
 enum : uint32_t {
-    BDR_RAISEDOUTER = 1, BDR_SUNKENOUTER = 2, BDR_RAISEDINNER = 4, BDR_SUNKENINNER = 8,
-    EDGE_RAISED = BDR_RAISEDOUTER | BDR_RAISEDINNER, EDGE_SUNKEN = BDR_SUNKENOUTER | BDR_SUNKENINNER,
-    EDGE_ETCHED = BDR_SUNKENOUTER | BDR_RAISEDINNER, EDGE_BUMP = BDR_RAISEDOUTER | BDR_SUNKENINNER
+    BDR_RAISEDOUTER = 1,
+    BDR_SUNKENOUTER = 2,
+    BDR_RAISEDINNER = 4,
+    BDR_SUNKENINNER = 8,
+    EDGE_RAISED = BDR_RAISEDOUTER | BDR_RAISEDINNER,
+    EDGE_SUNKEN = BDR_SUNKENOUTER | BDR_SUNKENINNER,
+    EDGE_ETCHED = BDR_SUNKENOUTER | BDR_RAISEDINNER,
+    EDGE_BUMP = BDR_RAISEDOUTER | BDR_SUNKENINNER
 };
 enum : uint32_t {
-    BF_LEFT = 1, BF_TOP = 2, BF_RIGHT = 4, BF_BOTTOM = 8, BF_RECT = 15, BF_MIDDLE = 0x800, BF_SOFT = 0x1000,
-    BF_ADJUST = 0x2000, BF_FLAT = 0x4000, BF_MONO = 0x8000
+    BF_LEFT = 1,
+    BF_TOP = 2,
+    BF_RIGHT = 4,
+    BF_BOTTOM = 8,
+    BF_RECT = 15,
+    BF_MIDDLE = 0x800,
+    BF_SOFT = 0x1000,
+    BF_ADJUST = 0x2000,
+    BF_FLAT = 0x4000,
+    BF_MONO = 0x8000
 };
 
 // System colour indices (GetSysColor).
 enum : int32_t {
-    COLOR_SCROLLBAR = 0, COLOR_BACKGROUND, COLOR_ACTIVECAPTION, COLOR_INACTIVECAPTION, COLOR_MENU, COLOR_WINDOW,
-    COLOR_WINDOWFRAME, COLOR_MENUTEXT, COLOR_WINDOWTEXT, COLOR_CAPTIONTEXT, COLOR_ACTIVEBORDER,
-    COLOR_INACTIVEBORDER, COLOR_APPWORKSPACE, COLOR_HIGHLIGHT, COLOR_HIGHLIGHTTEXT, COLOR_BTNFACE,
-    COLOR_BTNSHADOW, COLOR_GRAYTEXT, COLOR_BTNTEXT, COLOR_INACTIVECAPTIONTEXT, COLOR_BTNHIGHLIGHT,
-    COLOR_3DDKSHADOW, COLOR_3DLIGHT, COLOR_INFOTEXT, COLOR_INFOBK, COLOR_HOTLIGHT = 26,
-    COLOR_GRADIENTACTIVECAPTION, COLOR_GRADIENTINACTIVECAPTION, COLOR_MENUHILIGHT, COLOR_MENUBAR,
-    COLOR_DESKTOP = COLOR_BACKGROUND, COLOR_3DFACE = COLOR_BTNFACE, COLOR_3DSHADOW = COLOR_BTNSHADOW,
-    COLOR_3DHIGHLIGHT = COLOR_BTNHIGHLIGHT, COLOR_3DHILIGHT = COLOR_BTNHIGHLIGHT,
+    COLOR_SCROLLBAR = 0,
+    COLOR_BACKGROUND,
+    COLOR_ACTIVECAPTION,
+    COLOR_INACTIVECAPTION,
+    COLOR_MENU,
+    COLOR_WINDOW,
+    COLOR_WINDOWFRAME,
+    COLOR_MENUTEXT,
+    COLOR_WINDOWTEXT,
+    COLOR_CAPTIONTEXT,
+    COLOR_ACTIVEBORDER,
+    COLOR_INACTIVEBORDER,
+    COLOR_APPWORKSPACE,
+    COLOR_HIGHLIGHT,
+    COLOR_HIGHLIGHTTEXT,
+    COLOR_BTNFACE,
+    COLOR_BTNSHADOW,
+    COLOR_GRAYTEXT,
+    COLOR_BTNTEXT,
+    COLOR_INACTIVECAPTIONTEXT,
+    COLOR_BTNHIGHLIGHT,
+    COLOR_3DDKSHADOW,
+    COLOR_3DLIGHT,
+    COLOR_INFOTEXT,
+    COLOR_INFOBK,
+    COLOR_HOTLIGHT = 26,
+    COLOR_GRADIENTACTIVECAPTION,
+    COLOR_GRADIENTINACTIVECAPTION,
+    COLOR_MENUHILIGHT,
+    COLOR_MENUBAR,
+    COLOR_DESKTOP = COLOR_BACKGROUND,
+    COLOR_3DFACE = COLOR_BTNFACE,
+    COLOR_3DSHADOW = COLOR_BTNSHADOW,
+    COLOR_3DHIGHLIGHT = COLOR_BTNHIGHLIGHT,
+    COLOR_3DHILIGHT = COLOR_BTNHIGHLIGHT,
     COLOR_BTNHILIGHT = COLOR_BTNHIGHLIGHT
 };
 constexpr int32_t SYS_COLOR_COUNT = 31;
 
 // Device contexts.
-HDC CreateCompatibleDC(HDC dc);  // dc may be null: a memory context of the screen's kind
+HDC CreateCompatibleDC(HDC dc); // dc may be null: a memory context of the screen's kind
 bool DeleteDC(HDC dc);
-HGDIOBJ SelectObject(HDC dc, HGDIOBJ obj);  // for a region: selects a copy as clip, returns a region kind
+HGDIOBJ SelectObject(HDC dc, HGDIOBJ obj); // for a region: selects a copy as clip, returns a region kind
 HGDIOBJ GetCurrentObject(HDC dc, uint32_t kind);
-bool DeleteObject(HGDIOBJ obj);  // an object still selected somewhere is freed when it is deselected
+bool DeleteObject(HGDIOBJ obj); // an object still selected somewhere is freed when it is deselected
 HGDIOBJ GetStockObject(int32_t index);
 uint32_t GetObjectType(HGDIOBJ obj);
 // Fills BITMAP/DIBSECTION, LOGPEN, LOGBRUSH or LOGFONT; returns the bytes written (0 on failure).
 int32_t GetObject(HGDIOBJ obj, int32_t size, void* out);
 int32_t SaveDC(HDC dc);
-bool RestoreDC(HDC dc, int32_t saved);  // negative: relative to the latest save
+bool RestoreDC(HDC dc, int32_t saved); // negative: relative to the latest save
 bool SetViewportOrgEx(HDC dc, int32_t x, int32_t y, POINT* old);
 bool GetViewportOrgEx(HDC dc, POINT* org);
 bool OffsetViewportOrgEx(HDC dc, int32_t dx, int32_t dy, POINT* old);
@@ -332,7 +434,8 @@ HBITMAP CreateBitmap(int32_t width, int32_t height, uint32_t planes, uint32_t bi
 uint32_t GetDIBColorTable(HDC dc, uint32_t start, uint32_t count, RGBQUAD* colors);
 uint32_t SetDIBColorTable(HDC dc, uint32_t start, uint32_t count, const RGBQUAD* colors);
 
-bool BitBlt(HDC dst, int32_t x, int32_t y, int32_t cx, int32_t cy, HDC src, int32_t xs, int32_t ys, uint32_t rop);
+bool BitBlt(HDC dst, int32_t x, int32_t y, int32_t cx, int32_t cy, HDC src, int32_t xs, int32_t ys,
+            uint32_t rop);
 bool StretchBlt(HDC dst, int32_t x, int32_t y, int32_t cx, int32_t cy, HDC src, int32_t xs, int32_t ys,
                 int32_t cxs, int32_t cys, uint32_t rop);
 bool PatBlt(HDC dst, int32_t x, int32_t y, int32_t cx, int32_t cy, uint32_t rop);
@@ -363,7 +466,7 @@ HRGN CreatePolygonRgn(const POINT* points, int32_t count, int32_t fillMode);
 // The union of many rectangles in one pass (n log n), equal to joining them one by one.
 HRGN CreateRgnFromRects(const RECT* rects, int32_t count);
 HRGN CreateRgnFromRects(const std::vector<RECT>& rects);
-int32_t CombineRgn(HRGN dst, HRGN a, HRGN b, int32_t mode);  // dst may be a or b
+int32_t CombineRgn(HRGN dst, HRGN a, HRGN b, int32_t mode); // dst may be a or b
 bool SetRectRgn(HRGN rgn, int32_t left, int32_t top, int32_t right, int32_t bottom);
 int32_t OffsetRgn(HRGN rgn, int32_t dx, int32_t dy);
 bool PtInRegion(HRGN rgn, int32_t x, int32_t y);
@@ -377,13 +480,13 @@ bool PaintRgn(HDC dc, HRGN rgn);
 bool InvertRgn(HDC dc, HRGN rgn);
 
 // Clipping. Clip regions are in device coordinates; the rectangle calls take logical ones.
-int32_t SelectClipRgn(HDC dc, HRGN rgn);  // null removes the clip region
+int32_t SelectClipRgn(HDC dc, HRGN rgn); // null removes the clip region
 int32_t ExtSelectClipRgn(HDC dc, HRGN rgn, int32_t mode);
 int32_t ExcludeClipRect(HDC dc, int32_t left, int32_t top, int32_t right, int32_t bottom);
 int32_t IntersectClipRect(HDC dc, int32_t left, int32_t top, int32_t right, int32_t bottom);
 int32_t OffsetClipRgn(HDC dc, int32_t dx, int32_t dy);
 int32_t GetClipBox(HDC dc, RECT* r);
-int32_t GetClipRgn(HDC dc, HRGN rgn);  // 1 and a copy in rgn when there is a clip region, else 0
+int32_t GetClipRgn(HDC dc, HRGN rgn); // 1 and a copy in rgn when there is a clip region, else 0
 bool PtVisible(HDC dc, int32_t x, int32_t y);
 
 // Pens, brushes, fonts, palettes.
@@ -391,7 +494,7 @@ HPEN CreatePen(int32_t style, int32_t width, COLORREF color);
 HPEN CreatePenIndirect(const LOGPEN* lp);
 HBRUSH CreateSolidBrush(COLORREF color);
 HBRUSH CreateHatchBrush(int32_t hatch, COLORREF color);
-HBRUSH CreatePatternBrush(HBITMAP bitmap);  // the brush keeps its own copy of the pattern
+HBRUSH CreatePatternBrush(HBITMAP bitmap); // the brush keeps its own copy of the pattern
 HBRUSH CreateBrushIndirect(const LOGBRUSH* lb);
 HFONT CreateFontIndirect(const LOGFONT* lf);
 HPALETTE CreatePalette(const LOGPALETTE* lp);
@@ -419,8 +522,8 @@ bool Arc(HDC dc, int32_t left, int32_t top, int32_t right, int32_t bottom, int32
          int32_t y4);
 bool Pie(HDC dc, int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t x3, int32_t y3, int32_t x4,
          int32_t y4);
-bool Chord(HDC dc, int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t x3, int32_t y3, int32_t x4,
-           int32_t y4);
+bool Chord(HDC dc, int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t x3, int32_t y3,
+           int32_t x4, int32_t y4);
 int32_t FillRect(HDC dc, const RECT* r, HBRUSH brush);
 int32_t FrameRect(HDC dc, const RECT* r, HBRUSH brush);
 bool InvertRect(HDC dc, const RECT* r);
@@ -431,9 +534,9 @@ bool DrawFocusRect(HDC dc, const RECT* r);
 
 // Text, UTF-8. Fonts are drawn without antialiasing; the reference point is the top left of the cell.
 bool TextOut(HDC dc, int32_t x, int32_t y, const char* text, int32_t count);
-bool ExtTextOut(HDC dc, int32_t x, int32_t y, uint32_t options, const RECT* r, const char* text, int32_t count,
-                const int32_t* dx);
-int32_t DrawText(HDC dc, const char* text, int32_t count, RECT* r, uint32_t format);  // count -1: to the NUL
+bool ExtTextOut(HDC dc, int32_t x, int32_t y, uint32_t options, const RECT* r, const char* text,
+                int32_t count, const int32_t* dx);
+int32_t DrawText(HDC dc, const char* text, int32_t count, RECT* r, uint32_t format); // count -1: to the NUL
 bool GetTextExtentPoint32(HDC dc, const char* text, int32_t count, SIZE* size);
 bool GetTextMetrics(HDC dc, TEXTMETRIC* tm);
 int32_t GetTextFace(HDC dc, int32_t count, char* name);
@@ -445,4 +548,4 @@ void SetScreenCaps(int32_t width, int32_t height, int32_t bitsPerPixel, int32_t 
 std::string SubstituteFontFace(const std::string& face);
 // The bitmap selected into dc (its default 1x1 monochrome one when nothing else is).
 HBITMAP SelectedBitmap(HDC dc);
-}  // namespace platform::detail
+} // namespace platform::detail

@@ -16,19 +16,50 @@ namespace platform::detail {
 
 void ApplyRop3(uint8_t code, const uint32_t* p, const uint32_t* s, uint32_t* d, int32_t n) {
     switch (code) {
-    case 0x00: std::fill(d, d + n, 0u); return;
-    case 0xFF: std::fill(d, d + n, ~0u); return;
-    case 0xAA: return;
-    case 0xCC: std::copy(s, s + n, d); return;
-    case 0xF0: std::copy(p, p + n, d); return;
-    case 0x33: for (int32_t i = 0; i < n; ++i) d[i] = ~s[i]; return;
-    case 0x55: for (int32_t i = 0; i < n; ++i) d[i] = ~d[i]; return;
-    case 0x66: for (int32_t i = 0; i < n; ++i) d[i] ^= s[i]; return;
-    case 0x88: for (int32_t i = 0; i < n; ++i) d[i] &= s[i]; return;
-    case 0xEE: for (int32_t i = 0; i < n; ++i) d[i] |= s[i]; return;
-    case 0x5A: for (int32_t i = 0; i < n; ++i) d[i] ^= p[i]; return;
-    case 0xC0: for (int32_t i = 0; i < n; ++i) d[i] = p[i] & s[i]; return;
-    default: break;
+    case 0x00:
+        std::fill(d, d + n, 0u);
+        return;
+    case 0xFF:
+        std::fill(d, d + n, ~0u);
+        return;
+    case 0xAA:
+        return;
+    case 0xCC:
+        std::copy(s, s + n, d);
+        return;
+    case 0xF0:
+        std::copy(p, p + n, d);
+        return;
+    case 0x33:
+        for (int32_t i = 0; i < n; ++i)
+            d[i] = ~s[i];
+        return;
+    case 0x55:
+        for (int32_t i = 0; i < n; ++i)
+            d[i] = ~d[i];
+        return;
+    case 0x66:
+        for (int32_t i = 0; i < n; ++i)
+            d[i] ^= s[i];
+        return;
+    case 0x88:
+        for (int32_t i = 0; i < n; ++i)
+            d[i] &= s[i];
+        return;
+    case 0xEE:
+        for (int32_t i = 0; i < n; ++i)
+            d[i] |= s[i];
+        return;
+    case 0x5A:
+        for (int32_t i = 0; i < n; ++i)
+            d[i] ^= p[i];
+        return;
+    case 0xC0:
+        for (int32_t i = 0; i < n; ++i)
+            d[i] = p[i] & s[i];
+        return;
+    default:
+        break;
     }
     // Bit m of the code is the result for pattern bit m>>2, source bit (m>>1)&1, destination bit m&1:
     // the result is the union of the minterms whose code bit is set.
@@ -72,16 +103,22 @@ namespace {
 
 bool HatchBit(int32_t hatch, int32_t x, int32_t y) {
     switch (hatch) {
-    case HS_HORIZONTAL: return y == 4;
-    case HS_VERTICAL: return x == 4;
-    case HS_FDIAGONAL: return x == y;
-    case HS_BDIAGONAL: return x == 7 - y;
-    case HS_CROSS: return x == 4 || y == 4;
-    default: return x == y || x == 7 - y;
+    case HS_HORIZONTAL:
+        return y == 4;
+    case HS_VERTICAL:
+        return x == 4;
+    case HS_FDIAGONAL:
+        return x == y;
+    case HS_BDIAGONAL:
+        return x == 7 - y;
+    case HS_CROSS:
+        return x == 4 || y == 4;
+    default:
+        return x == y || x == 7 - y;
     }
 }
 
-}  // namespace
+} // namespace
 
 Pattern SolidPattern(const BitmapImpl& dst, COLORREF color) {
     Pattern p;
@@ -100,7 +137,8 @@ Pattern MakePattern(const GdiDC* dc, const BrushImpl* brush, const BitmapImpl& d
     p.org = dc->s.brushOrg;
     if (brush->style == BS_HATCHED) {
         p.w = p.h = 8;
-        uint32_t fg = RgbToRaw(dst, ColorRefToRgb(brush->color)), bg = RgbToRaw(dst, ColorRefToRgb(dc->s.bkColor));
+        uint32_t fg = RgbToRaw(dst, ColorRefToRgb(brush->color)),
+                 bg = RgbToRaw(dst, ColorRefToRgb(dc->s.bkColor));
         for (int32_t y = 0; y < 8; ++y)
             for (int32_t x = 0; x < 8; ++x) {
                 bool on = HatchBit(brush->hatch, x, y);
@@ -112,7 +150,8 @@ Pattern MakePattern(const GdiDC* dc, const BrushImpl* brush, const BitmapImpl& d
     const BitmapImpl& pat = *brush->pattern;
     p.w = pat.width, p.h = pat.height;
     // A monochrome pattern takes the text colour for 0 and the background colour for 1.
-    uint32_t mono[2] = {RgbToRaw(dst, ColorRefToRgb(dc->s.textColor)), RgbToRaw(dst, ColorRefToRgb(dc->s.bkColor))};
+    uint32_t mono[2] = {RgbToRaw(dst, ColorRefToRgb(dc->s.textColor)),
+                        RgbToRaw(dst, ColorRefToRgb(dc->s.bkColor))};
     std::vector<uint32_t> row(size_t(pat.width));
     for (int32_t y = 0; y < pat.height; ++y) {
         ReadRaw(pat, y, 0, pat.width, row.data());
@@ -131,13 +170,13 @@ struct Source {
     const BitmapImpl* bmp = nullptr;
     int32_t offX = 0, offY = 0;
     int32_t width = 0, height = 0;
-    COLORREF bkColor = 0xFFFFFF;  // colour pixels of this colour become 1 in a monochrome destination
-    bool monoFromDc = true;       // 1-bit sources take the destination's text and background colours
+    COLORREF bkColor = 0xFFFFFF; // colour pixels of this colour become 1 in a monochrome destination
+    bool monoFromDc = true;      // 1-bit sources take the destination's text and background colours
 };
 
 // Converts source pixel values into destination pixel values.
 class Converter {
-public:
+  public:
     Converter(const Source& src, const GdiDC* dc, const BitmapImpl& dst) : src_(*src.bmp), dst_(dst) {
         const BitmapImpl& s = src_;
         bkRgb_ = ColorRefToRgb(src.bkColor);
@@ -159,13 +198,15 @@ public:
     void Run(uint32_t* v, int32_t n) {
         if (identity_) return;
         if (!table_.empty()) {
-            for (int32_t i = 0; i < n; ++i) v[i] = v[i] < table_.size() ? table_[v[i]] : 0;
+            for (int32_t i = 0; i < n; ++i)
+                v[i] = v[i] < table_.size() ? table_[v[i]] : 0;
             return;
         }
-        for (int32_t i = 0; i < n; ++i) v[i] = FromRgb(RawToRgb(src_, v[i]));
+        for (int32_t i = 0; i < n; ++i)
+            v[i] = FromRgb(RawToRgb(src_, v[i]));
     }
 
-private:
+  private:
     static bool SameTable(const BitmapImpl& a, const BitmapImpl& b) {
         if (a.bpp > 8) return std::equal(a.masks, a.masks + 3, b.masks);
         return a.colors.size() == b.colors.size() &&
@@ -188,8 +229,8 @@ private:
 
 // One axis of a copy: destination [d0, d0 + dn) reads source index map(d) or nothing.
 struct Axis {
-    int32_t d0 = 0, dn = 0;  // normalised destination range, device coordinates
-    int32_t s0 = 0, sn = 0;  // normalised source range
+    int32_t d0 = 0, dn = 0; // normalised destination range, device coordinates
+    int32_t s0 = 0, sn = 0; // normalised source range
     bool mirror = false;
     Axis(int32_t d, int32_t dext, int32_t s, int32_t sext) {
         d0 = dext < 0 ? d + dext : d, dn = std::abs(dext);
@@ -221,7 +262,8 @@ std::unique_ptr<BitmapImpl> SnapshotIfOverlapping(const Blt& b, Source& src) {
     TRect d{b.ax.d0, b.ay.d0, b.ax.d0 + b.ax.dn, b.ay.d0 + b.ay.dn};
     if (IsEmptyRect(s) || IsEmptyRect(IntersectRects(s, d))) return nullptr;
     const BitmapImpl& o = *src.bmp;
-    std::unique_ptr<BitmapImpl> snap(NewBitmap(s.Width(), s.Height(), o.bpp, o.colors.data(), int32_t(o.colors.size())));
+    std::unique_ptr<BitmapImpl> snap(
+        NewBitmap(s.Width(), s.Height(), o.bpp, o.colors.data(), int32_t(o.colors.size())));
     if (!snap) return nullptr;
     std::copy(o.masks, o.masks + 3, snap->masks);
     std::vector<uint32_t> row(size_t(s.Width()));
@@ -257,7 +299,8 @@ void HalveRow24(const uint8_t* s, uint8_t* d, int32_t n) {
     static const bool vector = __builtin_cpu_supports("ssse3");
     if (vector) i = HalveRow24Vector(s, d, n);
 #endif
-    for (; i < n; ++i) d[3 * i] = s[6 * i], d[3 * i + 1] = s[6 * i + 1], d[3 * i + 2] = s[6 * i + 2];
+    for (; i < n; ++i)
+        d[3 * i] = s[6 * i], d[3 * i + 1] = s[6 * i + 1], d[3 * i + 2] = s[6 * i + 2];
 }
 
 // A four-byte read at the last pixel of row y stays inside the bitmap's block.
@@ -273,7 +316,8 @@ void GatherPixels(const uint8_t* __restrict srow, const int32_t* __restrict cols
                   uint8_t* __restrict drow, bool wideReads, int32_t step) {
     switch (bytesPP) {
     case 4:
-        for (int32_t i = 0; i < n; ++i) std::memcpy(drow + 4 * i, srow + 4 * size_t(cols[i]), 4);
+        for (int32_t i = 0; i < n; ++i)
+            std::memcpy(drow + 4 * i, srow + 4 * size_t(cols[i]), 4);
         return;
     case 3: {
         int32_t i = 0;
@@ -305,10 +349,12 @@ void GatherPixels(const uint8_t* __restrict srow, const int32_t* __restrict cols
         return;
     }
     case 2:
-        for (int32_t i = 0; i < n; ++i) std::memcpy(drow + 2 * i, srow + 2 * size_t(cols[i]), 2);
+        for (int32_t i = 0; i < n; ++i)
+            std::memcpy(drow + 2 * i, srow + 2 * size_t(cols[i]), 2);
         return;
     default:
-        for (int32_t i = 0; i < n; ++i) drow[i] = srow[cols[i]];
+        for (int32_t i = 0; i < n; ++i)
+            drow[i] = srow[cols[i]];
         return;
     }
 }
@@ -363,7 +409,8 @@ void RunBlt(Blt& b) {
     // else gathered pixels; a destination row that reads the same source row as the row above it
     // (an enlarged picture) is a copy of that row.
     enum { kGeneral, kRows, kGather } kind = kGeneral;
-    if (usesSrc && b.rop == 0xCC && !b.transparent && conv->Identity() && src.bmp->bpp == dst.bpp && dst.bpp >= 8)
+    if (usesSrc && b.rop == 0xCC && !b.transparent && conv->Identity() && src.bmp->bpp == dst.bpp &&
+        dst.bpp >= 8)
         kind = b.ax.sn == b.ax.dn && !b.ax.mirror ? kRows : kGather;
     const int32_t bytesPP = dst.bpp / 8;
     const int32_t step = !b.ax.mirror && b.ax.sn % b.ax.dn == 0 ? b.ax.sn / b.ax.dn : 0;
@@ -395,7 +442,8 @@ void RunBlt(Blt& b) {
                 ReadRawMapped(*src.bmp, sy, pcols, n, S.data());
                 if (b.transparent) {
                     M.resize(size_t(n));
-                    for (int32_t i = 0; i < n; ++i) M[i] = RawToRgb(*src.bmp, S[i]) == b.transparentRgb;
+                    for (int32_t i = 0; i < n; ++i)
+                        M[i] = RawToRgb(*src.bmp, S[i]) == b.transparentRgb;
                 }
                 conv->Run(S.data(), n);
             }
@@ -422,8 +470,9 @@ Source SourceOf(HDC src) {
     return s;
 }
 
-bool StretchCore(HDC dst, int32_t x, int32_t y, int32_t cx, int32_t cy, const Source* src, int32_t xs, int32_t ys,
-                 int32_t cxs, int32_t cys, uint32_t rop, bool transparent = false, COLORREF key = 0) {
+bool StretchCore(HDC dst, int32_t x, int32_t y, int32_t cx, int32_t cy, const Source* src, int32_t xs,
+                 int32_t ys, int32_t cxs, int32_t cys, uint32_t rop, bool transparent = false,
+                 COLORREF key = 0) {
     if (!dst) return false;
     uint8_t code = uint8_t(rop >> 16);
     if (RopUsesSource(code) && !src) return false;
@@ -436,7 +485,7 @@ bool StretchCore(HDC dst, int32_t x, int32_t y, int32_t cx, int32_t cy, const So
     return true;
 }
 
-}  // namespace
+} // namespace
 
 void FillDeviceRect(GdiDC* dc, const TRect& r, const Pattern& pat, uint8_t rop3, bool skipBackground) {
     BitmapImpl& dst = *Bmp(dc);
@@ -462,14 +511,16 @@ void FillDeviceRect(GdiDC* dc, const TRect& r, const Pattern& pat, uint8_t rop3,
 }
 
 void FillDeviceRegion(GdiDC* dc, const Region& rgn, const Pattern& pat, uint8_t rop3, bool skipBackground) {
-    for (const TRect& r : rgn.Rects()) FillDeviceRect(dc, r, pat, rop3, skipBackground);
+    for (const TRect& r : rgn.Rects())
+        FillDeviceRect(dc, r, pat, rop3, skipBackground);
 }
 
-}  // namespace platform::detail
+} // namespace platform::detail
 
 using namespace platform::detail;
 
-bool BitBlt(HDC dst, int32_t x, int32_t y, int32_t cx, int32_t cy, HDC src, int32_t xs, int32_t ys, uint32_t rop) {
+bool BitBlt(HDC dst, int32_t x, int32_t y, int32_t cx, int32_t cy, HDC src, int32_t xs, int32_t ys,
+            uint32_t rop) {
     return StretchBlt(dst, x, y, cx, cy, src, xs, ys, cx, cy, rop);
 }
 
@@ -498,9 +549,11 @@ namespace {
 
 // The DIB calls count source rows from the bottom of a bottom-up DIB; this turns (ys, cys) into top-down
 // coordinates of the same rows, keeping the direction of the extent.
-int32_t TopDownY(const BitmapImpl& b, int32_t ys, int32_t cys) { return b.topDown ? ys : b.height - ys - cys; }
+int32_t TopDownY(const BitmapImpl& b, int32_t ys, int32_t cys) {
+    return b.topDown ? ys : b.height - ys - cys;
+}
 
-}  // namespace
+} // namespace
 
 int32_t StretchDIBits(HDC dst, int32_t x, int32_t y, int32_t cx, int32_t cy, int32_t xs, int32_t ys,
                       int32_t cxs, int32_t cys, const void* bits, const BITMAPINFO* info, uint32_t usage,
@@ -527,7 +580,8 @@ int32_t SetDIBitsToDevice(HDC dst, int32_t x, int32_t y, uint32_t cx, uint32_t c
     s.bmp = wrap.get();
     s.width = wrap->width, s.height = wrap->height;
     s.monoFromDc = false;
-    int32_t sy = wrap->topDown ? ys - int32_t(startScan) : TopDownY(*wrap, ys - int32_t(startScan), int32_t(cy));
+    int32_t sy =
+        wrap->topDown ? ys - int32_t(startScan) : TopDownY(*wrap, ys - int32_t(startScan), int32_t(cy));
     StretchCore(dst, x, y, int32_t(cx), int32_t(cy), &s, xs, sy, int32_t(cx), int32_t(cy), SRCCOPY);
     return wrap->height;
 }

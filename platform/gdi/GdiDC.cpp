@@ -25,8 +25,7 @@ Region CurrentClip(const GdiDC* dc) {
     return dc->s.hasClip ? dc->s.clip : Region(Bmp(const_cast<GdiDC*>(dc))->Bounds());
 }
 
-template <typename T>
-T* Swap(Ref<T>& slot, GdiObject* obj) {
+template <typename T> T* Swap(Ref<T>& slot, GdiObject* obj) {
     T* old = slot.get();
     slot = Ref<T>(static_cast<T*>(obj));
     return old;
@@ -42,11 +41,11 @@ TRect DeviceRect(const GdiDC* dc, int32_t l, int32_t t, int32_t r, int32_t b) {
     return {l + dc->s.viewport.X, t + dc->s.viewport.Y, r + dc->s.viewport.X, b + dc->s.viewport.Y};
 }
 
-}  // namespace
+} // namespace
 
 HBITMAP SelectedBitmap(HDC dc) { return dc ? dc->s.bitmap.get() : nullptr; }
 
-}  // namespace platform::detail
+} // namespace platform::detail
 
 using namespace platform::detail;
 
@@ -68,25 +67,36 @@ bool DeleteDC(HDC dc) {
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ obj) {
     if (!dc || !obj) return nullptr;
     switch (obj->objectType) {
-    case OBJ_BITMAP: return Swap(dc->s.bitmap, obj);
-    case OBJ_PEN: return Swap(dc->s.pen, obj);
-    case OBJ_BRUSH: return Swap(dc->s.brush, obj);
-    case OBJ_FONT: return Swap(dc->s.font, obj);
+    case OBJ_BITMAP:
+        return Swap(dc->s.bitmap, obj);
+    case OBJ_PEN:
+        return Swap(dc->s.pen, obj);
+    case OBJ_BRUSH:
+        return Swap(dc->s.brush, obj);
+    case OBJ_FONT:
+        return Swap(dc->s.font, obj);
     case OBJ_REGION:
         return reinterpret_cast<HGDIOBJ>(intptr_t(SelectClipRgn(dc, static_cast<HRGN>(obj))));
-    default: return nullptr;
+    default:
+        return nullptr;
     }
 }
 
 HGDIOBJ GetCurrentObject(HDC dc, uint32_t kind) {
     if (!dc) return nullptr;
     switch (kind) {
-    case OBJ_BITMAP: return dc->s.bitmap.get();
-    case OBJ_PEN: return dc->s.pen.get();
-    case OBJ_BRUSH: return dc->s.brush.get();
-    case OBJ_FONT: return dc->s.font.get();
-    case OBJ_PAL: return dc->s.palette.get();
-    default: return nullptr;
+    case OBJ_BITMAP:
+        return dc->s.bitmap.get();
+    case OBJ_PEN:
+        return dc->s.pen.get();
+    case OBJ_BRUSH:
+        return dc->s.brush.get();
+    case OBJ_FONT:
+        return dc->s.font.get();
+    case OBJ_PAL:
+        return dc->s.palette.get();
+    default:
+        return nullptr;
     }
 }
 
@@ -130,13 +140,13 @@ bool SetBrushOrgEx(HDC dc, int32_t x, int32_t y, POINT* old) {
     return true;
 }
 
-#define DC_PROPERTY(Type, Name, field, fail)                                                                  \
-    Type Set##Name(HDC dc, Type v) {                                                                          \
-        if (!dc) return fail;                                                                                 \
-        Type old = dc->s.field;                                                                               \
-        dc->s.field = v;                                                                                      \
-        return old;                                                                                           \
-    }                                                                                                         \
+#define DC_PROPERTY(Type, Name, field, fail)                                                                 \
+    Type Set##Name(HDC dc, Type v) {                                                                         \
+        if (!dc) return fail;                                                                                \
+        Type old = dc->s.field;                                                                              \
+        dc->s.field = v;                                                                                     \
+        return old;                                                                                          \
+    }                                                                                                        \
     Type Get##Name(HDC dc) { return dc ? dc->s.field : fail; }
 
 DC_PROPERTY(COLORREF, TextColor, textColor, CLR_INVALID)
@@ -171,12 +181,18 @@ int32_t ExtSelectClipRgn(HDC dc, HRGN rgn, int32_t mode) {
     }
     const Region& r = static_cast<RegionImpl*>(rgn)->rgn;
     switch (mode) {
-    case RGN_COPY: return SetClip(dc, r);
-    case RGN_AND: return SetClip(dc, Region::Combine(CurrentClip(dc), r, Region::And));
-    case RGN_OR: return SetClip(dc, Region::Combine(CurrentClip(dc), r, Region::Or));
-    case RGN_XOR: return SetClip(dc, Region::Combine(CurrentClip(dc), r, Region::Xor));
-    case RGN_DIFF: return SetClip(dc, Region::Combine(CurrentClip(dc), r, Region::Diff));
-    default: return ERROR;
+    case RGN_COPY:
+        return SetClip(dc, r);
+    case RGN_AND:
+        return SetClip(dc, Region::Combine(CurrentClip(dc), r, Region::And));
+    case RGN_OR:
+        return SetClip(dc, Region::Combine(CurrentClip(dc), r, Region::Or));
+    case RGN_XOR:
+        return SetClip(dc, Region::Combine(CurrentClip(dc), r, Region::Xor));
+    case RGN_DIFF:
+        return SetClip(dc, Region::Combine(CurrentClip(dc), r, Region::Diff));
+    default:
+        return ERROR;
     }
 }
 

@@ -24,7 +24,8 @@ uint32_t Widen(uint32_t v, int32_t bits) {
     if (bits >= 8) return v >> (bits - 8);
     if (bits <= 0) return 0;
     uint32_t out = 0;
-    for (int32_t filled = 0; filled < 8; filled += bits) out = (out << bits) | v;
+    for (int32_t filled = 0; filled < 8; filled += bits)
+        out = (out << bits) | v;
     return (out >> (((8 + bits - 1) / bits) * bits - 8)) & 0xFF;
 }
 
@@ -60,7 +61,7 @@ uint32_t Nearest(const std::vector<RGBQUAD>& colors, uint32_t rgb) {
     return best;
 }
 
-}  // namespace
+} // namespace
 
 int32_t StrideOf(int32_t width, int32_t bpp) { return int32_t(((int64_t(width) * bpp + 31) / 32) * 4); }
 
@@ -116,7 +117,8 @@ BitmapImpl* NewBitmap(int32_t width, int32_t height, int32_t bpp, const RGBQUAD*
     b->bits = b->storage.get();
     DefaultColors(bpp, b->colors);
     DefaultMasks(bpp, b->masks);
-    for (int32_t i = 0; colors && i < colorCount && i < int32_t(b->colors.size()); ++i) b->colors[i] = colors[i];
+    for (int32_t i = 0; colors && i < colorCount && i < int32_t(b->colors.size()); ++i)
+        b->colors[i] = colors[i];
     return b;
 }
 
@@ -136,12 +138,12 @@ bool ReadHeaderColors(const BITMAPINFO* info, uint32_t usage, int32_t bpp, std::
     if (h.biCompression != BI_RGB) return false;
     if (bpp > 8) return true;
     uint32_t n = h.biClrUsed && h.biClrUsed < colors.size() ? h.biClrUsed : uint32_t(colors.size());
-    if (usage == DIB_PAL_COLORS) return true;  // indices into a palette we do not keep: default colours
+    if (usage == DIB_PAL_COLORS) return true; // indices into a palette we do not keep: default colours
     std::memcpy(colors.data(), table, n * sizeof(RGBQUAD));
     return true;
 }
 
-}  // namespace
+} // namespace
 
 std::unique_ptr<BitmapImpl> WrapBits(const BITMAPINFO* info, const void* bits, uint32_t usage) {
     if (!info || !bits) return nullptr;
@@ -163,9 +165,12 @@ uint32_t RawMask(int32_t bpp) { return bpp >= 32 ? 0xFFFFFFFF : (uint32_t(1) << 
 
 uint32_t RawToRgb(const BitmapImpl& b, uint32_t raw) {
     switch (b.bpp) {
-    case 32: return raw & 0xFFFFFF;
-    case 24: return raw & 0xFFFFFF;
-    case 16: return Unpack16(b, raw);
+    case 32:
+        return raw & 0xFFFFFF;
+    case 24:
+        return raw & 0xFFFFFF;
+    case 16:
+        return Unpack16(b, raw);
     default: {
         if (raw >= b.colors.size()) return 0;
         const RGBQUAD& q = b.colors[raw];
@@ -177,16 +182,21 @@ uint32_t RawToRgb(const BitmapImpl& b, uint32_t raw) {
 uint32_t RgbToRaw(const BitmapImpl& b, uint32_t rgb) {
     switch (b.bpp) {
     case 32:
-    case 24: return rgb & 0xFFFFFF;
-    case 16: return Pack16(b, rgb);
-    default: return Nearest(b.colors, rgb);
+    case 24:
+        return rgb & 0xFFFFFF;
+    case 16:
+        return Pack16(b, rgb);
+    default:
+        return Nearest(b.colors, rgb);
     }
 }
 
 void ReadRaw(const BitmapImpl& b, int32_t y, int32_t x0, int32_t n, uint32_t* out) {
     const uint8_t* row = b.Row(y);
     switch (b.bpp) {
-    case 32: std::memcpy(out, row + size_t(x0) * 4, size_t(n) * 4); return;
+    case 32:
+        std::memcpy(out, row + size_t(x0) * 4, size_t(n) * 4);
+        return;
     case 24:
         for (int32_t i = 0; i < n; ++i) {
             const uint8_t* p = row + size_t(x0 + i) * 3;
@@ -200,7 +210,8 @@ void ReadRaw(const BitmapImpl& b, int32_t y, int32_t x0, int32_t n, uint32_t* ou
         }
         return;
     case 8:
-        for (int32_t i = 0; i < n; ++i) out[i] = row[x0 + i];
+        for (int32_t i = 0; i < n; ++i)
+            out[i] = row[x0 + i];
         return;
     case 4:
         for (int32_t i = 0; i < n; ++i) {
@@ -228,7 +239,8 @@ void ReadRawMapped(const BitmapImpl& b, int32_t y, const int32_t* cols, int32_t 
     switch (b.bpp) {
     case 32: {
         const auto* p = reinterpret_cast<const uint32_t*>(row);
-        for (int32_t i = 0; i < n; ++i) out[i] = p[cols[i]];
+        for (int32_t i = 0; i < n; ++i)
+            out[i] = p[cols[i]];
         return;
     }
     case 24:
@@ -238,10 +250,12 @@ void ReadRawMapped(const BitmapImpl& b, int32_t y, const int32_t* cols, int32_t 
         }
         return;
     case 8:
-        for (int32_t i = 0; i < n; ++i) out[i] = row[cols[i]];
+        for (int32_t i = 0; i < n; ++i)
+            out[i] = row[cols[i]];
         return;
     default:
-        for (int32_t i = 0; i < n; ++i) ReadRaw(b, y, cols[i], 1, out + i);
+        for (int32_t i = 0; i < n; ++i)
+            ReadRaw(b, y, cols[i], 1, out + i);
         return;
     }
 }
@@ -249,7 +263,9 @@ void ReadRawMapped(const BitmapImpl& b, int32_t y, const int32_t* cols, int32_t 
 void WriteRaw(BitmapImpl& b, int32_t y, int32_t x0, int32_t n, const uint32_t* in) {
     uint8_t* row = b.Row(y);
     switch (b.bpp) {
-    case 32: std::memcpy(row + size_t(x0) * 4, in, size_t(n) * 4); return;
+    case 32:
+        std::memcpy(row + size_t(x0) * 4, in, size_t(n) * 4);
+        return;
     case 24:
         for (int32_t i = 0; i < n; ++i) {
             uint8_t* p = row + size_t(x0 + i) * 3;
@@ -263,7 +279,8 @@ void WriteRaw(BitmapImpl& b, int32_t y, int32_t x0, int32_t n, const uint32_t* i
         }
         return;
     case 8:
-        for (int32_t i = 0; i < n; ++i) row[x0 + i] = uint8_t(in[i]);
+        for (int32_t i = 0; i < n; ++i)
+            row[x0 + i] = uint8_t(in[i]);
         return;
     case 4:
         for (int32_t i = 0; i < n; ++i) {
@@ -283,7 +300,8 @@ void WriteRaw(BitmapImpl& b, int32_t y, int32_t x0, int32_t n, const uint32_t* i
 
 void PutRaw(BitmapImpl& b, int32_t x, int32_t y, uint32_t raw) { WriteRaw(b, y, x, 1, &raw); }
 
-void ConvertPixels(const BitmapImpl& src, int32_t sy, BitmapImpl& dst, int32_t dy, int32_t width, int32_t rows) {
+void ConvertPixels(const BitmapImpl& src, int32_t sy, BitmapImpl& dst, int32_t dy, int32_t width,
+                   int32_t rows) {
     std::vector<uint32_t> buf(size_t(std::max(width, 1)));
     std::unordered_map<uint32_t, uint32_t> cache;
     bool same = src.bpp == dst.bpp && (src.bpp > 8 ? std::equal(src.masks, src.masks + 3, dst.masks)
@@ -307,4 +325,4 @@ void ConvertPixels(const BitmapImpl& src, int32_t sy, BitmapImpl& dst, int32_t d
     }
 }
 
-}  // namespace platform::detail
+} // namespace platform::detail

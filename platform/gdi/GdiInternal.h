@@ -12,11 +12,12 @@
 namespace platform::detail {
 
 // A reference to a handle's object that keeps it alive while a context holds it.
-template <typename T>
-class Ref {
-public:
+template <typename T> class Ref {
+  public:
     Ref() = default;
-    explicit Ref(T* p) : p_(p) { if (p_) p_->refs.fetch_add(1); }
+    explicit Ref(T* p) : p_(p) {
+        if (p_) p_->refs.fetch_add(1);
+    }
     Ref(const Ref& o) : Ref(o.p_) {}
     Ref& operator=(const Ref& o) {
         Ref tmp(o);
@@ -28,7 +29,7 @@ public:
     T* operator->() const { return p_; }
     explicit operator bool() const { return p_ != nullptr; }
 
-private:
+  private:
     T* p_ = nullptr;
 };
 
@@ -39,13 +40,13 @@ struct BitmapImpl : GdiBitmap {
     int32_t width = 0;
     int32_t height = 0;
     int32_t bpp = 32;
-    int32_t stride = 0;  // bytes per row, a multiple of 4
+    int32_t stride = 0; // bytes per row, a multiple of 4
     bool topDown = false;
-    bool dib = true;  // false for "compatible" and CreateBitmap bitmaps
+    bool dib = true; // false for "compatible" and CreateBitmap bitmaps
     uint8_t* bits = nullptr;
-    std::unique_ptr<uint8_t[]> storage;  // empty when bits belong to a caller (StretchDIBits)
-    std::vector<RGBQUAD> colors;         // 1 << bpp entries for bpp <= 8
-    uint32_t masks[3] = {0, 0, 0};       // red, green, blue masks of 16-bit pixels
+    std::unique_ptr<uint8_t[]> storage; // empty when bits belong to a caller (StretchDIBits)
+    std::vector<RGBQUAD> colors;        // 1 << bpp entries for bpp <= 8
+    uint32_t masks[3] = {0, 0, 0};      // red, green, blue masks of 16-bit pixels
 
     uint8_t* Row(int32_t y) const { return bits + size_t(topDown ? y : height - 1 - y) * size_t(stride); }
     bool Indexed() const { return bpp <= 8; }
@@ -63,7 +64,7 @@ void DefaultMasks(int32_t bpp, uint32_t masks[3]);
 // Pixel values: "raw" is the value stored in the bitmap (an index for indexed formats), "rgb" is
 // 0x00RRGGBB (the byte order of a 32-bit BGRX pixel in memory).
 uint32_t RawToRgb(const BitmapImpl& b, uint32_t raw);
-uint32_t RgbToRaw(const BitmapImpl& b, uint32_t rgb);  // nearest colour of the table for indexed formats
+uint32_t RgbToRaw(const BitmapImpl& b, uint32_t rgb); // nearest colour of the table for indexed formats
 uint32_t RawMask(int32_t bpp);
 inline uint32_t ColorRefToRgb(COLORREF c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
 inline COLORREF RgbToColorRef(uint32_t rgb) { return ColorRefToRgb(rgb); }
@@ -76,7 +77,8 @@ uint32_t GetRaw(const BitmapImpl& b, int32_t x, int32_t y);
 void PutRaw(BitmapImpl& b, int32_t x, int32_t y, uint32_t raw);
 
 // Copies width x rows pixels keeping the picture: colours are matched through the colour tables.
-void ConvertPixels(const BitmapImpl& src, int32_t sy, BitmapImpl& dst, int32_t dy, int32_t width, int32_t rows);
+void ConvertPixels(const BitmapImpl& src, int32_t sy, BitmapImpl& dst, int32_t dy, int32_t width,
+                   int32_t rows);
 
 struct PenImpl : GdiPen {
     uint32_t style = PS_SOLID;
@@ -88,7 +90,7 @@ struct BrushImpl : GdiBrush {
     uint32_t style = BS_SOLID;
     COLORREF color = 0;
     int32_t hatch = 0;
-    std::unique_ptr<BitmapImpl> pattern;  // BS_PATTERN: a private copy of the pattern bitmap
+    std::unique_ptr<BitmapImpl> pattern; // BS_PATTERN: a private copy of the pattern bitmap
 };
 
 struct FontImpl : GdiFont {
@@ -116,13 +118,13 @@ struct DCState {
     int32_t stretchMode = BLACKONWHITE;
     int32_t fillMode = ALTERNATE;
     bool hasClip = false;
-    Region clip;  // device coordinates
+    Region clip; // device coordinates
     TPoint viewport;
     TPoint brushOrg;
-    TPoint pos;  // current position, logical
+    TPoint pos; // current position, logical
 };
 
-}  // namespace platform::detail
+} // namespace platform::detail
 
 struct platform::detail::GdiDC {
     DCState s;
@@ -134,8 +136,7 @@ namespace platform::detail {
 inline BitmapImpl* Bmp(HDC dc) { return dc->s.bitmap.get(); }
 
 // The rectangles of dc's visible area (clip region within the bitmap) that meet r (device coordinates).
-template <typename F>
-void ForEachClipRect(const GdiDC* dc, const TRect& r, F&& f) {
+template <typename F> void ForEachClipRect(const GdiDC* dc, const TRect& r, F&& f) {
     const BitmapImpl* b = dc->s.bitmap.get();
     TRect area = IntersectRects(r, b->Bounds());
     if (area.Left >= area.Right || area.Top >= area.Bottom) return;
@@ -155,7 +156,7 @@ inline TPoint ToDevice(const GdiDC* dc, int32_t x, int32_t y) {
 struct Pattern {
     int32_t w = 1, h = 1;
     std::vector<uint32_t> raw;
-    std::vector<uint8_t> isBackground;  // hatch background pixels (left alone in transparent mode)
+    std::vector<uint8_t> isBackground; // hatch background pixels (left alone in transparent mode)
     TPoint org;
     uint32_t At(int32_t x, int32_t y) const {
         int32_t px = (x - org.X) % w, py = (y - org.Y) % h;
@@ -181,9 +182,10 @@ uint8_t Rop2ToRop3(int32_t rop2);
 // Fills the visible parts of device rectangle r with a pattern under a ternary code (no source).
 void FillDeviceRect(GdiDC* dc, const TRect& r, const Pattern& pat, uint8_t rop3, bool skipBackground = false);
 // Fills the visible parts of a region (device coordinates).
-void FillDeviceRegion(GdiDC* dc, const Region& rgn, const Pattern& pat, uint8_t rop3, bool skipBackground = false);
+void FillDeviceRegion(GdiDC* dc, const Region& rgn, const Pattern& pat, uint8_t rop3,
+                      bool skipBackground = false);
 
 // A pen or brush colour drawn through ROP2.
 uint8_t CurrentRop3(const GdiDC* dc);
 
-}  // namespace platform::detail
+} // namespace platform::detail

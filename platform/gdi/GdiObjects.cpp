@@ -22,8 +22,7 @@ ScreenCaps& Screen() {
     return caps;
 }
 
-template <typename T>
-T* MakeStock(T* obj) {
+template <typename T> T* MakeStock(T* obj) {
     obj->stock = true;
     obj->refs = 1 << 30;
     return obj;
@@ -85,7 +84,8 @@ struct StockTable {
         pal->objectType = OBJ_PAL;
         std::vector<RGBQUAD> vga;
         DefaultColors(4, vga);
-        for (const RGBQUAD& q : vga) pal->entries.push_back({q.rgbRed, q.rgbGreen, q.rgbBlue, 0});
+        for (const RGBQUAD& q : vga)
+            pal->entries.push_back({q.rgbRed, q.rgbGreen, q.rgbBlue, 0});
         objects[DEFAULT_PALETTE] = MakeStock(pal);
     }
 };
@@ -105,13 +105,13 @@ constexpr COLORREF kSysColors[SYS_COLOR_COUNT] = {
     RGB(180, 180, 180), RGB(0, 0, 255),     RGB(16, 132, 208),  RGB(181, 181, 181), RGB(0, 0, 128),
     RGB(192, 192, 192)};
 
-}  // namespace
+} // namespace
 
 void SetScreenCaps(int32_t width, int32_t height, int32_t bitsPerPixel, int32_t dpi) {
     Screen() = {width, height, bitsPerPixel, dpi};
 }
 
-}  // namespace platform::detail
+} // namespace platform::detail
 
 using namespace platform::detail;
 
@@ -143,9 +143,17 @@ int32_t GetObject(HGDIOBJ obj, int32_t size, void* out) {
         auto* b = static_cast<BitmapImpl*>(obj);
         DIBSECTION ds{};
         ds.dsBm = {0, b->width, b->height, b->stride, 1, uint16_t(b->bpp), b->bits};
-        ds.dsBmih = {sizeof(BITMAPINFOHEADER), b->width, b->topDown ? -b->height : b->height, 1,
-                     uint16_t(b->bpp), b->bpp == 16 ? BI_BITFIELDS : BI_RGB,
-                     uint32_t(b->stride) * uint32_t(b->height), 3780, 3780, 0, 0};
+        ds.dsBmih = {sizeof(BITMAPINFOHEADER),
+                     b->width,
+                     b->topDown ? -b->height : b->height,
+                     1,
+                     uint16_t(b->bpp),
+                     b->bpp == 16 ? BI_BITFIELDS : BI_RGB,
+                     uint32_t(b->stride) * uint32_t(b->height),
+                     3780,
+                     3780,
+                     0,
+                     0};
         std::copy(b->masks, b->masks + 3, ds.dsBitfields);
         return fill(&ds, size >= int32_t(sizeof(DIBSECTION)) ? sizeof(DIBSECTION) : sizeof(BITMAP));
     }
@@ -159,12 +167,14 @@ int32_t GetObject(HGDIOBJ obj, int32_t size, void* out) {
         LOGBRUSH lb{b->style, b->color, uintptr_t(b->hatch)};
         return fill(&lb, sizeof lb);
     }
-    case OBJ_FONT: return fill(&static_cast<FontImpl*>(obj)->lf, sizeof(LOGFONT));
+    case OBJ_FONT:
+        return fill(&static_cast<FontImpl*>(obj)->lf, sizeof(LOGFONT));
     case OBJ_PAL: {
         uint16_t n = uint16_t(static_cast<PaletteImpl*>(obj)->entries.size());
         return fill(&n, sizeof n);
     }
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
@@ -180,8 +190,8 @@ HBRUSH CreateHatchBrush(int32_t hatch, COLORREF color) {
 HBRUSH CreatePatternBrush(HBITMAP bitmap) {
     auto* src = static_cast<BitmapImpl*>(bitmap);
     if (!src || src->width == 0 || src->height == 0) return nullptr;
-    std::unique_ptr<BitmapImpl> copy(NewBitmap(src->width, src->height, src->bpp, src->colors.data(),
-                                               int32_t(src->colors.size())));
+    std::unique_ptr<BitmapImpl> copy(
+        NewBitmap(src->width, src->height, src->bpp, src->colors.data(), int32_t(src->colors.size())));
     if (!copy) return nullptr;
     std::copy(src->masks, src->masks + 3, copy->masks);
     ConvertPixels(*src, 0, *copy, 0, src->width, src->height);
@@ -194,11 +204,16 @@ HBRUSH CreatePatternBrush(HBITMAP bitmap) {
 HBRUSH CreateBrushIndirect(const LOGBRUSH* lb) {
     if (!lb) return nullptr;
     switch (lb->lbStyle) {
-    case BS_SOLID: return CreateSolidBrush(lb->lbColor);
-    case BS_NULL: return NewBrush(BS_NULL, 0, 0);
-    case BS_HATCHED: return CreateHatchBrush(int32_t(lb->lbHatch), lb->lbColor);
-    case BS_PATTERN: return CreatePatternBrush(reinterpret_cast<HBITMAP>(lb->lbHatch));
-    default: return nullptr;
+    case BS_SOLID:
+        return CreateSolidBrush(lb->lbColor);
+    case BS_NULL:
+        return NewBrush(BS_NULL, 0, 0);
+    case BS_HATCHED:
+        return CreateHatchBrush(int32_t(lb->lbHatch), lb->lbColor);
+    case BS_PATTERN:
+        return CreatePatternBrush(reinterpret_cast<HBITMAP>(lb->lbHatch));
+    default:
+        return nullptr;
     }
 }
 
@@ -217,7 +232,8 @@ uint32_t GetPaletteEntries(HPALETTE pal, uint32_t start, uint32_t count, PALETTE
     if (!p) return 0;
     if (!entries) return uint32_t(p->entries.size());
     uint32_t n = 0;
-    for (; n < count && start + n < p->entries.size(); ++n) entries[n] = p->entries[start + n];
+    for (; n < count && start + n < p->entries.size(); ++n)
+        entries[n] = p->entries[start + n];
     return n;
 }
 
@@ -225,7 +241,8 @@ uint32_t SetPaletteEntries(HPALETTE pal, uint32_t start, uint32_t count, const P
     auto* p = static_cast<PaletteImpl*>(pal);
     if (!p || !entries || p->stock) return 0;
     uint32_t n = 0;
-    for (; n < count && start + n < p->entries.size(); ++n) p->entries[start + n] = entries[n];
+    for (; n < count && start + n < p->entries.size(); ++n)
+        p->entries[start + n] = entries[n];
     return n;
 }
 
@@ -243,15 +260,14 @@ uint32_t GetNearestPaletteIndex(HPALETTE pal, COLORREF c) {
     return best;
 }
 
-COLORREF GetSysColor(int32_t index) {
-    return index >= 0 && index < SYS_COLOR_COUNT ? kSysColors[index] : 0;
-}
+COLORREF GetSysColor(int32_t index) { return index >= 0 && index < SYS_COLOR_COUNT ? kSysColors[index] : 0; }
 
 HBRUSH GetSysColorBrush(int32_t index) {
     static std::once_flag once;
     static HBRUSH brushes[SYS_COLOR_COUNT];
     std::call_once(once, [] {
-        for (int32_t i = 0; i < SYS_COLOR_COUNT; ++i) brushes[i] = MakeStock(NewBrush(BS_SOLID, kSysColors[i], 0));
+        for (int32_t i = 0; i < SYS_COLOR_COUNT; ++i)
+            brushes[i] = MakeStock(NewBrush(BS_SOLID, kSysColors[i], 0));
     });
     return index >= 0 && index < SYS_COLOR_COUNT ? brushes[index] : nullptr;
 }
@@ -259,21 +275,34 @@ HBRUSH GetSysColorBrush(int32_t index) {
 int32_t GetDeviceCaps(HDC dc, int32_t index) {
     const ScreenCaps& s = Screen();
     switch (index) {
-    case TECHNOLOGY: return DT_RASDISPLAY;
-    case HORZSIZE: return s.width * 254 / (s.dpi * 10);
-    case VERTSIZE: return s.height * 254 / (s.dpi * 10);
-    case HORZRES: return s.width;
-    case VERTRES: return s.height;
-    case BITSPIXEL: return s.bpp;
-    case PLANES: return 1;
-    case NUMCOLORS: return -1;
-    case RASTERCAPS: return RC_BITBLT | RC_DI_BITMAP | RC_STRETCHBLT | RC_STRETCHDIB;
+    case TECHNOLOGY:
+        return DT_RASDISPLAY;
+    case HORZSIZE:
+        return s.width * 254 / (s.dpi * 10);
+    case VERTSIZE:
+        return s.height * 254 / (s.dpi * 10);
+    case HORZRES:
+        return s.width;
+    case VERTRES:
+        return s.height;
+    case BITSPIXEL:
+        return s.bpp;
+    case PLANES:
+        return 1;
+    case NUMCOLORS:
+        return -1;
+    case RASTERCAPS:
+        return RC_BITBLT | RC_DI_BITMAP | RC_STRETCHBLT | RC_STRETCHDIB;
     case LOGPIXELSX:
-    case LOGPIXELSY: return s.dpi;
+    case LOGPIXELSY:
+        return s.dpi;
     case SIZEPALETTE:
-    case NUMRESERVED: return 0;
-    case COLORRES: return 24;
-    default: return 0;
+    case NUMRESERVED:
+        return 0;
+    case COLORRES:
+        return 24;
+    default:
+        return 0;
     }
 }
 
@@ -286,9 +315,13 @@ HBITMAP CreateCompatibleBitmap(HDC dc, int32_t width, int32_t height) {
     return b;
 }
 
-HBITMAP CreateBitmap(int32_t width, int32_t height, uint32_t planes, uint32_t bitsPerPixel, const void* bits) {
-    int32_t bpp = bitsPerPixel <= 1 ? 1 : bitsPerPixel <= 4 ? 4 : bitsPerPixel <= 8 ? 8 : bitsPerPixel <= 16 ? 16
-                                                                                                       : 32;
+HBITMAP CreateBitmap(int32_t width, int32_t height, uint32_t planes, uint32_t bitsPerPixel,
+                     const void* bits) {
+    int32_t bpp = bitsPerPixel <= 1    ? 1
+                  : bitsPerPixel <= 4  ? 4
+                  : bitsPerPixel <= 8  ? 8
+                  : bitsPerPixel <= 16 ? 16
+                                       : 32;
     if (bitsPerPixel == 24) bpp = 24;
     BitmapImpl* b = NewBitmap(width, height, bpp, nullptr, 0);
     if (!b) return nullptr;
@@ -297,7 +330,8 @@ HBITMAP CreateBitmap(int32_t width, int32_t height, uint32_t planes, uint32_t bi
         // Device bitmaps take rows top-down, each padded to 2 bytes.
         int32_t srcStride = int32_t(((int64_t(width) * bpp + 15) / 16) * 2);
         for (int32_t y = 0; y < height; ++y)
-            std::memcpy(b->Row(y), static_cast<const uint8_t*>(bits) + size_t(y) * srcStride, size_t(srcStride));
+            std::memcpy(b->Row(y), static_cast<const uint8_t*>(bits) + size_t(y) * srcStride,
+                        size_t(srcStride));
     }
     return b;
 }
@@ -328,7 +362,8 @@ uint32_t GetDIBColorTable(HDC dc, uint32_t start, uint32_t count, RGBQUAD* color
     if (!dc) return 0;
     BitmapImpl* b = Bmp(dc);
     uint32_t n = 0;
-    for (; n < count && start + n < b->colors.size(); ++n) colors[n] = b->colors[start + n];
+    for (; n < count && start + n < b->colors.size(); ++n)
+        colors[n] = b->colors[start + n];
     return n;
 }
 
@@ -337,7 +372,8 @@ uint32_t SetDIBColorTable(HDC dc, uint32_t start, uint32_t count, const RGBQUAD*
     BitmapImpl* b = Bmp(dc);
     if (b->stock) return 0;
     uint32_t n = 0;
-    for (; n < count && start + n < b->colors.size(); ++n) b->colors[start + n] = colors[n];
+    for (; n < count && start + n < b->colors.size(); ++n)
+        b->colors[start + n] = colors[n];
     return n;
 }
 

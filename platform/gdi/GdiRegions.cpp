@@ -18,8 +18,10 @@ int64_t CeilDiv(int64_t a, int64_t b) { return -FloorDiv(-a, b); }
 int64_t ISqrt(int64_t v) {
     if (v <= 0) return 0;
     auto r = int64_t(std::sqrt(static_cast<long double>(v)));
-    while (r * r > v) --r;
-    while ((r + 1) * (r + 1) <= v) ++r;
+    while (r * r > v)
+        --r;
+    while ((r + 1) * (r + 1) <= v)
+        ++r;
     return r;
 }
 
@@ -37,11 +39,12 @@ Span EllipseRow(const TRect& box, int32_t y) {
     return {int32_t(x0), int32_t(x1)};
 }
 
-}  // namespace
+} // namespace
 
 Region EllipseRegion(const TRect& box) {
     Region::RowBuilder b;
-    for (int32_t y = box.Top; y < box.Bottom; ++y) b.AddRow(y, {EllipseRow(box, y)});
+    for (int32_t y = box.Top; y < box.Bottom; ++y)
+        b.AddRow(y, {EllipseRow(box, y)});
     return b.Finish();
 }
 
@@ -51,7 +54,8 @@ Region RoundRectRegion(const TRect& box, int32_t w, int32_t h) {
     h = std::min(std::abs(h), box.Bottom - box.Top);
     if (w < 2 || h < 2) return Region(box);
     Region::RowBuilder b;
-    TRect topL{box.Left, box.Top, box.Left + w, box.Top + h}, topR{box.Right - w, box.Top, box.Right, box.Top + h};
+    TRect topL{box.Left, box.Top, box.Left + w, box.Top + h},
+        topR{box.Right - w, box.Top, box.Right, box.Top + h};
     TRect botL{box.Left, box.Bottom - h, box.Left + w, box.Bottom};
     TRect botR{box.Right - w, box.Bottom - h, box.Right, box.Bottom};
     for (int32_t y = box.Top; y < box.Bottom; ++y) {
@@ -68,9 +72,10 @@ Region RoundRectRegion(const TRect& box, int32_t w, int32_t h) {
 Region PolygonRegion(const TPoint* points, int32_t count, int32_t fillMode) {
     if (!points || count < 3) return Region();
     int32_t minY = points[0].Y, maxY = points[0].Y;
-    for (int32_t i = 1; i < count; ++i) minY = std::min(minY, points[i].Y), maxY = std::max(maxY, points[i].Y);
+    for (int32_t i = 1; i < count; ++i)
+        minY = std::min(minY, points[i].Y), maxY = std::max(maxY, points[i].Y);
     struct Crossing {
-        int64_t x;  // first pixel whose centre is at or right of the crossing
+        int64_t x; // first pixel whose centre is at or right of the crossing
         int32_t dir;
     };
     std::vector<Crossing> xs;
@@ -105,7 +110,7 @@ Region PolygonRegion(const TPoint* points, int32_t count, int32_t fillMode) {
     return b.Finish();
 }
 
-}  // namespace platform::detail
+} // namespace platform::detail
 
 using namespace platform::detail;
 
@@ -124,12 +129,14 @@ int32_t KindOf(const Region& r) {
     return r.Empty() ? NULLREGION : r.Rects().size() == 1 ? SIMPLEREGION : COMPLEXREGION;
 }
 
-}  // namespace
+} // namespace
 
 HRGN CreateRectRgn(int32_t left, int32_t top, int32_t right, int32_t bottom) {
     return NewRegion(Region(TRect{left, top, right, bottom}));
 }
-HRGN CreateRectRgnIndirect(const RECT* r) { return r ? CreateRectRgn(r->Left, r->Top, r->Right, r->Bottom) : nullptr; }
+HRGN CreateRectRgnIndirect(const RECT* r) {
+    return r ? CreateRectRgn(r->Left, r->Top, r->Right, r->Bottom) : nullptr;
+}
 HRGN CreateRoundRectRgn(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t w, int32_t h) {
     return NewRegion(RoundRectRegion({left, top, right, bottom}, w, h));
 }

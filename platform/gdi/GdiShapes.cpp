@@ -35,11 +35,16 @@ void FillWithBrush(GdiDC* dc, const Region& rgn) {
 // On/off run lengths of the styled cosmetic pens, in pixels.
 std::vector<int32_t> DashesOf(uint32_t style) {
     switch (style) {
-    case PS_DASH: return {18, 6};
-    case PS_DOT: return {3, 3};
-    case PS_DASHDOT: return {9, 6, 3, 6};
-    case PS_DASHDOTDOT: return {9, 3, 3, 3, 3, 3};
-    default: return {};
+    case PS_DASH:
+        return {18, 6};
+    case PS_DOT:
+        return {3, 3};
+    case PS_DASHDOT:
+        return {9, 6, 3, 6};
+    case PS_DASHDOTDOT:
+        return {9, 3, 3, 3, 3, 3};
+    default:
+        return {};
     }
 }
 
@@ -97,8 +102,7 @@ Region ToDeviceRegion(const GdiDC* dc, Region r) {
 
 // Fills `outer` with the brush inside the pen's band and outlines it: shape(box) gives the region of a
 // box, and the band is what shape(box inset by the pen width) leaves out.
-template <typename Shape>
-void DrawClosedShape(GdiDC* dc, const TRect& box, Shape shape) {
+template <typename Shape> void DrawClosedShape(GdiDC* dc, const TRect& box, Shape shape) {
     TRect dbox = box;
     dbox.Left += dc->s.viewport.X, dbox.Right += dc->s.viewport.X;
     dbox.Top += dc->s.viewport.Y, dbox.Bottom += dc->s.viewport.Y;
@@ -110,7 +114,8 @@ void DrawClosedShape(GdiDC* dc, const TRect& box, Shape shape) {
     }
     Region inner = shape(Inset(dbox, w), w);
     FillWithBrush(dc, inner);
-    if (DashesOf(dc->s.pen->style).empty() || w > 1) FillWithPen(dc, Region::Combine(outer, inner, Region::Diff), dc->s.pen->color);
+    if (DashesOf(dc->s.pen->style).empty() || w > 1)
+        FillWithPen(dc, Region::Combine(outer, inner, Region::Diff), dc->s.pen->color);
 }
 
 // Points on the ellipse inscribed in box, counter-clockwise on the screen from the ray towards p3 to
@@ -140,7 +145,8 @@ void DrawArcShape(GdiDC* dc, TRect box, TPoint p3, TPoint p4, ArcKind kind) {
     if (kind == kPie) pts.push_back({(box.Left + box.Right - 1) / 2, (box.Top + box.Bottom - 1) / 2});
     if (kind != kArc) {
         std::vector<TPoint> dev;
-        for (const TPoint& p : pts) dev.push_back(ToDevice(dc, p.X, p.Y));
+        for (const TPoint& p : pts)
+            dev.push_back(ToDevice(dc, p.X, p.Y));
         FillWithBrush(dc, PolygonRegion(dev.data(), int32_t(dev.size()), WINDING));
     }
     DrawPolyline(dc, pts.data(), int32_t(pts.size()), kind != kArc);
@@ -148,16 +154,20 @@ void DrawArcShape(GdiDC* dc, TRect box, TPoint p3, TPoint p4, ArcKind kind) {
 
 Region EdgeLine(const TRect& r, uint32_t side) {
     switch (side) {
-    case BF_LEFT: return Region(TRect{r.Left, r.Top, r.Left + 1, r.Bottom});
-    case BF_TOP: return Region(TRect{r.Left, r.Top, r.Right, r.Top + 1});
-    case BF_RIGHT: return Region(TRect{r.Right - 1, r.Top, r.Right, r.Bottom});
-    default: return Region(TRect{r.Left, r.Bottom - 1, r.Right, r.Bottom});
+    case BF_LEFT:
+        return Region(TRect{r.Left, r.Top, r.Left + 1, r.Bottom});
+    case BF_TOP:
+        return Region(TRect{r.Left, r.Top, r.Right, r.Top + 1});
+    case BF_RIGHT:
+        return Region(TRect{r.Right - 1, r.Top, r.Right, r.Bottom});
+    default:
+        return Region(TRect{r.Left, r.Bottom - 1, r.Right, r.Bottom});
     }
 }
 
-}  // namespace
+} // namespace
 
-}  // namespace platform::detail
+} // namespace platform::detail
 
 using namespace platform::detail;
 
@@ -191,7 +201,8 @@ bool Polyline(HDC dc, const POINT* points, int32_t count) {
 bool Polygon(HDC dc, const POINT* points, int32_t count) {
     if (!dc || !points || count < 2) return false;
     std::vector<TPoint> dev;
-    for (int32_t i = 0; i < count; ++i) dev.push_back(ToDevice(dc, points[i].X, points[i].Y));
+    for (int32_t i = 0; i < count; ++i)
+        dev.push_back(ToDevice(dc, points[i].X, points[i].Y));
     FillWithBrush(dc, PolygonRegion(dev.data(), count, dc->s.fillMode));
     DrawPolyline(dc, points, count, true);
     return true;
@@ -202,7 +213,9 @@ bool Rectangle(HDC dc, int32_t left, int32_t top, int32_t right, int32_t bottom)
     TRect box = Normalised(left, top, right, bottom);
     DrawClosedShape(dc, box, [](const TRect& r, int32_t) { return Region(r); });
     if (PenWidth(dc) == 1 && !DashesOf(dc->s.pen->style).empty() && !IsEmptyRect(box)) {
-        TPoint pts[4] = {{box.Left, box.Top}, {box.Right - 1, box.Top}, {box.Right - 1, box.Bottom - 1},
+        TPoint pts[4] = {{box.Left, box.Top},
+                         {box.Right - 1, box.Top},
+                         {box.Right - 1, box.Bottom - 1},
                          {box.Left, box.Bottom - 1}};
         DrawPolyline(dc, pts, 4, true);
     }
@@ -211,14 +224,16 @@ bool Rectangle(HDC dc, int32_t left, int32_t top, int32_t right, int32_t bottom)
 
 bool Ellipse(HDC dc, int32_t left, int32_t top, int32_t right, int32_t bottom) {
     if (!dc) return false;
-    DrawClosedShape(dc, Normalised(left, top, right, bottom), [](const TRect& r, int32_t) { return EllipseRegion(r); });
+    DrawClosedShape(dc, Normalised(left, top, right, bottom),
+                    [](const TRect& r, int32_t) { return EllipseRegion(r); });
     return true;
 }
 
 bool RoundRect(HDC dc, int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t w, int32_t h) {
     if (!dc) return false;
-    DrawClosedShape(dc, Normalised(left, top, right, bottom),
-                    [w, h](const TRect& r, int32_t inset) { return RoundRectRegion(r, w - 2 * inset, h - 2 * inset); });
+    DrawClosedShape(dc, Normalised(left, top, right, bottom), [w, h](const TRect& r, int32_t inset) {
+        return RoundRectRegion(r, w - 2 * inset, h - 2 * inset);
+    });
     return true;
 }
 
@@ -234,7 +249,8 @@ bool Pie(HDC dc, int32_t l, int32_t t, int32_t r, int32_t b, int32_t x3, int32_t
     return true;
 }
 
-bool Chord(HDC dc, int32_t l, int32_t t, int32_t r, int32_t b, int32_t x3, int32_t y3, int32_t x4, int32_t y4) {
+bool Chord(HDC dc, int32_t l, int32_t t, int32_t r, int32_t b, int32_t x3, int32_t y3, int32_t x4,
+           int32_t y4) {
     if (!dc) return false;
     DrawArcShape(dc, {l, t, r, b}, {x3, y3}, {x4, y4}, kChord);
     return true;
@@ -243,7 +259,8 @@ bool Chord(HDC dc, int32_t l, int32_t t, int32_t r, int32_t b, int32_t x3, int32
 int32_t FillRect(HDC dc, const RECT* r, HBRUSH brush) {
     if (!dc || !r || !brush) return 0;
     TRect d = *r;
-    d.Left += dc->s.viewport.X, d.Right += dc->s.viewport.X, d.Top += dc->s.viewport.Y, d.Bottom += dc->s.viewport.Y;
+    d.Left += dc->s.viewport.X, d.Right += dc->s.viewport.X, d.Top += dc->s.viewport.Y,
+        d.Bottom += dc->s.viewport.Y;
     auto* b = static_cast<BrushImpl*>(brush);
     if (b->style == BS_NULL) return 1;
     FillDeviceRect(dc, d, MakePattern(dc, b, *Bmp(dc)), 0xF0);
@@ -253,7 +270,8 @@ int32_t FillRect(HDC dc, const RECT* r, HBRUSH brush) {
 int32_t FrameRect(HDC dc, const RECT* r, HBRUSH brush) {
     if (!dc || !r || !brush) return 0;
     Region frame = Region::Combine(Region(*r), Region(Inset(*r, 1)), Region::Diff);
-    FillDeviceRegion(dc, ToDeviceRegion(dc, frame), MakePattern(dc, static_cast<BrushImpl*>(brush), *Bmp(dc)), 0xF0);
+    FillDeviceRegion(dc, ToDeviceRegion(dc, frame), MakePattern(dc, static_cast<BrushImpl*>(brush), *Bmp(dc)),
+                     0xF0);
     return 1;
 }
 
@@ -294,7 +312,8 @@ bool PaintRgn(HDC dc, HRGN rgn) {
 
 bool InvertRgn(HDC dc, HRGN rgn) {
     if (!dc || !rgn) return false;
-    FillDeviceRegion(dc, ToDeviceRegion(dc, static_cast<RegionImpl*>(rgn)->rgn), SolidPattern(*Bmp(dc), 0), 0x55);
+    FillDeviceRegion(dc, ToDeviceRegion(dc, static_cast<RegionImpl*>(rgn)->rgn), SolidPattern(*Bmp(dc), 0),
+                     0x55);
     return true;
 }
 
@@ -323,7 +342,8 @@ bool DrawEdge(HDC dc, RECT* rect, uint32_t edge, uint32_t flags) {
         for (uint32_t side : {BF_LEFT, BF_TOP, BF_RIGHT, BF_BOTTOM}) {
             if (!(flags & side) || IsEmptyRect(r)) continue;
             int32_t color = (side == BF_LEFT || side == BF_TOP) ? line.tl : line.br;
-            FillDeviceRegion(dc, ToDeviceRegion(dc, EdgeLine(r, side)), SolidPattern(*Bmp(dc), GetSysColor(color)), 0xF0);
+            FillDeviceRegion(dc, ToDeviceRegion(dc, EdgeLine(r, side)),
+                             SolidPattern(*Bmp(dc), GetSysColor(color)), 0xF0);
         }
         if (flags & BF_LEFT) ++r.Left;
         if (flags & BF_TOP) ++r.Top;
@@ -331,7 +351,8 @@ bool DrawEdge(HDC dc, RECT* rect, uint32_t edge, uint32_t flags) {
         if (flags & BF_BOTTOM) --r.Bottom;
     }
     if ((flags & BF_MIDDLE) && !IsEmptyRect(r))
-        FillDeviceRect(dc, ToDeviceRegion(dc, Region(r)).Box(), SolidPattern(*Bmp(dc), GetSysColor(COLOR_BTNFACE)), 0xF0);
+        FillDeviceRect(dc, ToDeviceRegion(dc, Region(r)).Box(),
+                       SolidPattern(*Bmp(dc), GetSysColor(COLOR_BTNFACE)), 0xF0);
     if (flags & BF_ADJUST) *rect = r;
     return true;
 }

@@ -24,19 +24,29 @@ std::string SubstituteFontFace(const std::string& face) {
         const char* name;
         const char* family;
     } table[] = {
-        {"ms sans serif", "DejaVu Sans"},     {"microsoft sans serif", "DejaVu Sans"},
-        {"arial", "DejaVu Sans"},             {"tahoma", "DejaVu Sans"},
-        {"verdana", "DejaVu Sans"},           {"segoe ui", "DejaVu Sans"},
-        {"system", "DejaVu Sans"},            {"ms shell dlg", "DejaVu Sans"},
-        {"ms shell dlg 2", "DejaVu Sans"},    {"small fonts", "DejaVu Sans"},
-        {"times new roman", "DejaVu Serif"},  {"ms serif", "DejaVu Serif"},
-        {"courier new", "DejaVu Sans Mono"},  {"courier", "DejaVu Sans Mono"},
-        {"fixedsys", "DejaVu Sans Mono"},     {"lucida console", "DejaVu Sans Mono"},
-        {"dejavu sans", "DejaVu Sans"},       {"dejavu serif", "DejaVu Serif"},
+        {"ms sans serif", "DejaVu Sans"},
+        {"microsoft sans serif", "DejaVu Sans"},
+        {"arial", "DejaVu Sans"},
+        {"tahoma", "DejaVu Sans"},
+        {"verdana", "DejaVu Sans"},
+        {"segoe ui", "DejaVu Sans"},
+        {"system", "DejaVu Sans"},
+        {"ms shell dlg", "DejaVu Sans"},
+        {"ms shell dlg 2", "DejaVu Sans"},
+        {"small fonts", "DejaVu Sans"},
+        {"times new roman", "DejaVu Serif"},
+        {"ms serif", "DejaVu Serif"},
+        {"courier new", "DejaVu Sans Mono"},
+        {"courier", "DejaVu Sans Mono"},
+        {"fixedsys", "DejaVu Sans Mono"},
+        {"lucida console", "DejaVu Sans Mono"},
+        {"dejavu sans", "DejaVu Sans"},
+        {"dejavu serif", "DejaVu Serif"},
         {"dejavu sans mono", "DejaVu Sans Mono"},
     };
     std::string lower = face;
-    for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : lower)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
     for (const auto& e : table)
         if (lower == e.name) return e.family;
     return "DejaVu Sans";
@@ -71,7 +81,7 @@ QFont MakeFont(const LOGFONT& lf) {
     f.setKerning(false);
     int32_t h = lf.lfHeight;
     if (h < 0) {
-        f.setPixelSize(std::max(1, -h));  // the character height
+        f.setPixelSize(std::max(1, -h)); // the character height
     } else {
         // A positive height is the cell height (ascent plus descent).
         int32_t cell = h == 0 ? 16 : h;
@@ -85,7 +95,8 @@ QFont MakeFont(const LOGFONT& lf) {
 struct TextCtx {
     QFont font;
     int32_t escapement = 0;
-    explicit TextCtx(const GdiDC* dc) : font(MakeFont(dc->s.font->lf)), escapement(dc->s.font->lf.lfEscapement) {}
+    explicit TextCtx(const GdiDC* dc)
+        : font(MakeFont(dc->s.font->lf)), escapement(dc->s.font->lf.lfEscapement) {}
 };
 
 QString ToQString(const char* text, int32_t count) {
@@ -98,7 +109,8 @@ Region GlyphRegion(const TextCtx& t, int32_t x, int32_t y, const QString& s, con
     QFontMetrics fm(t.font);
     int32_t w = 0;
     if (dx) {
-        for (int32_t i = 0; i < s.size(); ++i) w += dx[i];
+        for (int32_t i = 0; i < s.size(); ++i)
+            w += dx[i];
     } else {
         w = fm.horizontalAdvance(s);
     }
@@ -107,7 +119,8 @@ Region GlyphRegion(const TextCtx& t, int32_t x, int32_t y, const QString& s, con
     QTransform rot;
     rot.rotate(-t.escapement / 10.0);
     QRect bounds = rot.mapRect(cell).toAlignedRect().adjusted(-2, -2, 2, 2);
-    if (bounds.width() <= 0 || bounds.height() <= 0 || bounds.width() > 20000 || bounds.height() > 20000) return {};
+    if (bounds.width() <= 0 || bounds.height() <= 0 || bounds.width() > 20000 || bounds.height() > 20000)
+        return {};
     QImage img(bounds.size(), QImage::Format_ARGB32);
     img.fill(0);
     {
@@ -204,18 +217,19 @@ QStringList WrapWords(const TextCtx& t, const QString& line, int32_t width) {
 QString WithEllipsis(const TextCtx& t, const QString& line, int32_t width) {
     if (LineWidth(t, line) <= width) return line;
     QString s = line;
-    while (!s.isEmpty() && LineWidth(t, s + "...") > width) s.chop(1);
+    while (!s.isEmpty() && LineWidth(t, s + "...") > width)
+        s.chop(1);
     return s + "...";
 }
 
-}  // namespace
+} // namespace
 
-}  // namespace platform::detail
+} // namespace platform::detail
 
 using namespace platform::detail;
 
-bool ExtTextOut(HDC dc, int32_t x, int32_t y, uint32_t options, const RECT* r, const char* text, int32_t count,
-                const int32_t* dx) {
+bool ExtTextOut(HDC dc, int32_t x, int32_t y, uint32_t options, const RECT* r, const char* text,
+                int32_t count, const int32_t* dx) {
     if (!dc) return false;
     std::lock_guard<std::mutex> lock(TextMutex());
     EnsureGuiApplication();
@@ -301,11 +315,13 @@ int32_t DrawText(HDC dc, const char* text, int32_t count, RECT* r, uint32_t form
             lines << ((format & DT_WORDBREAK) ? WrapWords(t, line, width) : QStringList{line});
     }
     if (format & DT_END_ELLIPSIS)
-        for (QString& line : lines) line = WithEllipsis(t, line, width);
+        for (QString& line : lines)
+            line = WithEllipsis(t, line, width);
     int32_t lineH = fm.height(), total = lineH * int32_t(lines.size());
     if (format & DT_CALCRECT) {
         int32_t maxW = 0;
-        for (const QString& line : lines) maxW = std::max(maxW, LineWidth(t, line));
+        for (const QString& line : lines)
+            maxW = std::max(maxW, LineWidth(t, line));
         r->Right = r->Left + maxW;
         r->Bottom = r->Top + total;
         return total;

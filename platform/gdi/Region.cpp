@@ -14,14 +14,15 @@ TRect IntersectRects(const TRect& a, const TRect& b) {
 namespace {
 
 struct BandRange {
-    size_t first, last;  // [first, last) in the rectangle list
+    size_t first, last; // [first, last) in the rectangle list
 };
 
 std::vector<BandRange> BandsOf(const std::vector<TRect>& r) {
     std::vector<BandRange> bands;
     for (size_t i = 0; i < r.size();) {
         size_t j = i + 1;
-        while (j < r.size() && r[j].Top == r[i].Top) ++j;
+        while (j < r.size() && r[j].Top == r[i].Top)
+            ++j;
         bands.push_back({i, j});
         i = j;
     }
@@ -30,16 +31,21 @@ std::vector<BandRange> BandsOf(const std::vector<TRect>& r) {
 
 bool Apply(Region::Op op, bool a, bool b) {
     switch (op) {
-    case Region::And: return a && b;
-    case Region::Or: return a || b;
-    case Region::Xor: return a != b;
-    case Region::Diff: return a && !b;
+    case Region::And:
+        return a && b;
+    case Region::Or:
+        return a || b;
+    case Region::Xor:
+        return a != b;
+    case Region::Diff:
+        return a && !b;
     }
     return false;
 }
 
 // The boolean combination of two sorted span lists given as rectangle ranges of one band each.
-void CombineSpans(const TRect* a, size_t na, const TRect* b, size_t nb, Region::Op op, std::vector<Span>& out) {
+void CombineSpans(const TRect* a, size_t na, const TRect* b, size_t nb, Region::Op op,
+                  std::vector<Span>& out) {
     out.clear();
     auto edgeA = [&](size_t k) { return k % 2 ? a[k / 2].Right : a[k / 2].Left; };
     auto edgeB = [&](size_t k) { return k % 2 ? b[k / 2].Right : b[k / 2].Left; };
@@ -58,7 +64,7 @@ void CombineSpans(const TRect* a, size_t na, const TRect* b, size_t nb, Region::
     }
 }
 
-}  // namespace
+} // namespace
 
 Region::Region(const TRect& r) {
     if (!IsEmptyRect(r)) rects_.push_back(r);
@@ -75,7 +81,8 @@ TRect Region::Box() const {
 }
 
 bool Region::Contains(int32_t x, int32_t y) const {
-    auto it = std::partition_point(rects_.begin(), rects_.end(), [y](const TRect& r) { return r.Bottom <= y; });
+    auto it =
+        std::partition_point(rects_.begin(), rects_.end(), [y](const TRect& r) { return r.Bottom <= y; });
     for (; it != rects_.end() && it->Top <= y; ++it)
         if (x >= it->Left && x < it->Right) return true;
     return false;
@@ -88,7 +95,8 @@ bool Region::Overlaps(const TRect& r) const {
 }
 
 void Region::Offset(int32_t dx, int32_t dy) {
-    for (TRect& r : rects_) r = {r.Left + dx, r.Top + dy, r.Right + dx, r.Bottom + dy};
+    for (TRect& r : rects_)
+        r = {r.Left + dx, r.Top + dy, r.Right + dx, r.Bottom + dy};
 }
 
 Region Region::Intersect(const TRect& r) const { return Combine(*this, Region(r), And); }
@@ -111,11 +119,13 @@ void Region::RowBuilder::AddBand(int32_t top, int32_t bottom, const std::vector<
     for (size_t i = 0; same && i < n; ++i)
         same = rects_[lastBand_ + i].Left == merged[i].left && rects_[lastBand_ + i].Right == merged[i].right;
     if (same) {
-        for (size_t i = lastBand_; i < rects_.size(); ++i) rects_[i].Bottom = bottom;
+        for (size_t i = lastBand_; i < rects_.size(); ++i)
+            rects_[i].Bottom = bottom;
         return;
     }
     lastBand_ = rects_.size();
-    for (const Span& s : merged) rects_.push_back({s.left, top, s.right, bottom});
+    for (const Span& s : merged)
+        rects_.push_back({s.left, top, s.right, bottom});
 }
 
 Region Region::RowBuilder::Finish() {
@@ -132,14 +142,16 @@ bool Region::AppendBelow(const Region& lower) {
     RowBuilder b;
     if (!Empty()) {
         size_t first = rects_.size() - 1;
-        while (first > 0 && rects_[first - 1].Top == rects_.back().Top) --first;
+        while (first > 0 && rects_[first - 1].Top == rects_.back().Top)
+            --first;
         b.rects_ = std::move(rects_);
         b.lastBand_ = first;
     }
     std::vector<Span> spans;
     for (const BandRange& band : BandsOf(lower.rects_)) {
         spans.clear();
-        for (size_t i = band.first; i < band.last; ++i) spans.push_back({lower.rects_[i].Left, lower.rects_[i].Right});
+        for (size_t i = band.first; i < band.last; ++i)
+            spans.push_back({lower.rects_[i].Left, lower.rects_[i].Right});
         b.AddBand(lower.rects_[band.first].Top, lower.rects_[band.first].Bottom, spans);
     }
     *this = b.Finish();
@@ -149,7 +161,8 @@ bool Region::AppendBelow(const Region& lower) {
 void Region::UnionInPlace(const Region& b) {
     if (b.Empty() || AppendBelow(b)) return;
     int32_t top = b.rects_.front().Top;
-    auto cut = std::partition_point(rects_.begin(), rects_.end(), [top](const TRect& r) { return r.Bottom <= top; });
+    auto cut =
+        std::partition_point(rects_.begin(), rects_.end(), [top](const TRect& r) { return r.Bottom <= top; });
     Region tail;
     tail.rects_.assign(cut, rects_.end());
     rects_.erase(cut, rects_.end());
@@ -159,7 +172,8 @@ void Region::UnionInPlace(const Region& b) {
 Region Region::Combine(const Region& a, const Region& b, Op op) {
     if (a.Empty()) return op == Or || op == Xor ? b : Region();
     if (b.Empty()) return op == And ? Region() : a;
-    bool apart = a.rects_.back().Bottom <= b.rects_.front().Top || b.rects_.back().Bottom <= a.rects_.front().Top;
+    bool apart =
+        a.rects_.back().Bottom <= b.rects_.front().Top || b.rects_.back().Bottom <= a.rects_.front().Top;
     if (apart) {
         if (op == And) return Region();
         if (op == Diff) return a;
@@ -171,7 +185,8 @@ Region Region::Combine(const Region& a, const Region& b, Op op) {
     std::vector<int32_t> ys;
     ys.reserve(2 * (a.rects_.size() + b.rects_.size()));
     for (const Region* reg : {&a, &b})
-        for (const TRect& r : reg->rects_) ys.push_back(r.Top), ys.push_back(r.Bottom);
+        for (const TRect& r : reg->rects_)
+            ys.push_back(r.Top), ys.push_back(r.Bottom);
     std::sort(ys.begin(), ys.end());
     ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
 
@@ -181,8 +196,10 @@ Region Region::Combine(const Region& a, const Region& b, Op op) {
     std::vector<Span> spans;
     for (size_t k = 0; k + 1 < ys.size(); ++k) {
         int32_t y0 = ys[k], y1 = ys[k + 1];
-        while (ia < bandsA.size() && a.rects_[bandsA[ia].first].Bottom <= y0) ++ia;
-        while (ib < bandsB.size() && b.rects_[bandsB[ib].first].Bottom <= y0) ++ib;
+        while (ia < bandsA.size() && a.rects_[bandsA[ia].first].Bottom <= y0)
+            ++ia;
+        while (ib < bandsB.size() && b.rects_[bandsB[ib].first].Bottom <= y0)
+            ++ib;
         bool hasA = ia < bandsA.size() && a.rects_[bandsA[ia].first].Top <= y0;
         bool hasB = ib < bandsB.size() && b.rects_[bandsB[ib].first].Top <= y0;
         if (!hasA && !hasB) continue;
@@ -200,19 +217,22 @@ Region Region::UnionOf(const std::vector<TRect>& rects) {
     sorted.reserve(rects.size());
     for (const TRect& r : rects)
         if (!IsEmptyRect(r)) sorted.push_back(r);
-    std::stable_sort(sorted.begin(), sorted.end(), [](const TRect& p, const TRect& q) { return p.Top < q.Top; });
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const TRect& p, const TRect& q) { return p.Top < q.Top; });
     // Pairwise merging of neighbours in top order keeps most merges apart in y, which stacks them.
     std::vector<Region> level;
     level.reserve(sorted.size());
-    for (const TRect& r : sorted) level.emplace_back(r);
+    for (const TRect& r : sorted)
+        level.emplace_back(r);
     while (level.size() > 1) {
         std::vector<Region> next;
         next.reserve(level.size() / 2 + 1);
-        for (size_t i = 0; i + 1 < level.size(); i += 2) next.push_back(Combine(level[i], level[i + 1], Or));
+        for (size_t i = 0; i + 1 < level.size(); i += 2)
+            next.push_back(Combine(level[i], level[i + 1], Or));
         if (level.size() % 2) next.push_back(std::move(level.back()));
         level = std::move(next);
     }
     return level.empty() ? Region() : std::move(level.front());
 }
 
-}  // namespace platform::detail
+} // namespace platform::detail

@@ -21,15 +21,15 @@ struct Span {
 };
 
 class Region {
-public:
+  public:
     enum Op { And, Or, Xor, Diff };
 
     Region() = default;
-    explicit Region(const TRect& r);  // an empty or reversed rectangle gives the empty region
+    explicit Region(const TRect& r); // an empty or reversed rectangle gives the empty region
 
     bool Empty() const { return rects_.empty(); }
     const std::vector<TRect>& Rects() const { return rects_; }
-    TRect Box() const;  // (0, 0, 0, 0) when empty
+    TRect Box() const; // (0, 0, 0, 0) when empty
     bool Contains(int32_t x, int32_t y) const;
     bool Overlaps(const TRect& r) const;
     void Offset(int32_t dx, int32_t dy);
@@ -48,8 +48,7 @@ public:
     Region Intersect(const TRect& r) const;
 
     // f(rect) for each rectangle of the region clipped to r.
-    template <typename F>
-    void ForEachRectIn(const TRect& r, F&& f) const {
+    template <typename F> void ForEachRectIn(const TRect& r, F&& f) const {
         for (const TRect& q : rects_) {
             if (q.Top >= r.Bottom) break;
             if (q.Bottom <= r.Top || q.Right <= r.Left || q.Left >= r.Right) continue;
@@ -60,18 +59,18 @@ public:
     // Builds a region row by row, top to bottom: each call adds row y with the given sorted,
     // non-overlapping spans (touching spans are merged).
     class RowBuilder {
-    public:
+      public:
         void AddRow(int32_t y, const std::vector<Span>& spans);
         void AddBand(int32_t top, int32_t bottom, const std::vector<Span>& spans);
         Region Finish();
 
-    private:
+      private:
         friend class Region;
         std::vector<TRect> rects_;
-        size_t lastBand_ = 0;  // index of the first rectangle of the last band
+        size_t lastBand_ = 0; // index of the first rectangle of the last band
     };
 
-private:
+  private:
     std::vector<TRect> rects_;
 };
 
@@ -82,4 +81,4 @@ Region RoundRectRegion(const TRect& box, int32_t w, int32_t h);
 // fillMode: 1 alternate (even-odd), 2 winding (non-zero).
 Region PolygonRegion(const TPoint* points, int32_t count, int32_t fillMode);
 
-}  // namespace platform::detail
+} // namespace platform::detail

@@ -19,25 +19,25 @@ int32_t ScaleRound(int32_t a, int32_t b, int32_t c) {
 }
 
 int32_t PenStyleCode(TPenStyle s) {
-    static const int32_t codes[] = {PS_SOLID, PS_DASH, PS_DOT, PS_DASHDOT, PS_DASHDOTDOT, PS_NULL, PS_INSIDEFRAME};
+    static const int32_t codes[] = {PS_SOLID,      PS_DASH, PS_DOT,        PS_DASHDOT,
+                                    PS_DASHDOTDOT, PS_NULL, PS_INSIDEFRAME};
     return codes[s];
 }
 
 int32_t PenModeRop2(TPenMode m) {
-    static const int32_t codes[] = {R2_BLACK,       R2_WHITE,       R2_NOP,        R2_NOT,
-                                    R2_COPYPEN,     R2_NOTCOPYPEN,  R2_MERGEPENNOT, R2_MASKPENNOT,
-                                    R2_MERGENOTPEN, R2_MASKNOTPEN,  R2_MERGEPEN,   R2_NOTMERGEPEN,
-                                    R2_MASKPEN,     R2_NOTMASKPEN,  R2_XORPEN,     R2_NOTXORPEN};
+    static const int32_t codes[] = {R2_BLACK,       R2_WHITE,      R2_NOP,         R2_NOT,
+                                    R2_COPYPEN,     R2_NOTCOPYPEN, R2_MERGEPENNOT, R2_MASKPENNOT,
+                                    R2_MERGENOTPEN, R2_MASKNOTPEN, R2_MERGEPEN,    R2_NOTMERGEPEN,
+                                    R2_MASKPEN,     R2_NOTMASKPEN, R2_XORPEN,      R2_NOTXORPEN};
     return codes[m];
 }
 
-template <typename H>
-void Drop(H& handle) {
+template <typename H> void Drop(H& handle) {
     if (handle) DeleteObject(handle);
     handle = nullptr;
 }
 
-}  // namespace
+} // namespace
 
 COLORREF ColorToRGB(TColor Color) {
     if (Color < 0) return GetSysColor(Color & 0xFF);
@@ -209,7 +209,8 @@ void TFont::SetHandle(HFONT Value) {
 
 // TCanvas
 
-TCanvas::TCanvas() : FPen(std::make_unique<TPen>()), FBrush(std::make_unique<TBrush>()), FFont(std::make_unique<TFont>()) {
+TCanvas::TCanvas()
+    : FPen(std::make_unique<TPen>()), FBrush(std::make_unique<TBrush>()), FFont(std::make_unique<TFont>()) {
     auto reselect = [this](TObject*) {
         if (FHandle) SelectObjects();
     };
@@ -298,10 +299,7 @@ TColor TCanvas::GetPixels(int32_t X, int32_t Y) {
 }
 
 void TCanvas::SetPixels(int32_t X, int32_t Y, TColor Value) {
-    Changing();
-    RequireHandle();
-    ::SetPixel(FHandle, X, Y, ColorToRGB(Value));
-    Changed();
+    Paint([&] { ::SetPixel(FHandle, X, Y, ColorToRGB(Value)); });
 }
 
 TRect TCanvas::GetClipRect() {
@@ -311,50 +309,54 @@ TRect TCanvas::GetClipRect() {
     return r;
 }
 
-// Every drawing call: raise OnChanging, make sure of the handle, draw, raise OnChange.
-#define CANVAS_DRAW(body) \
-    Changing();           \
-    RequireHandle();      \
-    body;                 \
-    Changed();
-
-void TCanvas::Arc(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, int32_t X3, int32_t Y3, int32_t X4, int32_t Y4) {
-    CANVAS_DRAW(::Arc(FHandle, X1, Y1, X2, Y2, X3, Y3, X4, Y4))
+void TCanvas::Arc(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, int32_t X3, int32_t Y3, int32_t X4,
+                  int32_t Y4) {
+    Paint([&] { ::Arc(FHandle, X1, Y1, X2, Y2, X3, Y3, X4, Y4); });
 }
-void TCanvas::Chord(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, int32_t X3, int32_t Y3, int32_t X4, int32_t Y4) {
-    CANVAS_DRAW(::Chord(FHandle, X1, Y1, X2, Y2, X3, Y3, X4, Y4))
+void TCanvas::Chord(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, int32_t X3, int32_t Y3, int32_t X4,
+                    int32_t Y4) {
+    Paint([&] { ::Chord(FHandle, X1, Y1, X2, Y2, X3, Y3, X4, Y4); });
 }
-void TCanvas::Pie(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, int32_t X3, int32_t Y3, int32_t X4, int32_t Y4) {
-    CANVAS_DRAW(::Pie(FHandle, X1, Y1, X2, Y2, X3, Y3, X4, Y4))
+void TCanvas::Pie(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, int32_t X3, int32_t Y3, int32_t X4,
+                  int32_t Y4) {
+    Paint([&] { ::Pie(FHandle, X1, Y1, X2, Y2, X3, Y3, X4, Y4); });
 }
 
 void TCanvas::CopyRect(const TRect& Dest, TCanvas* Canvas, const TRect& Source) {
     if (!Canvas) return;
-    Changing();
-    RequireHandle();
-    Canvas->Lock();
-    HDC src = Canvas->GetHandle();
-    StretchBlt(FHandle, Dest.Left, Dest.Top, Dest.Width(), Dest.Height(), src, Source.Left, Source.Top,
-               Source.Width(), Source.Height(), uint32_t(FCopyMode));
-    Canvas->Unlock();
-    Changed();
+    Paint([&] {
+        Canvas->Lock();
+        StretchBlt(FHandle, Dest.Left, Dest.Top, Dest.Width(), Dest.Height(), Canvas->GetHandle(),
+                   Source.Left, Source.Top, Source.Width(), Source.Height(), uint32_t(FCopyMode));
+        Canvas->Unlock();
+    });
 }
 
 void TCanvas::Draw(int32_t X, int32_t Y, TGraphic* Graphic) {
     if (!Graphic || Graphic->GetEmpty()) return;
-    CANVAS_DRAW(Graphic->Draw(this, Bounds(X, Y, Graphic->GetWidth(), Graphic->GetHeight())))
+    Paint([&] { Graphic->Draw(this, Bounds(X, Y, Graphic->GetWidth(), Graphic->GetHeight())); });
 }
 
 void TCanvas::StretchDraw(const TRect& Rect, TGraphic* Graphic) {
     if (!Graphic || Graphic->GetEmpty()) return;
-    CANVAS_DRAW(Graphic->Draw(this, Rect))
+    Paint([&] { Graphic->Draw(this, Rect); });
 }
 
-void TCanvas::DrawFocusRect(const TRect& Rect) { CANVAS_DRAW(::DrawFocusRect(FHandle, &Rect)) }
-void TCanvas::Ellipse(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2) { CANVAS_DRAW(::Ellipse(FHandle, X1, Y1, X2, Y2)) }
-void TCanvas::FillRect(const TRect& Rect) { CANVAS_DRAW(::FillRect(FHandle, &Rect, FBrush->GetHandle())) }
-void TCanvas::FrameRect(const TRect& Rect) { CANVAS_DRAW(::FrameRect(FHandle, &Rect, FBrush->GetHandle())) }
-void TCanvas::LineTo(int32_t X, int32_t Y) { CANVAS_DRAW(::LineTo(FHandle, X, Y)) }
+void TCanvas::DrawFocusRect(const TRect& Rect) {
+    Paint([&] { ::DrawFocusRect(FHandle, &Rect); });
+}
+void TCanvas::Ellipse(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2) {
+    Paint([&] { ::Ellipse(FHandle, X1, Y1, X2, Y2); });
+}
+void TCanvas::FillRect(const TRect& Rect) {
+    Paint([&] { ::FillRect(FHandle, &Rect, FBrush->GetHandle()); });
+}
+void TCanvas::FrameRect(const TRect& Rect) {
+    Paint([&] { ::FrameRect(FHandle, &Rect, FBrush->GetHandle()); });
+}
+void TCanvas::LineTo(int32_t X, int32_t Y) {
+    Paint([&] { ::LineTo(FHandle, X, Y); });
+}
 
 void TCanvas::MoveTo(int32_t X, int32_t Y) {
     RequireHandle();
@@ -362,14 +364,18 @@ void TCanvas::MoveTo(int32_t X, int32_t Y) {
 }
 
 void TCanvas::Polygon(const std::vector<TPoint>& Points) { Polygon(Points.data(), int32_t(Points.size())); }
-void TCanvas::Polygon(const TPoint* Points, int32_t Count) { CANVAS_DRAW(::Polygon(FHandle, Points, Count)) }
+void TCanvas::Polygon(const TPoint* Points, int32_t Count) {
+    Paint([&] { ::Polygon(FHandle, Points, Count); });
+}
 void TCanvas::Polyline(const std::vector<TPoint>& Points) { Polyline(Points.data(), int32_t(Points.size())); }
-void TCanvas::Polyline(const TPoint* Points, int32_t Count) { CANVAS_DRAW(::Polyline(FHandle, Points, Count)) }
+void TCanvas::Polyline(const TPoint* Points, int32_t Count) {
+    Paint([&] { ::Polyline(FHandle, Points, Count); });
+}
 void TCanvas::Rectangle(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2) {
-    CANVAS_DRAW(::Rectangle(FHandle, X1, Y1, X2, Y2))
+    Paint([&] { ::Rectangle(FHandle, X1, Y1, X2, Y2); });
 }
 void TCanvas::RoundRect(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, int32_t X3, int32_t Y3) {
-    CANVAS_DRAW(::RoundRect(FHandle, X1, Y1, X2, Y2, X3, Y3))
+    Paint([&] { ::RoundRect(FHandle, X1, Y1, X2, Y2, X3, Y3); });
 }
 
 void TCanvas::Refresh() {
@@ -389,13 +395,11 @@ int32_t TCanvas::TextHeight(const std::string& Text) { return TextExtent(Text).c
 int32_t TCanvas::TextWidth(const std::string& Text) { return TextExtent(Text).cx; }
 
 void TCanvas::TextOut(int32_t X, int32_t Y, const std::string& Text) {
-    CANVAS_DRAW(::TextOut(FHandle, X, Y, Text.c_str(), int32_t(Text.size())))
+    Paint([&] { ::TextOut(FHandle, X, Y, Text.c_str(), int32_t(Text.size())); });
     MoveToEx(FHandle, X + TextWidth(Text), Y, nullptr);
 }
 
 void TCanvas::TextRect(const TRect& Rect, int32_t X, int32_t Y, const std::string& Text) {
     uint32_t options = ETO_CLIPPED | (FBrush->GetStyle() != bsClear ? ETO_OPAQUE : 0);
-    CANVAS_DRAW(::ExtTextOut(FHandle, X, Y, options, &Rect, Text.c_str(), int32_t(Text.size()), nullptr))
+    Paint([&] { ::ExtTextOut(FHandle, X, Y, options, &Rect, Text.c_str(), int32_t(Text.size()), nullptr); });
 }
-
-#undef CANVAS_DRAW

@@ -82,16 +82,49 @@ COLORREF ColorToRGB(TColor Color);
 
 enum TPenStyle : uint8_t { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame };
 enum TPenMode : uint8_t {
-    pmBlack, pmWhite, pmNop, pmNot, pmCopy, pmNotCopy, pmMergePenNot, pmMaskPenNot, pmMergeNotPen,
-    pmMaskNotPen, pmMerge, pmNotMerge, pmMask, pmNotMask, pmXor, pmNotXor
+    pmBlack,
+    pmWhite,
+    pmNop,
+    pmNot,
+    pmCopy,
+    pmNotCopy,
+    pmMergePenNot,
+    pmMaskPenNot,
+    pmMergeNotPen,
+    pmMaskNotPen,
+    pmMerge,
+    pmNotMerge,
+    pmMask,
+    pmNotMask,
+    pmXor,
+    pmNotXor
 };
-enum TBrushStyle : uint8_t { bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal, bsBDiagonal, bsCross, bsDiagCross };
+enum TBrushStyle : uint8_t {
+    bsSolid,
+    bsClear,
+    bsHorizontal,
+    bsVertical,
+    bsFDiagonal,
+    bsBDiagonal,
+    bsCross,
+    bsDiagCross
+};
 enum TFontStyle : uint8_t { fsBold, fsItalic, fsUnderline, fsStrikeOut };
 using TFontStyles = Set<TFontStyle>;
 enum TFontPitch : uint8_t { fpDefault, fpVariable, fpFixed };
 using TFontCharset = uint8_t;
 using TFontName = std::string;
-enum TPixelFormat : uint8_t { pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit, pfCustom };
+enum TPixelFormat : uint8_t {
+    pfDevice,
+    pf1bit,
+    pf4bit,
+    pf8bit,
+    pf15bit,
+    pf16bit,
+    pf24bit,
+    pf32bit,
+    pfCustom
+};
 enum TBitmapHandleType : uint8_t { bmDIB, bmDDB };
 enum TTransparentMode : uint8_t { tmAuto, tmFixed };
 
@@ -99,8 +132,8 @@ using TCopyMode = int32_t;
 constexpr TCopyMode cmBlackness = BLACKNESS, cmDstInvert = DSTINVERT, cmMergeCopy = MERGECOPY,
                     cmMergePaint = MERGEPAINT, cmNotSrcCopy = NOTSRCCOPY, cmNotSrcErase = NOTSRCERASE,
                     cmPatCopy = PATCOPY, cmPatInvert = PATINVERT, cmPatPaint = PATPAINT, cmSrcAnd = SRCAND,
-                    cmSrcCopy = SRCCOPY, cmSrcErase = SRCERASE, cmSrcInvert = SRCINVERT, cmSrcPaint = SRCPAINT,
-                    cmWhiteness = WHITENESS;
+                    cmSrcCopy = SRCCOPY, cmSrcErase = SRCERASE, cmSrcInvert = SRCINVERT,
+                    cmSrcPaint = SRCPAINT, cmWhiteness = WHITENESS;
 
 using TGraphicsNotify = std::function<void(TObject* Sender)>;
 
@@ -110,15 +143,15 @@ class TCanvas;
 // Pens, brushes and fonts: their handle is made on demand from the properties and dropped when a
 // property changes, which raises OnChange.
 class TGraphicsObject : public TPersistent {
-public:
+  public:
     TGraphicsNotify OnChange;
 
-protected:
+  protected:
     virtual void Changed();
 };
 
 class TPen : public TGraphicsObject {
-public:
+  public:
     TPen() = default;
     ~TPen() override;
     void Assign(const TPersistent* Source) override;
@@ -132,7 +165,7 @@ public:
     void SetMode(TPenMode Value);
     HPEN GetHandle();
 
-private:
+  private:
     void Invalidate();
     TColor FColor = clBlack;
     int32_t FWidth = 1;
@@ -142,7 +175,7 @@ private:
 };
 
 class TBrush : public TGraphicsObject {
-public:
+  public:
     TBrush() = default;
     ~TBrush() override;
     void Assign(const TPersistent* Source) override;
@@ -155,7 +188,7 @@ public:
     void SetBitmap(TBitmap* Value);
     HBRUSH GetHandle();
 
-private:
+  private:
     void Invalidate();
     TColor FColor = clWhite;
     TBrushStyle FStyle = bsSolid;
@@ -164,7 +197,7 @@ private:
 };
 
 class TFont : public TGraphicsObject {
-public:
+  public:
     TFont() = default;
     ~TFont() override;
     void Assign(const TPersistent* Source) override;
@@ -184,14 +217,14 @@ public:
     void SetCharset(TFontCharset Value);
     TFontPitch GetPitch() const { return FPitch; }
     void SetPitch(TFontPitch Value);
-    int32_t GetOrientation() const { return FOrientation; }  // tenths of a degree, counter-clockwise
+    int32_t GetOrientation() const { return FOrientation; } // tenths of a degree, counter-clockwise
     void SetOrientation(int32_t Value);
     int32_t GetPixelsPerInch() const { return FPixelsPerInch; }
     void SetPixelsPerInch(int32_t Value) { FPixelsPerInch = Value; }
     HFONT GetHandle();
-    void SetHandle(HFONT Value);  // takes the font's description
+    void SetHandle(HFONT Value); // takes the font's description
 
-private:
+  private:
     void Invalidate();
     TColor FColor = clWindowText;
     int32_t FHeight = -11;
@@ -207,7 +240,7 @@ private:
 // A drawing surface over a device context. Drawing calls raise OnChanging before and OnChange after.
 // Lock/Unlock are recursive and may be taken from any thread.
 class TCanvas : public TPersistent {
-public:
+  public:
     TCanvas();
     ~TCanvas() override;
 
@@ -238,7 +271,8 @@ public:
     int32_t GetLockCount() const { return FLockCount; }
 
     void Arc(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, int32_t X3, int32_t Y3, int32_t X4, int32_t Y4);
-    void Chord(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, int32_t X3, int32_t Y3, int32_t X4, int32_t Y4);
+    void Chord(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, int32_t X3, int32_t Y3, int32_t X4,
+               int32_t Y4);
     void Pie(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, int32_t X3, int32_t Y3, int32_t X4, int32_t Y4);
     // Copies Source of Canvas onto Dest (stretched when the sizes differ) with CopyMode.
     void CopyRect(const TRect& Dest, TCanvas* Canvas, const TRect& Source);
@@ -269,7 +303,7 @@ public:
     TGraphicsNotify OnChange;
     TGraphicsNotify OnChanging;
 
-protected:
+  protected:
     // Called when a handle is needed and none is set; a canvas that owns its context makes it here.
     virtual void CreateHandle() {}
     // Makes sure a handle exists and carries the current pen, brush and font.
@@ -278,7 +312,14 @@ protected:
     virtual void Changed();
     void DeselectObjects();
 
-private:
+  private:
+    // Every drawing call: raise OnChanging, make sure of the handle, draw, raise OnChange.
+    template <typename F> void Paint(F&& draw) {
+        Changing();
+        RequireHandle();
+        draw();
+        Changed();
+    }
     void SelectObjects();
     HDC FHandle = nullptr;
     std::unique_ptr<TPen> FPen;
@@ -292,7 +333,7 @@ private:
 
 // A picture of some kind that can draw itself onto a canvas and be streamed.
 class TGraphic : public TPersistent {
-public:
+  public:
     virtual bool GetEmpty() const = 0;
     virtual int32_t GetWidth() const = 0;
     virtual int32_t GetHeight() const = 0;
@@ -316,7 +357,7 @@ public:
 
     TGraphicsNotify OnChange;
 
-protected:
+  protected:
     virtual void Changed(TObject* Sender);
     bool FTransparent = false;
     bool FModified = false;
@@ -327,7 +368,7 @@ class TBitmapCanvas;
 // A device-independent bitmap in our memory: one contiguous bottom-up block with rows padded to 4
 // bytes, ScanLine(0) being the top row.
 class TBitmap : public TGraphic {
-public:
+  public:
     TBitmap();
     TBitmap(int32_t AWidth, int32_t AHeight);
     ~TBitmap() override;
@@ -338,7 +379,7 @@ public:
     HBITMAP GetHandle();
     // Takes ownership of Value (a bitmap made by the drawing layer).
     void SetHandle(HBITMAP Value);
-    HBITMAP ReleaseHandle();  // the caller owns the returned bitmap; this one becomes empty
+    HBITMAP ReleaseHandle(); // the caller owns the returned bitmap; this one becomes empty
     bool HandleAllocated() const { return FHandle != nullptr; }
     TBitmapHandleType GetHandleType() const { return FHandleType; }
     void SetHandleType(TBitmapHandleType Value);
@@ -369,7 +410,7 @@ public:
     void Draw(TCanvas* ACanvas, const TRect& Rect) override;
     TGraphic* NewInstance() const override { return new TBitmap; }
 
-private:
+  private:
     friend class TBitmapCanvas;
     void Replace(HBITMAP NewHandle, int32_t W, int32_t H);
     HDC CanvasDC();
@@ -384,61 +425,59 @@ private:
     std::unique_ptr<TBitmapCanvas> FCanvas;
 };
 
-// Icons and metafiles: containers for their file image until their decoders arrive; a decoder may
-// hand over the decoded picture with SetImage, which Draw then shows.
-class TIcon : public TGraphic {
-public:
-    TIcon();
-    ~TIcon() override;
-    void Assign(const TPersistent* Source) override;
+// Icons and metafiles are kept as their file image until their decoders arrive; a decoder hands
+// over the decoded picture with SetImage, which Draw then shows stretched.
+class TStoredGraphic : public TGraphic {
+  public:
+    TStoredGraphic();
+    ~TStoredGraphic() override;
     bool GetEmpty() const override { return FData.empty() && !FImage; }
     int32_t GetWidth() const override { return FWidth; }
     int32_t GetHeight() const override { return FHeight; }
     void SetWidth(int32_t Value) override { FWidth = Value; }
     void SetHeight(int32_t Value) override { FHeight = Value; }
-    // Keeps the file image and reads the size of its first entry; raises EInvalidGraphic for data
-    // that is not an icon directory.
-    void LoadFromStream(TStream* Stream) override;
-    void SaveToStream(TStream* Stream) override;
+    void SaveToStream(TStream* Stream) override; // the file image as loaded
     void Draw(TCanvas* ACanvas, const TRect& Rect) override;
-    TGraphic* NewInstance() const override { return new TIcon; }
     const std::vector<uint8_t>& GetData() const { return FData; }
     TBitmap* GetImage() const { return FImage.get(); }
-    void SetImage(TBitmap* Value);  // copies Value; drawn with its transparency
+    void SetImage(TBitmap* Value); // keeps a copy; the graphic takes its size
 
-private:
-    std::vector<uint8_t> FData;
-    std::unique_ptr<TBitmap> FImage;
-    int32_t FWidth = 32, FHeight = 32;
-};
+  protected:
+    void AssignStored(const TStoredGraphic& Source);
+    // Keeps the file image of a picture of W x H pixels (any rendering is dropped).
+    void Store(std::vector<uint8_t> Data, int32_t W, int32_t H);
+    // The rest of Stream, refusing more than a graphic may hold.
+    static std::vector<uint8_t> ReadRest(TStream* Stream);
 
-class TMetafile : public TGraphic {
-public:
-    TMetafile();
-    ~TMetafile() override;
-    void Assign(const TPersistent* Source) override;
-    bool GetEmpty() const override { return FData.empty() && !FImage; }
-    int32_t GetWidth() const override { return FWidth; }
-    int32_t GetHeight() const override { return FHeight; }
-    void SetWidth(int32_t Value) override { FWidth = Value; }
-    void SetHeight(int32_t Value) override { FHeight = Value; }
-    bool GetEnhanced() const { return FEnhanced; }
-    void SetEnhanced(bool Value) { FEnhanced = Value; }
-    int32_t GetMMWidth() const { return FWidth * 2540 / 96; }   // hundredths of a millimetre
-    int32_t GetMMHeight() const { return FHeight * 2540 / 96; }
-    // Keeps the file image and reads the picture size from an enhanced or placeable header.
-    void LoadFromStream(TStream* Stream) override;
-    void SaveToStream(TStream* Stream) override;
-    void Draw(TCanvas* ACanvas, const TRect& Rect) override;
-    TGraphic* NewInstance() const override { return new TMetafile; }
-    const std::vector<uint8_t>& GetData() const { return FData; }
-    TBitmap* GetImage() const { return FImage.get(); }
-    void SetImage(TBitmap* Value);  // a rendering of the metafile, drawn stretched
-
-private:
+  private:
     std::vector<uint8_t> FData;
     std::unique_ptr<TBitmap> FImage;
     int32_t FWidth = 0, FHeight = 0;
+};
+
+class TIcon : public TStoredGraphic {
+  public:
+    TIcon();
+    void Assign(const TPersistent* Source) override;
+    // Keeps the file image and reads the size of its first entry; raises EInvalidGraphic for data
+    // that is not an icon directory.
+    void LoadFromStream(TStream* Stream) override;
+    TGraphic* NewInstance() const override { return new TIcon; }
+};
+
+class TMetafile : public TStoredGraphic {
+  public:
+    void Assign(const TPersistent* Source) override;
+    bool GetEnhanced() const { return FEnhanced; }
+    void SetEnhanced(bool Value) { FEnhanced = Value; }
+    int32_t GetMMWidth() const { return GetWidth() * 2540 / 96; } // hundredths of a millimetre
+    int32_t GetMMHeight() const { return GetHeight() * 2540 / 96; }
+    // Keeps the file image and reads the picture size from an enhanced or placeable header; raises
+    // EInvalidGraphic for anything else.
+    void LoadFromStream(TStream* Stream) override;
+    TGraphic* NewInstance() const override { return new TMetafile; }
+
+  private:
     bool FEnhanced = true;
 };
 
@@ -446,7 +485,7 @@ using TGraphicFactory = std::function<TGraphic*()>;
 
 // Holds one graphic of any registered class.
 class TPicture : public TPersistent {
-public:
+  public:
     TPicture() = default;
     ~TPicture() override;
     void Assign(const TPersistent* Source) override;
@@ -474,7 +513,7 @@ public:
                                    TGraphicFactory Factory);
     static void UnregisterFileFormat(const std::string& Extension);
     struct TFileFormat {
-        std::string Extension;  // lower case
+        std::string Extension; // lower case
         std::string Description;
         TGraphicFactory Factory;
     };
@@ -484,7 +523,7 @@ public:
 
     TGraphicsNotify OnChange;
 
-private:
+  private:
     void Changed(TObject* Sender);
     void Take(TGraphic* NewGraphic);
     std::unique_ptr<TGraphic> FGraphic;

@@ -21,14 +21,22 @@ struct FormatSpec {
 
 FormatSpec SpecOf(TPixelFormat pf, bool monochrome) {
     switch (pf) {
-    case pf1bit: return {1, true, false};
-    case pf4bit: return {4, true, false};
-    case pf8bit: return {8, true, false};
-    case pf15bit: return {16, true, false};
-    case pf16bit: return {16, true, true};
-    case pf24bit: return {24, true, false};
-    case pf32bit: return {32, true, false};
-    default: return {monochrome ? 1 : 32, false, false};
+    case pf1bit:
+        return {1, true, false};
+    case pf4bit:
+        return {4, true, false};
+    case pf8bit:
+        return {8, true, false};
+    case pf15bit:
+        return {16, true, false};
+    case pf16bit:
+        return {16, true, true};
+    case pf24bit:
+        return {24, true, false};
+    case pf32bit:
+        return {32, true, false};
+    default:
+        return {monochrome ? 1 : 32, false, false};
     }
 }
 
@@ -43,7 +51,8 @@ HBITMAP NewHandle(const FormatSpec& f, int32_t w, int32_t h) {
 void FillWith(BitmapImpl& b, COLORREF color) {
     uint32_t raw = platform::detail::RgbToRaw(b, platform::detail::ColorRefToRgb(color));
     std::vector<uint32_t> row(size_t(b.width), raw);
-    for (int32_t y = 0; y < b.height; ++y) platform::detail::WriteRaw(b, y, 0, b.width, row.data());
+    for (int32_t y = 0; y < b.height; ++y)
+        platform::detail::WriteRaw(b, y, 0, b.width, row.data());
 }
 
 void CopyTopLeft(const BitmapImpl& from, BitmapImpl& to) {
@@ -58,20 +67,26 @@ void CopyTopLeft(const BitmapImpl& from, BitmapImpl& to) {
 TPixelFormat FormatOf(const BitmapImpl& b) {
     if (!b.dib) return pfDevice;
     switch (b.bpp) {
-    case 1: return pf1bit;
-    case 4: return pf4bit;
-    case 8: return pf8bit;
-    case 16: return b.masks[1] == 0x07E0 ? pf16bit : b.masks[1] == 0x03E0 ? pf15bit : pfCustom;
-    case 24: return pf24bit;
-    default: return pf32bit;
+    case 1:
+        return pf1bit;
+    case 4:
+        return pf4bit;
+    case 8:
+        return pf8bit;
+    case 16:
+        return b.masks[1] == 0x07E0 ? pf16bit : b.masks[1] == 0x03E0 ? pf15bit : pfCustom;
+    case 24:
+        return pf24bit;
+    default:
+        return pf32bit;
     }
 }
 
-}  // namespace
+} // namespace
 
 // The canvas of a bitmap owns a memory context with the bitmap selected into it.
 class TBitmapCanvas : public TCanvas {
-public:
+  public:
     explicit TBitmapCanvas(TBitmap* Bitmap) : FBitmap(Bitmap) {}
     ~TBitmapCanvas() override {
         SetHandle(nullptr);
@@ -82,14 +97,14 @@ public:
         if (FDC) SelectBitmap();
     }
 
-protected:
+  protected:
     void CreateHandle() override {
         FDC = CreateCompatibleDC(nullptr);
         SelectBitmap();
         SetHandle(FDC);
     }
 
-private:
+  private:
     void SelectBitmap() {
         if (FBitmap->FHandle) {
             SelectObject(FDC, FBitmap->FHandle);
@@ -271,7 +286,8 @@ void TBitmap::SetPalette(HPALETTE Value) {
     auto& colors = Impl(FHandle)->colors;
     std::vector<PALETTEENTRY> entries(colors.size());
     uint32_t n = GetPaletteEntries(Value, 0, uint32_t(entries.size()), entries.data());
-    for (uint32_t i = 0; i < n; ++i) colors[i] = {entries[i].peBlue, entries[i].peGreen, entries[i].peRed, 0};
+    for (uint32_t i = 0; i < n; ++i)
+        colors[i] = {entries[i].peBlue, entries[i].peGreen, entries[i].peRed, 0};
     if (FPalette) DeleteObject(FPalette), FPalette = nullptr;
     Changed(this);
 }
@@ -331,14 +347,13 @@ constexpr int64_t kMaxPixels = int64_t(1) << 28;
 
 [[noreturn]] void BadBitmap() { throw EInvalidGraphic("Bitmap image is not valid"); }
 
-template <typename T>
-T ReadValue(TStream* s) {
+template <typename T> T ReadValue(TStream* s) {
     T v;
     if (s->Read(&v, int32_t(sizeof v)) != int32_t(sizeof v)) BadBitmap();
     return v;
 }
 
-}  // namespace
+} // namespace
 
 void TBitmap::LoadFromStream(TStream* Stream) {
     int64_t start = Stream->GetPosition(), size = Stream->GetSize() - start;
@@ -350,11 +365,13 @@ void TBitmap::LoadFromStream(TStream* Stream) {
     bool core = hsize == sizeof(BITMAPCOREHEADER);
     if (core) {
         uint16_t v[4];
-        for (uint16_t& x : v) x = ReadValue<uint16_t>(Stream);
+        for (uint16_t& x : v)
+            x = ReadValue<uint16_t>(Stream);
         ih.biWidth = v[0], ih.biHeight = v[1], ih.biPlanes = v[2], ih.biBitCount = v[3];
     } else {
         if (hsize < sizeof ih || hsize > 1024) BadBitmap();
-        if (Stream->Read(reinterpret_cast<uint8_t*>(&ih) + 4, int32_t(sizeof ih) - 4) != int32_t(sizeof ih) - 4)
+        if (Stream->Read(reinterpret_cast<uint8_t*>(&ih) + 4, int32_t(sizeof ih) - 4) !=
+            int32_t(sizeof ih) - 4)
             BadBitmap();
         Stream->Seek(int64_t(hsize) - int64_t(sizeof ih), soCurrent);
     }
@@ -369,11 +386,13 @@ void TBitmap::LoadFromStream(TStream* Stream) {
     if (fields) {
         // Version 4 and 5 headers hold the masks; a plain info header is followed by them.
         if (hsize == sizeof ih) {
-            for (uint32_t& m : masks) m = ReadValue<uint32_t>(Stream);
+            for (uint32_t& m : masks)
+                m = ReadValue<uint32_t>(Stream);
         } else {
             int64_t here = Stream->GetPosition();
             Stream->SetPosition(start + 14 + 40);
-            for (uint32_t& m : masks) m = ReadValue<uint32_t>(Stream);
+            for (uint32_t& m : masks)
+                m = ReadValue<uint32_t>(Stream);
             Stream->SetPosition(here);
         }
         if (!masks[0] || !masks[1] || !masks[2]) BadBitmap();
@@ -397,7 +416,8 @@ void TBitmap::LoadFromStream(TStream* Stream) {
     FormatSpec spec{bpp, true, false};
     HBITMAP handle = NewHandle(spec, w, int32_t(h));
     BitmapImpl& b = *Impl(handle);
-    for (size_t i = 0; i < colors.size(); ++i) b.colors[i] = colors[i];
+    for (size_t i = 0; i < colors.size(); ++i)
+        b.colors[i] = colors[i];
     if (fields && bpp == 16) std::copy(masks, masks + 3, b.masks);
     try {
         for (int32_t row = 0; row < int32_t(h); ++row) {
@@ -430,11 +450,13 @@ void TBitmap::SaveToStream(TStream* Stream) {
     uint32_t imageBytes = uint32_t(b.stride) * uint32_t(b.height);
     uint32_t offBits = 14 + 40 + tableBytes;
     BITMAPFILEHEADER fh{kBM, offBits + imageBytes, 0, 0, offBits};
-    BITMAPINFOHEADER ih{40, b.width, b.height, 1, uint16_t(b.bpp), fields ? BI_BITFIELDS : BI_RGB, imageBytes,
-                        3780, 3780, 0, 0};
+    BITMAPINFOHEADER ih{
+        40,   b.width, b.height, 1, uint16_t(b.bpp), fields ? BI_BITFIELDS : BI_RGB, imageBytes,
+        3780, 3780,    0,        0};
     Stream->WriteBuffer(&fh, sizeof fh);
     Stream->WriteBuffer(&ih, sizeof ih);
     if (b.Indexed()) Stream->WriteBuffer(b.colors.data(), int32_t(tableBytes));
     if (fields) Stream->WriteBuffer(b.masks, 12);
-    for (int32_t row = 0; row < b.height; ++row) Stream->WriteBuffer(b.Row(b.height - 1 - row), b.stride);
+    for (int32_t row = 0; row < b.height; ++row)
+        Stream->WriteBuffer(b.Row(b.height - 1 - row), b.stride);
 }

@@ -16,11 +16,11 @@ namespace {
 
 // A stream over a C file, enough for loading and saving graphics.
 class FileStream : public TStream {
-public:
+  public:
     FileStream(const std::string& name, bool write) : f_(std::fopen(name.c_str(), write ? "wb" : "rb")) {
         if (!f_) {
-            std::string msg = "Cannot " + std::string(write ? "create" : "open") + " file \"" + name + "\". " +
-                              std::strerror(errno);
+            std::string msg = "Cannot " + std::string(write ? "create" : "open") + " file \"" + name +
+                              "\". " + std::strerror(errno);
             if (write) throw EFCreateError(msg);
             throw EFOpenError(msg);
         }
@@ -47,7 +47,7 @@ public:
         return ok;
     }
 
-private:
+  private:
     std::FILE* f_;
 };
 
@@ -56,7 +56,8 @@ std::string LowerExtension(const std::string& fileName) {
     size_t dot = fileName.find_last_of('.');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
     std::string ext = fileName.substr(dot + 1);
-    for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : ext)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
     return ext;
 }
 
@@ -76,18 +77,15 @@ Registry& Formats() {
     return r;
 }
 
-std::vector<uint8_t> ReadAll(TStream* Stream) {
-    int64_t n = Stream->GetSize() - Stream->GetPosition();
-    if (n < 0 || n > (int64_t(1) << 30)) throw EInvalidGraphic("Graphic data is too large");
-    std::vector<uint8_t> data(static_cast<size_t>(n));
-    Stream->ReadBuffer(data.data(), int32_t(n));
-    return data;
-}
-
 uint32_t Le32(const std::vector<uint8_t>& d, size_t at) {
     return d[at] | (uint32_t(d[at + 1]) << 8) | (uint32_t(d[at + 2]) << 16) | (uint32_t(d[at + 3]) << 24);
 }
 uint16_t Le16(const std::vector<uint8_t>& d, size_t at) { return uint16_t(d[at] | (d[at + 1] << 8)); }
+
+// A length in units of which perInch make an inch, as pixels of the 96-DPI screen (0 to 65535).
+int32_t ScreenPixels(int64_t units, int64_t perInch) {
+    return int32_t(std::clamp<int64_t>(units * 96 / perInch, 0, 65535));
+}
 
 std::unique_ptr<TBitmap> CopyOf(TBitmap* Value) {
     if (!Value) return nullptr;
@@ -96,7 +94,7 @@ std::unique_ptr<TBitmap> CopyOf(TBitmap* Value) {
     return b;
 }
 
-}  // namespace
+} // namespace
 
 // TGraphic
 
@@ -222,8 +220,9 @@ void TPicture::RegisterFileFormat(const std::string& Extension, const std::strin
     std::string ext = LowerExtension("x." + Extension);
     std::lock_guard<std::mutex> lock(Formats().lock);
     auto& list = Formats().formats;
-    list.erase(std::remove_if(list.begin(), list.end(), [&](const TFileFormat& f) { return f.Extension == ext; }),
-               list.end());
+    list.erase(
+        std::remove_if(list.begin(), list.end(), [&](const TFileFormat& f) { return f.Extension == ext; }),
+        list.end());
     list.push_back({ext, Description, std::move(Factory)});
 }
 
@@ -231,8 +230,9 @@ void TPicture::UnregisterFileFormat(const std::string& Extension) {
     std::string ext = LowerExtension("x." + Extension);
     std::lock_guard<std::mutex> lock(Formats().lock);
     auto& list = Formats().formats;
-    list.erase(std::remove_if(list.begin(), list.end(), [&](const TFileFormat& f) { return f.Extension == ext; }),
-               list.end());
+    list.erase(
+        std::remove_if(list.begin(), list.end(), [&](const TFileFormat& f) { return f.Extension == ext; }),
+        list.end());
 }
 
 std::vector<TPicture::TFileFormat> TPicture::FileFormats() {
@@ -250,98 +250,97 @@ std::string TPicture::GraphicFilter() {
     return "All (" + all + ")|" + all + each;
 }
 
-// TIcon
+// TStoredGraphic
 
-TIcon::TIcon() { FTransparent = true; }
-TIcon::~TIcon() = default;
+TStoredGraphic::TStoredGraphic() = default;
+TStoredGraphic::~TStoredGraphic() = default;
 
-void TIcon::Assign(const TPersistent* Source) {
-    if (auto* i = dynamic_cast<const TIcon*>(Source)) {
-        FData = i->FData;
-        FImage = CopyOf(i->FImage.get());
-        FWidth = i->FWidth, FHeight = i->FHeight;
-        Changed(this);
-        return;
-    }
-    TGraphic::Assign(Source);
-}
-
-void TIcon::LoadFromStream(TStream* Stream) {
-    std::vector<uint8_t> data = ReadAll(Stream);
-    // Icon directory: reserved 0, type 1 (icon) or 2 (cursor), count, then 16-byte entries.
-    if (data.size() < 22 || Le16(data, 0) != 0 || (Le16(data, 2) != 1 && Le16(data, 2) != 2) || Le16(data, 4) == 0)
-        throw EInvalidGraphic("Icon image is not valid");
-    FWidth = data[6] ? data[6] : 256;
-    FHeight = data[7] ? data[7] : 256;
-    FData = std::move(data);
-    FImage.reset();
+void TStoredGraphic::AssignStored(const TStoredGraphic& Source) {
+    FData = Source.FData;
+    FImage = CopyOf(Source.FImage.get());
+    FWidth = Source.FWidth, FHeight = Source.FHeight;
+    FTransparent = Source.FTransparent;
     Changed(this);
 }
 
-void TIcon::SaveToStream(TStream* Stream) {
+void TStoredGraphic::Store(std::vector<uint8_t> Data, int32_t W, int32_t H) {
+    FData = std::move(Data);
+    FImage.reset();
+    FWidth = std::max(W, 0), FHeight = std::max(H, 0);
+    Changed(this);
+}
+
+std::vector<uint8_t> TStoredGraphic::ReadRest(TStream* Stream) {
+    int64_t n = Stream->GetSize() - Stream->GetPosition();
+    if (n < 0 || n > (int64_t(1) << 30)) throw EInvalidGraphic("Graphic data is too large");
+    std::vector<uint8_t> data(static_cast<size_t>(n));
+    Stream->ReadBuffer(data.data(), int32_t(n));
+    return data;
+}
+
+void TStoredGraphic::SaveToStream(TStream* Stream) {
     if (!FData.empty()) Stream->WriteBuffer(FData.data(), int32_t(FData.size()));
 }
 
-void TIcon::SetImage(TBitmap* Value) {
+void TStoredGraphic::SetImage(TBitmap* Value) {
     FImage = CopyOf(Value);
     if (FImage) FWidth = FImage->GetWidth(), FHeight = FImage->GetHeight();
     Changed(this);
 }
 
-void TIcon::Draw(TCanvas* ACanvas, const TRect& Rect) {
+void TStoredGraphic::Draw(TCanvas* ACanvas, const TRect& Rect) {
     if (!FImage) return;
     FImage->SetTransparent(GetTransparent());
     FImage->Draw(ACanvas, Rect);
 }
 
-// TMetafile
+// TIcon
 
-TMetafile::TMetafile() = default;
-TMetafile::~TMetafile() = default;
+TIcon::TIcon() { FTransparent = true; }
+
+void TIcon::Assign(const TPersistent* Source) {
+    if (auto* i = dynamic_cast<const TIcon*>(Source)) return AssignStored(*i);
+    TGraphic::Assign(Source);
+}
+
+void TIcon::LoadFromStream(TStream* Stream) {
+    std::vector<uint8_t> data = ReadRest(Stream);
+    // Icon directory: reserved 0, type 1 (icon) or 2 (cursor), count, then 16-byte entries whose
+    // first two bytes are the width and height (0 meaning 256).
+    if (data.size() < 22 || Le16(data, 0) != 0 || (Le16(data, 2) != 1 && Le16(data, 2) != 2) ||
+        Le16(data, 4) == 0)
+        throw EInvalidGraphic("Icon image is not valid");
+    int32_t w = data[6] ? data[6] : 256, h = data[7] ? data[7] : 256;
+    Store(std::move(data), w, h);
+}
+
+// TMetafile
 
 void TMetafile::Assign(const TPersistent* Source) {
     if (auto* m = dynamic_cast<const TMetafile*>(Source)) {
-        FData = m->FData;
-        FImage = CopyOf(m->FImage.get());
-        FWidth = m->FWidth, FHeight = m->FHeight, FEnhanced = m->FEnhanced;
-        Changed(this);
-        return;
+        FEnhanced = m->FEnhanced;
+        return AssignStored(*m);
     }
     TGraphic::Assign(Source);
 }
 
 void TMetafile::LoadFromStream(TStream* Stream) {
-    std::vector<uint8_t> data = ReadAll(Stream);
+    std::vector<uint8_t> data = ReadRest(Stream);
+    int32_t w = 0, h = 0;
     if (data.size() >= 88 && Le32(data, 0) == 1 && Le32(data, 40) == 0x464D4520) {
-        // Enhanced header: the frame (hundredths of a millimetre) at offset 24.
+        // Enhanced header: the frame in hundredths of a millimetre at offset 24.
         auto frame = [&](size_t at) { return int32_t(Le32(data, at)); };
-        FWidth = (frame(32) - frame(24)) * 96 / 2540;
-        FHeight = (frame(36) - frame(28)) * 96 / 2540;
+        w = ScreenPixels(int64_t(frame(32)) - frame(24), 2540);
+        h = ScreenPixels(int64_t(frame(36)) - frame(28), 2540);
         FEnhanced = true;
     } else if (data.size() >= 22 && Le32(data, 0) == 0x9AC6CDD7) {
         // Placeable header: the bounding box and its units per inch.
         int32_t inch = Le16(data, 14) ? Le16(data, 14) : 1440;
-        FWidth = (int16_t(Le16(data, 10)) - int16_t(Le16(data, 6))) * 96 / inch;
-        FHeight = (int16_t(Le16(data, 12)) - int16_t(Le16(data, 8))) * 96 / inch;
+        w = ScreenPixels(int16_t(Le16(data, 10)) - int16_t(Le16(data, 6)), inch);
+        h = ScreenPixels(int16_t(Le16(data, 12)) - int16_t(Le16(data, 8)), inch);
         FEnhanced = false;
     } else {
         throw EInvalidGraphic("Metafile is not valid");
     }
-    FWidth = std::max(FWidth, 0), FHeight = std::max(FHeight, 0);
-    FData = std::move(data);
-    FImage.reset();
-    Changed(this);
-}
-
-void TMetafile::SaveToStream(TStream* Stream) {
-    if (!FData.empty()) Stream->WriteBuffer(FData.data(), int32_t(FData.size()));
-}
-
-void TMetafile::SetImage(TBitmap* Value) {
-    FImage = CopyOf(Value);
-    Changed(this);
-}
-
-void TMetafile::Draw(TCanvas* ACanvas, const TRect& Rect) {
-    if (FImage) FImage->Draw(ACanvas, Rect);
+    Store(std::move(data), w, h);
 }

@@ -12,7 +12,8 @@
 namespace {
 
 int RunGdiDemo(const iecli::Args& args);
-const iecli::Command kGdiDemo{"gdi-demo", "OUT.ppm", "draws the drawing layer's test scene into OUT (PPM)", RunGdiDemo};
+const iecli::Command kGdiDemo{"gdi-demo", "OUT.ppm", "draws the drawing layer's test scene into OUT (PPM)",
+                              RunGdiDemo};
 const iecli::Register reg{kGdiDemo};
 
 // A 96 x 64 picture: colour ramps with a dark diagonal and a white disc.
@@ -45,7 +46,7 @@ void Caption(TCanvas* c, int32_t x, int32_t y, const std::string& text) {
 
 void DrawRops(TCanvas* c, TBitmap& pic) {
     const std::pair<uint32_t, const char*> rops[] = {
-        {SRCCOPY, "SRCCOPY"},   {SRCINVERT, "SRCINVERT"}, {SRCAND, "SRCAND"},     {SRCPAINT, "SRCPAINT"},
+        {SRCCOPY, "SRCCOPY"},   {SRCINVERT, "SRCINVERT"}, {SRCAND, "SRCAND"},       {SRCPAINT, "SRCPAINT"},
         {NOTSRCCOPY, "NOTSRC"}, {MERGECOPY, "MERGECOPY"}, {PATINVERT, "PATINVERT"}, {0x00B8074A, "0xB8"}};
     HBRUSH hatch = CreateHatchBrush(HS_DIAGCROSS, RGB(0, 0, 160));
     HDC dc = c->GetHandle();
@@ -99,7 +100,8 @@ void DrawRegions(TCanvas* c, TBitmap& pic) {
     Reveal(c, pic, alternate, 692, 100, "star, alternate");
     std::vector<RECT> squares;
     for (int32_t y = 0; y < 96; y += 8)
-        for (int32_t x = (y / 8) % 2 * 8; x < 128; x += 16) squares.push_back(Bounds(8 + x, 250 + y, 8, 8));
+        for (int32_t x = (y / 8) % 2 * 8; x < 128; x += 16)
+            squares.push_back(Bounds(8 + x, 250 + y, 8, 8));
     Reveal(c, pic, CreateRgnFromRects(squares), 8, 250, "128 squares");
     Reveal(c, pic, CreateEllipticRgn(150, 250, 278, 346), 150, 250, "ellipse");
 }
@@ -126,8 +128,8 @@ void DrawShapes(TCanvas* c) {
     pen->SetWidth(3);
     pen->SetColor(clRed);
     c->Arc(760, 250, 820, 310, 820, 280, 760, 280);
-    const std::pair<TPenStyle, int32_t> styles[] = {{psSolid, 1}, {psDash, 1}, {psDot, 1}, {psDashDot, 1},
-                                                    {psDashDotDot, 1}, {psSolid, 5}};
+    const std::pair<TPenStyle, int32_t> styles[] = {{psSolid, 1},   {psDash, 1},       {psDot, 1},
+                                                    {psDashDot, 1}, {psDashDotDot, 1}, {psSolid, 5}};
     int32_t y = 330;
     for (auto [style, width] : styles) {
         pen->SetStyle(style);
@@ -224,4 +226,4 @@ int RunGdiDemo(const iecli::Args& args) {
     return 0;
 }
 
-}  // namespace
+} // namespace

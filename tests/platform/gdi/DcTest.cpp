@@ -28,7 +28,7 @@ TEST(DeviceContext, SaveAndRestoreBringBackObjectsColoursAndClip) {
     POINT org;
     GetViewportOrgEx(d.dc, &org);
     EXPECT_EQ(org, (POINT{0, 0}));
-    EXPECT_FALSE(RestoreDC(d.dc, 1));  // already popped
+    EXPECT_FALSE(RestoreDC(d.dc, 1)); // already popped
     DeleteObject(red);
 }
 
@@ -59,10 +59,10 @@ TEST(DeviceContext, ObjectsDeletedWhileSelectedLiveUntilDeselected) {
     HGDIOBJ old = SelectObject(d.dc, blue);
     EXPECT_TRUE(DeleteObject(blue));
     RECT r{0, 0, 4, 4};
-    PatBlt(d.dc, 0, 0, 4, 4, PATCOPY);  // the brush is still usable
+    PatBlt(d.dc, 0, 0, 4, 4, PATCOPY); // the brush is still usable
     EXPECT_EQ(d.Raw(1, 1), 0x0000FFu);
-    SelectObject(d.dc, old);  // frees it
-    EXPECT_TRUE(DeleteObject(GetStockObject(WHITE_BRUSH)));  // stock objects ignore deletion
+    SelectObject(d.dc, old);                                // frees it
+    EXPECT_TRUE(DeleteObject(GetStockObject(WHITE_BRUSH))); // stock objects ignore deletion
     FillRect(d.dc, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
     EXPECT_EQ(d.Raw(1, 1), 0xFFFFFFu);
 }
@@ -129,7 +129,8 @@ TEST(DeviceContext, PalettesAreKeptButChangeNothingOnTrueColour) {
 TEST(DibCalls, StretchDIBitsCountsSourceRowsFromTheBottom) {
     // A 2 x 4 bottom-up 24-bit DIB whose rows (in memory order, bottom first) hold 0, 1, 2, 3.
     uint8_t bits[4][8] = {};
-    for (int r = 0; r < 4; ++r) bits[r][0] = bits[r][3] = uint8_t(r);
+    for (int r = 0; r < 4; ++r)
+        bits[r][0] = bits[r][3] = uint8_t(r);
     BITMAPINFO bi{};
     bi.bmiHeader = {sizeof(BITMAPINFOHEADER), 2, 4, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
     TestDib d(2, 4, 24);
@@ -141,7 +142,8 @@ TEST(DibCalls, StretchDIBitsCountsSourceRowsFromTheBottom) {
     TestDib tall(2, 8, 24);
     StretchDIBits(tall.dc, 0, 0, 2, 8, 0, 0, 2, 4, bits, &bi, DIB_RGB_COLORS, SRCCOPY);
     std::string col;
-    for (int32_t y = 0; y < 8; ++y) col += std::to_string(tall.Raw(0, y));
+    for (int32_t y = 0; y < 8; ++y)
+        col += std::to_string(tall.Raw(0, y));
     EXPECT_EQ(col, "33221100");
     // SetDIBitsToDevice: a 1:1 copy of the lower two rows, placed at the top.
     TestDib d2(2, 4, 24);
@@ -164,11 +166,11 @@ TEST(DibCalls, GetDIBitsConvertsAndDescribes) {
     bi.bmiHeader.biBitCount = 24;
     uint8_t rows[2][12] = {};
     EXPECT_EQ(GetDIBits(d.dc, d.bmp, 0, 2, rows, bi.info(), DIB_RGB_COLORS), 2);
-    EXPECT_EQ(rows[1][0], 255);  // the top row is the second in a bottom-up buffer
+    EXPECT_EQ(rows[1][0], 255); // the top row is the second in a bottom-up buffer
     EXPECT_EQ(rows[0][3], 255);
     bi.bmiHeader.biBitCount = 1;
     uint8_t mono[2][4] = {};
     EXPECT_EQ(GetDIBits(d.dc, d.bmp, 0, 2, mono, bi.info(), DIB_RGB_COLORS), 2);
-    EXPECT_EQ(mono[1][0], 0x80);  // white is 1 in the black and white table written back
+    EXPECT_EQ(mono[1][0], 0x80); // white is 1 in the black and white table written back
     EXPECT_EQ(bi.bmiColors[1].rgbRed, 255);
 }

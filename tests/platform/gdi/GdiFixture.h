@@ -26,8 +26,9 @@ struct TestDib {
         }
         BITMAPINFO256 bi{};
         bi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, h, 1, uint16_t(bitCount), BI_RGB, 0, 0, 0,
-                        uint32_t(colors.size()), 0};
-        for (size_t i = 0; i < colors.size(); ++i) bi.bmiColors[i] = colors[i];
+                        uint32_t(colors.size()),  0};
+        for (size_t i = 0; i < colors.size(); ++i)
+            bi.bmiColors[i] = colors[i];
         void* p = nullptr;
         bmp = CreateDIBSection(nullptr, bi.info(), DIB_RGB_COLORS, &p, nullptr, 0);
         bits = static_cast<uint8_t*>(p);
@@ -46,11 +47,16 @@ struct TestDib {
     uint32_t Raw(int32_t x, int32_t y) const {
         const uint8_t* r = Row(y);
         switch (bpp) {
-        case 1: return (r[x >> 3] >> (7 - (x & 7))) & 1;
-        case 4: return (r[x >> 1] >> ((x & 1) ? 0 : 4)) & 15;
-        case 8: return r[x];
-        case 16: return r[2 * x] | (r[2 * x + 1] << 8);
-        case 24: return r[3 * x] | (r[3 * x + 1] << 8) | (uint32_t(r[3 * x + 2]) << 16);
+        case 1:
+            return (r[x >> 3] >> (7 - (x & 7))) & 1;
+        case 4:
+            return (r[x >> 1] >> ((x & 1) ? 0 : 4)) & 15;
+        case 8:
+            return r[x];
+        case 16:
+            return r[2 * x] | (r[2 * x + 1] << 8);
+        case 24:
+            return r[3 * x] | (r[3 * x + 1] << 8) | (uint32_t(r[3 * x + 2]) << 16);
         default: {
             uint32_t v;
             std::memcpy(&v, r + 4 * x, 4);
@@ -71,10 +77,18 @@ struct TestDib {
             r[x >> 1] = uint8_t((r[x >> 1] & ~(15 << sh)) | ((v & 15) << sh));
             break;
         }
-        case 8: r[x] = uint8_t(v); break;
-        case 16: r[2 * x] = uint8_t(v), r[2 * x + 1] = uint8_t(v >> 8); break;
-        case 24: r[3 * x] = uint8_t(v), r[3 * x + 1] = uint8_t(v >> 8), r[3 * x + 2] = uint8_t(v >> 16); break;
-        default: std::memcpy(r + 4 * x, &v, 4); break;
+        case 8:
+            r[x] = uint8_t(v);
+            break;
+        case 16:
+            r[2 * x] = uint8_t(v), r[2 * x + 1] = uint8_t(v >> 8);
+            break;
+        case 24:
+            r[3 * x] = uint8_t(v), r[3 * x + 1] = uint8_t(v >> 8), r[3 * x + 2] = uint8_t(v >> 16);
+            break;
+        default:
+            std::memcpy(r + 4 * x, &v, 4);
+            break;
         }
     }
     // FNV-1a over the pixel bytes of every row (padding excluded).
@@ -83,7 +97,8 @@ struct TestDib {
         size_t used = (size_t(width) * bpp + 7) / 8;
         for (int32_t y = 0; y < height; ++y) {
             const uint8_t* r = Row(y);
-            for (size_t i = 0; i < used; ++i) h = (h ^ r[i]) * 1099511628211ull;
+            for (size_t i = 0; i < used; ++i)
+                h = (h ^ r[i]) * 1099511628211ull;
         }
         return h;
     }
@@ -92,6 +107,7 @@ struct TestDib {
 // A row of raw values as text, for readable failures: "0 1 2 ...".
 inline std::string RowText(const TestDib& d, int32_t y) {
     std::string s;
-    for (int32_t x = 0; x < d.width; ++x) s += (x ? " " : "") + std::to_string(d.Raw(x, y));
+    for (int32_t x = 0; x < d.width; ++x)
+        s += (x ? " " : "") + std::to_string(d.Raw(x, y));
     return s;
 }

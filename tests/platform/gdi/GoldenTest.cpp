@@ -21,7 +21,8 @@ void DrawScene(TestDib& d) {
     HBRUSH hatch = CreateHatchBrush(HS_DIAGCROSS, RGB(0, 128, 0));
     TestDib tile(8, 8, 1);
     for (int32_t y = 0; y < 8; ++y)
-        for (int32_t x = 0; x < 8; ++x) tile.SetRaw(x, y, ((x / 2 + y / 2) & 1));
+        for (int32_t x = 0; x < 8; ++x)
+            tile.SetRaw(x, y, ((x / 2 + y / 2) & 1));
     HBRUSH pattern = CreatePatternBrush(tile.bmp);
     SelectObject(dc, navy);
     SelectObject(dc, yellow);
@@ -73,8 +74,10 @@ void DrawScene(TestDib& d) {
     RECT block{14, 0, 24, 8};
     FillRect(pic.dc, &block, red);
     SelectObject(dc, hatch);
-    const uint32_t rops[] = {SRCCOPY, SRCINVERT, SRCAND, SRCPAINT, NOTSRCCOPY, MERGECOPY, PATINVERT, 0x00E20746};
-    for (int32_t i = 0; i < 8; ++i) BitBlt(dc, 4 + i * 26, 116, 24, 16, pic.dc, 0, 0, rops[i]);
+    const uint32_t rops[] = {SRCCOPY,    SRCINVERT, SRCAND,    SRCPAINT,
+                             NOTSRCCOPY, MERGECOPY, PATINVERT, 0x00E20746};
+    for (int32_t i = 0; i < 8; ++i)
+        BitBlt(dc, 4 + i * 26, 116, 24, 16, pic.dc, 0, 0, rops[i]);
     StretchBlt(dc, 4, 136, 48, 32, pic.dc, 0, 0, 24, 16, SRCCOPY);
     StretchBlt(dc, 56, 136, 17, 11, pic.dc, 0, 0, 24, 16, SRCCOPY);
     StretchBlt(dc, 101, 136, -24, 16, pic.dc, 0, 0, 24, 16, SRCCOPY);
@@ -83,7 +86,7 @@ void DrawScene(TestDib& d) {
     SelectClipRgn(dc, round);
     StretchBlt(dc, 132, 136, 48, 32, pic.dc, 0, 0, 24, 16, SRCCOPY);
     SelectClipRgn(dc, nullptr);
-    BitBlt(dc, 150, 90, 30, 20, dc, 140, 84, SRCCOPY);  // overlapping copy within the picture
+    BitBlt(dc, 150, 90, 30, 20, dc, 140, 84, SRCCOPY); // overlapping copy within the picture
 
     // Edges, frames, pixels.
     RECT edge{4, 172, 60, 196};
@@ -96,7 +99,8 @@ void DrawScene(TestDib& d) {
     FrameRect(dc, &frame, red);
     RECT inv{160, 178, 174, 190};
     InvertRect(dc, &inv);
-    for (int32_t i = 0; i < 20; ++i) SetPixel(dc, 4 + i * 3, 198, RGB(i * 12, 255 - i * 12, 128));
+    for (int32_t i = 0; i < 20; ++i)
+        SetPixel(dc, 4 + i * 3, 198, RGB(i * 12, 255 - i * 12, 128));
     PatBlt(dc, 70, 198, 40, 2, PATINVERT);
 
     SelectObject(dc, GetStockObject(BLACK_PEN));
@@ -122,7 +126,7 @@ void Dump(const TestDib& d, const std::string& name) {
     std::fclose(f);
 }
 
-}  // namespace
+} // namespace
 
 TEST(GoldenPixels, FixedDrawingSequencePerPixelFormat) {
     struct Case {

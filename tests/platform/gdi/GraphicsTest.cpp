@@ -10,7 +10,7 @@ namespace {
 
 // A stream over a byte vector, for round trips without files.
 class BytesStream : public TStream {
-public:
+  public:
     std::vector<uint8_t> data;
     int64_t pos = 0;
     int32_t Read(void* Buffer, int32_t Count) override {
@@ -36,7 +36,7 @@ std::string TempPath(const std::string& name) {
     return std::string(dir) + "/" + name;
 }
 
-}  // namespace
+} // namespace
 
 TEST(TColor, SystemColoursAndColorToRGB) {
     EXPECT_EQ(clBtnFace, -2147483633);
@@ -53,7 +53,7 @@ TEST(TBitmap, ScanLineZeroIsTheTopRowOfABottomUpBlock) {
     EXPECT_EQ(b.GetPixelFormat(), pf24bit);
     auto* top = static_cast<uint8_t*>(b.GetScanLine(0));
     auto* bottom = static_cast<uint8_t*>(b.GetScanLine(2));
-    EXPECT_EQ(top - bottom, 2 * 16);  // rows of 15 bytes padded to 16, bottom row first in memory
+    EXPECT_EQ(top - bottom, 2 * 16); // rows of 15 bytes padded to 16, bottom row first in memory
     top[0] = 0x11, top[1] = 0x22, top[2] = 0x33;
     EXPECT_EQ(b.GetCanvas()->GetPixels(0, 0), TColor(RGB(0x33, 0x22, 0x11)));
     EXPECT_THROW(b.GetScanLine(3), EInvalidGraphicOperation);
@@ -87,7 +87,8 @@ TEST(TBitmap, PixelFormatChangesKeepThePicture) {
     original.SetPixelFormat(pf24bit);
     original.SetSize(8, 2);
     const TColor colours[] = {clBlack, clWhite, clRed, clLime, clBlue, clYellow, clGray, clNavy};
-    for (int32_t x = 0; x < 8; ++x) original.GetCanvas()->SetPixels(x, 0, colours[x]);
+    for (int32_t x = 0; x < 8; ++x)
+        original.GetCanvas()->SetPixels(x, 0, colours[x]);
     // Channels of 5 or 6 bits widen 128 to 132 or 130; the 8-bit colour cube holds the first six
     // colours exactly and is not checked on the two others.
     struct Case {
@@ -95,7 +96,8 @@ TEST(TBitmap, PixelFormatChangesKeepThePicture) {
         int tolerance;
         int32_t checked;
     };
-    for (Case c : {Case{pf32bit, 0, 8}, Case{pf16bit, 4, 8}, Case{pf15bit, 4, 8}, Case{pf8bit, 0, 6}, Case{pf4bit, 0, 6}}) {
+    for (Case c : {Case{pf32bit, 0, 8}, Case{pf16bit, 4, 8}, Case{pf15bit, 4, 8}, Case{pf8bit, 0, 6},
+                   Case{pf4bit, 0, 6}}) {
         TBitmap b;
         b.Assign(&original);
         b.SetPixelFormat(c.pf);
@@ -104,7 +106,8 @@ TEST(TBitmap, PixelFormatChangesKeepThePicture) {
         for (int32_t x = 0; x < c.checked; ++x) {
             COLORREF got = COLORREF(b.GetCanvas()->GetPixels(x, 0)), want = COLORREF(colours[x]);
             for (int shift : {0, 8, 16})
-                EXPECT_NEAR(int((got >> shift) & 0xFF), int((want >> shift) & 0xFF), c.tolerance) << c.pf << " x " << x;
+                EXPECT_NEAR(int((got >> shift) & 0xFF), int((want >> shift) & 0xFF), c.tolerance)
+                    << c.pf << " x " << x;
         }
     }
     TBitmap mono;
@@ -112,8 +115,8 @@ TEST(TBitmap, PixelFormatChangesKeepThePicture) {
     mono.SetPixelFormat(pf1bit);
     EXPECT_EQ(mono.GetCanvas()->GetPixels(0, 0), clBlack);
     EXPECT_EQ(mono.GetCanvas()->GetPixels(1, 0), clWhite);
-    EXPECT_EQ(mono.GetCanvas()->GetPixels(5, 0), clWhite);  // yellow is nearer white
-    EXPECT_EQ(mono.GetCanvas()->GetPixels(7, 0), clBlack);  // navy is nearer black
+    EXPECT_EQ(mono.GetCanvas()->GetPixels(5, 0), clWhite); // yellow is nearer white
+    EXPECT_EQ(mono.GetCanvas()->GetPixels(7, 0), clBlack); // navy is nearer black
 }
 
 TEST(TBitmap, HandleTypeAndMonochrome) {
@@ -123,7 +126,7 @@ TEST(TBitmap, HandleTypeAndMonochrome) {
     b.SetSize(3, 3);
     BITMAP info;
     ASSERT_GT(GetObject(b.GetHandle(), sizeof info, &info), 0);
-    EXPECT_EQ(info.bmBitsPixel, 32);  // device bitmaps have the screen's depth
+    EXPECT_EQ(info.bmBitsPixel, 32); // device bitmaps have the screen's depth
     b.SetMonochrome(true);
     EXPECT_TRUE(b.GetMonochrome());
     GetObject(b.GetHandle(), sizeof info, &info);
@@ -148,7 +151,7 @@ TEST(TBitmap, AssignCopiesAndRaisesForGraphicsItCannotConvert) {
     EXPECT_EQ(b.GetCanvas()->GetPixels(1, 1), clRed);
     EXPECT_TRUE(b.GetTransparent());
     a.GetCanvas()->SetPixels(1, 1, clBlue);
-    EXPECT_EQ(b.GetCanvas()->GetPixels(1, 1), clRed);  // a copy, not shared pixels
+    EXPECT_EQ(b.GetCanvas()->GetPixels(1, 1), clRed); // a copy, not shared pixels
     TIcon icon;
     EXPECT_THROW(b.Assign(&icon), EConvertError);
     b.Assign(nullptr);
@@ -161,7 +164,8 @@ TEST(TBitmap, BmpStreamsRoundTripEveryPixelFormat) {
         a.SetPixelFormat(pf);
         a.SetSize(13, 7);
         for (int32_t y = 0; y < 7; ++y)
-            for (int32_t x = 0; x < 13; ++x) a.GetCanvas()->SetPixels(x, y, TColor(RGB(x * 19, y * 36, (x ^ y) * 16)));
+            for (int32_t x = 0; x < 13; ++x)
+                a.GetCanvas()->SetPixels(x, y, TColor(RGB(x * 19, y * 36, (x ^ y) * 16)));
         BytesStream s;
         a.SaveToStream(&s);
         s.pos = 0;
@@ -172,7 +176,8 @@ TEST(TBitmap, BmpStreamsRoundTripEveryPixelFormat) {
         ASSERT_EQ(b.GetHeight(), 7);
         for (int32_t y = 0; y < 7; ++y)
             for (int32_t x = 0; x < 13; ++x)
-                ASSERT_EQ(b.GetCanvas()->GetPixels(x, y), a.GetCanvas()->GetPixels(x, y)) << pf << " " << x << "," << y;
+                ASSERT_EQ(b.GetCanvas()->GetPixels(x, y), a.GetCanvas()->GetPixels(x, y))
+                    << pf << " " << x << "," << y;
     }
 }
 
@@ -187,9 +192,9 @@ TEST(TBitmap, BadBmpDataRaisesEInvalidGraphic) {
         uint8_t value;
     };
     std::vector<std::vector<uint8_t>> bad;
-    bad.push_back({});                                                      // nothing
-    bad.push_back(std::vector<uint8_t>(s.data.begin(), s.data.begin() + 30));  // cut in the header
-    bad.push_back(std::vector<uint8_t>(s.data.begin(), s.data.end() - 5));     // cut in the rows
+    bad.push_back({});                                                        // nothing
+    bad.push_back(std::vector<uint8_t>(s.data.begin(), s.data.begin() + 30)); // cut in the header
+    bad.push_back(std::vector<uint8_t>(s.data.begin(), s.data.end() - 5));    // cut in the rows
     for (Damage d : {Damage{0, 'X'}, Damage{28, 7}, Damage{30, 9}, Damage{21, 0x7F}, Damage{25, 0x7F}}) {
         bad.push_back(s.data);
         bad.back()[d.at] = d.value;
@@ -208,7 +213,7 @@ TEST(TBitmap, DrawCopiesStretchesAndHonoursTransparency) {
     src.SetSize(2, 2);
     src.GetCanvas()->SetPixels(0, 0, clRed);
     src.GetCanvas()->SetPixels(1, 0, clLime);
-    src.GetCanvas()->SetPixels(0, 1, clBlue);  // bottom-left: the automatic transparent colour
+    src.GetCanvas()->SetPixels(0, 1, clBlue); // bottom-left: the automatic transparent colour
     src.GetCanvas()->SetPixels(1, 1, clBlue);
     TBitmap dst;
     dst.SetPixelFormat(pf32bit);
@@ -321,4 +326,57 @@ TEST(TPicture, BitmapReplacesOtherGraphicsAndGraphicKeepsACopy) {
     EXPECT_EQ(q.GetHeight(), 2);
     p.SetGraphic(nullptr);
     EXPECT_EQ(p.GetGraphic(), nullptr);
+}
+
+TEST(TIconAndTMetafile, KeepTheFileImageReadTheSizeAndRefuseOtherData) {
+    BytesStream ico;
+    ico.data = {0, 0, 1, 0, 1, 0, 48, 0, 0, 0, 1, 0, 32, 0, 0, 0, 0, 0, 22, 0, 0, 0};
+    TIcon icon;
+    icon.LoadFromStream(&ico);
+    EXPECT_EQ(icon.GetWidth(), 48);
+    EXPECT_EQ(icon.GetHeight(), 256); // 0 means 256
+    BytesStream out;
+    icon.SaveToStream(&out);
+    EXPECT_EQ(out.data, ico.data);
+    BytesStream junk;
+    junk.data = {1, 2, 3};
+    EXPECT_THROW(icon.LoadFromStream(&junk), EInvalidGraphic);
+
+    // A placeable metafile header: box (0, 0)-(1440, 720) at 1440 units per inch is 96 x 48 pixels.
+    BytesStream wmf;
+    wmf.data = {0xD7, 0xCD, 0xC6, 0x9A, 0,    0, 0, 0, 0, 0, 0xA0,
+                0x05, 0xD0, 0x02, 0xA0, 0x05, 0, 0, 0, 0, 0, 0};
+    TMetafile meta;
+    meta.LoadFromStream(&wmf);
+    EXPECT_EQ(meta.GetWidth(), 96);
+    EXPECT_EQ(meta.GetHeight(), 48);
+    EXPECT_FALSE(meta.GetEnhanced());
+    junk.pos = 0;
+    EXPECT_THROW(meta.LoadFromStream(&junk), EInvalidGraphic);
+}
+
+TEST(TIconAndTMetafile, DrawTheImageADecoderHandsOver) {
+    TBitmap image;
+    image.SetPixelFormat(pf24bit);
+    image.SetSize(2, 2);
+    image.GetCanvas()->SetPixels(0, 0, clRed);
+    image.GetCanvas()->SetPixels(0, 1, clLime); // the icon's transparent colour (bottom left)
+    image.GetCanvas()->SetPixels(1, 1, clLime);
+    TIcon icon;
+    icon.SetImage(&image);
+    EXPECT_EQ(icon.GetWidth(), 2);
+    TBitmap target;
+    target.SetPixelFormat(pf24bit);
+    target.SetSize(2, 2);
+    target.GetCanvas()->Draw(0, 0, &icon);
+    EXPECT_EQ(target.GetCanvas()->GetPixels(0, 0), clRed);
+    EXPECT_EQ(target.GetCanvas()->GetPixels(1, 1), clWhite);
+    TMetafile meta;
+    meta.SetImage(&image);
+    target.GetCanvas()->Draw(0, 0, &meta);
+    EXPECT_EQ(target.GetCanvas()->GetPixels(1, 1), clLime);
+    TIcon copy;
+    copy.Assign(&icon);
+    EXPECT_NE(copy.GetImage(), nullptr);
+    EXPECT_THROW(copy.Assign(&meta), EConvertError);
 }

@@ -8,7 +8,8 @@ namespace {
 
 int64_t Area(HRGN r) {
     int64_t a = 0;
-    for (const RECT& q : GetRegionRects(r)) a += int64_t(q.Width()) * q.Height();
+    for (const RECT& q : GetRegionRects(r))
+        a += int64_t(q.Width()) * q.Height();
     return a;
 }
 
@@ -20,7 +21,8 @@ std::vector<std::string> Rows(HRGN r) {
     for (int32_t y = box.Top; y < box.Bottom; ++y) {
         std::string s;
         for (const RECT& q : GetRegionRects(r))
-            if (q.Top <= y && y < q.Bottom) s += (s.empty() ? "" : " ") + std::to_string(q.Left) + "-" + std::to_string(q.Right);
+            if (q.Top <= y && y < q.Bottom)
+                s += (s.empty() ? "" : " ") + std::to_string(q.Left) + "-" + std::to_string(q.Right);
         rows.push_back(s);
     }
     return rows;
@@ -33,7 +35,7 @@ struct Rgn {
     operator HRGN() const { return h; }
 };
 
-}  // namespace
+} // namespace
 
 TEST(Regions, ReversedOrEmptyRectanglesGiveTheEmptyRegion) {
     for (RECT r : {RECT{10, 0, 0, 10}, RECT{0, 10, 10, 0}, RECT{5, 5, 5, 9}, RECT{0, 0, 0, 0}}) {
@@ -48,7 +50,7 @@ TEST(Regions, ReversedOrEmptyRectanglesGiveTheEmptyRegion) {
     EXPECT_EQ(GetRgnBox(ok, &box), SIMPLEREGION);
     EXPECT_EQ(box, (RECT{2, 3, 7, 9}));
     EXPECT_TRUE(PtInRegion(ok, 2, 3));
-    EXPECT_FALSE(PtInRegion(ok, 7, 3));  // right and bottom are exclusive
+    EXPECT_FALSE(PtInRegion(ok, 7, 3)); // right and bottom are exclusive
     EXPECT_FALSE(PtInRegion(ok, 2, 9));
 }
 
@@ -65,7 +67,8 @@ TEST(Regions, RoundRectCornersAreClampedToTheRectangle) {
     Rgn ellipse(CreateEllipticRgn(0, 0, 10, 6));
     EXPECT_TRUE(EqualRgn(huge, ellipse));
     Rgn rr(CreateRoundRectRgn(0, 0, 10, 8, 4, 4));
-    EXPECT_EQ(Rows(rr), (std::vector<std::string>{"1-9", "0-10", "0-10", "0-10", "0-10", "0-10", "0-10", "1-9"}));
+    EXPECT_EQ(Rows(rr),
+              (std::vector<std::string>{"1-9", "0-10", "0-10", "0-10", "0-10", "0-10", "0-10", "1-9"}));
     Rgn flat(CreateRoundRectRgn(0, 0, 10, 8, 0, 0));
     EXPECT_EQ(Area(flat), 80);
 }
@@ -102,15 +105,16 @@ TEST(Regions, CombineModes) {
         int32_t kind;
         int64_t area;
     };
-    for (Case c : {Case{RGN_AND, SIMPLEREGION, 25}, Case{RGN_OR, COMPLEXREGION, 175}, Case{RGN_XOR, COMPLEXREGION, 150},
-                   Case{RGN_DIFF, COMPLEXREGION, 75}, Case{RGN_COPY, SIMPLEREGION, 100}}) {
+    for (Case c : {Case{RGN_AND, SIMPLEREGION, 25}, Case{RGN_OR, COMPLEXREGION, 175},
+                   Case{RGN_XOR, COMPLEXREGION, 150}, Case{RGN_DIFF, COMPLEXREGION, 75},
+                   Case{RGN_COPY, SIMPLEREGION, 100}}) {
         Rgn a(CreateRectRgn(0, 0, 10, 10)), b(CreateRectRgn(5, 5, 15, 15)), out(CreateRectRgn(0, 0, 0, 0));
         EXPECT_EQ(CombineRgn(out, a, b, c.mode), c.kind) << c.mode;
         EXPECT_EQ(Area(out), c.area) << c.mode;
     }
     Rgn a(CreateRectRgn(0, 0, 10, 10)), b(CreateRectRgn(20, 0, 30, 10)), out(CreateRectRgn(0, 0, 0, 0));
     EXPECT_EQ(CombineRgn(out, a, b, RGN_AND), NULLREGION);
-    EXPECT_EQ(CombineRgn(a, a, b, RGN_OR), COMPLEXREGION);  // the destination may be an operand
+    EXPECT_EQ(CombineRgn(a, a, b, RGN_OR), COMPLEXREGION); // the destination may be an operand
     EXPECT_EQ(Rows(a)[0], "0-10 20-30");
     // Adjacent pieces merge into one rectangle.
     Rgn left(CreateRectRgn(0, 0, 5, 5)), right(CreateRectRgn(5, 0, 10, 5)), below(CreateRectRgn(0, 5, 10, 9));
@@ -135,7 +139,7 @@ TEST(Regions, BatchUnionEqualsJoiningOneByOne) {
     std::vector<RECT> rects;
     for (int i = 0; i < 400; ++i) {
         int32_t x = int32_t(rng() % 200) - 20, y = int32_t(rng() % 150) - 20;
-        int32_t w = int32_t(rng() % 30) - 3, h = int32_t(rng() % 30) - 3;  // some empty or reversed
+        int32_t w = int32_t(rng() % 30) - 3, h = int32_t(rng() % 30) - 3; // some empty or reversed
         rects.push_back({x, y, x + w, y + h});
     }
     Rgn batch(CreateRgnFromRects(rects));
@@ -148,7 +152,8 @@ TEST(Regions, BatchUnionEqualsJoiningOneByOne) {
     for (int32_t y = -25; y < 160; y += 3)
         for (int32_t x = -25; x < 210; x += 3) {
             bool in = false;
-            for (const RECT& r : rects) in = in || (x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom);
+            for (const RECT& r : rects)
+                in = in || (x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom);
             ASSERT_EQ(PtInRegion(batch, x, y), in) << x << "," << y;
         }
 }
@@ -157,12 +162,14 @@ TEST(Regions, BatchUnionOfManySquaresAndBars) {
     // Tens of thousands of pieces, as the random-square and bar effects build them.
     std::vector<RECT> squares;
     for (int32_t y = 0; y < 1080; y += 8)
-        for (int32_t x = (y / 8) % 2 * 8; x < 1920; x += 16) squares.push_back({x, y, x + 8, y + 8});
+        for (int32_t x = (y / 8) % 2 * 8; x < 1920; x += 16)
+            squares.push_back({x, y, x + 8, y + 8});
     ASSERT_GT(squares.size(), 16000u);
     Rgn board(CreateRgnFromRects(squares));
     EXPECT_EQ(Area(board), int64_t(squares.size()) * 64);
     std::vector<RECT> bars;
-    for (int32_t x = 0; x < 1920; x += 5) bars.push_back({x, (x * 7) % 300, x + 5, 1080});
+    for (int32_t x = 0; x < 1920; x += 5)
+        bars.push_back({x, (x * 7) % 300, x + 5, 1080});
     Rgn comb(CreateRgnFromRects(bars));
     EXPECT_TRUE(PtInRegion(comb, 7, 1079));
     EXPECT_FALSE(PtInRegion(comb, 7, 30));
@@ -171,7 +178,8 @@ TEST(Regions, BatchUnionOfManySquaresAndBars) {
 TEST(Regions, JoiningPiecesTopToBottomOneByOneAppends) {
     // Effects join each band's piece to the running result as they go down the picture.
     std::vector<RECT> pieces;
-    for (int32_t y = 0; y < 20000; ++y) pieces.push_back({(y * 37) % 11, y, (y * 53) % 500 + 12, y + 1 + y % 2});
+    for (int32_t y = 0; y < 20000; ++y)
+        pieces.push_back({(y * 37) % 11, y, (y * 53) % 500 + 12, y + 1 + y % 2});
     Rgn joined(CreateRectRgn(0, 0, 0, 0));
     for (const RECT& r : pieces) {
         Rgn piece(CreateRectRgnIndirect(&r));

@@ -18,7 +18,8 @@ uint32_t Formula(uint8_t code, uint32_t p, uint32_t s, uint32_t d, int32_t bits)
 
 void Randomise(TestDib& d, std::mt19937& rng) {
     for (int32_t y = 0; y < d.height; ++y)
-        for (int32_t x = 0; x < d.width; ++x) d.SetRaw(x, y, rng() & (d.bpp >= 32 ? 0xFFFFFFFFu : (1u << d.bpp) - 1));
+        for (int32_t x = 0; x < d.width; ++x)
+            d.SetRaw(x, y, rng() & (d.bpp >= 32 ? 0xFFFFFFFFu : (1u << d.bpp) - 1));
 }
 
 // Runs every code through BitBlt with a pattern brush made from `pat`, and through PatBlt, and checks
@@ -42,14 +43,15 @@ void CheckAllCodes(int32_t bpp) {
             if (withSource)
                 ASSERT_TRUE(BitBlt(dst.dc, 0, 0, w, h, src.dc, 0, 0, rop));
             else if (!PatBlt(dst.dc, 0, 0, w, h, rop))
-                continue;  // PatBlt refuses codes that read a source
+                continue; // PatBlt refuses codes that read a source
             ASSERT_TRUE(withSource || !usesSource);
             for (int32_t y = 0; y < h; ++y)
                 for (int32_t x = 0; x < w; ++x) {
                     uint32_t p = pat.Raw(((x - 3) % 8 + 8) % 8, ((y - 5) % 8 + 8) % 8);
                     uint32_t want = Formula(uint8_t(code), p, src.Raw(x, y), start.Raw(x, y), bpp);
-                    ASSERT_EQ(dst.Raw(x, y), want) << "bpp " << bpp << " code 0x" << std::hex << code << std::dec
-                                                   << " at " << x << "," << y << (withSource ? "" : " PatBlt");
+                    ASSERT_EQ(dst.Raw(x, y), want)
+                        << "bpp " << bpp << " code 0x" << std::hex << code << std::dec << " at " << x << ","
+                        << y << (withSource ? "" : " PatBlt");
                 }
         }
     }
@@ -58,7 +60,7 @@ void CheckAllCodes(int32_t bpp) {
     DeleteObject(brush);
 }
 
-}  // namespace
+} // namespace
 
 TEST(Rop3, EveryCodeFollowsItsFormulaOnMonochromeDibs) { CheckAllCodes(1); }
 
@@ -66,10 +68,11 @@ TEST(Rop3, EveryCodeFollowsItsFormulaOnTrueColourDibs) { CheckAllCodes(24); }
 
 TEST(Rop3, NamedCodesAreTheirClassicTruthTables) {
     const std::pair<uint32_t, uint8_t> named[] = {
-        {SRCCOPY, 0xCC},   {SRCPAINT, 0xEE},   {SRCAND, 0x88},    {SRCINVERT, 0x66}, {SRCERASE, 0x44},
+        {SRCCOPY, 0xCC},    {SRCPAINT, 0xEE},    {SRCAND, 0x88},    {SRCINVERT, 0x66},  {SRCERASE, 0x44},
         {NOTSRCCOPY, 0x33}, {NOTSRCERASE, 0x11}, {MERGECOPY, 0xC0}, {MERGEPAINT, 0xBB}, {PATCOPY, 0xF0},
-        {PATPAINT, 0xFB},  {PATINVERT, 0x5A},  {DSTINVERT, 0x55}, {BLACKNESS, 0x00}, {WHITENESS, 0xFF}};
-    for (auto [rop, code] : named) EXPECT_EQ(uint8_t(rop >> 16), code) << std::hex << rop;
+        {PATPAINT, 0xFB},   {PATINVERT, 0x5A},   {DSTINVERT, 0x55}, {BLACKNESS, 0x00},  {WHITENESS, 0xFF}};
+    for (auto [rop, code] : named)
+        EXPECT_EQ(uint8_t(rop >> 16), code) << std::hex << rop;
 }
 
 TEST(Rop2, PenOperationsCombinePenAndDestination) {
@@ -78,16 +81,19 @@ TEST(Rop2, PenOperationsCombinePenAndDestination) {
         int32_t rop2;
         uint32_t result;
     };
-    const Case cases[] = {{R2_BLACK, 0x00},      {R2_NOTMERGEPEN, 0x01}, {R2_MASKNOTPEN, 0x04}, {R2_NOTCOPYPEN, 0x05},
-                          {R2_MASKPENNOT, 0x02}, {R2_NOT, 0x03},         {R2_XORPEN, 0x06},     {R2_NOTMASKPEN, 0x07},
-                          {R2_MASKPEN, 0x08},    {R2_NOTXORPEN, 0x09},   {R2_NOP, 0x0C},        {R2_MERGENOTPEN, 0x0D},
-                          {R2_COPYPEN, 0x0A},    {R2_MERGEPENNOT, 0x0B}, {R2_MERGEPEN, 0x0E},    {R2_WHITE, 0x0F}};
+    const Case cases[] = {
+        {R2_BLACK, 0x00},      {R2_NOTMERGEPEN, 0x01}, {R2_MASKNOTPEN, 0x04}, {R2_NOTCOPYPEN, 0x05},
+        {R2_MASKPENNOT, 0x02}, {R2_NOT, 0x03},         {R2_XORPEN, 0x06},     {R2_NOTMASKPEN, 0x07},
+        {R2_MASKPEN, 0x08},    {R2_NOTXORPEN, 0x09},   {R2_NOP, 0x0C},        {R2_MERGENOTPEN, 0x0D},
+        {R2_COPYPEN, 0x0A},    {R2_MERGEPENNOT, 0x0B}, {R2_MERGEPEN, 0x0E},   {R2_WHITE, 0x0F}};
     // A 16-colour grey table whose entry i is i * 17, so that the pen colour 10 * 17 selects index 10.
     std::vector<RGBQUAD> greys;
-    for (int i = 0; i < 16; ++i) greys.push_back({uint8_t(i * 17), uint8_t(i * 17), uint8_t(i * 17), 0});
+    for (int i = 0; i < 16; ++i)
+        greys.push_back({uint8_t(i * 17), uint8_t(i * 17), uint8_t(i * 17), 0});
     for (const Case& c : cases) {
         TestDib d(4, 1, 4, greys);
-        for (int32_t x = 0; x < 4; ++x) d.SetRaw(x, 0, 0x0C);
+        for (int32_t x = 0; x < 4; ++x)
+            d.SetRaw(x, 0, 0x0C);
         HPEN pen = CreatePen(PS_SOLID, 1, RGB(170, 170, 170));
         SelectObject(d.dc, pen);
         SetROP2(d.dc, c.rop2);
@@ -104,8 +110,9 @@ TEST(Rop2, PenOperationsCombinePenAndDestination) {
 TEST(Conversions, MonochromeAndColourFollowTheTextAndBackgroundColours) {
     // Colour to monochrome: pixels of the source context's background colour become 1.
     TestDib colour(4, 1, 24), mono(4, 1, 1);
-    const uint32_t px[4] = {0xFF0000, 0x00FF00, 0xFF0000, 0xFFFFFF};  // as 0xRRGGBB
-    for (int32_t x = 0; x < 4; ++x) colour.SetRaw(x, 0, px[x]);
+    const uint32_t px[4] = {0xFF0000, 0x00FF00, 0xFF0000, 0xFFFFFF}; // as 0xRRGGBB
+    for (int32_t x = 0; x < 4; ++x)
+        colour.SetRaw(x, 0, px[x]);
     SetBkColor(colour.dc, RGB(255, 0, 0));
     BitBlt(mono.dc, 0, 0, 4, 1, colour.dc, 0, 0, SRCCOPY);
     EXPECT_EQ(RowText(mono, 0), "1 0 1 0");

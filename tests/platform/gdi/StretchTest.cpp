@@ -9,21 +9,24 @@ constexpr uint32_t kUntouched = 0xEEEEEE;
 // A 32-bit source whose pixel (x, y) holds 100 * y + x, and a destination filled with kUntouched.
 void FillIndexed(TestDib& d) {
     for (int32_t y = 0; y < d.height; ++y)
-        for (int32_t x = 0; x < d.width; ++x) d.SetRaw(x, y, uint32_t(100 * y + x));
+        for (int32_t x = 0; x < d.width; ++x)
+            d.SetRaw(x, y, uint32_t(100 * y + x));
 }
 
 void FillWith(TestDib& d, uint32_t v) {
     for (int32_t y = 0; y < d.height; ++y)
-        for (int32_t x = 0; x < d.width; ++x) d.SetRaw(x, y, v);
+        for (int32_t x = 0; x < d.width; ++x)
+            d.SetRaw(x, y, v);
 }
 
 std::vector<uint32_t> RowOf(const TestDib& d, int32_t y) {
     std::vector<uint32_t> r;
-    for (int32_t x = 0; x < d.width; ++x) r.push_back(d.Raw(x, y));
+    for (int32_t x = 0; x < d.width; ++x)
+        r.push_back(d.Raw(x, y));
     return r;
 }
 
-}  // namespace
+} // namespace
 
 TEST(StretchBlt, MirroredCopyCoversColumnsMinusOneToTenClippedToTheBitmap) {
     // Source (10, 0, 20, 5) mirrored onto (0, 0, 10, 5): origin (11, 0), extent (-12, 5).
@@ -36,7 +39,8 @@ TEST(StretchBlt, MirroredCopyCoversColumnsMinusOneToTenClippedToTheBitmap) {
     std::vector<uint32_t> expected = {18, 17, 16, 15, 15, 14, 13, 12, 11, 10, 10, kUntouched};
     for (int32_t y = 0; y < 5; ++y) {
         std::vector<uint32_t> want = expected;
-        for (size_t i = 0; i + 1 < want.size(); ++i) want[i] += uint32_t(100 * y);
+        for (size_t i = 0; i + 1 < want.size(); ++i)
+            want[i] += uint32_t(100 * y);
         EXPECT_EQ(RowOf(dst, y), want) << "row " << y;
     }
 }
@@ -44,20 +48,20 @@ TEST(StretchBlt, MirroredCopyCoversColumnsMinusOneToTenClippedToTheBitmap) {
 TEST(StretchBlt, NearestPixelRuleForEnlargingReducingAndMirroring) {
     struct Case {
         int32_t dx, dcx, sx, scx;
-        std::vector<uint32_t> row;  // destination row 0 afterwards, over 8 columns
+        std::vector<uint32_t> row; // destination row 0 afterwards, over 8 columns
     };
     const uint32_t u = kUntouched;
     const Case cases[] = {
-        {0, 7, 0, 3, {0, 0, 0, 1, 1, 2, 2, u}},     // enlarge: k * 3 div 7
-        {0, 3, 0, 7, {0, 2, 4, u, u, u, u, u}},     // reduce: k * 7 div 3
-        {0, 8, 2, 4, {2, 2, 3, 3, 4, 4, 5, 5}},     // exact doubling
-        {4, -4, 0, 4, {3, 2, 1, 0, u, u, u, u}},    // negative destination extent mirrors
-        {0, 4, 4, -4, {3, 2, 1, 0, u, u, u, u}},    // negative source extent mirrors
-        {4, -4, 4, -4, {0, 1, 2, 3, u, u, u, u}},   // both negative: not mirrored
-        {0, 4, -2, 4, {u, u, 0, 1, u, u, u, u}},    // source columns outside the bitmap draw nothing
-        {0, 6, 6, 3, {6, 6, 7, 7, u, u, u, u}},     // source runs off the right edge
-        {0, 0, 0, 4, {u, u, u, u, u, u, u, u}},     // zero destination extent
-        {0, 4, 0, 0, {u, u, u, u, u, u, u, u}},     // zero source extent
+        {0, 7, 0, 3, {0, 0, 0, 1, 1, 2, 2, u}},   // enlarge: k * 3 div 7
+        {0, 3, 0, 7, {0, 2, 4, u, u, u, u, u}},   // reduce: k * 7 div 3
+        {0, 8, 2, 4, {2, 2, 3, 3, 4, 4, 5, 5}},   // exact doubling
+        {4, -4, 0, 4, {3, 2, 1, 0, u, u, u, u}},  // negative destination extent mirrors
+        {0, 4, 4, -4, {3, 2, 1, 0, u, u, u, u}},  // negative source extent mirrors
+        {4, -4, 4, -4, {0, 1, 2, 3, u, u, u, u}}, // both negative: not mirrored
+        {0, 4, -2, 4, {u, u, 0, 1, u, u, u, u}},  // source columns outside the bitmap draw nothing
+        {0, 6, 6, 3, {6, 6, 7, 7, u, u, u, u}},   // source runs off the right edge
+        {0, 0, 0, 4, {u, u, u, u, u, u, u, u}},   // zero destination extent
+        {0, 4, 0, 0, {u, u, u, u, u, u, u, u}},   // zero source extent
     };
     for (const Case& c : cases) {
         TestDib src(8, 1, 32), dst(8, 1, 32);
@@ -84,7 +88,8 @@ TEST(StretchBlt, VerticalMirrorAndRowMapping) {
     FillIndexed(src);
     StretchBlt(dst.dc, 0, 8, 1, -8, src.dc, 0, 0, 1, 4, SRCCOPY);
     std::vector<uint32_t> col;
-    for (int32_t y = 0; y < 8; ++y) col.push_back(dst.Raw(0, y));
+    for (int32_t y = 0; y < 8; ++y)
+        col.push_back(dst.Raw(0, y));
     EXPECT_EQ(col, (std::vector<uint32_t>{300, 300, 200, 200, 100, 100, 0, 0}));
 }
 
@@ -92,19 +97,21 @@ TEST(BitBlt, OverlappingCopiesWithinOneBitmapReadTheUnchangedSource) {
     struct Case {
         int32_t x, y, xs, ys;
     };
-    for (const Case& c : {Case{2, 0, 0, 0}, Case{0, 0, 2, 0}, Case{0, 1, 0, 0}, Case{0, 0, 0, 1}, Case{1, 1, 0, 0}}) {
+    for (const Case& c :
+         {Case{2, 0, 0, 0}, Case{0, 0, 2, 0}, Case{0, 1, 0, 0}, Case{0, 0, 0, 1}, Case{1, 1, 0, 0}}) {
         for (int32_t bpp : {1, 8, 24, 32}) {
             TestDib d(10, 4, bpp), ref(10, 4, bpp);
             for (int32_t y = 0; y < 4; ++y)
-                for (int32_t x = 0; x < 10; ++x) d.SetRaw(x, y, uint32_t((x * 7 + y * 3) % (bpp == 1 ? 2 : 200)));
+                for (int32_t x = 0; x < 10; ++x)
+                    d.SetRaw(x, y, uint32_t((x * 7 + y * 3) % (bpp == 1 ? 2 : 200)));
             std::memcpy(ref.bits, d.bits, size_t(d.stride) * 4);
             BitBlt(d.dc, c.x, c.y, 8, 3, d.dc, c.xs, c.ys, SRCCOPY);
             for (int32_t y = 0; y < 4; ++y)
                 for (int32_t x = 0; x < 10; ++x) {
                     bool inside = x >= c.x && x < c.x + 8 && y >= c.y && y < c.y + 3;
                     uint32_t want = inside ? ref.Raw(x - c.x + c.xs, y - c.y + c.ys) : ref.Raw(x, y);
-                    ASSERT_EQ(d.Raw(x, y), want) << "bpp " << bpp << " at " << x << "," << y << " case " << c.x
-                                                 << "," << c.y << "<-" << c.xs << "," << c.ys;
+                    ASSERT_EQ(d.Raw(x, y), want) << "bpp " << bpp << " at " << x << "," << y << " case "
+                                                 << c.x << "," << c.y << "<-" << c.xs << "," << c.ys;
                 }
         }
     }
@@ -120,7 +127,8 @@ TEST(BitBlt, CopiesHonourTheClipRegionAndAnEmptyClipDrawsNothing) {
     StretchBlt(dst.dc, 0, 0, 6, 6, src.dc, 0, 0, 3, 3, SRCCOPY);
     PatBlt(dst.dc, 0, 0, 6, 6, BLACKNESS);
     for (int32_t y = 0; y < 6; ++y)
-        for (int32_t x = 0; x < 6; ++x) ASSERT_EQ(dst.Raw(x, y), kUntouched);
+        for (int32_t x = 0; x < 6; ++x)
+            ASSERT_EQ(dst.Raw(x, y), kUntouched);
 
     HRGN two = CreateRectRgn(0, 0, 2, 2);
     HRGN other = CreateRectRgn(4, 4, 6, 6);
@@ -150,7 +158,7 @@ TEST(BitBlt, ViewportOriginMovesTheDestinationButNotTheClip) {
     BitBlt(dst.dc, 0, 0, 4, 4, src.dc, 0, 0, SRCCOPY);
     EXPECT_EQ(dst.Raw(3, 2), 0u);
     EXPECT_EQ(dst.Raw(4, 5), 301u);
-    EXPECT_EQ(dst.Raw(5, 2), kUntouched);  // clipped: the clip region is in device coordinates
+    EXPECT_EQ(dst.Raw(5, 2), kUntouched); // clipped: the clip region is in device coordinates
     DeleteObject(clip);
 }
 
@@ -158,11 +166,13 @@ TEST(StretchBlt, MatchesImageMagickSampleWithTheSmallOffset) {
     // ImageMagick's point sampling with offset 0.001 picks source pixel floor(k * sw / dw + tiny),
     // the same column and row as our rule, for enlarging, reducing and exact halving.
     const char* dir = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp";
-    std::string in = std::string(dir) + "/gdi_stretch_in.ppm", out = std::string(dir) + "/gdi_stretch_out.ppm";
+    std::string in = std::string(dir) + "/gdi_stretch_in.ppm",
+                out = std::string(dir) + "/gdi_stretch_out.ppm";
     const int32_t sw = 26, sh = 14;
     TestDib src(sw, sh, 24);
     for (int32_t y = 0; y < sh; ++y)
-        for (int32_t x = 0; x < sw; ++x) src.SetRaw(x, y, uint32_t((x * 19) | ((y * 31) << 8) | ((x * y) << 16)));
+        for (int32_t x = 0; x < sw; ++x)
+            src.SetRaw(x, y, uint32_t((x * 19) | ((y * 31) << 8) | ((x * y) << 16)));
     {
         FILE* f = std::fopen(in.c_str(), "wb");
         ASSERT_NE(f, nullptr);
@@ -176,8 +186,8 @@ TEST(StretchBlt, MatchesImageMagickSampleWithTheSmallOffset) {
         std::fclose(f);
     }
     for (auto [dw, dh] : {std::pair{61, 33}, std::pair{5, 3}, std::pair{13, 7}, std::pair{13, 40}}) {
-        std::string cmd = "convert " + in + " -define sample:offset=0.001 -sample " + std::to_string(dw) + "x" +
-                          std::to_string(dh) + "! " + out;
+        std::string cmd = "convert " + in + " -define sample:offset=0.001 -sample " + std::to_string(dw) +
+                          "x" + std::to_string(dh) + "! " + out;
         ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
         TestDib dst(dw, dh, 24);
         StretchBlt(dst.dc, 0, 0, dw, dh, src.dc, 0, 0, sw, sh, SRCCOPY);
@@ -193,7 +203,8 @@ TEST(StretchBlt, MatchesImageMagickSampleWithTheSmallOffset) {
                 uint8_t rgb[3];
                 ASSERT_EQ(std::fread(rgb, 1, 3, f), 3u);
                 uint32_t v = dst.Raw(x, y);
-                ASSERT_EQ((uint32_t(rgb[0]) << 16) | (rgb[1] << 8) | rgb[2], v) << dw << "x" << dh << " at " << x << "," << y;
+                ASSERT_EQ((uint32_t(rgb[0]) << 16) | (rgb[1] << 8) | rgb[2], v)
+                    << dw << "x" << dh << " at " << x << "," << y;
             }
         std::fclose(f);
     }

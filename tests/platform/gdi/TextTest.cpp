@@ -21,11 +21,12 @@ HFONT MakeFont(const char* face, int32_t height, int32_t escapement = 0) {
 
 struct Page : TestDib {
     HFONT font;
-    explicit Page(const char* face = "MS Sans Serif", int32_t height = -13, int32_t escapement = 0, int32_t w = 200,
-                  int32_t h = 80)
+    explicit Page(const char* face = "MS Sans Serif", int32_t height = -13, int32_t escapement = 0,
+                  int32_t w = 200, int32_t h = 80)
         : TestDib(w, h, 32), font(MakeFont(face, height, escapement)) {
         for (int32_t y = 0; y < h; ++y)
-            for (int32_t x = 0; x < w; ++x) SetRaw(x, y, kWhite);
+            for (int32_t x = 0; x < w; ++x)
+                SetRaw(x, y, kWhite);
         SelectObject(dc, font);
         SetBkMode(dc, TRANSPARENT);
     }
@@ -39,13 +40,15 @@ struct Page : TestDib {
         for (int32_t y = 0; y < height; ++y)
             for (int32_t x = 0; x < width; ++x)
                 if (Raw(x, y) != kWhite)
-                    r = {std::min(r.Left, x), std::min(r.Top, y), std::max(r.Right, x + 1), std::max(r.Bottom, y + 1)};
+                    r = {std::min(r.Left, x), std::min(r.Top, y), std::max(r.Right, x + 1),
+                         std::max(r.Bottom, y + 1)};
         return r.Left < r.Right ? r : RECT{};
     }
     std::set<uint32_t> Colours() const {
         std::set<uint32_t> s;
         for (int32_t y = 0; y < height; ++y)
-            for (int32_t x = 0; x < width; ++x) s.insert(Raw(x, y));
+            for (int32_t x = 0; x < width; ++x)
+                s.insert(Raw(x, y));
         return s;
     }
 };
@@ -56,7 +59,7 @@ SIZE Extent(HDC dc, const char* text) {
     return s;
 }
 
-}  // namespace
+} // namespace
 
 TEST(Text, FaceNamesOfTheFormsMapToDejaVu) {
     using platform::detail::SubstituteFontFace;
@@ -95,7 +98,7 @@ TEST(Text, OpaqueModeFillsTheCellWithTheBackgroundColour) {
 TEST(Text, HeightsFollowTheFontHeightRules) {
     Page small("Arial", -10), big("Arial", -20), cell("Arial", 24);
     EXPECT_GT(Extent(big.dc, "Wide").cx, Extent(small.dc, "Wide").cx * 3 / 2);
-    EXPECT_EQ(Extent(cell.dc, "x").cy, 24);  // a positive height is the cell height
+    EXPECT_EQ(Extent(cell.dc, "x").cy, 24); // a positive height is the cell height
     Page mono("Courier New", -12);
     EXPECT_EQ(Extent(mono.dc, "iiii").cx, Extent(mono.dc, "WWWW").cx);
     EXPECT_NE(Extent(small.dc, "iiii").cx, Extent(small.dc, "WWWW").cx);
@@ -108,11 +111,11 @@ TEST(Text, DrawTextAlignsMeasuresAndClips) {
     RECT calc{0, 0, 0, 0};
     EXPECT_EQ(DrawText(p.dc, text, -1, &calc, DT_CALCRECT | DT_SINGLELINE), s.cy);
     EXPECT_EQ(calc, (RECT{0, 0, s.cx, s.cy}));
-    EXPECT_EQ(p.Ink(), RECT{});  // measuring draws nothing
+    EXPECT_EQ(p.Ink(), RECT{}); // measuring draws nothing
 
     struct Case {
         uint32_t format;
-        int32_t left;  // expected left of the text cell
+        int32_t left; // expected left of the text cell
         int32_t top;
     };
     RECT box{20, 10, 180, 70};
@@ -136,7 +139,8 @@ TEST(Text, DrawTextAlignsMeasuresAndClips) {
 
     Page ellipsis;
     RECT e{10, 10, 70, 40};
-    DrawText(ellipsis.dc, "A line much wider than its box", -1, &e, DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOCLIP);
+    DrawText(ellipsis.dc, "A line much wider than its box", -1, &e,
+             DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOCLIP);
     EXPECT_LE(ellipsis.Ink().Right, 70);
 }
 
@@ -151,12 +155,12 @@ TEST(Text, WordBreakWrapsLinesAndPrefixesUnderline) {
     RECT ra{0, 0, 200, 40}, rb{0, 0, 200, 40};
     DrawText(a.dc, "&File", -1, &ra, DT_SINGLELINE);
     DrawText(b.dc, "File", -1, &rb, DT_SINGLELINE);
-    EXPECT_NE(a.Hash(), b.Hash());  // the F is underlined
+    EXPECT_NE(a.Hash(), b.Hash()); // the F is underlined
     EXPECT_EQ(a.Ink().Right, b.Ink().Right);
     Page c;
     RECT rc{0, 0, 200, 40};
     DrawText(c.dc, "&File", -1, &rc, DT_SINGLELINE | DT_NOPREFIX);
-    EXPECT_GT(c.Ink().Right, b.Ink().Right);  // the ampersand is drawn
+    EXPECT_GT(c.Ink().Right, b.Ink().Right); // the ampersand is drawn
 }
 
 TEST(Text, EscapementTurnsTheLineCounterClockwise) {
@@ -166,7 +170,7 @@ TEST(Text, EscapementTurnsTheLineCounterClockwise) {
     RECT f = flat.Ink(), u = up.Ink();
     EXPECT_GT(f.Right - f.Left, f.Bottom - f.Top);
     EXPECT_GT(u.Bottom - u.Top, u.Right - u.Left);
-    EXPECT_LE(u.Bottom, 101);  // the line runs upwards from the reference point
+    EXPECT_LE(u.Bottom, 101); // the line runs upwards from the reference point
     EXPECT_LT(u.Top, 60);
 }
 

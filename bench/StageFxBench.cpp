@@ -1,0 +1,77 @@
+// Frame time of every transition effect at 1920 x 1080, as the slide stage draws it (a 24-bit picture,
+// 32-bit for the pixel styles 118 to 122, into a 32-bit frame bitmap that holds the old picture), over
+// progress 1 to 99 in steps of 7, median per effect, and its ratio to one full-frame copy of the picture
+// into the frame measured in the same run. Run: build/bin/benchmarks --benchmark_filter=StageFx
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "platform/gdi/Gdi.h"
+#include "platform/vcl/Graphics.h"
+#include "transition/StageFx.h"
+
+namespace {
+
+constexpr int32_t W = 1920, H = 1080, Step = 4;
+
+std::unique_ptr<TBitmap> Picture(TPixelFormat pf, uint8_t seed) {
+    auto b = std::make_unique<TBitmap>();
+    b->SetPixelFormat(pf);
+    b->SetSize(W, H);
+    const int32_t bpp = pf == pf32bit ? 4 : 3;
+    for (int32_t y = 0; y < H; ++y) {
+        auto* row = static_cast<uint8_t*>(b->GetScanLine(y));
+        for (int32_t i = 0; i < W * bpp; ++i) row[i] = uint8_t(i * seed + y);
+    }
+    return b;
+}
+
+HDC DC(TBitmap* b) { return b->GetCanvas()->GetHandle(); }
+
+template <typename F>
+double MedianMs(F frame, TBitmap* display, TBitmap* old) {
+    std::vector<double> times;
+    for (int32_t p = 1; p <= 99; p += 7) {
+        BitBlt(DC(display), 0, 0, W, H, DC(old), 0, 0, SRCCOPY);
+        const auto start = std::chrono::steady_clock::now();
+        frame(p);
+        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
+    return times[times.size() / 2];
+}
+
+void BM_StageFxFrameTable(benchmark::State& state) {
+    auto old = Picture(pf32bit, 3), display = Picture(pf32bit, 3);
+    auto image24 = Picture(pf24bit, 5), image32 = Picture(pf32bit, 5);
+    double worstRegion = 0, worstPixel = 0;
+    for (auto _ : state) {
+        const double copy = MedianMs(
+            [&](int32_t) { BitBlt(DC(display.get()), 0, 0, W, H, DC(image24.get()), 0, 0, SRCCOPY); },
+            display.get(), old.get());
+        std::printf("\nStageFx frame time at %dx%d, step %d, progress 1..99 by 7 (median)\n", W, H, Step);
+        std::printf("full-frame copy (24-bit picture into the 32-bit frame): %.3f ms\n", copy);
+        std::printf("| no. | effect | ms | ratio |\n|---:|---|---:|---:|\n");
+        for (int32_t no = 1; no <= 150; ++no) {
+            const bool pixel = no >= 118 && no <= 122;
+            TBitmap* image = pixel ? image32.get() : image24.get();
+            const double ms = MedianMs(
+                [&](int32_t p) { StageEffects[no].Proc(display.get(), image, Rect(0, 0, W, H), Step, p); },
+                display.get(), old.get());
+            const double ratio = ms / copy;
+            (pixel ? worstPixel : worstRegion) = std::max(pixel ? worstPixel : worstRegion, ratio);
+            std::printf("| %d | %s | %.3f | %.1f |\n", no, StageEffects[no].Name, ms, ratio);
+        }
+        std::printf("worst ratio: region and copy effects %.1f (target 10), pixel effects %.1f (target 40)\n",
+                    worstRegion, worstPixel);
+    }
+    state.counters["worst_region_ratio"] = worstRegion;
+    state.counters["worst_pixel_ratio"] = worstPixel;
+}
+BENCHMARK(BM_StageFxFrameTable)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
