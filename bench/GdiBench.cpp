@@ -1,8 +1,9 @@
 // Drawing layer speed: block copies of a 1920 x 1080 24-bit picture (plain, stretched 2x and 0.5x, and
-// through a clip region of 200 rectangles). Each reports "x_memcpy": its time per copy divided by the
-// time of a memcpy of the destination's bytes, measured in the same run.
+// through a clip region of 200 rectangles). Each reports "x_memcpy": its fastest copy divided by the
+// fastest memcpy of the destination's bytes, timed in turn in the same run.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -37,30 +38,29 @@ struct Surface {
     }
 };
 
-// Mean seconds of a memcpy of `bytes` between two buffers of that size.
-double MemcpySeconds(size_t bytes) {
-    std::vector<uint8_t> a(bytes, 1), b(bytes, 2);
-    std::memcpy(b.data(), a.data(), bytes);
-    const int reps = 30;
-    auto t0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < reps; ++i) {
-        std::memcpy(b.data(), a.data(), bytes);
-        benchmark::DoNotOptimize(b.data());
-        benchmark::ClobberMemory();
-    }
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / reps;
+double Seconds(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
+// Each iteration times the operation and then a memcpy of the destination's bytes; the ratio is of
+// the fastest of each, which is the least disturbed by other work on a shared machine.
 template <typename Op> void RunAgainstMemcpy(benchmark::State& state, const Surface& dst, Op op) {
-    double total = 0;
+    std::vector<uint8_t> a(dst.bytes, 1), b(dst.bytes, 2);
+    double bestOp = 1e9, bestCopy = 1e9;
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
         op();
         benchmark::ClobberMemory();
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        bestOp = std::min(bestOp, Seconds(t0));
+        state.PauseTiming();
+        auto t1 = std::chrono::steady_clock::now();
+        std::memcpy(b.data(), a.data(), dst.bytes);
+        benchmark::DoNotOptimize(b.data());
+        benchmark::ClobberMemory();
+        bestCopy = std::min(bestCopy, Seconds(t1));
+        state.ResumeTiming();
     }
-    double yardstick = MemcpySeconds(dst.bytes);
-    state.counters["x_memcpy"] = total / double(state.iterations()) / yardstick;
+    state.counters["x_memcpy"] = bestOp / bestCopy;
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(dst.bytes));
 }
 

@@ -10,14 +10,8 @@
 #include <vector>
 
 #include "platform/rtl/Types.h"
+#include "platform/rtl/Windows.h"
 
-using BYTE = uint8_t;
-using WORD = uint16_t;
-using DWORD = uint32_t;
-using LONG = int32_t;
-using UINT = uint32_t;
-using BOOL = int32_t;
-using HANDLE = void*;
 using COLORREF = uint32_t; // 0x00BBGGRR
 
 using RECT = TRect;

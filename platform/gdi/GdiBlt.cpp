@@ -359,6 +359,19 @@ void GatherPixels(const uint8_t* __restrict srow, const int32_t* __restrict cols
     }
 }
 
+// Full-width rows that follow each other in both bitmaps form one block of memory: a single copy.
+bool CopyWholeBlock(BitmapImpl& dst, const BitmapImpl& src, const TRect& piece, int32_t firstCol,
+                    int32_t firstRow, int32_t lastRow) {
+    int32_t rows = piece.Height();
+    if (firstRow == INT32_MIN || lastRow == INT32_MIN) return false;
+    bool whole = piece.Left == 0 && piece.Width() == dst.width && firstCol == 0 && src.width == dst.width &&
+                 src.stride == dst.stride && src.topDown == dst.topDown && lastRow - firstRow == rows - 1;
+    if (!whole) return false;
+    const int32_t top = dst.topDown ? piece.Top : piece.Bottom - 1, srcTop = src.topDown ? firstRow : lastRow;
+    std::memcpy(dst.Row(top), src.Row(srcTop), size_t(dst.stride) * size_t(rows));
+    return true;
+}
+
 void RunBlt(Blt& b) {
     BitmapImpl& dst = *Bmp(b.dc);
     if (b.ax.dn == 0 || b.ay.dn == 0) return;
@@ -407,7 +420,8 @@ void RunBlt(Blt& b) {
     Pattern pat = usesPat ? MakePattern(b.dc, b.dc->s.brush.get(), dst) : Pattern{};
     // Source copies between equal formats move bytes: whole rows when the columns map one to one,
     // else gathered pixels; a destination row that reads the same source row as the row above it
-    // (an enlarged picture) is a copy of that row.
+    // (an enlarged picture) is a copy of that row. Rows never overlap here: an overlapping copy
+    // within one bitmap reads its snapshot.
     enum { kGeneral, kRows, kGather } kind = kGeneral;
     if (usesSrc && b.rop == 0xCC && !b.transparent && conv->Identity() && src.bmp->bpp == dst.bpp &&
         dst.bpp >= 8)
@@ -420,6 +434,10 @@ void RunBlt(Blt& b) {
     ForEachClipRect(b.dc, area, [&](const TRect& piece) {
         int32_t n = piece.Width();
         const int32_t* pcols = usesSrc ? cols.data() + (piece.Left - visible.Left) : nullptr;
+        if (kind == kRows &&
+            CopyWholeBlock(dst, *src.bmp, piece, pcols[0], rows[size_t(piece.Top - visible.Top)],
+                           rows[size_t(piece.Bottom - 1 - visible.Top)]))
+            return;
         int32_t prevSy = -1;
         for (int32_t y = piece.Top; y < piece.Bottom; ++y) {
             int32_t sy = usesSrc ? rows[size_t(y - visible.Top)] : 0;
@@ -432,7 +450,7 @@ void RunBlt(Blt& b) {
                 if (sy == prevSy)
                     std::memcpy(drow, dst.Row(y - 1) + size_t(piece.Left) * bytesPP, size_t(n) * bytesPP);
                 else if (kind == kRows)
-                    std::memmove(drow, src.bmp->Row(sy) + size_t(pcols[0]) * bytesPP, size_t(n) * bytesPP);
+                    std::memcpy(drow, src.bmp->Row(sy) + size_t(pcols[0]) * bytesPP, size_t(n) * bytesPP);
                 else
                     GatherPixels(src.bmp->Row(sy), pcols, n, bytesPP, drow, WideReadsOk(*src.bmp, sy), step);
                 prevSy = sy;

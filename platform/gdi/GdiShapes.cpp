@@ -5,12 +5,11 @@
 #include <cmath>
 
 #include "platform/gdi/GdiInternal.h"
+#include "platform/rtl/System.h"
 
 namespace platform::detail {
 
 namespace {
-
-int32_t RoundHalfEven(double v) { return int32_t(std::nearbyint(v)); }
 
 bool PenIsNull(const GdiDC* dc) { return dc->s.pen->style == PS_NULL; }
 bool BrushIsNull(const GdiDC* dc) { return dc->s.brush->style == BS_NULL; }
@@ -131,7 +130,7 @@ std::vector<TPoint> ArcPoints(const TRect& box, TPoint p3, TPoint p4) {
     for (int32_t i = 0; i <= steps; ++i) {
         double phi = phi0 + (phi1 - phi0) * i / steps;
         // Pixel centres: the ellipse through (x + 0.5, y + 0.5) maps back by subtracting the half.
-        TPoint p{RoundHalfEven(cx + a * std::cos(phi) - 0.5), RoundHalfEven(cy - b * std::sin(phi) - 0.5)};
+        TPoint p{int32_t(Round(cx + a * std::cos(phi) - 0.5)), int32_t(Round(cy - b * std::sin(phi) - 0.5))};
         if (pts.empty() || !(pts.back() == p)) pts.push_back(p);
     }
     return pts;

@@ -10,14 +10,6 @@
 
 namespace {
 
-// a * b / c rounded half away from zero, in 64 bits.
-int32_t ScaleRound(int32_t a, int32_t b, int32_t c) {
-    if (c == 0) return -1;
-    int64_t p = int64_t(a) * b;
-    int64_t q = (std::abs(p) * 2 + std::abs(c)) / (2 * int64_t(std::abs(c)));
-    return int32_t(((p < 0) != (c < 0)) ? -q : q);
-}
-
 int32_t PenStyleCode(TPenStyle s) {
     static const int32_t codes[] = {PS_SOLID,      PS_DASH, PS_DOT,        PS_DASHDOT,
                                     PS_DASHDOTDOT, PS_NULL, PS_INSIDEFRAME};
@@ -157,8 +149,8 @@ void TFont::SetColor(TColor Value) {
 void TFont::SetHeight(int32_t Value) {
     if (FHeight != Value) FHeight = Value, Invalidate();
 }
-int32_t TFont::GetSize() const { return -ScaleRound(FHeight, 72, FPixelsPerInch); }
-void TFont::SetSize(int32_t Value) { SetHeight(-ScaleRound(Value, FPixelsPerInch, 72)); }
+int32_t TFont::GetSize() const { return -MulDiv(FHeight, 72, FPixelsPerInch); }
+void TFont::SetSize(int32_t Value) { SetHeight(-MulDiv(Value, FPixelsPerInch, 72)); }
 void TFont::SetName(const TFontName& Value) {
     if (!Value.empty() && FName != Value) FName = Value, Invalidate();
 }

@@ -6,50 +6,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <mutex>
 
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/Graphics.h"
 
 namespace {
-
-// A stream over a C file, enough for loading and saving graphics.
-class FileStream : public TStream {
-  public:
-    FileStream(const std::string& name, bool write) : f_(std::fopen(name.c_str(), write ? "wb" : "rb")) {
-        if (!f_) {
-            std::string msg = "Cannot " + std::string(write ? "create" : "open") + " file \"" + name +
-                              "\". " + std::strerror(errno);
-            if (write) throw EFCreateError(msg);
-            throw EFOpenError(msg);
-        }
-    }
-    ~FileStream() override {
-        if (f_) std::fclose(f_);
-    }
-    int32_t Read(void* Buffer, int32_t Count) override {
-        return Count <= 0 ? 0 : int32_t(std::fread(Buffer, 1, size_t(Count), f_));
-    }
-    int32_t Write(const void* Buffer, int32_t Count) override {
-        return Count <= 0 ? 0 : int32_t(std::fwrite(Buffer, 1, size_t(Count), f_));
-    }
-    int64_t Seek(int64_t Offset, TSeekOrigin Origin) override {
-        int whence = Origin == soBeginning ? SEEK_SET : Origin == soCurrent ? SEEK_CUR : SEEK_END;
-        if (fseeko(f_, Offset, whence) != 0) return -1;
-        return ftello(f_);
-    }
-    // Flushes and closes; false when the data did not reach the disc.
-    bool Close() {
-        bool ok = std::fflush(f_) == 0 && fsync(fileno(f_)) == 0;
-        ok = std::fclose(f_) == 0 && ok;
-        f_ = nullptr;
-        return ok;
-    }
-
-  private:
-    std::FILE* f_;
-};
 
 std::string LowerExtension(const std::string& fileName) {
     size_t slash = fileName.find_last_of('/');
@@ -117,23 +79,23 @@ void TGraphic::SetModified(bool Value) {
 }
 
 void TGraphic::LoadFromFile(const std::string& FileName) {
-    FileStream s(FileName, false);
+    TFileStream s(FileName, fmOpenRead);
     LoadFromStream(&s);
 }
 
 void TGraphic::SaveToFile(const std::string& FileName) {
     std::string temp = FileName + ".tmp" + std::to_string(getpid());
     try {
-        FileStream s(temp, true);
+        TFileStream s(temp, fmCreate);
         SaveToStream(&s);
-        if (!s.Close()) throw EWriteError("Cannot write file \"" + FileName + "\"");
     } catch (...) {
         std::remove(temp.c_str());
         throw;
     }
     if (std::rename(temp.c_str(), FileName.c_str()) != 0) {
+        int err = errno;
         std::remove(temp.c_str());
-        throw EFCreateError("Cannot create file \"" + FileName + "\". " + std::strerror(errno));
+        throw EFCreateError("Cannot create file \"" + FileName + "\". " + std::strerror(err));
     }
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/gdi/Gdi.h"
+#include "platform/rtl/System.h"
 #include "platform/vcl/Graphics.h"
 #include "tools/iecli/Iecli.h"
 #include "tools/iecli/Ppm.h"
@@ -92,7 +93,7 @@ void DrawRegions(TCanvas* c, TBitmap& pic) {
     POINT star[5];
     for (int32_t i = 0; i < 5; ++i) {
         double a = -M_PI / 2 + i * 4 * M_PI / 5;
-        star[i] = {cx + int32_t(std::lround(50 * std::cos(a))), cy + int32_t(std::lround(50 * std::sin(a)))};
+        star[i] = {cx + int32_t(Round(50 * std::cos(a))), cy + int32_t(Round(50 * std::sin(a)))};
     }
     Reveal(c, pic, CreatePolygonRgn(star, 5, WINDING), 556, 100, "star, winding");
     HRGN alternate = CreatePolygonRgn(star, 5, ALTERNATE);

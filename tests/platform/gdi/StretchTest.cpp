@@ -209,3 +209,19 @@ TEST(StretchBlt, MatchesImageMagickSampleWithTheSmallOffset) {
         std::fclose(f);
     }
 }
+
+TEST(BitBlt, FullWidthCopiesOfRowRunsLandOnTheRightRows) {
+    for (int32_t bpp : {8, 24, 32}) {
+        TestDib src(5, 7, bpp), dst(5, 4, bpp);
+        for (int32_t y = 0; y < 7; ++y)
+            for (int32_t x = 0; x < 5; ++x)
+                src.SetRaw(x, y, uint32_t(10 * y + x));
+        BitBlt(dst.dc, 0, 0, 5, 4, src.dc, 0, 2, SRCCOPY);
+        for (int32_t y = 0; y < 4; ++y)
+            EXPECT_EQ(RowText(dst, y), RowText(src, y + 2)) << bpp << " row " << y;
+        BitBlt(dst.dc, 0, 1, 5, 4, src.dc, 0, 5, SRCCOPY); // runs off the source's bottom
+        EXPECT_EQ(RowText(dst, 1), RowText(src, 5));
+        EXPECT_EQ(RowText(dst, 2), RowText(src, 6));
+        EXPECT_EQ(RowText(dst, 3), RowText(src, 5)); // left as it was
+    }
+}
