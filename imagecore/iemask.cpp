@@ -9,6 +9,8 @@
 #include "imagecore/iedefs.h"
 #include "imagecore/iedib.h"
 #include "imagecore/iepixel.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/vcl/Graphics.h"
 
 TIEMask::TIEMask() = default;
 TIEMask::~TIEMask() = default;
@@ -258,6 +260,128 @@ void TIEMask::Negative() {
                 Y1 = std::min(Y1, y);
                 Y2 = std::max(Y2, y);
             }
+        }
+    }
+}
+
+void TIEMask::CopyBitmap(TBitmap* Dest, TBitmap* Source, bool DestBoxRelative, bool SourceBoxRelative) {
+    if (IsEmpty() || !Bits || !Dest || !Source) return;
+    const TPixelFormat df = Dest->GetPixelFormat(), sf = Source->GetPixelFormat();
+    if (df != sf || (df != pf24bit && df != pf1bit)) return;
+    for (int32_t y = Y1; y <= Y2; ++y) {
+        const int32_t dy = DestBoxRelative ? y - Y1 : y, sy = SourceBoxRelative ? y - Y1 : y;
+        // Rows outside either bitmap are skipped rather than read or written out of bounds.
+        if (dy < 0 || sy < 0 || dy >= Dest->GetHeight() || sy >= Source->GetHeight()) continue;
+        const uint8_t* maskRow = GetScanLine(y);
+        auto* d = static_cast<uint8_t*>(Dest->GetScanLine(dy));
+        auto* s = static_cast<const uint8_t*>(Source->GetScanLine(sy));
+        for (int32_t x = X1; x <= X2; ++x) {
+            const int32_t dx = DestBoxRelative ? x - X1 : x, sx = SourceBoxRelative ? x - X1 : x;
+            if (dx < 0 || sx < 0 || dx >= Dest->GetWidth() || sx >= Source->GetWidth()) continue;
+            const int32_t m = BitsPerPixel == 8 ? maskRow[x] : _GetPixelbw(maskRow, x);
+            if (m == 0) continue;
+            if (df == pf1bit) {
+                _SetPixelbw(d, dx, _GetPixelbw(s, sx));
+            } else if (BitsPerPixel == 1) {
+                std::memcpy(d + dx * 3, s + sx * 3, 3);
+            } else {
+                for (int c = 0; c < 3; ++c) {
+                    const int32_t dv = d[dx * 3 + c], sv = s[sx * 3 + c];
+                    d[dx * 3 + c] = uint8_t(dv + (((sv - dv) * m * 1024) >> 18));
+                }
+            }
+        }
+    }
+}
+
+namespace {
+
+// The header of the mask as a two-colour DIB, set pixels white.
+BITMAPINFO256 MonoHeader(int32_t width, int32_t height) {
+    BITMAPINFO256 info{};
+    info.bmiHeader.biSize = 40;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 1;
+    info.bmiHeader.biSizeImage = uint32_t(_BitmapRowLen(width, 1)) * uint32_t(height);
+    info.bmiColors[1] = RGBQUAD{255, 255, 255, 0};
+    return info;
+}
+
+}  // namespace
+
+void TIEMask::InvertCanvas(TCanvas* Canvas, int32_t XDst, int32_t YDst, int32_t DstWidth, int32_t DstHeight,
+                           int32_t XSrc, int32_t YSrc, int32_t SrcWidth, int32_t SrcHeight) {
+    if (BitsPerPixel != 1 || IsEmpty() || !Bits) return;
+    BITMAPINFO256 info = MonoHeader(Width, Height);
+    StretchDIBits(Canvas->GetHandle(), XDst, YDst, DstWidth, DstHeight, XSrc, Height - SrcHeight - YSrc, SrcWidth,
+                  SrcHeight, Bits.get(), info.info(), DIB_RGB_COLORS, SRCINVERT);
+}
+
+void TIEMask::RenderOutlineCache(int32_t DstWidth, int32_t DstHeight, int32_t XSrc, int32_t YSrc, int32_t SrcWidth,
+                                 int32_t SrcHeight) {
+    if (DstWidth != OutlineWidth || DstHeight != OutlineHeight) {
+        OutlineWidth = DstWidth;
+        OutlineHeight = DstHeight;
+        OutlineRowLen = _BitmapRowLen(DstWidth, 1);
+        OutlineCache = std::make_unique<uint8_t[]>(size_t(OutlineRowLen) * size_t(DstHeight));
+    }
+    std::memset(OutlineCache.get(), 0, size_t(OutlineRowLen) * size_t(DstHeight));
+    const uint32_t xstep = std::max<uint32_t>(uint32_t(double(SrcWidth) / DstWidth * 16384), 1);
+    const uint32_t ystep = std::max<uint32_t>(uint32_t(double(SrcHeight) / DstHeight * 16384), 1);
+    auto scaled = [](int64_t v, int32_t dst, int32_t src) { return src ? int32_t(v * dst / src) : 0; };
+    const int32_t i0 = std::max(scaled(X1 - XSrc, DstWidth, SrcWidth), 0);
+    const int32_t i1 = std::min(scaled(int64_t(X2) - XSrc + 1, DstWidth, SrcWidth), DstWidth - 1);
+    const int32_t j0 = std::max(scaled(Y1 - YSrc, DstHeight, SrcHeight), 0);
+    const int32_t j1 = std::min(scaled(int64_t(Y2) - YSrc + 1, DstHeight, SrcHeight), DstHeight - 1);
+    for (int32_t j = j0; j <= j1; ++j) {
+        uint8_t* row = OutlineCache.get() + int64_t(DstHeight - 1 - j) * OutlineRowLen;
+        const int32_t my = YSrc + int32_t((uint32_t(j) * ystep) >> 14);
+        for (int32_t i = i0; i <= i1; ++i)
+            if (GetPixel(XSrc + int32_t((uint32_t(i) * xstep) >> 14), my)) _SetPixelbw(row, i, 1);
+    }
+}
+
+void TIEMask::DrawOutline(TCanvas* Canvas, int32_t XDst, int32_t YDst, int32_t DstWidth, int32_t DstHeight,
+                          int32_t XSrc, int32_t YSrc, int32_t SrcWidth, int32_t SrcHeight, int32_t Phase, int32_t Color1,
+                          int32_t Color2) {
+    if (DstWidth < 1 || DstHeight < 1 || BitsPerPixel != 1 || IsEmpty() || !Bits) return;
+    const COLORREF c1 = ColorToRGB(Color1), c2 = ColorToRGB(Color2);
+    RenderOutlineCache(DstWidth, DstHeight, XSrc, YSrc, SrcWidth, SrcHeight);
+    const uint32_t xstep = std::max<uint32_t>(uint32_t(double(SrcWidth) / DstWidth * 16384), 1);
+    const uint32_t ystep = std::max<uint32_t>(uint32_t(double(SrcHeight) / DstHeight * 16384), 1);
+    const int32_t r0 = std::max(int32_t((int64_t(Y1 - YSrc) << 14) / ystep), 0);
+    const int32_t r1 = std::min(int32_t((int64_t(Y2 - YSrc + 1) << 14) / ystep + 1), DstHeight - 1);
+    const int32_t c0 = std::max(int32_t((int64_t(X1 - XSrc) << 14) / xstep), 0);
+    const int32_t cEnd = std::min(int32_t((int64_t(X2 - XSrc + 1) << 14) / xstep + 1), DstWidth - 1);
+    auto cached = [&](int32_t i, int32_t j) {
+        return _GetPixelbw(OutlineCache.get() + int64_t(DstHeight - 1 - j) * OutlineRowLen, i) != 0;
+    };
+    auto surrounded = [&](int32_t i, int32_t j) {
+        for (int32_t b = std::max(j - 1, 0); b <= std::min(j + 1, DstHeight - 1); ++b)
+            for (int32_t a = std::max(i - 1, 0); a <= std::min(i + 1, DstWidth - 1); ++a)
+                if (!cached(a, b)) return false;
+        return true;
+    };
+    HDC dc = Canvas->GetHandle();
+    for (int32_t j = r0; j <= r1; ++j) {
+        const int32_t my = YSrc + int32_t((uint32_t(j) * ystep) >> 14);
+        for (int32_t i = c0; i <= cEnd; ++i) {
+            if (!cached(i, j)) continue;
+            const int32_t mx = XSrc + int32_t((uint32_t(i) * xstep) >> 14);
+            bool border;
+            if (i == 0)
+                border = mx <= X1;
+            else if (i == cEnd)
+                border = mx >= X2;
+            else if (j == 0)
+                border = my <= Y1;
+            else if (j == r1)
+                border = my >= Y2;
+            else
+                border = !surrounded(i, j);
+            if (border) ::SetPixel(dc, XDst + i, YDst + j, (XDst + i + YDst + j + Phase) % 8 < 4 ? c2 : c1);
         }
     }
 }

@@ -37,15 +37,23 @@ void TPersistent::AssignTo(TPersistent* Dest) const {
     throw EConvertError("Cannot assign a " + ClassName() + " to a " + Dest->ClassName());
 }
 
-int64_t Round(long double x) {
-    // nearbyint follows the current rounding mode; the runtime's rule is always ties to even.
+namespace {
+// nearbyint follows the current rounding mode; the runtime's rule is always ties to even, whatever a
+// library may have set.
+template <typename F>
+int64_t RoundToEven(F x) {
     const int saved = std::fegetround();
-    if (saved != FE_TONEAREST) std::fesetround(FE_TONEAREST);
-    const long double r = std::nearbyint(x);
-    if (saved != FE_TONEAREST) std::fesetround(saved);
+    if (saved == FE_TONEAREST) return static_cast<int64_t>(std::nearbyint(x));
+    std::fesetround(FE_TONEAREST);
+    const F r = std::nearbyint(x);
+    std::fesetround(saved);
     return static_cast<int64_t>(r);
 }
+}  // namespace
 
+int64_t Round(double x) { return RoundToEven(x); }
+int64_t Round(long double x) { return RoundToEven(x); }
+int64_t Trunc(double x) { return static_cast<int64_t>(std::trunc(x)); }
 int64_t Trunc(long double x) { return static_cast<int64_t>(std::trunc(x)); }
 
 long double Frac(long double x) { return x - std::trunc(x); }

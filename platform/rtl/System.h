@@ -2,6 +2,7 @@
 // to even, Trunc toward zero, the one process-wide Random generator, and the command line.
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <string>
 
@@ -31,9 +32,16 @@ void FreeAndNil(T*& p) {
 }
 
 // Nearest integer, halves to the even neighbour (0.5 -> 0, 1.5 -> 2, -2.5 -> -2).
+int64_t Round(double x);
 int64_t Round(long double x);
 // Toward zero.
+int64_t Trunc(double x);
 int64_t Trunc(long double x);
+// Integers are already whole (and would otherwise be ambiguous between the two overloads).
+template <std::integral T>
+constexpr int64_t Round(T x) { return int64_t(x); }
+template <std::integral T>
+constexpr int64_t Trunc(T x) { return int64_t(x); }
 // The fractional part, with the sign of x.
 long double Frac(long double x);
 

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdlib>
+#include <filesystem>
+#include <random>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -15,12 +17,31 @@ inline std::string Iecli() {
     return std::string(bin ? bin : "build/bin") + "/iecli";
 }
 
-// A path in the temporary folder, named after the running test so that tests running at the same
-// time never share a file.
+// A folder of this process's own under the temporary folder (other worktrees run the same tests at
+// the same time), removed with its contents at exit.
+class ProcessTempDir {
+public:
+    ProcessTempDir() {
+        std::random_device random;
+        path_ = std::filesystem::temp_directory_path() /
+                ("imagecore." + std::to_string(random()) + "." + std::to_string(random()));
+        std::filesystem::create_directories(path_);
+    }
+    ~ProcessTempDir() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    std::string Path() const { return path_.string() + "/"; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// A path in the process's temporary folder, named after the running test.
 inline std::string TempPath(const std::string& name) {
+    static ProcessTempDir dir;
     const auto* test = testing::UnitTest::GetInstance()->current_test_info();
-    return testing::TempDir() + "imagecore_" + (test ? std::string(test->test_suite_name()) + "." + test->name() : "") +
-           "_" + name;
+    return dir.Path() + (test ? std::string(test->test_suite_name()) + "." + test->name() : "") + "_" + name;
 }
 
 // ImageMagick's count of differing pixels is 0.

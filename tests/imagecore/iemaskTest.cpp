@@ -121,3 +121,75 @@ TEST(TIEMask, NegativeOfAFullMaskIsEmpty) {
     EXPECT_EQ(CountSet(m), 32);
     EXPECT_EQ((TRect{m.GetX1(), m.GetY1(), m.GetX2(), m.GetY2()}), (TRect{0, 0, 10, 2}));
 }
+
+#include "imagecore/iepixel.h"
+#include "platform/vcl/Graphics.h"
+
+TEST(TIEMask, CopyBitmapThroughOneAndEightBitMasks) {
+    TBitmap dest, source;
+    for (TBitmap* b : {&dest, &source}) {
+        b->SetPixelFormat(pf24bit);
+        b->SetSize(4, 4);
+    }
+    dest.GetCanvas()->GetBrush()->SetColor(RGB2TColor(20, 10, 20));
+    dest.GetCanvas()->FillRect(Rect(0, 0, 4, 4));
+    source.GetCanvas()->GetBrush()->SetColor(RGB2TColor(10, 20, 10));
+    source.GetCanvas()->FillRect(Rect(0, 0, 4, 4));
+    TIEMask m;
+    m.AllocateBits(4, 4, 8);
+    m.SetPixel(1, 1, 255);
+    m.SetPixel(2, 1, 0);
+    m.SetPixel(2, 2, 128);
+    m.CopyBitmap(&dest, &source, false, false);
+    EXPECT_EQ(dest.GetCanvas()->GetPixels(1, 1), RGB2TColor(10, 19, 10)) << "d + floor((s - d) * m / 256)";
+    EXPECT_EQ(dest.GetCanvas()->GetPixels(2, 1), RGB2TColor(20, 10, 20)) << "value 0 leaves the destination";
+    EXPECT_EQ(dest.GetCanvas()->GetPixels(2, 2), RGB2TColor(15, 15, 15));
+
+    TIEMask sel;
+    sel.AllocateBits(4, 4, 1);
+    sel.SetPixel(3, 3, 1);
+    sel.SetPixel(2, 3, 1);
+    TBitmap small;
+    small.SetPixelFormat(pf24bit);
+    small.SetSize(2, 1);
+    sel.CopyBitmap(&small, &source, true, false);
+    EXPECT_EQ(small.GetCanvas()->GetPixels(1, 0), RGB2TColor(10, 20, 10));
+}
+
+TEST(TIEMask, InvertCanvasTwiceRestoresIt) {
+    TBitmap b;
+    b.SetPixelFormat(pf24bit);
+    b.SetSize(8, 8);
+    b.GetCanvas()->GetBrush()->SetColor(RGB2TColor(10, 20, 30));
+    b.GetCanvas()->FillRect(Rect(0, 0, 8, 8));
+    TIEMask m;
+    m.AllocateBits(8, 8, 1);
+    m.SetPixel(2, 1, 1);
+    m.InvertCanvas(b.GetCanvas(), 0, 0, 8, 8, 0, 0, 8, 8);
+    EXPECT_EQ(b.GetCanvas()->GetPixels(2, 1), RGB2TColor(245, 235, 225));
+    EXPECT_EQ(b.GetCanvas()->GetPixels(3, 1), RGB2TColor(10, 20, 30));
+    m.InvertCanvas(b.GetCanvas(), 0, 0, 8, 8, 0, 0, 8, 8);
+    EXPECT_EQ(b.GetCanvas()->GetPixels(2, 1), RGB2TColor(10, 20, 30));
+}
+
+TEST(TIEMask, OutlineDrawsTheBorderOfASelection) {
+    TBitmap b;
+    b.SetPixelFormat(pf24bit);
+    b.SetSize(20, 20);
+    b.GetCanvas()->GetBrush()->SetColor(0);
+    b.GetCanvas()->FillRect(Rect(0, 0, 20, 20));
+    TIEMask m;
+    m.AllocateBits(20, 20, 1);
+    std::vector<TPoint> sq = Square(4, 4, 8);
+    m.DrawPolygon(1, sq.data(), 4);
+    m.DrawOutline(b.GetCanvas(), 0, 0, 20, 20, 0, 0, 20, 20, 0, 0xFFFFFF, 0x0000FF);
+    int32_t drawn = 0;
+    for (int32_t y = 0; y < 20; ++y)
+        for (int32_t x = 0; x < 20; ++x) drawn += b.GetCanvas()->GetPixels(x, y) != 0;
+    EXPECT_EQ(drawn, 28) << "the 8 x 8 square's border";
+    EXPECT_NE(b.GetCanvas()->GetPixels(4, 4), 0);
+    EXPECT_EQ(b.GetCanvas()->GetPixels(6, 6), 0) << "inside stays";
+    EXPECT_EQ(b.GetCanvas()->GetPixels(4, 4), 0x0000FF) << "(4 + 4 + 0) mod 8 < 4 takes Color2";
+    EXPECT_EQ(b.GetCanvas()->GetPixels(4, 5), 0x0000FF);
+    EXPECT_EQ(b.GetCanvas()->GetPixels(4, 8), 0xFFFFFF);
+}

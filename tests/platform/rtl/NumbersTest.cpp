@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -15,7 +16,21 @@ TEST(Round, TiesGoToTheEvenNeighbour) {
     } cases[] = {{0.5, 0},   {1.5, 2},     {2.5, 2},   {-0.5, 0},         {-1.5, -2},          {-2.5, -2},
                  {0.49, 0},  {0.51, 1},    {-0.51, -1}, {1e10 + 0.5, 10000000000}, {2147483647.5, 2147483648},
                  {3.0, 3}};
-    for (const auto& c : cases) EXPECT_EQ(Round(c.x), c.expected) << double(c.x);
+    for (const auto& c : cases) {
+        EXPECT_EQ(Round(c.x), c.expected) << double(c.x);
+        EXPECT_EQ(Round(double(c.x)), c.expected) << double(c.x);
+    }
+    EXPECT_EQ(Round(2.5f), 2);
+    EXPECT_EQ(Round(7), 7);
+}
+
+TEST(Round, IgnoresARoundingModeLeftByALibrary) {
+    std::fesetround(FE_UPWARD);
+    const int64_t a = Round(0.5), b = Round(0.5L), c = Round(-2.5);
+    std::fesetround(FE_TONEAREST);
+    EXPECT_EQ(a, 0);
+    EXPECT_EQ(b, 0);
+    EXPECT_EQ(c, -2);
 }
 
 TEST(Trunc, GoesTowardZero) {

@@ -1,0 +1,84 @@
+#include "imagecore/iedraw.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "platform/vcl/Graphics.h"
+
+namespace {
+
+int32_t Grey(TBitmap& b, int32_t x, int32_t y) { return b.GetCanvas()->GetPixels(x, y) & 0xFF; }
+
+}  // namespace
+
+TEST(iedraw, SmoothRightShadowFadesFromTheEdge) {
+    TBitmap b;
+    b.SetPixelFormat(pf24bit);
+    b.SetSize(20, 30);
+    IERightShadow(b.GetCanvas(), 0, 0, 4, 20, iestSmooth1);
+    const int32_t expected[5] = {93, 114, 139, 170, 208};
+    for (int32_t i = 0; i < 5; ++i) EXPECT_EQ(Grey(b, i, 8), expected[i]) << i;
+    EXPECT_EQ(Grey(b, 0, 4), 255) << "the shadow starts w rows down";
+    EXPECT_EQ(Grey(b, 0, 18), 255) << "column 0 ends before y2 - w + 3";
+    EXPECT_EQ(Grey(b, 0, 17), 93);
+    EXPECT_EQ(Grey(b, 4, 21), 208) << "each column is one pixel longer";
+    EXPECT_EQ(Grey(b, 4, 22), 255);
+}
+
+TEST(iedraw, ThreeDFrameUsesTwoColours) {
+    TBitmap b;
+    b.SetPixelFormat(pf24bit);
+    b.SetSize(10, 10);
+    IEDraw3DRect(b.GetCanvas(), 1, 1, 8, 8, 0x0000FF, 0x00FF00);
+    EXPECT_EQ(b.GetCanvas()->GetPixels(1, 5), 0x0000FF);
+    EXPECT_EQ(b.GetCanvas()->GetPixels(5, 1), 0x0000FF);
+    EXPECT_EQ(b.GetCanvas()->GetPixels(5, 8), 0x00FF00);
+    EXPECT_EQ(b.GetCanvas()->GetPixels(8, 5), 0x00FF00);
+}
+
+TEST(iedraw, HintNearTheRightEdgeMovesLeft) {
+    TBitmap canvasBitmap, background;
+    canvasBitmap.SetPixelFormat(pf24bit);
+    canvasBitmap.SetSize(200, 100);
+    TFont font;
+    TBrush brush;
+    int32_t x = 190, y = -5;
+    IEDrawHint(canvasBitmap.GetCanvas(), x, y, "Hint", &font, &brush, &background, 200, 100, 0, 0);
+    const int32_t w = canvasBitmap.GetCanvas()->TextWidth("Hint") + 12;
+    EXPECT_EQ(x, 200 - w - 1);
+    EXPECT_EQ(y, 0);
+    EXPECT_EQ(background.GetWidth(), w);
+}
+
+TEST(iedraw, DrawDibOpensAContextOnlyForTwentyFourBits) {
+    TBitmap target;
+    target.SetPixelFormat(pf24bit);
+    target.SetSize(4, 4);
+    BITMAPINFO256 info{};
+    info.bmiHeader.biSize = 40;
+    info.bmiHeader.biWidth = 2;
+    info.bmiHeader.biHeight = 2;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 8;
+    info.bmiColors[1] = RGBQUAD{0, 0, 255, 0};
+    const uint8_t bits8[8] = {1, 1, 0, 0, 1, 1, 0, 0};
+    const int32_t before = IEDrawDibOpenCount();
+    EXPECT_TRUE(DrawDibDrawEmu(nullptr, target.GetCanvas()->GetHandle(), 0, 0, 4, 4, &info.bmiHeader, bits8, 0, 0, 2, 2, 0));
+    EXPECT_EQ(target.GetCanvas()->GetPixels(3, 3), 0x0000FF);
+    EXPECT_EQ(IEDrawDibOpenCount(), before);
+    info.bmiHeader.biBitCount = 24;
+    const uint8_t bits24[16] = {0, 255, 0, 0, 255, 0, 0, 0, 0, 255, 0, 0, 255, 0, 0, 0};
+    EXPECT_TRUE(DrawDibDrawEmu(nullptr, target.GetCanvas()->GetHandle(), 0, 0, 4, 4, &info.bmiHeader, bits24, 0, 0, 2, 2, 0));
+    EXPECT_EQ(target.GetCanvas()->GetPixels(0, 0), 0x00FF00);
+    EXPECT_EQ(IEDrawDibOpenCount(), before) << "the context opened for the call is closed again";
+}
+
+TEST(iedraw, ViewSettingsDefaults) {
+    TIEScrollBarParams scroll;
+    EXPECT_EQ(scroll.LineAmount, -1);
+    EXPECT_TRUE(scroll.ThumbTracking);
+    TIEMouseWheelParams wheel;
+    EXPECT_EQ(wheel.WheelAction, iemwZoom);
+    EXPECT_EQ(wheel.StepValue, 8);
+}
