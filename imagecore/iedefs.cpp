@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/rtl/SyncObjs.h"
+#include "platform/vcl/Graphics.h"
 
 namespace {
 // Created before main and freed at exit, after every user has finished.
@@ -51,4 +52,32 @@ int32_t _GetBitCount(uint32_t Mask) {
         ++bit;
     }
     return count;
+}
+
+namespace {
+
+struct FormatBits {
+    TPixelFormat format;
+    int32_t bits;
+};
+
+constexpr FormatBits kFormatBits[] = {{pf1bit, 1},   {pf4bit, 4},   {pf8bit, 8},   {pf15bit, 15},
+                                      {pf16bit, 16}, {pf24bit, 24}, {pf32bit, 32}};
+
+}  // namespace
+
+int32_t _Pixelformat2BitCount(TPixelFormat Format) {
+    for (const FormatBits& f : kFormatBits)
+        if (f.format == Format) return f.bits;
+    return 0;
+}
+
+int32_t _PixelFormat2RowLen(int32_t Width, TPixelFormat Format) {
+    return _BitmapRowLen(Width, _Pixelformat2BitCount(Format));
+}
+
+TPixelFormat _Bitcount2Pixelformat(int32_t BitCount) {
+    for (const FormatBits& f : kFormatBits)
+        if (f.bits == BitCount) return f.format;
+    return pfCustom;
 }

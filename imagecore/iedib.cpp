@@ -2,10 +2,12 @@
 #include "imagecore/iedib.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <utility>
 
 #include "imagecore/iebitmap.h"
+#include "imagecore/iedraw.h"
 #include "imagecore/iepixel.h"
 #include "platform/vcl/Graphics.h"
 
@@ -57,15 +59,10 @@ void Write16(uint8_t* p, uint16_t v) {
 
 int64_t DibRowLen(int64_t width, int64_t bits) { return ((width * bits + 31) / 32) * 4; }
 
+// Row length of a framework bitmap; device-dependent bitmaps hold 32-bit pixels here.
 int32_t FrameworkRowLen(TBitmap* b) {
-    switch (b->GetPixelFormat()) {
-        case pf1bit: return _BitmapRowLen(b->GetWidth(), 1);
-        case pf4bit: return _BitmapRowLen(b->GetWidth(), 4);
-        case pf8bit: return _BitmapRowLen(b->GetWidth(), 8);
-        case pf15bit: case pf16bit: return _BitmapRowLen(b->GetWidth(), 16);
-        case pf24bit: return _BitmapRowLen(b->GetWidth(), 24);
-        default: return _BitmapRowLen(b->GetWidth(), 32);
-    }
+    const int32_t bits = _Pixelformat2BitCount(b->GetPixelFormat());
+    return _BitmapRowLen(b->GetWidth(), bits == 0 ? 32 : (bits == 15 ? 16 : bits));
 }
 
 // One channel of a bit-field pixel scaled to 8 bits: 5 bits give v shl 3, 6 bits v shl 2, more
@@ -181,6 +178,21 @@ int32_t _CopyDIB2BitmapEx(const uint8_t* Dib, size_t Length, TIEBaseBitmap* Bitm
     return d.bits;
 }
 
+int32_t _IECopyDIB2Bitmap2Ex(const uint8_t* Dib, size_t Length, TIEDibbitmap* Bitmap, const uint8_t* PixelData,
+                             size_t PixelDataLength) {
+    DibLayout d;
+    if (!Bitmap || !ParseDib(Dib, Length, PixelData, PixelDataLength, d)) return 0;
+    Bitmap->AllocateBits(d.width, d.height, d.bits == 1 ? 1 : 24);
+    if (!Bitmap->GetBits() || Bitmap->GetWidth() != d.width || Bitmap->GetHeight() != d.height) return 0;
+    // The drawing layer converts the depth; the header and colour table are read where they lie in
+    // the block, the rows where ParseDib found them.
+    HDRAWDIB context = IEDrawDibOpen();
+    BITMAPINFOHEADER* header = reinterpret_cast<BITMAPINFOHEADER*>(const_cast<uint8_t*>(Dib));
+    IEDrawDibDraw(context, Bitmap->GetDC(), 0, 0, d.width, d.height, header, d.rows, 0, 0, d.width, d.height, 0);
+    IEDrawDibClose(context);
+    return d.bits;
+}
+
 std::vector<uint8_t> _CopyBitmaptoDIBEx(TIEBaseBitmap* Bitmap, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     const int32_t width = Bitmap->GetWidth(), height = Bitmap->GetHeight();
     if (x2 == 0 || x2 > width) x2 = width;
@@ -220,7 +232,6 @@ TBitmap* IECloneBitmap(TBitmap* Source) {
 void IECopyBitmap(TBitmap* Source, TBitmap* Destination) {
     Destination->SetSize(1, 1);
     Destination->SetPixelFormat(Source->GetPixelFormat());
-    if (Source->GetPixelFormat() == pf1bit) Destination->SetMonochrome(Source->GetMonochrome());
     const int32_t w = Source->GetWidth(), h = Source->GetHeight();
     if (w <= 0 || h <= 0) return;
     Destination->SetSize(w, h);
@@ -263,4 +274,69 @@ int32_t _CopyDIB2Bitmap(const uint8_t* Dib, size_t Length, TBitmap* Bitmap, cons
     TIEBitmap wrapper;
     wrapper.EncapsulateTBitmap(Bitmap);
     return _CopyDIB2BitmapEx(Dib, Length, &wrapper, PixelData, PixelDataLength);
+}
+
+namespace {
+
+// The bounding box of the points, separators left out.
+TRect PolygonBox(const TPoint* points, int32_t count) {
+    TRect box{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    for (int32_t i = 0; i < count; ++i) {
+        if (points[i].X == IEPolygonSeparator) continue;
+        box.Left = std::min(box.Left, points[i].X);
+        box.Top = std::min(box.Top, points[i].Y);
+        box.Right = std::max(box.Right, points[i].X);
+        box.Bottom = std::max(box.Bottom, points[i].Y);
+    }
+    return box;
+}
+
+// Runs draw() once per polygon with the destination canvas clipped to that polygon.
+template <typename Draw>
+void ClippedToEachPolygon(TBitmap* dest, const TPoint* points, int32_t count, Draw draw) {
+    HDC dc = dest->GetCanvas()->GetHandle();
+    IEForEachPolygon(points, count, [&](const TPoint* p, int32_t n) {
+        HRGN region = CreatePolygonRgn(p, n, ALTERNATE);
+        SelectClipRgn(dc, region);
+        draw();
+        SelectClipRgn(dc, nullptr);
+        DeleteObject(region);
+    });
+}
+
+void GrowTo(TBitmap* b, int32_t width, int32_t height) {
+    if (b->GetWidth() < width || b->GetHeight() < height)
+        b->SetSize(std::max(b->GetWidth(), width), std::max(b->GetHeight(), height));
+}
+
+}  // namespace
+
+void _CopyPolygonToPoint(TBitmap* Source, const TPoint* Points, int32_t Count, TBitmap* Dest, TPoint Origin) {
+    if (Count < 3) return;
+    const TRect box = PolygonBox(Points, Count);
+    const int32_t w = box.Right - box.Left, h = box.Bottom - box.Top;
+    std::vector<TPoint> moved(Points, Points + Count);
+    for (TPoint& p : moved)
+        if (p.X != IEPolygonSeparator) p = TPoint{p.X - box.Left + Origin.X, p.Y - box.Top + Origin.Y};
+    GrowTo(Dest, w + Origin.X + 1, h + Origin.Y + 1);
+    ClippedToEachPolygon(Dest, moved.data(), Count, [&] {
+        Dest->GetCanvas()->CopyRect(Rect(Origin.X, Origin.Y, Origin.X + w, Origin.Y + h), Source->GetCanvas(), box);
+    });
+}
+
+void _CopyPointToPolygon(TBitmap* Source, const TPoint* Points, int32_t Count, TBitmap* Dest, TPoint Origin) {
+    if (Count < 3) return;
+    const TRect box = PolygonBox(Points, Count);
+    const int32_t w = box.Right - box.Left, h = box.Bottom - box.Top;
+    GrowTo(Dest, box.Right, box.Bottom);
+    ClippedToEachPolygon(Dest, Points, Count, [&] {
+        Dest->GetCanvas()->CopyRect(box, Source->GetCanvas(), Rect(Origin.X, Origin.Y, Origin.X + w, Origin.Y + h));
+    });
+}
+
+void _CopyPolygonBitmap(TBitmap* Dest, TBitmap* Source, int32_t x, int32_t y, const TPoint* Points, int32_t Count) {
+    ClippedToEachPolygon(Dest, Points, Count, [&] {
+        SetPolyFillMode(Dest->GetCanvas()->GetHandle(), ALTERNATE);
+        Dest->GetCanvas()->Draw(x, y, Source);
+    });
 }

@@ -13,6 +13,21 @@
 class TBitmap;
 class TIEDibbitmap;
 
+// A point whose X is this separates the polygons of one point list.
+inline constexpr int32_t IEPolygonSeparator = 0xFFFFF;
+
+// Calls Fn(first point, count) for every polygon of a point list, separators left out.
+template <typename Fn>
+void IEForEachPolygon(const TPoint* Points, int32_t Count, Fn fn) {
+    int32_t start = 0;
+    for (int32_t i = 0; i <= Count; ++i) {
+        if (i == Count || Points[i].X == IEPolygonSeparator) {
+            if (i > start) fn(Points + start, i - start);
+            start = i + 1;
+        }
+    }
+}
+
 // Copies Count 1-bit pixels from bit SourcePos of Source to bit DestPos of Dest (bits numbered from
 // the most significant bit of the first byte). Destination bits outside the run never change; no
 // byte of Source at or beyond SourceRowLen (counted from Source) is read.
@@ -43,6 +58,18 @@ std::vector<uint8_t> _CopyBitmaptoDIB(TBitmap* Bitmap, int32_t x1, int32_t y1, i
 // Loads a packed DIB into a framework bitmap (1 bit stays 1 bit, the rest becomes 24 bits).
 int32_t _CopyDIB2Bitmap(const uint8_t* Dib, size_t Length, TBitmap* Bitmap, const uint8_t* PixelData = nullptr,
                         size_t PixelDataLength = 0);
+
+// Loads a checked packed DIB into a DIB section through the drawing layer: 1 bit stays 1 bit, every
+// other depth becomes 24 bits. Returns the DIB's bits per pixel, 0 when refused.
+int32_t _IECopyDIB2Bitmap2Ex(const uint8_t* Dib, size_t Length, TIEDibbitmap* Bitmap, const uint8_t* PixelData = nullptr,
+                             size_t PixelDataLength = 0);
+
+// Copies the polygon-shaped area of Source (its bounding box) to Origin in Dest, which grows to hold it.
+void _CopyPolygonToPoint(TBitmap* Source, const TPoint* Points, int32_t Count, TBitmap* Dest, TPoint Origin);
+// Copies the area of Source at Origin into the polygon of Dest, which grows to hold it.
+void _CopyPointToPolygon(TBitmap* Source, const TPoint* Points, int32_t Count, TBitmap* Dest, TPoint Origin);
+// Draws Source at (x, y) on Dest, clipped to each polygon of the list.
+void _CopyPolygonBitmap(TBitmap* Dest, TBitmap* Source, int32_t x, int32_t y, const TPoint* Points, int32_t Count);
 
 void _CopyBGR_RGB(TRGB* Dest, const TRGB* Source, int32_t Count);
 void _BGR2RGB(TRGB* Pixels, int32_t Count);

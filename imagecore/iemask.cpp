@@ -111,13 +111,8 @@ int32_t TIEMask::DrawHorizontalLine(int32_t Value, int32_t xFrom, int32_t xTo, i
 }
 
 void TIEMask::DrawPolygon(int32_t Value, const TPoint* Points, int32_t Count) {
-    int32_t start = 0;
-    for (int32_t i = 0; i <= Count; ++i) {
-        if (i == Count || Points[i].X == PolygonSeparator) {
-            if (i > start) DrawSinglePolygon(Value, Points + start, i - start);
-            start = i + 1;
-        }
-    }
+    if (Count <= 0) return;
+    IEForEachPolygon(Points, Count, [&](const TPoint* p, int32_t n) { DrawSinglePolygon(Value, p, n); });
 }
 
 namespace {

@@ -16,7 +16,7 @@ class TIEMask : public TObject {
 public:
     // X1 and Y1 of an empty box.
     static constexpr int32_t EmptyBox = 2147483647;
-    // A point whose X is this separates the polygons of one point list.
+    // A point whose X is this separates the polygons of one point list (IEPolygonSeparator).
     static constexpr int32_t PolygonSeparator = 0xFFFFF;
 
     TIEMask();

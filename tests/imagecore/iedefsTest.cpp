@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "platform/vcl/Graphics.h"
+
 TEST(iedefs, RowLengthsArePaddedToWholeWords) {
     struct Case { int32_t width, bits, rowLen; };
     for (const Case& c : {Case{1, 1, 4}, Case{33, 1, 8}, Case{3, 24, 12}, Case{0, 24, 0}, Case{5, 8, 8},
@@ -51,4 +53,15 @@ TEST(iedefs, PixelRecordsArePackedAndFormatsKnowTheirBits) {
     EXPECT_EQ(IEPixelFormatBitCount[ie1g], 1);
     EXPECT_EQ(IEPixelFormatBitCount[ie16g], 16);
     EXPECT_EQ(IEPixelFormatBitCount[ie24RGB], 24);
+}
+
+TEST(iedefs, FrameworkPixelFormatsAndTheirBits) {
+    EXPECT_EQ(_Pixelformat2BitCount(pf15bit), 15);
+    EXPECT_EQ(_Pixelformat2BitCount(pfDevice), 0);
+    EXPECT_EQ(_Pixelformat2BitCount(pfCustom), 0);
+    EXPECT_EQ(_PixelFormat2RowLen(3, pf24bit), 12);
+    EXPECT_EQ(_PixelFormat2RowLen(33, pf1bit), 8);
+    EXPECT_EQ(_Bitcount2Pixelformat(32), pf32bit);
+    EXPECT_EQ(_Bitcount2Pixelformat(12), pfCustom);
+    EXPECT_EQ(_Bitcount2Pixelformat(0), pfCustom);
 }

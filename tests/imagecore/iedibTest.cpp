@@ -240,3 +240,72 @@ TEST(iedib, PackedDibsAgreeWithImageMagick) {
         EXPECT_TRUE(SamePixels(out, ref)) << bits << "-bit palette";
     }
 }
+
+#include "platform/vcl/Graphics.h"
+
+namespace {
+
+TBitmap* Filled(int32_t w, int32_t h, int32_t colour) {
+    auto* b = new TBitmap;
+    b->SetPixelFormat(pf24bit);
+    b->SetSize(w, h);
+    b->GetCanvas()->GetBrush()->SetColor(colour);
+    b->GetCanvas()->FillRect(Rect(0, 0, w, h));
+    return b;
+}
+
+}  // namespace
+
+TEST(iedib, FrameworkCopiesOfWholesAndRectangles) {
+    std::unique_ptr<TBitmap> src(Filled(5, 4, 0x123456));
+    src->GetCanvas()->SetPixels(4, 3, 0x0000FF);
+    TBitmap copy;
+    IECopyBitmap(src.get(), &copy);
+    EXPECT_EQ(copy.GetPixelFormat(), pf24bit);
+    EXPECT_EQ(copy.GetCanvas()->GetPixels(4, 3), 0x0000FF);
+    TBitmap empty, fromEmpty;
+    empty.SetPixelFormat(pf1bit);
+    IECopyBitmap(&empty, &fromEmpty);
+    EXPECT_EQ(fromEmpty.GetWidth(), 1);
+    EXPECT_EQ(fromEmpty.GetPixelFormat(), pf1bit);
+
+    TBitmap rect;
+    _CopyBitmapRect(src.get(), &rect, 3, 2, 0, 0);
+    EXPECT_EQ(rect.GetWidth(), 2);
+    EXPECT_EQ(rect.GetHeight(), 2);
+    EXPECT_EQ(rect.GetCanvas()->GetPixels(1, 1), 0x0000FF);
+    _CopyBitmapRect(src.get(), &rect, 0, 0, 50, 0);
+    EXPECT_EQ(rect.GetWidth(), 5) << "a right edge beyond the width stops at the width";
+}
+
+TEST(iedib, DibSectionsLoadEveryDepthThroughTheDrawingLayer) {
+    DibBuilder d(2, 1, 8, 0, 2);
+    d.rgbq(0, 0, 0);
+    d.rgbq(200, 100, 50);
+    d.raw({1, 0, 0, 0});
+    TIEDibbitmap dib;
+    EXPECT_EQ(_IECopyDIB2Bitmap2Ex(d.bytes.data(), d.bytes.size(), &dib), 8);
+    EXPECT_EQ(dib.GetBitCount(), 24);
+    EXPECT_EQ(static_cast<TRGB*>(dib.GetScanLine(0))[0], CreateRGB(200, 100, 50));
+    DibBuilder broken(2, 1, 8, 0, 2);
+    EXPECT_EQ(_IECopyDIB2Bitmap2Ex(broken.bytes.data(), broken.bytes.size(), &dib), 0);
+}
+
+TEST(iedib, PolygonCopiesClipEachShapeApartWithOneBox) {
+    std::unique_ptr<TBitmap> src(Filled(20, 10, 0x0000FF));
+    std::unique_ptr<TBitmap> dst(Filled(4, 4, 0));
+    // A square and a triangle sharing one bounding box (0, 0)-(12, 6).
+    const std::vector<TPoint> pts = {{0, 0}, {4, 0}, {4, 4}, {0, 4}, {IEPolygonSeparator, 0}, {8, 0}, {12, 6}, {8, 6}};
+    _CopyPolygonToPoint(src.get(), pts.data(), int32_t(pts.size()), dst.get(), TPoint{1, 1});
+    EXPECT_EQ(dst->GetWidth(), 14);
+    EXPECT_EQ(dst->GetHeight(), 8);
+    EXPECT_EQ(dst->GetCanvas()->GetPixels(2, 2), 0x0000FF) << "inside the square";
+    EXPECT_EQ(dst->GetCanvas()->GetPixels(7, 2), 0) << "between the shapes";
+    EXPECT_EQ(dst->GetCanvas()->GetPixels(10, 6), 0x0000FF) << "inside the triangle";
+    EXPECT_EQ(dst->GetCanvas()->GetPixels(10, 2), 0) << "beside the triangle";
+
+    std::unique_ptr<TBitmap> back(Filled(2, 2, 0));
+    _CopyPointToPolygon(src.get(), pts.data(), 4, back.get(), TPoint{0, 0});
+    EXPECT_EQ(back->GetWidth(), 4);
+    EXPECT_EQ(back->GetCanvas()->GetPixels(1, 1), 0x0000FF);
+}
