@@ -103,6 +103,7 @@ TEST(TIEBitmap, PixelAccessAndTheFullFlag) {
 
     b.Allocate(2, 2, ie8p);
     EXPECT_EQ(b.GetPaletteCount(), 256);
+    EXPECT_EQ(b.GetPalette(255), CreateRGB(0, 0, 0)) << "entries nobody wrote are black";
     b.SetPalette(7, CreateRGB(9, 8, 7));
     b.SetPalette(256, CreateRGB(1, 1, 1));  // ignored
     b.SetPixels_ie8(1, 1, 7);

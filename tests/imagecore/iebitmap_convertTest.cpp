@@ -127,8 +127,9 @@ TEST(TIEBitmapConvert, LosslessRoundTrips) {
             auto* row = static_cast<uint8_t*>(b.GetScanLine(y));
             auto* ref = static_cast<uint8_t*>(original.GetScanLine(y));
             EXPECT_EQ(std::memcmp(row, ref, size_t(bytes)), 0) << int(t.base) << " via " << int(t.via) << " y=" << y;
-            if (t.base == ie1g)
+            if (t.base == ie1g) {
                 EXPECT_EQ(row[4] & 0xF8, ref[4] & 0xF8) << "the five pixels of the last byte";
+            }
         }
     }
 }

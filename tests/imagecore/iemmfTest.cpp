@@ -123,6 +123,9 @@ TEST(TIEBitmapFileStorage, ALargePictureLivesInATemporaryFileWhileAllocated) {
         int32_t first;
         f.read(reinterpret_cast<char*>(&first), sizeof first);
         EXPECT_EQ(first, 11);
+        // Neighbouring rows come from the view already mapped, one row length apart.
+        auto* row3 = static_cast<uint8_t*>(b.GetScanLine(3));
+        EXPECT_EQ(static_cast<uint8_t*>(b.GetScanLine(4)) - row3, 6000);
         TIEBitmap copy;
         copy.SetLocation(ieMemory);
         copy.Assign(&b);
