@@ -102,7 +102,7 @@ inline void IESetAborting(TProgressRec& Progress) {
 // The interface the stretch, resampling and copy routines and the codecs reach pixels through.
 // Row 0 is the top row whatever the storage order; every stored row is padded to 4 bytes.
 class TIEBaseBitmap : public TObject {
-public:
+  public:
     virtual void* GetScanLine(int32_t Row) = 0;
     virtual int32_t GetBitCount() = 0;
     virtual int32_t GetHeight() = 0;

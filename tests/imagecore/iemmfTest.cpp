@@ -39,7 +39,7 @@ std::string Folder(const std::string& name) {
     return dir;
 }
 
-}  // namespace
+} // namespace
 
 TEST(TIEMemoryMapped, MakesMapsAndDeletesATemporaryFile) {
     TempPathScope scope(Folder("mmf"));
@@ -95,7 +95,7 @@ TEST(TIEMemoryMapped, ARelativeFolderWithoutSeparatorLiesInTheCurrentFolder) {
 }
 
 TEST(TIEBitmapFileStorage, ALargePictureLivesInATemporaryFileWhileAllocated) {
-    FreeMemoryScope memory(0);  // the threshold becomes 8,388,608 bytes
+    FreeMemoryScope memory(0); // the threshold becomes 8,388,608 bytes
     TempPathScope scope(Folder("bitmapfile"));
     std::string name;
     {
@@ -138,7 +138,7 @@ TEST(TIEBitmapFileStorage, AnUnusableTemporaryFolderKeepsThePictureInMemory) {
     FreeMemoryScope memory(0);
     const std::string base = Folder("notafolder");
     std::ofstream(base + "/file") << "x";
-    TempPathScope scope(base + "/file/sub");  // a path under a regular file can never be made
+    TempPathScope scope(base + "/file/sub"); // a path under a regular file can never be made
     TIEBitmap b;
     ASSERT_TRUE(b.Allocate(2000, 1500, ie24RGB));
     EXPECT_EQ(b.GetLocation(), ieMemory);
