@@ -161,8 +161,6 @@ std::unique_ptr<BitmapImpl> WrapBits(const BITMAPINFO* info, const void* bits, u
     return b;
 }
 
-uint32_t RawMask(int32_t bpp) { return bpp >= 32 ? 0xFFFFFFFF : (uint32_t(1) << bpp) - 1; }
-
 uint32_t RawToRgb(const BitmapImpl& b, uint32_t raw) {
     switch (b.bpp) {
     case 32:

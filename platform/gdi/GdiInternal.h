@@ -65,7 +65,6 @@ void DefaultMasks(int32_t bpp, uint32_t masks[3]);
 // 0x00RRGGBB (the byte order of a 32-bit BGRX pixel in memory).
 uint32_t RawToRgb(const BitmapImpl& b, uint32_t raw);
 uint32_t RgbToRaw(const BitmapImpl& b, uint32_t rgb); // nearest colour of the table for indexed formats
-uint32_t RawMask(int32_t bpp);
 inline uint32_t ColorRefToRgb(COLORREF c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
 inline COLORREF RgbToColorRef(uint32_t rgb) { return ColorRefToRgb(rgb); }
 
@@ -158,12 +157,6 @@ struct Pattern {
     std::vector<uint32_t> raw;
     std::vector<uint8_t> isBackground; // hatch background pixels (left alone in transparent mode)
     TPoint org;
-    uint32_t At(int32_t x, int32_t y) const {
-        int32_t px = (x - org.X) % w, py = (y - org.Y) % h;
-        if (px < 0) px += w;
-        if (py < 0) py += h;
-        return raw[size_t(py) * w + px];
-    }
     // n values of row y starting at column x0.
     void Row(int32_t y, int32_t x0, int32_t n, uint32_t* out) const;
 };
