@@ -17,7 +17,8 @@ constexpr int32_t kPhotoHeight = 4000;
 void FillPhoto(TIEBitmap& b) {
     for (int32_t y = 0; y < b.GetHeight(); ++y) {
         auto* row = static_cast<uint8_t*>(b.GetScanLine(y));
-        for (int32_t i = 0; i < b.GetRowLen(); ++i) row[i] = uint8_t(i * 7 + y);
+        for (int32_t i = 0; i < b.GetRowLen(); ++i)
+            row[i] = uint8_t(i * 7 + y);
     }
 }
 
@@ -57,7 +58,8 @@ void BM_IEBmpStretch6000x4000To1920x1080(benchmark::State& state) {
     source.SetSize(kPhotoWidth, kPhotoHeight);
     for (int32_t y = 0; y < kPhotoHeight; ++y) {
         auto* row = static_cast<uint8_t*>(source.GetScanLine(y));
-        for (int32_t i = 0; i < kPhotoWidth * 3; ++i) row[i] = uint8_t(i * 7 + y);
+        for (int32_t i = 0; i < kPhotoWidth * 3; ++i)
+            row[i] = uint8_t(i * 7 + y);
     }
     destination.SetPixelFormat(pf24bit);
     destination.SetSize(1920, 1080);
@@ -69,4 +71,4 @@ void BM_IEBmpStretch6000x4000To1920x1080(benchmark::State& state) {
 }
 BENCHMARK(BM_IEBmpStretch6000x4000To1920x1080)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace

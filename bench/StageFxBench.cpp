@@ -1,7 +1,8 @@
 // Frame time of every transition effect at 1920 x 1080, as the slide stage draws it (a 24-bit picture,
 // 32-bit for the pixel styles 118 to 122, into a 32-bit frame bitmap that holds the old picture), over
-// progress 1 to 99 in steps of 7, median per effect, and its ratio to one full-frame copy of the picture
-// into the frame measured in the same run. Run: build/bin/benchmarks --benchmark_filter=StageFx
+// progress 1 to 99 in steps of 7 (best of three draws each), median per effect, and its ratio to one
+// full-frame copy of the picture into the frame measured in the same run.
+// Run: build/bin/benchmarks --benchmark_filter=StageFx
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -32,14 +33,21 @@ std::unique_ptr<TBitmap> Picture(TPixelFormat pf, uint8_t seed) {
 
 HDC DC(TBitmap* b) { return b->GetCanvas()->GetHandle(); }
 
+// Each progress is drawn three times from the old picture and its best time kept, so that a busy
+// machine disturbs the median less.
 template <typename F>
 double MedianMs(F frame, TBitmap* display, TBitmap* old) {
     std::vector<double> times;
     for (int32_t p = 1; p <= 99; p += 7) {
-        BitBlt(DC(display), 0, 0, W, H, DC(old), 0, 0, SRCCOPY);
-        const auto start = std::chrono::steady_clock::now();
-        frame(p);
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        double best = 1e30;
+        for (int repeat = 0; repeat < 3; ++repeat) {
+            BitBlt(DC(display), 0, 0, W, H, DC(old), 0, 0, SRCCOPY);
+            const auto start = std::chrono::steady_clock::now();
+            frame(p);
+            const auto end = std::chrono::steady_clock::now();
+            best = std::min(best, std::chrono::duration<double, std::milli>(end - start).count());
+        }
+        times.push_back(best);
     }
     std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
     return times[times.size() / 2];

@@ -24,7 +24,7 @@ int64_t ThresholdFromFreeMemory() {
     return freeBytes == 0 ? kDefaultMemoryThreshold : freeBytes / 2;
 }
 
-}  // namespace
+} // namespace
 
 TIEBitmap::TIEBitmap() : MemoryMapping(std::make_unique<TIEMemoryMapped>()) {
     MemoryThreshold = ThresholdFromFreeMemory();
@@ -80,7 +80,8 @@ void TIEBitmap::AllocateImage() {
         PaletteCount = 256;
     }
     uint64_t size = uint64_t(RowLen) * uint64_t(Height);
-    if (Location == ieFile && size < (uint64_t(1) << 32) && int64_t(size) < MemoryThreshold) Location = ieMemory;
+    if (Location == ieFile && size < (uint64_t(1) << 32) && int64_t(size) < MemoryThreshold)
+        Location = ieMemory;
     if (Location == ieFile && !AllocateFileStorage(size)) Location = ieMemory;
     if (Location == ieMemory) {
         MemoryBits.reset(new (std::nothrow) uint8_t[size]);
@@ -97,12 +98,12 @@ bool TIEBitmap::AllocateFileStorage(uint64_t Size) { return MemoryMapping->Alloc
 
 void* TIEBitmap::GetScanLine(int32_t Row) {
     switch (Location) {
-        case ieMemory:
-            return MemoryBits ? MemoryBits.get() + int64_t(Height - 1 - Row) * RowLen : nullptr;
-        case ieFile:
-            return MapRow(Row);
-        case ieTBitmap:
-            return RowAddresses.empty() ? nullptr : RowAddresses[Row];
+    case ieMemory:
+        return MemoryBits ? MemoryBits.get() + int64_t(Height - 1 - Row) * RowLen : nullptr;
+    case ieFile:
+        return MapRow(Row);
+    case ieTBitmap:
+        return RowAddresses.empty() ? nullptr : RowAddresses[Row];
     }
     return nullptr;
 }
@@ -154,7 +155,8 @@ void TIEBitmap::SwitchTo(TIEBitmap* Target) {
 }
 
 void TIEBitmap::CopyRowsFrom(TIEBaseBitmap& Source, int32_t Rows, int32_t Bytes) {
-    for (int32_t r = 0; r < Rows; ++r) std::memcpy(GetScanLine(r), Source.GetScanLine(r), size_t(Bytes));
+    for (int32_t r = 0; r < Rows; ++r)
+        std::memcpy(GetScanLine(r), Source.GetScanLine(r), size_t(Bytes));
 }
 
 void TIEBitmap::SetWidth(int32_t Value) {
@@ -266,56 +268,60 @@ void TIEBitmap::SetPixels_ie24RGB(int32_t x, int32_t y, TRGB Value) {
 
 TRGB TIEBitmap::GetPixels(int32_t x, int32_t y) {
     switch (PixelFormat) {
-        case ie1g:
-            return GetPixels_ie1g(x, y) ? TRGB{255, 255, 255} : TRGB{0, 0, 0};
-        case ie8p:
-            return Palette[GetPixels_ie8(x, y)];
-        case ie8g: {
-            uint8_t v = GetPixels_ie8(x, y);
-            return TRGB{v, v, v};
-        }
-        case ie16g: {
-            uint8_t v = uint8_t(GetPixels_ie16g(x, y) >> 8);
-            return TRGB{v, v, v};
-        }
-        case ie24RGB:
-            return GetPixels_ie24RGB(x, y);
-        case ienull:
-            break;
+    case ie1g:
+        return GetPixels_ie1g(x, y) ? TRGB{255, 255, 255} : TRGB{0, 0, 0};
+    case ie8p:
+        return Palette[GetPixels_ie8(x, y)];
+    case ie8g: {
+        uint8_t v = GetPixels_ie8(x, y);
+        return TRGB{v, v, v};
+    }
+    case ie16g: {
+        uint8_t v = uint8_t(GetPixels_ie16g(x, y) >> 8);
+        return TRGB{v, v, v};
+    }
+    case ie24RGB:
+        return GetPixels_ie24RGB(x, y);
+    case ienull:
+        break;
     }
     return TRGB{0, 0, 0};
 }
 
 void TIEBitmap::Fill(int32_t Value) {
     switch (PixelFormat) {
-        case ie1g: {
-            uint8_t byte = Value > 0 ? 255 : uint8_t(Value);
-            for (int32_t r = 0; r < Height; ++r) std::memset(GetScanLine(r), byte, size_t(RowLen));
-            Full = Value != 0;
-            break;
+    case ie1g: {
+        uint8_t byte = Value > 0 ? 255 : uint8_t(Value);
+        for (int32_t r = 0; r < Height; ++r)
+            std::memset(GetScanLine(r), byte, size_t(RowLen));
+        Full = Value != 0;
+        break;
+    }
+    case ie8p:
+    case ie8g:
+        for (int32_t r = 0; r < Height; ++r)
+            std::memset(GetScanLine(r), uint8_t(Value), size_t(RowLen));
+        Full = Value == 255;
+        break;
+    case ie16g: {
+        uint16_t v = uint16_t(Value);
+        for (int32_t r = 0; r < Height; ++r) {
+            uint8_t* row = static_cast<uint8_t*>(GetScanLine(r));
+            for (int32_t x = 0; x < Width; ++x)
+                std::memcpy(row + int64_t(x) * 2, &v, 2);
         }
-        case ie8p:
-        case ie8g:
-            for (int32_t r = 0; r < Height; ++r) std::memset(GetScanLine(r), uint8_t(Value), size_t(RowLen));
-            Full = Value == 255;
-            break;
-        case ie16g: {
-            uint16_t v = uint16_t(Value);
-            for (int32_t r = 0; r < Height; ++r) {
-                uint8_t* row = static_cast<uint8_t*>(GetScanLine(r));
-                for (int32_t x = 0; x < Width; ++x) std::memcpy(row + int64_t(x) * 2, &v, 2);
-            }
-            Full = Value == 65535;
-            break;
-        }
-        case ie24RGB: {
-            TRGB c = TColor2TRGB(Value);
-            for (int32_t r = 0; r < Height; ++r) std::fill_n(static_cast<TRGB*>(GetScanLine(r)), Width, c);
-            Full = c == TRGB{255, 255, 255};
-            break;
-        }
-        case ienull:
-            break;
+        Full = Value == 65535;
+        break;
+    }
+    case ie24RGB: {
+        TRGB c = TColor2TRGB(Value);
+        for (int32_t r = 0; r < Height; ++r)
+            std::fill_n(static_cast<TRGB*>(GetScanLine(r)), Width, c);
+        Full = c == TRGB{255, 255, 255};
+        break;
+    }
+    case ienull:
+        break;
     }
 }
 

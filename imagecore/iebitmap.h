@@ -19,7 +19,7 @@ class TIEMemoryMapped;
 class TIEDibbitmap;
 
 class TIEBitmap : public TIEBaseBitmap {
-public:
+  public:
     TIEBitmap();
     // An alpha channel of the given size and storage, ie8g.
     TIEBitmap(int32_t ImageWidth, int32_t ImageHeight, TIELocation ImageLocation);
@@ -100,10 +100,10 @@ public:
     // Draws the source rectangle scaled into the destination rectangle of a 24-bit framework bitmap,
     // blended through the alpha channel when UseAlpha is set and the channel is not Full.
     void RenderToTBitmap(TBitmap* Bitmap, uint8_t** RowAddrs, const TRect* Clip, int32_t xDst, int32_t yDst,
-                         int32_t dxDst, int32_t dyDst, int32_t xSrc, int32_t ySrc, int32_t dxSrc, int32_t dySrc,
-                         bool UseAlpha, bool RepeatRows);
+                         int32_t dxDst, int32_t dyDst, int32_t xSrc, int32_t ySrc, int32_t dxSrc,
+                         int32_t dySrc, bool UseAlpha, bool RepeatRows);
 
-private:
+  private:
     void AllocateImage();
     bool AllocateFileStorage(uint64_t Size);
     void AllocateTBitmapStorage();
@@ -119,15 +119,15 @@ private:
     void ConvertTBitmapInPlace(TIEPixelFormat DestFormat);
     void AssignFormatToTBitmap(TIEBitmap& Source);
     void AssignFromOther(TObject* Source);
-    void RenderRow(uint8_t* Dest, int32_t SourceRow, int32_t xFirst, int32_t xLast, int32_t xDst, int32_t xSrc,
-                   uint32_t sx, bool Blend);
+    void RenderRow(uint8_t* Dest, int32_t SourceRow, int32_t xFirst, int32_t xLast, int32_t xDst,
+                   int32_t xSrc, uint32_t sx, bool Blend);
 
     std::unique_ptr<TIEMemoryMapped> MemoryMapping;
     int32_t Width = 0;
     int32_t Height = 0;
     int32_t BitCount = 0;
     uint8_t* CurrentView = nullptr;
-    uint64_t CurrentViewBase = 0;  // file offset of CurrentView
+    uint64_t CurrentViewBase = 0; // file offset of CurrentView
     uint64_t CurrentViewSize = 0;
     int32_t RowLen = 0;
     TIEPixelFormat PixelFormat = ienull;
@@ -147,7 +147,7 @@ private:
 // A device-independent section selected into its own memory device context, 1 or 24 bits, so that
 // the drawing layer can draw straight into pixels read row by row.
 class TIEDibbitmap : public TIEBaseBitmap {
-public:
+  public:
     TIEDibbitmap();
     ~TIEDibbitmap() override;
     TIEDibbitmap(const TIEDibbitmap&) = delete;
@@ -172,7 +172,7 @@ public:
     HBITMAP GetDIBSection() const { return DIBSection; }
     uint8_t* GetBits() const { return Bits; }
 
-private:
+  private:
     int32_t Width = 0;
     int32_t Height = 0;
     int32_t BitCount = 0;
@@ -184,7 +184,7 @@ private:
 
 // A plain block of bottom-up rows of any depth, the scratch planes of the resamplers.
 class TIEWorkBitmap : public TObject {
-public:
+  public:
     TIEWorkBitmap(int32_t BmpWidth, int32_t BmpHeight, int32_t BmpBitsPerPixel);
     ~TIEWorkBitmap() override;
     TIEWorkBitmap(const TIEWorkBitmap&) = delete;
@@ -195,11 +195,15 @@ public:
     void FreeBits();
     uint8_t* GetScanline(int32_t Row) { return Bits + int64_t(Height - 1 - Row) * RowLen; }
     uint8_t* GetPByte(int32_t Row, int32_t Col) { return GetScanline(Row) + Col; }
-    TRGB* GetPRGB(int32_t Row, int32_t Col) { return reinterpret_cast<TRGB*>(GetScanline(Row) + int64_t(Col) * 3); }
+    TRGB* GetPRGB(int32_t Row, int32_t Col) {
+        return reinterpret_cast<TRGB*>(GetScanline(Row) + int64_t(Col) * 3);
+    }
     int32_t* GetPInteger(int32_t Row, int32_t Col) {
         return reinterpret_cast<int32_t*>(GetScanline(Row) + int64_t(Col) * 4);
     }
-    float* GetPSingle(int32_t Row, int32_t Col) { return reinterpret_cast<float*>(GetScanline(Row) + int64_t(Col) * 4); }
+    float* GetPSingle(int32_t Row, int32_t Col) {
+        return reinterpret_cast<float*>(GetScanline(Row) + int64_t(Col) * 4);
+    }
     double* GetPDouble(int32_t Row, int32_t Col) {
         return reinterpret_cast<double*>(GetScanline(Row) + int64_t(Col) * 8);
     }
@@ -211,6 +215,6 @@ public:
     int32_t RowLen = 0;
     uint8_t* Bits = nullptr;
 
-private:
+  private:
     std::unique_ptr<uint8_t[]> Storage;
 };

@@ -15,7 +15,8 @@ void TIEBitmap::CopyFromTIEMask(TIEMask* Mask) {
     Allocate(Mask->GetWidth(), Mask->GetHeight(), bits == 1 ? ie1g : ie8g);
     // 8-bit mask rows are exactly Width bytes long; the bitmap's rows are padded.
     const int32_t bytes = std::min(RowLen, Mask->GetRowLen());
-    for (int32_t y = 0; y < Height; ++y) std::memcpy(GetScanLine(y), Mask->GetScanLine(y), size_t(bytes));
+    for (int32_t y = 0; y < Height; ++y)
+        std::memcpy(GetScanLine(y), Mask->GetScanLine(y), size_t(bytes));
     Full = Mask->GetFull();
 }
 
@@ -23,6 +24,7 @@ void TIEBitmap::CopyToTIEMask(TIEMask* Mask) {
     if (!Mask || (PixelFormat != ie1g && PixelFormat != ie8g)) return;
     Mask->AllocateBits(Width, Height, PixelFormat == ie1g ? 1 : 8);
     const int32_t bytes = std::min(RowLen, Mask->GetRowLen());
-    for (int32_t y = 0; y < Height; ++y) std::memcpy(Mask->GetScanLine(y), GetScanLine(y), size_t(bytes));
+    for (int32_t y = 0; y < Height; ++y)
+        std::memcpy(Mask->GetScanLine(y), GetScanLine(y), size_t(bytes));
     Mask->SetFull(Full);
 }

@@ -63,7 +63,8 @@ void TIEDibbitmap::CopyToTBitmap(TBitmap* Bitmap) {
     Bitmap->SetSize(1, 1);
     Bitmap->SetPixelFormat(BitCount == 1 ? pf1bit : pf24bit);
     Bitmap->SetSize(Width, Height);
-    for (int32_t y = 0; y < Height; ++y) std::memcpy(Bitmap->GetScanLine(y), GetScanLine(y), size_t(RowLen));
+    for (int32_t y = 0; y < Height; ++y)
+        std::memcpy(Bitmap->GetScanLine(y), GetScanLine(y), size_t(RowLen));
 }
 
 void TIEBitmap::CopyFromTDibBitmap(TIEDibbitmap* Dib) {

@@ -15,23 +15,30 @@ namespace {
 // The framework format that holds a pixel format (ie16g is held as 8 bits).
 TPixelFormat FrameworkFormat(TIEPixelFormat f) {
     switch (f) {
-        case ie1g: return pf1bit;
-        case ie8p: case ie8g: case ie16g: return pf8bit;
-        default: return pf24bit;
+    case ie1g:
+        return pf1bit;
+    case ie8p:
+    case ie8g:
+    case ie16g:
+        return pf8bit;
+    default:
+        return pf24bit;
     }
 }
 
 void WriteColourTable(TBitmap* b, const TRGB* colours, int32_t count) {
     RGBQUAD q[256] = {};
     count = std::clamp(count, 0, 256);
-    for (int32_t i = 0; i < count; ++i) q[i] = RGBQUAD{colours[i].b, colours[i].g, colours[i].r, 0};
+    for (int32_t i = 0; i < count; ++i)
+        q[i] = RGBQUAD{colours[i].b, colours[i].g, colours[i].r, 0};
     SetDIBColorTable(b->GetCanvas()->GetHandle(), 0, uint32_t(count), q);
 }
 
 void WriteGreyColourTable(TBitmap* b, int32_t count) {
     TRGB grey[256];
     const int32_t step = count > 1 ? 255 / (count - 1) : 0;
-    for (int32_t i = 0; i < count; ++i) grey[i] = TRGB{uint8_t(i * step), uint8_t(i * step), uint8_t(i * step)};
+    for (int32_t i = 0; i < count; ++i)
+        grey[i] = TRGB{uint8_t(i * step), uint8_t(i * step), uint8_t(i * step)};
     WriteColourTable(b, grey, count);
 }
 
@@ -39,7 +46,8 @@ void WriteGreyColourTable(TBitmap* b, int32_t count) {
 void ReadColourTable(TBitmap* b, TRGB* out, int32_t count) {
     RGBQUAD q[256] = {};
     GetDIBColorTable(b->GetCanvas()->GetHandle(), 0, uint32_t(count), q);
-    for (int32_t i = 0; i < count; ++i) out[i] = TRGB{q[i].rgbBlue, q[i].rgbGreen, q[i].rgbRed};
+    for (int32_t i = 0; i < count; ++i)
+        out[i] = TRGB{q[i].rgbBlue, q[i].rgbGreen, q[i].rgbRed};
 }
 
 // Makes a framework bitmap hold the given format at the given size, through 1 x 1 so that no
@@ -52,7 +60,7 @@ void Reformat(TBitmap* b, TIEPixelFormat f, int32_t w, int32_t h) {
     if (f == ie8g || f == ie16g) WriteGreyColourTable(b, 256);
 }
 
-}  // namespace
+} // namespace
 
 void TIEBitmap::ReleaseWrappedBitmap() {
     if (Encapsulated)
@@ -96,7 +104,8 @@ void TIEBitmap::SetTBitmapSize(int32_t NewWidth, int32_t NewHeight) {
 void TIEBitmap::BuildBitmapScanlines() {
     RowAddresses.assign(size_t(std::max(Height, 0)), nullptr);
     if (!WrappedBitmap || Width <= 0) return;
-    for (int32_t r = 0; r < Height; ++r) RowAddresses[r] = static_cast<uint8_t*>(WrappedBitmap->GetScanLine(r));
+    for (int32_t r = 0; r < Height; ++r)
+        RowAddresses[r] = static_cast<uint8_t*>(WrappedBitmap->GetScanLine(r));
 }
 
 void TIEBitmap::FreeBitmapScanlines() { RowAddresses.clear(); }
@@ -176,7 +185,8 @@ void TIEBitmap::CopyToTBitmap(TBitmap* Bitmap) {
         auto* dst = static_cast<uint8_t*>(Bitmap->GetScanLine(y));
         auto* src = static_cast<const uint8_t*>(GetScanLine(y));
         if (PixelFormat == ie16g)
-            for (int32_t x = 0; x < Width; ++x) dst[x] = src[2 * x + 1];
+            for (int32_t x = 0; x < Width; ++x)
+                dst[x] = src[2 * x + 1];
         else
             std::memcpy(dst, src, size_t(RowLen));
     }
@@ -191,45 +201,57 @@ struct FrameworkSource {
 
 FrameworkSource DescribeFramework(TBitmap* b) {
     switch (b->GetPixelFormat()) {
-        case pf1bit: return b->GetMonochrome() ? FrameworkSource{ie1g, 0} : FrameworkSource{ie8p, 2};
-        case pf4bit: return {ie8p, 16};
-        case pf8bit: return {ie8p, 256};
-        case pf15bit: case pf16bit: case pf24bit: case pf32bit: return {ie24RGB, 0};
-        default: return {ienull, 0};
+    case pf1bit:
+        return b->GetMonochrome() ? FrameworkSource{ie1g, 0} : FrameworkSource{ie8p, 2};
+    case pf4bit:
+        return {ie8p, 16};
+    case pf8bit:
+        return {ie8p, 256};
+    case pf15bit:
+    case pf16bit:
+    case pf24bit:
+    case pf32bit:
+        return {ie24RGB, 0};
+    default:
+        return {ienull, 0};
     }
 }
 
 void CopyFrameworkRow(TPixelFormat f, const uint8_t* src, uint8_t* dst, int32_t width, int32_t rowLen) {
     auto* out = reinterpret_cast<TRGB*>(dst);
     switch (f) {
-        case pf1bit:
-            for (int32_t x = 0; x < width; ++x) dst[x] = _GetPixelbw(src, x) ? 1 : 0;
-            break;
-        case pf4bit:
-            for (int32_t x = 0; x < width; ++x) dst[x] = (x & 1) ? src[x >> 1] & 0x0F : src[x >> 1] >> 4;
-            break;
-        case pf15bit:
-            for (int32_t x = 0; x < width; ++x) {
-                uint32_t v = uint32_t(src[2 * x] | src[2 * x + 1] << 8);
-                out[x] = TRGB{uint8_t((v & 31) << 3), uint8_t(((v >> 5) & 31) << 3), uint8_t(((v >> 10) & 31) << 3)};
-            }
-            break;
-        case pf16bit:
-            for (int32_t x = 0; x < width; ++x) {
-                uint32_t v = uint32_t(src[2 * x] | src[2 * x + 1] << 8);
-                out[x] = TRGB{uint8_t((v & 31) << 3), uint8_t(((v >> 5) & 63) << 2), uint8_t((v >> 11) << 3)};
-            }
-            break;
-        case pf32bit:
-            for (int32_t x = 0; x < width; ++x) out[x] = TRGB{src[4 * x], src[4 * x + 1], src[4 * x + 2]};
-            break;
-        default:
-            std::memcpy(dst, src, size_t(rowLen));
-            break;
+    case pf1bit:
+        for (int32_t x = 0; x < width; ++x)
+            dst[x] = _GetPixelbw(src, x) ? 1 : 0;
+        break;
+    case pf4bit:
+        for (int32_t x = 0; x < width; ++x)
+            dst[x] = (x & 1) ? src[x >> 1] & 0x0F : src[x >> 1] >> 4;
+        break;
+    case pf15bit:
+        for (int32_t x = 0; x < width; ++x) {
+            uint32_t v = uint32_t(src[2 * x] | src[2 * x + 1] << 8);
+            out[x] =
+                TRGB{uint8_t((v & 31) << 3), uint8_t(((v >> 5) & 31) << 3), uint8_t(((v >> 10) & 31) << 3)};
+        }
+        break;
+    case pf16bit:
+        for (int32_t x = 0; x < width; ++x) {
+            uint32_t v = uint32_t(src[2 * x] | src[2 * x + 1] << 8);
+            out[x] = TRGB{uint8_t((v & 31) << 3), uint8_t(((v >> 5) & 63) << 2), uint8_t((v >> 11) << 3)};
+        }
+        break;
+    case pf32bit:
+        for (int32_t x = 0; x < width; ++x)
+            out[x] = TRGB{src[4 * x], src[4 * x + 1], src[4 * x + 2]};
+        break;
+    default:
+        std::memcpy(dst, src, size_t(rowLen));
+        break;
     }
 }
 
-}  // namespace
+} // namespace
 
 void TIEBitmap::CopyFromTBitmap(TBitmap* Bitmap) {
     if (!Bitmap) return;
@@ -255,14 +277,14 @@ void TIEBitmap::CopyFromTBitmap(TBitmap* Bitmap) {
     const TPixelFormat f = Bitmap->GetPixelFormat();
     for (int32_t y = 0; y < Height; ++y)
         CopyFrameworkRow(f == pf1bit && source.format == ie1g ? pf24bit : f,
-                         static_cast<const uint8_t*>(Bitmap->GetScanLine(y)), static_cast<uint8_t*>(GetScanLine(y)),
-                         Width, RowLen);
+                         static_cast<const uint8_t*>(Bitmap->GetScanLine(y)),
+                         static_cast<uint8_t*>(GetScanLine(y)), Width, RowLen);
     Full = false;
 }
 
-void TIEBitmap::RenderToTBitmap(TBitmap* Bitmap, uint8_t** RowAddrs, const TRect* Clip, int32_t xDst, int32_t yDst,
-                                int32_t dxDst, int32_t dyDst, int32_t xSrc, int32_t ySrc, int32_t dxSrc, int32_t dySrc,
-                                bool UseAlpha, bool RepeatRows) {
+void TIEBitmap::RenderToTBitmap(TBitmap* Bitmap, uint8_t** RowAddrs, const TRect* Clip, int32_t xDst,
+                                int32_t yDst, int32_t dxDst, int32_t dyDst, int32_t xSrc, int32_t ySrc,
+                                int32_t dxSrc, int32_t dySrc, bool UseAlpha, bool RepeatRows) {
     if (!Bitmap || dxDst == 0 || dyDst == 0 || Bitmap->GetPixelFormat() != pf24bit) return;
     if (PixelFormat != ie1g && PixelFormat != ie24RGB) return;
     try {
@@ -285,8 +307,8 @@ void TIEBitmap::RenderToTBitmap(TBitmap* Bitmap, uint8_t** RowAddrs, const TRect
             if (RepeatRows && sourceRow == lastSource && lastDest) {
                 std::memcpy(dest, lastDest, size_t(destRowLen));
             } else {
-                RenderRow(dest, sourceRow, std::max(xDst, std::max(clip.Left, 0)), std::min(lastCol, clip.Right), xDst,
-                          xSrc, sx, blend);
+                RenderRow(dest, sourceRow, std::max(xDst, std::max(clip.Left, 0)),
+                          std::min(lastCol, clip.Right), xDst, xSrc, sx, blend);
             }
             lastSource = sourceRow;
             lastDest = dest;
@@ -296,8 +318,8 @@ void TIEBitmap::RenderToTBitmap(TBitmap* Bitmap, uint8_t** RowAddrs, const TRect
     }
 }
 
-void TIEBitmap::RenderRow(uint8_t* Dest, int32_t SourceRow, int32_t xFirst, int32_t xLast, int32_t xDst, int32_t xSrc,
-                          uint32_t sx, bool Blend) {
+void TIEBitmap::RenderRow(uint8_t* Dest, int32_t SourceRow, int32_t xFirst, int32_t xLast, int32_t xDst,
+                          int32_t xSrc, uint32_t sx, bool Blend) {
     if (xLast < xFirst) return;
     // The alpha row is copied first: a file-stored alpha channel's row would not survive the
     // picture's own row access.

@@ -10,6 +10,9 @@
 #include "platform/rtl/System.h"
 
 class TCriticalSection;
+// The framework bitmap's pixel format (pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit,
+// pf32bit, pfCustom), declared by the framework's graphics unit.
+enum TPixelFormat : uint8_t;
 
 enum TIEPixelFormat : uint8_t { ienull, ie1g, ie8p, ie8g, ie16g, ie24RGB };
 
@@ -99,7 +102,7 @@ inline void IESetAborting(TProgressRec& Progress) {
 // The interface the stretch, resampling and copy routines and the codecs reach pixels through.
 // Row 0 is the top row whatever the storage order; every stored row is padded to 4 bytes.
 class TIEBaseBitmap : public TObject {
-public:
+  public:
     virtual void* GetScanLine(int32_t Row) = 0;
     virtual int32_t GetBitCount() = 0;
     virtual int32_t GetHeight() = 0;
@@ -123,6 +126,11 @@ extern std::string DefTEMPPATH;
 
 // Bytes of a stored row: width * bits rounded up to whole 32-bit words, computed in 32 bits.
 int32_t _BitmapRowLen(int32_t Width, int32_t BitCount);
+// Bits per pixel of a framework pixel format; 0 for pfDevice and pfCustom.
+int32_t _Pixelformat2BitCount(TPixelFormat Format);
+int32_t _PixelFormat2RowLen(int32_t Width, TPixelFormat Format);
+// 1, 4, 8, 15, 16, 24 and 32 to their framework format; any other count gives pfCustom.
+TPixelFormat _Bitcount2Pixelformat(int32_t BitCount);
 // Bits needed for n colours: -1 for 0, k for 2^k, otherwise ceil(log2 n).
 int32_t _NColToBitsPixel(int32_t NCol);
 // 2^(bits * samples); 0 samples give 1.

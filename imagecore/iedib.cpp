@@ -2,10 +2,12 @@
 #include "imagecore/iedib.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <utility>
 
 #include "imagecore/iebitmap.h"
+#include "imagecore/iedraw.h"
 #include "imagecore/iepixel.h"
 #include "platform/vcl/Graphics.h"
 
@@ -25,19 +27,21 @@ void _CopyBits(uint8_t* Dest, const uint8_t* Source, int32_t DestPos, int32_t So
         int32_t shift = int32_t(p - byteIndex * 8);
         uint32_t window = (sourceByte(byteIndex) << 8) | sourceByte(byteIndex + 1);
         auto value = uint8_t(window >> (8 - shift));
-        int64_t first = std::max<int64_t>(d - 8 * k, 0);               // first bit of the run in this byte
-        int64_t last = std::min<int64_t>(d + int64_t(Count) - 8 * k, 8);  // one past its last bit
+        int64_t first = std::max<int64_t>(d - 8 * k, 0);                 // first bit of the run in this byte
+        int64_t last = std::min<int64_t>(d + int64_t(Count) - 8 * k, 8); // one past its last bit
         auto mask = uint8_t((0xFFu >> first) & ~(0xFFu >> last));
         Dest[k] = uint8_t((Dest[k] & ~mask) | (value & mask));
     }
 }
 
 void _CopyBGR_RGB(TRGB* Dest, const TRGB* Source, int32_t Count) {
-    for (int32_t i = 0; i < Count; ++i) Dest[i] = TRGB{Source[i].r, Source[i].g, Source[i].b};
+    for (int32_t i = 0; i < Count; ++i)
+        Dest[i] = TRGB{Source[i].r, Source[i].g, Source[i].b};
 }
 
 void _BGR2RGB(TRGB* Pixels, int32_t Count) {
-    for (int32_t i = 0; i < Count; ++i) std::swap(Pixels[i].b, Pixels[i].r);
+    for (int32_t i = 0; i < Count; ++i)
+        std::swap(Pixels[i].b, Pixels[i].r);
 }
 
 namespace {
@@ -45,10 +49,13 @@ namespace {
 constexpr size_t kHeaderSize = 40;
 constexpr uint32_t kBitFields = 3;
 
-uint32_t Read32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t Read32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 uint16_t Read16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 void Write32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        p[i] = uint8_t(v >> (8 * i));
 }
 void Write16(uint8_t* p, uint16_t v) {
     p[0] = uint8_t(v);
@@ -57,15 +64,10 @@ void Write16(uint8_t* p, uint16_t v) {
 
 int64_t DibRowLen(int64_t width, int64_t bits) { return ((width * bits + 31) / 32) * 4; }
 
+// Row length of a framework bitmap; device-dependent bitmaps hold 32-bit pixels here.
 int32_t FrameworkRowLen(TBitmap* b) {
-    switch (b->GetPixelFormat()) {
-        case pf1bit: return _BitmapRowLen(b->GetWidth(), 1);
-        case pf4bit: return _BitmapRowLen(b->GetWidth(), 4);
-        case pf8bit: return _BitmapRowLen(b->GetWidth(), 8);
-        case pf15bit: case pf16bit: return _BitmapRowLen(b->GetWidth(), 16);
-        case pf24bit: return _BitmapRowLen(b->GetWidth(), 24);
-        default: return _BitmapRowLen(b->GetWidth(), 32);
-    }
+    const int32_t bits = _Pixelformat2BitCount(b->GetPixelFormat());
+    return _BitmapRowLen(b->GetWidth(), bits == 0 ? 32 : (bits == 15 ? 16 : bits));
 }
 
 // One channel of a bit-field pixel scaled to 8 bits: 5 bits give v shl 3, 6 bits v shl 2, more
@@ -73,7 +75,8 @@ int32_t FrameworkRowLen(TBitmap* b) {
 uint8_t MaskedChannel(uint32_t pixel, uint32_t mask) {
     if (mask == 0) return 0;
     int32_t low = 0;
-    while (!(mask & (1u << low))) ++low;
+    while (!(mask & (1u << low)))
+        ++low;
     int32_t n = _GetBitCount(mask);
     uint32_t v = (pixel & mask) >> low;
     return uint8_t(n >= 8 ? v >> (n - 8) : v << (8 - n));
@@ -91,7 +94,8 @@ struct DibLayout {
 
 // Reads and checks the header, palette and masks of an untrusted packed DIB; false when anything
 // does not fit the block or the format is one this loader does not read.
-bool ParseDib(const uint8_t* dib, size_t length, const uint8_t* pixelData, size_t pixelDataLength, DibLayout& out) {
+bool ParseDib(const uint8_t* dib, size_t length, const uint8_t* pixelData, size_t pixelDataLength,
+              DibLayout& out) {
     if (!dib || length < kHeaderSize) return false;
     const uint32_t headerSize = Read32(dib);
     if (headerSize < kHeaderSize || headerSize > length) return false;
@@ -110,10 +114,12 @@ bool ParseDib(const uint8_t* dib, size_t length, const uint8_t* pixelData, size_
     uint64_t offset = headerSize;
     if (bitFields && headerSize == kHeaderSize) {
         if (offset + 12 > length) return false;
-        for (int i = 0; i < 3; ++i) out.masks[i] = Read32(dib + offset + 4 * i);
+        for (int i = 0; i < 3; ++i)
+            out.masks[i] = Read32(dib + offset + 4 * i);
         offset += 12;
     } else if (bitFields) {
-        for (int i = 0; i < 3; ++i) out.masks[i] = Read32(dib + kHeaderSize + 4 * i);
+        for (int i = 0; i < 3; ++i)
+            out.masks[i] = Read32(dib + kHeaderSize + 4 * i);
     }
     uint64_t entries = coloursUsed ? coloursUsed : (out.bits <= 8 ? (1u << out.bits) : 0);
     if (offset + entries * 4 > length) return false;
@@ -137,31 +143,35 @@ bool ParseDib(const uint8_t* dib, size_t length, const uint8_t* pixelData, size_
 void ConvertDibRow(const DibLayout& d, const uint8_t* src, uint8_t* dst, int32_t dstLen) {
     auto* out = reinterpret_cast<TRGB*>(dst);
     switch (d.bits) {
-        case 1:
-            std::memcpy(dst, src, size_t(std::min<int64_t>(d.rowLen, dstLen)));
-            break;
-        case 4:
-            for (int32_t x = 0; x < d.width; ++x) out[x] = d.palette[(x & 1) ? src[x >> 1] & 0x0F : src[x >> 1] >> 4];
-            break;
-        case 8:
-            for (int32_t x = 0; x < d.width; ++x) out[x] = d.palette[src[x]];
-            break;
-        case 16:
-            for (int32_t x = 0; x < d.width; ++x) {
-                uint32_t p = Read16(src + 2 * x);
-                out[x] = TRGB{MaskedChannel(p, d.masks[2]), MaskedChannel(p, d.masks[1]), MaskedChannel(p, d.masks[0])};
-            }
-            break;
-        case 24:
-            std::memcpy(dst, src, size_t(d.width) * 3);
-            break;
-        case 32:
-            for (int32_t x = 0; x < d.width; ++x) out[x] = TRGB{src[4 * x], src[4 * x + 1], src[4 * x + 2]};
-            break;
+    case 1:
+        std::memcpy(dst, src, size_t(std::min<int64_t>(d.rowLen, dstLen)));
+        break;
+    case 4:
+        for (int32_t x = 0; x < d.width; ++x)
+            out[x] = d.palette[(x & 1) ? src[x >> 1] & 0x0F : src[x >> 1] >> 4];
+        break;
+    case 8:
+        for (int32_t x = 0; x < d.width; ++x)
+            out[x] = d.palette[src[x]];
+        break;
+    case 16:
+        for (int32_t x = 0; x < d.width; ++x) {
+            uint32_t p = Read16(src + 2 * x);
+            out[x] = TRGB{MaskedChannel(p, d.masks[2]), MaskedChannel(p, d.masks[1]),
+                          MaskedChannel(p, d.masks[0])};
+        }
+        break;
+    case 24:
+        std::memcpy(dst, src, size_t(d.width) * 3);
+        break;
+    case 32:
+        for (int32_t x = 0; x < d.width; ++x)
+            out[x] = TRGB{src[4 * x], src[4 * x + 1], src[4 * x + 2]};
+        break;
     }
 }
 
-}  // namespace
+} // namespace
 
 int32_t _CopyDIB2BitmapEx(const uint8_t* Dib, size_t Length, TIEBaseBitmap* Bitmap, const uint8_t* PixelData,
                           size_t PixelDataLength) {
@@ -176,12 +186,30 @@ int32_t _CopyDIB2BitmapEx(const uint8_t* Dib, size_t Length, TIEBaseBitmap* Bitm
         auto* dst = static_cast<uint8_t*>(Bitmap->GetScanLine(d.topDown ? i : d.height - 1 - i));
         ConvertDibRow(d, d.rows + int64_t(i) * d.rowLen, dst, rowLen);
         if (invert)
-            for (int32_t k = 0; k < rowLen; ++k) dst[k] = uint8_t(~dst[k]);
+            for (int32_t k = 0; k < rowLen; ++k)
+                dst[k] = uint8_t(~dst[k]);
     }
     return d.bits;
 }
 
-std::vector<uint8_t> _CopyBitmaptoDIBEx(TIEBaseBitmap* Bitmap, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+int32_t _IECopyDIB2Bitmap2Ex(const uint8_t* Dib, size_t Length, TIEDibbitmap* Bitmap,
+                             const uint8_t* PixelData, size_t PixelDataLength) {
+    DibLayout d;
+    if (!Bitmap || !ParseDib(Dib, Length, PixelData, PixelDataLength, d)) return 0;
+    Bitmap->AllocateBits(d.width, d.height, d.bits == 1 ? 1 : 24);
+    if (!Bitmap->GetBits() || Bitmap->GetWidth() != d.width || Bitmap->GetHeight() != d.height) return 0;
+    // The drawing layer converts the depth; the header and colour table are read where they lie in
+    // the block, the rows where ParseDib found them.
+    HDRAWDIB context = IEDrawDibOpen();
+    BITMAPINFOHEADER* header = reinterpret_cast<BITMAPINFOHEADER*>(const_cast<uint8_t*>(Dib));
+    IEDrawDibDraw(context, Bitmap->GetDC(), 0, 0, d.width, d.height, header, d.rows, 0, 0, d.width, d.height,
+                  0);
+    IEDrawDibClose(context);
+    return d.bits;
+}
+
+std::vector<uint8_t> _CopyBitmaptoDIBEx(TIEBaseBitmap* Bitmap, int32_t x1, int32_t y1, int32_t x2,
+                                        int32_t y2) {
     const int32_t width = Bitmap->GetWidth(), height = Bitmap->GetHeight();
     if (x2 == 0 || x2 > width) x2 = width;
     if (y2 == 0 || y2 > height) y2 = height;
@@ -220,7 +248,6 @@ TBitmap* IECloneBitmap(TBitmap* Source) {
 void IECopyBitmap(TBitmap* Source, TBitmap* Destination) {
     Destination->SetSize(1, 1);
     Destination->SetPixelFormat(Source->GetPixelFormat());
-    if (Source->GetPixelFormat() == pf1bit) Destination->SetMonochrome(Source->GetMonochrome());
     const int32_t w = Source->GetWidth(), h = Source->GetHeight();
     if (w <= 0 || h <= 0) return;
     Destination->SetSize(w, h);
@@ -263,4 +290,72 @@ int32_t _CopyDIB2Bitmap(const uint8_t* Dib, size_t Length, TBitmap* Bitmap, cons
     TIEBitmap wrapper;
     wrapper.EncapsulateTBitmap(Bitmap);
     return _CopyDIB2BitmapEx(Dib, Length, &wrapper, PixelData, PixelDataLength);
+}
+
+namespace {
+
+// The bounding box of the points, separators left out.
+TRect PolygonBox(const TPoint* points, int32_t count) {
+    TRect box{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    for (int32_t i = 0; i < count; ++i) {
+        if (points[i].X == IEPolygonSeparator) continue;
+        box.Left = std::min(box.Left, points[i].X);
+        box.Top = std::min(box.Top, points[i].Y);
+        box.Right = std::max(box.Right, points[i].X);
+        box.Bottom = std::max(box.Bottom, points[i].Y);
+    }
+    return box;
+}
+
+// Runs draw() once per polygon with the destination canvas clipped to that polygon.
+template <typename Draw>
+void ClippedToEachPolygon(TBitmap* dest, const TPoint* points, int32_t count, Draw draw) {
+    HDC dc = dest->GetCanvas()->GetHandle();
+    IEForEachPolygon(points, count, [&](const TPoint* p, int32_t n) {
+        HRGN region = CreatePolygonRgn(p, n, ALTERNATE);
+        SelectClipRgn(dc, region);
+        draw();
+        SelectClipRgn(dc, nullptr);
+        DeleteObject(region);
+    });
+}
+
+void GrowTo(TBitmap* b, int32_t width, int32_t height) {
+    if (b->GetWidth() < width || b->GetHeight() < height)
+        b->SetSize(std::max(b->GetWidth(), width), std::max(b->GetHeight(), height));
+}
+
+} // namespace
+
+void _CopyPolygonToPoint(TBitmap* Source, const TPoint* Points, int32_t Count, TBitmap* Dest, TPoint Origin) {
+    if (Count < 3) return;
+    const TRect box = PolygonBox(Points, Count);
+    const int32_t w = box.Right - box.Left, h = box.Bottom - box.Top;
+    std::vector<TPoint> moved(Points, Points + Count);
+    for (TPoint& p : moved)
+        if (p.X != IEPolygonSeparator) p = TPoint{p.X - box.Left + Origin.X, p.Y - box.Top + Origin.Y};
+    GrowTo(Dest, w + Origin.X + 1, h + Origin.Y + 1);
+    ClippedToEachPolygon(Dest, moved.data(), Count, [&] {
+        Dest->GetCanvas()->CopyRect(Rect(Origin.X, Origin.Y, Origin.X + w, Origin.Y + h), Source->GetCanvas(),
+                                    box);
+    });
+}
+
+void _CopyPointToPolygon(TBitmap* Source, const TPoint* Points, int32_t Count, TBitmap* Dest, TPoint Origin) {
+    if (Count < 3) return;
+    const TRect box = PolygonBox(Points, Count);
+    const int32_t w = box.Right - box.Left, h = box.Bottom - box.Top;
+    GrowTo(Dest, box.Right, box.Bottom);
+    ClippedToEachPolygon(Dest, Points, Count, [&] {
+        Dest->GetCanvas()->CopyRect(box, Source->GetCanvas(),
+                                    Rect(Origin.X, Origin.Y, Origin.X + w, Origin.Y + h));
+    });
+}
+
+void _CopyPolygonBitmap(TBitmap* Dest, TBitmap* Source, int32_t x, int32_t y, const TPoint* Points,
+                        int32_t Count) {
+    ClippedToEachPolygon(Dest, Points, Count, [&] {
+        SetPolyFillMode(Dest->GetCanvas()->GetHandle(), ALTERNATE);
+        Dest->GetCanvas()->Draw(x, y, Source);
+    });
 }

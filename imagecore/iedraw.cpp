@@ -24,9 +24,11 @@ int32_t ShadowGrey(double f) { return int32_t(std::exp(f) / std::exp(1.0) * 255)
 
 void SetGreyPen(TCanvas* canvas, int32_t g) { canvas->GetPen()->SetColor(g | g << 8 | g << 16); }
 
-void SetGreyPixel(TCanvas* canvas, int32_t x, int32_t y, int32_t g) { canvas->SetPixels(x, y, g | g << 8 | g << 16); }
+void SetGreyPixel(TCanvas* canvas, int32_t x, int32_t y, int32_t g) {
+    canvas->SetPixels(x, y, g | g << 8 | g << 16);
+}
 
-}  // namespace
+} // namespace
 
 HDRAWDIB IEDrawDibOpen() {
     ++gOpenContexts;
@@ -45,8 +47,8 @@ int32_t IEDrawDibOpenCount() { return gOpenContexts.load(); }
 uint32_t IEDrawDibRealize(HDRAWDIB, HDC, bool) { return 0; }
 
 bool IEDrawDibDraw(HDRAWDIB hdd, HDC hdc, int32_t xDst, int32_t yDst, int32_t dxDst, int32_t dyDst,
-                   BITMAPINFOHEADER* lpbi, const void* lpBits, int32_t xSrc, int32_t ySrc, int32_t dxSrc, int32_t dySrc,
-                   uint32_t) {
+                   BITMAPINFOHEADER* lpbi, const void* lpBits, int32_t xSrc, int32_t ySrc, int32_t dxSrc,
+                   int32_t dySrc, uint32_t) {
     if (!hdd) return false;
     return StretchBits(hdc, xDst, yDst, dxDst, dyDst, lpbi, lpBits, xSrc, ySrc, dxSrc, dySrc);
 }
@@ -56,66 +58,70 @@ bool DrawDibDrawEmu(HDRAWDIB hdd, HDC hdc, int32_t xDst, int32_t yDst, int32_t d
                     int32_t dySrc, uint32_t wFlags) {
     HDRAWDIB own = !hdd && lpbi->biBitCount == 24 ? IEDrawDibOpen() : nullptr;
     HDRAWDIB used = hdd ? hdd : own;
-    bool done = used ? IEDrawDibDraw(used, hdc, xDst, yDst, dxDst, dyDst, lpbi, lpBits, xSrc, ySrc, dxSrc, dySrc, wFlags)
+    bool done = used ? IEDrawDibDraw(used, hdc, xDst, yDst, dxDst, dyDst, lpbi, lpBits, xSrc, ySrc, dxSrc,
+                                     dySrc, wFlags)
                      : StretchBits(hdc, xDst, yDst, dxDst, dyDst, lpbi, lpBits, xSrc, ySrc, dxSrc, dySrc);
     if (own) IEDrawDibClose(own);
     return done;
 }
 
-bool DrawDibDraw2(HDRAWDIB, HDC hdc, int32_t xDst, int32_t yDst, int32_t dxDst, int32_t dyDst, BITMAPINFOHEADER* lpbi,
-                  const void* lpBits, int32_t xSrc, int32_t ySrc, int32_t dxSrc, int32_t dySrc, uint32_t) {
+bool DrawDibDraw2(HDRAWDIB, HDC hdc, int32_t xDst, int32_t yDst, int32_t dxDst, int32_t dyDst,
+                  BITMAPINFOHEADER* lpbi, const void* lpBits, int32_t xSrc, int32_t ySrc, int32_t dxSrc,
+                  int32_t dySrc, uint32_t) {
     return StretchBits(hdc, xDst, yDst, dxDst, dyDst, lpbi, lpBits, xSrc, ySrc, dxSrc, dySrc);
 }
 
-void IERightShadow(TCanvas* Canvas, int32_t x1, int32_t y1, int32_t x2, int32_t y2, TIEShadowType ShadowType) {
+void IERightShadow(TCanvas* Canvas, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                   TIEShadowType ShadowType) {
     const int32_t w = x2 - x1 + 1, h = y2 - y1 + 1;
     switch (ShadowType) {
-        case iestNone:
-            break;
-        case iestSolid:
-            Canvas->FillRect(Rect(x1, y1 + w, x2, y2 + 1));
-            break;
-        case iestSmooth1:
-            for (int32_t i = 0; i < w; ++i) {
-                SetGreyPen(Canvas, ShadowGrey(double(i) / w));
-                Canvas->MoveTo(x1 + i, y1 + w);
-                Canvas->LineTo(x1 + i, y2 - w + i + 3);
-            }
-            break;
-        case iestSmooth2:
-            for (int32_t k = 0, s = 0; k <= h; ++k) {
-                const int32_t edge = std::clamp(ShadowGrey(double(h - 3 * k) / h), 0, 255);
-                if (k > h - w + 1) ++s;
-                for (int32_t i = s; i <= w; ++i)
-                    SetGreyPixel(Canvas, x1 + i, y1 + k, std::max(ShadowGrey(double(i) / w), edge));
-            }
-            break;
+    case iestNone:
+        break;
+    case iestSolid:
+        Canvas->FillRect(Rect(x1, y1 + w, x2, y2 + 1));
+        break;
+    case iestSmooth1:
+        for (int32_t i = 0; i < w; ++i) {
+            SetGreyPen(Canvas, ShadowGrey(double(i) / w));
+            Canvas->MoveTo(x1 + i, y1 + w);
+            Canvas->LineTo(x1 + i, y2 - w + i + 3);
+        }
+        break;
+    case iestSmooth2:
+        for (int32_t k = 0, s = 0; k <= h; ++k) {
+            const int32_t edge = std::clamp(ShadowGrey(double(h - 3 * k) / h), 0, 255);
+            if (k > h - w + 1) ++s;
+            for (int32_t i = s; i <= w; ++i)
+                SetGreyPixel(Canvas, x1 + i, y1 + k, std::max(ShadowGrey(double(i) / w), edge));
+        }
+        break;
     }
 }
 
-void IEBottomShadow(TCanvas* Canvas, int32_t x1, int32_t y1, int32_t x2, int32_t y2, TIEShadowType ShadowType) {
+void IEBottomShadow(TCanvas* Canvas, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                    TIEShadowType ShadowType) {
     const int32_t w = x2 - x1 + 1, h = y2 - y1 + 1;
     switch (ShadowType) {
-        case iestNone:
-            break;
-        case iestSolid:
-            Canvas->FillRect(Rect(x1 + h, y1, x2 + 1, y2));
-            break;
-        case iestSmooth1:
-            for (int32_t j = 0; j < h; ++j) {
-                SetGreyPen(Canvas, ShadowGrey(double(j) / h));
-                Canvas->MoveTo(x1 + h, y1 + j);
-                Canvas->LineTo(x2 - h + j + 3, y1 + j);
-            }
-            break;
-        case iestSmooth2:
-            for (int32_t k = 0, s = 0; k <= w; ++k) {
-                const int32_t edge = std::clamp(ShadowGrey(double(w - 3 * k) / w), 0, 255);
-                if (k > w - h + 1) ++s;
-                for (int32_t j = s; j <= h; ++j)
-                    SetGreyPixel(Canvas, x1 + k, y1 + j, std::max(ShadowGrey(double(j) / h), edge));
-            }
-            break;
+    case iestNone:
+        break;
+    case iestSolid:
+        Canvas->FillRect(Rect(x1 + h, y1, x2 + 1, y2));
+        break;
+    case iestSmooth1:
+        for (int32_t j = 0; j < h; ++j) {
+            SetGreyPen(Canvas, ShadowGrey(double(j) / h));
+            Canvas->MoveTo(x1 + h, y1 + j);
+            Canvas->LineTo(x2 - h + j + 3, y1 + j);
+        }
+        break;
+    case iestSmooth2:
+        for (int32_t k = 0, s = 0; k <= w; ++k) {
+            const int32_t edge = std::clamp(ShadowGrey(double(w - 3 * k) / w), 0, 255);
+            if (k > w - h + 1) ++s;
+            for (int32_t j = s; j <= h; ++j)
+                SetGreyPixel(Canvas, x1 + k, y1 + j, std::max(ShadowGrey(double(j) / h), edge));
+        }
+        break;
     }
 }
 
@@ -135,7 +141,8 @@ void IEDraw3DRect(TCanvas* Canvas, int32_t x1, int32_t y1, int32_t x2, int32_t y
 }
 
 void IEDrawHint(TCanvas* Canvas, int32_t& x, int32_t& y, const std::string& Text, TFont* Font, TBrush* Brush,
-                TBitmap* Background, int32_t LimitX, int32_t LimitY, int32_t TopLeftColor, int32_t BottomRightColor) {
+                TBitmap* Background, int32_t LimitX, int32_t LimitY, int32_t TopLeftColor,
+                int32_t BottomRightColor) {
     Canvas->SetFont(Font);
     Canvas->SetBrush(Brush);
     const int32_t w = Canvas->TextWidth(Text) + 12, h = Canvas->TextHeight(Text) + 12;

@@ -22,14 +22,14 @@ enum TIEWheelStepUnit : uint8_t { iemwAbsolute, iemwPercentage };
 enum TIEWheelZoomAnchor : uint8_t { iemwCenter, iemwMouse };
 
 class TIEScrollBarParams : public TObject {
-public:
-    int32_t LineAmount = -1;  // -1: one zoomed pixel
-    int32_t PageAmount = -1;  // -1: the client width or height
+  public:
+    int32_t LineAmount = -1; // -1: one zoomed pixel
+    int32_t PageAmount = -1; // -1: the client width or height
     bool ThumbTracking = true;
 };
 
 class TIEMouseWheelParams : public TObject {
-public:
+  public:
     bool Inverted = false;
     TIEWheelAction WheelAction = iemwZoom;
     TIEWheelStepUnit StepUnit = iemwPercentage;
@@ -44,8 +44,8 @@ HDRAWDIB IEDrawDibOpen();
 bool IEDrawDibClose(HDRAWDIB hdd);
 uint32_t IEDrawDibRealize(HDRAWDIB hdd, HDC hdc, bool fBackground);
 bool IEDrawDibDraw(HDRAWDIB hdd, HDC hdc, int32_t xDst, int32_t yDst, int32_t dxDst, int32_t dyDst,
-                   BITMAPINFOHEADER* lpbi, const void* lpBits, int32_t xSrc, int32_t ySrc, int32_t dxSrc, int32_t dySrc,
-                   uint32_t wFlags);
+                   BITMAPINFOHEADER* lpbi, const void* lpBits, int32_t xSrc, int32_t ySrc, int32_t dxSrc,
+                   int32_t dySrc, uint32_t wFlags);
 // Draws with DrawDib when a handle is given, or opened here for a 24-bit header; otherwise with the
 // stretch of device-independent bits.
 bool DrawDibDrawEmu(HDRAWDIB hdd, HDC hdc, int32_t xDst, int32_t yDst, int32_t dxDst, int32_t dyDst,
@@ -53,20 +53,22 @@ bool DrawDibDrawEmu(HDRAWDIB hdd, HDC hdc, int32_t xDst, int32_t yDst, int32_t d
                     int32_t dySrc, uint32_t wFlags);
 // Always the stretch of device-independent bits (plain source copy).
 bool DrawDibDraw2(HDRAWDIB hdd, HDC hdc, int32_t xDst, int32_t yDst, int32_t dxDst, int32_t dyDst,
-                  BITMAPINFOHEADER* lpbi, const void* lpBits, int32_t xSrc, int32_t ySrc, int32_t dxSrc, int32_t dySrc,
-                  uint32_t wFlags);
+                  BITMAPINFOHEADER* lpbi, const void* lpBits, int32_t xSrc, int32_t ySrc, int32_t dxSrc,
+                  int32_t dySrc, uint32_t wFlags);
 // How many DrawDib contexts are open (tests).
 int32_t IEDrawDibOpenCount();
 
 // Shadows drawn into the rectangle (x1, y1)-(x2, y2) beside and below a picture.
 void IERightShadow(TCanvas* Canvas, int32_t x1, int32_t y1, int32_t x2, int32_t y2, TIEShadowType ShadowType);
-void IEBottomShadow(TCanvas* Canvas, int32_t x1, int32_t y1, int32_t x2, int32_t y2, TIEShadowType ShadowType);
+void IEBottomShadow(TCanvas* Canvas, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                    TIEShadowType ShadowType);
 // Left and top edges in TopLeftColor, bottom and right edges in BottomRightColor.
 void IEDraw3DRect(TCanvas* Canvas, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t TopLeftColor,
                   int32_t BottomRightColor);
 // Draws a framed hint box at (x, y), moved inside the limits (written back); Background receives
 // what the box covers so that the caller can restore it.
 void IEDrawHint(TCanvas* Canvas, int32_t& x, int32_t& y, const std::string& Text, TFont* Font, TBrush* Brush,
-                TBitmap* Background, int32_t LimitX, int32_t LimitY, int32_t TopLeftColor, int32_t BottomRightColor);
+                TBitmap* Background, int32_t LimitX, int32_t LimitY, int32_t TopLeftColor,
+                int32_t BottomRightColor);
 
 bool IEMMXSupported();

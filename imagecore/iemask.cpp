@@ -111,13 +111,8 @@ int32_t TIEMask::DrawHorizontalLine(int32_t Value, int32_t xFrom, int32_t xTo, i
 }
 
 void TIEMask::DrawPolygon(int32_t Value, const TPoint* Points, int32_t Count) {
-    int32_t start = 0;
-    for (int32_t i = 0; i <= Count; ++i) {
-        if (i == Count || Points[i].X == PolygonSeparator) {
-            if (i > start) DrawSinglePolygon(Value, Points + start, i - start);
-            start = i + 1;
-        }
-    }
+    if (Count <= 0) return;
+    IEForEachPolygon(Points, Count, [&](const TPoint* p, int32_t n) { DrawSinglePolygon(Value, p, n); });
 }
 
 namespace {
@@ -150,7 +145,7 @@ bool GoesBefore(const Edge& fresh, const Edge& active) {
     return int64_t(fresh.dx) * active.dy <= int64_t(active.dx) * fresh.dy;
 }
 
-}  // namespace
+} // namespace
 
 void TIEMask::DrawSinglePolygon(int32_t Value, const TPoint* Points, int32_t Count) {
     if (Count <= 0) return;
@@ -175,7 +170,8 @@ void TIEMask::DrawSinglePolygon(int32_t Value, const TPoint* Points, int32_t Cou
         TPoint a = Points[i], b = Points[(i + 1) % Count];
         if (a.Y == b.Y) continue;
         if (b.Y < a.Y) std::swap(a, b);
-        buckets[size_t(a.Y - minY)].insert(buckets[size_t(a.Y - minY)].begin(), Edge{a.X, b.Y, b.X - a.X, b.Y - a.Y, 0});
+        buckets[size_t(a.Y - minY)].insert(buckets[size_t(a.Y - minY)].begin(),
+                                           Edge{a.X, b.Y, b.X - a.X, b.Y - a.Y, 0});
     }
     std::list<Edge> active;
     int64_t total = 0;
@@ -189,7 +185,8 @@ void TIEMask::DrawSinglePolygon(int32_t Value, const TPoint* Points, int32_t Cou
             }
         }
         for (const Edge& e : buckets[size_t(r - minY)]) {
-            auto pos = std::find_if(active.begin(), active.end(), [&](const Edge& a) { return GoesBefore(e, a); });
+            auto pos =
+                std::find_if(active.begin(), active.end(), [&](const Edge& a) { return GoesBefore(e, a); });
             active.insert(pos, e);
         }
         for (auto it = active.begin(); it != active.end();) {
@@ -247,7 +244,8 @@ void TIEMask::Negative() {
     SetEmptyBox();
     for (int32_t y = 0; y < Height; ++y) {
         uint8_t* row = GetScanLine(y);
-        for (int32_t i = 0; i < Width / 8; ++i) row[i] = uint8_t(~row[i]);
+        for (int32_t i = 0; i < Width / 8; ++i)
+            row[i] = uint8_t(~row[i]);
         if (Width % 8) row[Width / 8] ^= uint8_t(0xFF00 >> (Width % 8));
         for (int32_t x = 0; x < Width; ++x) {
             if ((x & 7) == 0 && row[x >> 3] == 0) {
@@ -309,18 +307,18 @@ BITMAPINFO256 MonoHeader(int32_t width, int32_t height) {
     return info;
 }
 
-}  // namespace
+} // namespace
 
 void TIEMask::InvertCanvas(TCanvas* Canvas, int32_t XDst, int32_t YDst, int32_t DstWidth, int32_t DstHeight,
                            int32_t XSrc, int32_t YSrc, int32_t SrcWidth, int32_t SrcHeight) {
     if (BitsPerPixel != 1 || IsEmpty() || !Bits) return;
     BITMAPINFO256 info = MonoHeader(Width, Height);
-    StretchDIBits(Canvas->GetHandle(), XDst, YDst, DstWidth, DstHeight, XSrc, Height - SrcHeight - YSrc, SrcWidth,
-                  SrcHeight, Bits.get(), info.info(), DIB_RGB_COLORS, SRCINVERT);
+    StretchDIBits(Canvas->GetHandle(), XDst, YDst, DstWidth, DstHeight, XSrc, Height - SrcHeight - YSrc,
+                  SrcWidth, SrcHeight, Bits.get(), info.info(), DIB_RGB_COLORS, SRCINVERT);
 }
 
-void TIEMask::RenderOutlineCache(int32_t DstWidth, int32_t DstHeight, int32_t XSrc, int32_t YSrc, int32_t SrcWidth,
-                                 int32_t SrcHeight) {
+void TIEMask::RenderOutlineCache(int32_t DstWidth, int32_t DstHeight, int32_t XSrc, int32_t YSrc,
+                                 int32_t SrcWidth, int32_t SrcHeight) {
     if (DstWidth != OutlineWidth || DstHeight != OutlineHeight) {
         OutlineWidth = DstWidth;
         OutlineHeight = DstHeight;
@@ -344,8 +342,8 @@ void TIEMask::RenderOutlineCache(int32_t DstWidth, int32_t DstHeight, int32_t XS
 }
 
 void TIEMask::DrawOutline(TCanvas* Canvas, int32_t XDst, int32_t YDst, int32_t DstWidth, int32_t DstHeight,
-                          int32_t XSrc, int32_t YSrc, int32_t SrcWidth, int32_t SrcHeight, int32_t Phase, int32_t Color1,
-                          int32_t Color2) {
+                          int32_t XSrc, int32_t YSrc, int32_t SrcWidth, int32_t SrcHeight, int32_t Phase,
+                          int32_t Color1, int32_t Color2) {
     if (DstWidth < 1 || DstHeight < 1 || BitsPerPixel != 1 || IsEmpty() || !Bits) return;
     const COLORREF c1 = ColorToRGB(Color1), c2 = ColorToRGB(Color2);
     RenderOutlineCache(DstWidth, DstHeight, XSrc, YSrc, SrcWidth, SrcHeight);

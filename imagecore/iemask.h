@@ -13,10 +13,10 @@ class TBitmap;
 class TCanvas;
 
 class TIEMask : public TObject {
-public:
+  public:
     // X1 and Y1 of an empty box.
     static constexpr int32_t EmptyBox = 2147483647;
-    // A point whose X is this separates the polygons of one point list.
+    // A point whose X is this separates the polygons of one point list (IEPolygonSeparator).
     static constexpr int32_t PolygonSeparator = 0xFFFFF;
 
     TIEMask();
@@ -52,9 +52,9 @@ public:
     void CopyBitmap(TBitmap* Dest, TBitmap* Source, bool DestBoxRelative, bool SourceBoxRelative);
     void InvertCanvas(TCanvas* Canvas, int32_t XDst, int32_t YDst, int32_t DstWidth, int32_t DstHeight,
                       int32_t XSrc, int32_t YSrc, int32_t SrcWidth, int32_t SrcHeight);
-    void DrawOutline(TCanvas* Canvas, int32_t XDst, int32_t YDst, int32_t DstWidth, int32_t DstHeight, int32_t XSrc,
-                     int32_t YSrc, int32_t SrcWidth, int32_t SrcHeight, int32_t Phase, int32_t Color1,
-                     int32_t Color2);
+    void DrawOutline(TCanvas* Canvas, int32_t XDst, int32_t YDst, int32_t DstWidth, int32_t DstHeight,
+                     int32_t XSrc, int32_t YSrc, int32_t SrcWidth, int32_t SrcHeight, int32_t Phase,
+                     int32_t Color1, int32_t Color2);
 
     int32_t GetWidth() const { return Width; }
     int32_t GetHeight() const { return Height; }
@@ -68,7 +68,7 @@ public:
     bool GetFull() const { return Full; }
     void SetFull(bool Value) { Full = Value; }
 
-private:
+  private:
     void SetEmptyBox();
     void ClampBox();
     void UpdateFull(int32_t Value);

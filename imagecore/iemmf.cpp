@@ -32,7 +32,7 @@ std::string UniqueTempName() {
     return name;
 }
 
-}  // namespace
+} // namespace
 
 struct TIEMemoryMapped::Mapping {
     HANDLE File = INVALID_HANDLE_VALUE;
@@ -47,7 +47,7 @@ bool TIEMemoryMapped::AllocateFile(const std::string& Name, uint64_t Size) {
     try {
         name = Name.empty() ? UniqueTempName() : Name;
     } catch (const Exception&) {
-        return false;  // the temporary folder cannot be made: the caller keeps the picture in memory
+        return false; // the temporary folder cannot be made: the caller keeps the picture in memory
     }
     if (name.empty()) return false;
     HANDLE file = CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
@@ -60,9 +60,11 @@ bool TIEMemoryMapped::AllocateFile(const std::string& Name, uint64_t Size) {
     LONG high = LONG(Size >> 32);
     DWORD sizeHigh = 0;
     bool sized = SetFilePointer(file, LONG(uint32_t(Size)), &high, FILE_BEGIN) != INVALID_SET_FILE_POINTER &&
-                 SetEndOfFile(file) && GetFileSize(file, &sizeHigh) == uint32_t(Size) && sizeHigh == (Size >> 32);
-    HANDLE map = sized ? CreateFileMappingA(file, nullptr, PAGE_READWRITE, DWORD(Size >> 32), DWORD(Size), nullptr)
-                       : nullptr;
+                 SetEndOfFile(file) && GetFileSize(file, &sizeHigh) == uint32_t(Size) &&
+                 sizeHigh == (Size >> 32);
+    HANDLE map =
+        sized ? CreateFileMappingA(file, nullptr, PAGE_READWRITE, DWORD(Size >> 32), DWORD(Size), nullptr)
+              : nullptr;
     if (!map) {
         CloseHandle(file);
         DeleteFileA(name.c_str());
@@ -78,16 +80,18 @@ void TIEMemoryMapped::ReAllocateFile(uint64_t Size) {
     CloseHandle(FileMapping->Map);
     FileMapping->Map = nullptr;
     LONG high = LONG(Size >> 32);
-    if (SetFilePointer(FileMapping->File, LONG(uint32_t(Size)), &high, FILE_BEGIN) != INVALID_SET_FILE_POINTER &&
+    if (SetFilePointer(FileMapping->File, LONG(uint32_t(Size)), &high, FILE_BEGIN) !=
+            INVALID_SET_FILE_POINTER &&
         SetEndOfFile(FileMapping->File))
-        FileMapping->Map =
-            CreateFileMappingA(FileMapping->File, nullptr, PAGE_READWRITE, DWORD(Size >> 32), DWORD(Size), nullptr);
+        FileMapping->Map = CreateFileMappingA(FileMapping->File, nullptr, PAGE_READWRITE, DWORD(Size >> 32),
+                                              DWORD(Size), nullptr);
 }
 
 void* TIEMemoryMapped::Map(uint64_t Offset, uint64_t Size) {
     void* view = nullptr;
     if (FileMapping && FileMapping->Map)
-        view = MapViewOfFile(FileMapping->Map, FILE_MAP_ALL_ACCESS, DWORD(Offset >> 32), DWORD(Offset), size_t(Size));
+        view = MapViewOfFile(FileMapping->Map, FILE_MAP_ALL_ACCESS, DWORD(Offset >> 32), DWORD(Offset),
+                             size_t(Size));
     Views.push_back(view);
     return view;
 }
@@ -99,7 +103,8 @@ void TIEMemoryMapped::UnMap(void* View) {
 }
 
 void TIEMemoryMapped::UnMapAll() {
-    while (!Views.empty()) UnMap(Views.back());
+    while (!Views.empty())
+        UnMap(Views.back());
 }
 
 void TIEMemoryMapped::DeAllocate() {

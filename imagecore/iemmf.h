@@ -14,7 +14,7 @@
 inline constexpr uint64_t IEMapGranularity = 65536;
 
 class TIEMemoryMapped : public TObject {
-public:
+  public:
     TIEMemoryMapped();
     ~TIEMemoryMapped() override;
     TIEMemoryMapped(const TIEMemoryMapped&) = delete;
@@ -33,7 +33,7 @@ public:
     bool IsAllocated() const;
     const std::string& GetFileName() const { return FileName; }
 
-private:
+  private:
     struct Mapping;
     std::unique_ptr<Mapping> FileMapping;
     std::string FileName;

@@ -9,10 +9,10 @@
 #include "imagecore/iedib.h"
 #include "platform/vcl/Graphics.h"
 
-const int32_t BWORDERPATTERN[8][8] = {
-    {0, 32, 8, 40, 2, 34, 10, 42},  {48, 16, 56, 24, 50, 18, 58, 26}, {12, 44, 4, 36, 14, 46, 6, 38},
-    {60, 28, 52, 20, 62, 30, 54, 22}, {3, 35, 11, 43, 1, 33, 9, 41},  {51, 19, 59, 27, 49, 17, 57, 25},
-    {15, 47, 7, 39, 13, 45, 5, 37},  {63, 31, 55, 23, 61, 29, 53, 21}};
+const int32_t BWORDERPATTERN[8][8] = {{0, 32, 8, 40, 2, 34, 10, 42},  {48, 16, 56, 24, 50, 18, 58, 26},
+                                      {12, 44, 4, 36, 14, 46, 6, 38}, {60, 28, 52, 20, 62, 30, 54, 22},
+                                      {3, 35, 11, 43, 1, 33, 9, 41},  {51, 19, 59, 27, 49, 17, 57, 25},
+                                      {15, 47, 7, 39, 13, 45, 5, 37}, {63, 31, 55, 23, 61, 29, 53, 21}};
 
 namespace {
 
@@ -24,13 +24,14 @@ constexpr C1TO24Table MakeC1TO24() {
     C1TO24Table t{};
     for (int v = 0; v < 256; ++v)
         for (int k = 0; k < 8; ++k)
-            for (int c = 0; c < 3; ++c) t.v[v][k * 3 + c] = (v & (0x80 >> k)) ? 255 : 0;
+            for (int c = 0; c < 3; ++c)
+                t.v[v][k * 3 + c] = (v & (0x80 >> k)) ? 255 : 0;
     return t;
 }
 
 constexpr C1TO24Table kC1TO24 = MakeC1TO24();
 
-}  // namespace
+} // namespace
 
 const uint8_t (&C1TO24)[256][24] = kC1TO24.v;
 
@@ -76,13 +77,15 @@ int32_t _GetSimilColor(const TRGB* Palette, int32_t Count, TRGB Color) {
 }
 
 void _RGB2BGR(TRGB* Palette, int32_t Count) {
-    for (int32_t i = 0; i < Count; ++i) std::swap(Palette[i].r, Palette[i].b);
+    for (int32_t i = 0; i < Count; ++i)
+        std::swap(Palette[i].r, Palette[i].b);
 }
 
 void _Negative1BitEx(TIEBitmap* Picture) {
     for (int32_t y = 0; y < Picture->GetHeight(); ++y) {
         uint8_t* row = static_cast<uint8_t*>(Picture->GetScanLine(y));
-        for (int32_t i = 0; i < Picture->GetRowLen() / 2 * 2; ++i) row[i] = uint8_t(~row[i]);
+        for (int32_t i = 0; i < Picture->GetRowLen() / 2 * 2; ++i)
+            row[i] = uint8_t(~row[i]);
     }
 }
 
@@ -101,7 +104,8 @@ void _ConvertToBWOrdered(TBitmap* Picture, TProgressRec& Progress) {
     for (int32_t y = 0; y < h; ++y) {
         auto* src = static_cast<const TRGB*>(Picture->GetScanLine(y));
         auto* dst = static_cast<uint8_t*>(bw.GetScanLine(y));
-        for (int32_t x = 0; x < w; ++x) _SetPixelbw(dst, x, IEDitherBit(uint32_t(_RGBToGray(src[x])) / 4, x, y));
+        for (int32_t x = 0; x < w; ++x)
+            _SetPixelbw(dst, x, IEDitherBit(uint32_t(_RGBToGray(src[x])) / 4, x, y));
         Progress.Counter = y;
         IEProgressStep(Progress);
     }
@@ -117,7 +121,8 @@ void _Conv1to24(TBitmap* Source, TBitmap* Destination, TProgressRec& Progress) {
     for (int32_t y = 0; y < h; ++y) {
         auto* src = static_cast<const uint8_t*>(Source->GetScanLine(y));
         auto* dst = static_cast<uint8_t*>(Destination->GetScanLine(y));
-        for (int32_t i = 0; i < w / 8; ++i) std::memcpy(dst + i * 24, C1TO24[src[i]], 24);
+        for (int32_t i = 0; i < w / 8; ++i)
+            std::memcpy(dst + i * 24, C1TO24[src[i]], 24);
         if (w % 8) std::memcpy(dst + (w / 8) * 24, C1TO24[src[w / 8]], size_t(w % 8) * 3);
         Progress.Counter = y;
         IEProgressStep(Progress);
@@ -134,4 +139,3 @@ bool _IsGrayScaleBitmap(TObject* Picture) {
     }
     return true;
 }
-

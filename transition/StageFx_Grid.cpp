@@ -109,9 +109,7 @@ void Effect117(TBitmap* Display, TBitmap* Image, const TRect& R, int32_t Step, i
     const TFrame f = MakeFrame(Display, Image, R, Step, Progress);
     const int32_t s = HalfStep(f.S);
     const int32_t X2 = f.X / s, Y2 = f.Y / s, W2 = f.W / s, H2 = f.H / s;
-    // Triangles without width or height cover nothing and leave the region empty.
-    HRGN triangle = X2 > 0 && Y2 > 0 ? CreateTriangleRgn(-X2, -Y2, X2, -Y2, -X2, Y2) : CreateRectRgn(0, 0, 0, 0);
-    Reveal(f, Grid(triangle, s, W2, H2));
+    Reveal(f, Grid(CreateTriangleRgn(-X2, -Y2, X2, -Y2, -X2, Y2), s, W2, H2));
 }
 
 void Effect127(TBitmap* Display, TBitmap* Image, const TRect& R, int32_t Step, int32_t Progress) {

@@ -372,113 +372,134 @@ bool CopyWholeBlock(BitmapImpl& dst, const BitmapImpl& src, const TRect& piece, 
     return true;
 }
 
-void RunBlt(Blt& b) {
-    BitmapImpl& dst = *Bmp(b.dc);
-    if (b.ax.dn == 0 || b.ay.dn == 0) return;
-    if (b.src && (b.ax.sn == 0 || b.ay.sn == 0)) return;
-    TRect drect{b.ax.d0, b.ay.d0, b.ax.d0 + b.ax.dn, b.ay.d0 + b.ay.dn};
-    TRect visible = IntersectRects(drect, dst.Bounds());
-    if (IsEmptyRect(visible)) return;
+// One block transfer: the maps from destination to source pixels, the conversion, the pattern, and
+// the rows of every visible piece.
+class BlockTransfer {
+  public:
+    explicit BlockTransfer(Blt& b) : b_(b), dst_(*Bmp(b.dc)) {}
 
-    Source src;
-    std::unique_ptr<BitmapImpl> snapshot;
-    if (b.src) {
-        src = *b.src;
-        snapshot = SnapshotIfOverlapping(b, src);
+    void Run() {
+        if (b_.ax.dn == 0 || b_.ay.dn == 0 || (b_.src && (b_.ax.sn == 0 || b_.ay.sn == 0))) return;
+        TRect drect{b_.ax.d0, b_.ay.d0, b_.ax.d0 + b_.ax.dn, b_.ay.d0 + b_.ay.dn};
+        visible_ = IntersectRects(drect, dst_.Bounds());
+        if (IsEmptyRect(visible_)) return;
+        if (b_.src) {
+            src_ = *b_.src;
+            snapshot_ = SnapshotIfOverlapping(b_, src_);
+        }
+        if (!MapSource()) return;
+        Prepare();
+        ForEachClipRect(b_.dc, area_, [&](const TRect& piece) { CopyPiece(piece); });
     }
-    bool usesSrc = b.src != nullptr;
-    bool usesPat = RopUsesPattern(b.rop);
-    bool usesDst = RopUsesDest(b.rop) || b.transparent;
 
-    // Column map over the visible destination columns; valid columns form one run because the map is
-    // monotonic.
-    std::vector<int32_t> cols;
-    int32_t vx0 = visible.Left, vx1 = visible.Right;
-    if (usesSrc) {
-        cols.resize(size_t(visible.Width()));
-        vx0 = visible.Right, vx1 = visible.Left;
-        for (int32_t x = visible.Left; x < visible.Right; ++x) {
-            int32_t sx = b.ax.Map(x);
-            bool ok = sx >= 0 && sx < src.width;
-            cols[size_t(x - visible.Left)] = sx - src.offX;
-            if (ok) vx0 = std::min(vx0, x), vx1 = std::max(vx1, x + 1);
+  private:
+    static constexpr int32_t kNoRow = INT32_MIN;
+
+    // Column and row maps over the visible destination; valid columns form one run because the map
+    // is monotonic. False when no destination pixel reads a source pixel.
+    bool MapSource() {
+        area_ = visible_;
+        if (!b_.src) return true;
+        cols_.resize(size_t(visible_.Width()));
+        int32_t vx0 = visible_.Right, vx1 = visible_.Left;
+        for (int32_t x = visible_.Left; x < visible_.Right; ++x) {
+            int32_t sx = b_.ax.Map(x);
+            cols_[size_t(x - visible_.Left)] = sx - src_.offX;
+            if (sx >= 0 && sx < src_.width) vx0 = std::min(vx0, x), vx1 = std::max(vx1, x + 1);
         }
-        if (vx0 >= vx1) return;
-    }
-    // Source rows of the visible destination rows, relative to the bitmap read (kNoRow: outside).
-    constexpr int32_t kNoRow = INT32_MIN;
-    std::vector<int32_t> rows;
-    if (usesSrc) {
-        rows.resize(size_t(visible.Height()));
-        for (int32_t y = visible.Top; y < visible.Bottom; ++y) {
-            int32_t sy = b.ay.Map(y);
-            rows[size_t(y - visible.Top)] = sy >= 0 && sy < src.height ? sy - src.offY : kNoRow;
+        rows_.resize(size_t(visible_.Height()));
+        for (int32_t y = visible_.Top; y < visible_.Bottom; ++y) {
+            int32_t sy = b_.ay.Map(y);
+            rows_[size_t(y - visible_.Top)] = sy >= 0 && sy < src_.height ? sy - src_.offY : kNoRow;
         }
+        area_ = {vx0, visible_.Top, vx1, visible_.Bottom};
+        return vx0 < vx1;
     }
-    std::optional<Converter> conv;
-    if (usesSrc) conv.emplace(src, b.dc, dst);
-    Pattern pat = usesPat ? MakePattern(b.dc, b.dc->s.brush.get(), dst) : Pattern{};
+
     // Source copies between equal formats move bytes: whole rows when the columns map one to one,
     // else gathered pixels; a destination row that reads the same source row as the row above it
     // (an enlarged picture) is a copy of that row. Rows never overlap here: an overlapping copy
     // within one bitmap reads its snapshot.
-    enum { kGeneral, kRows, kGather } kind = kGeneral;
-    if (usesSrc && b.rop == 0xCC && !b.transparent && conv->Identity() && src.bmp->bpp == dst.bpp &&
-        dst.bpp >= 8)
-        kind = b.ax.sn == b.ax.dn && !b.ax.mirror ? kRows : kGather;
-    const int32_t bytesPP = dst.bpp / 8;
-    const int32_t step = !b.ax.mirror && b.ax.sn % b.ax.dn == 0 ? b.ax.sn / b.ax.dn : 0;
+    void Prepare() {
+        if (b_.src) conv_.emplace(src_, b_.dc, dst_);
+        if (RopUsesPattern(b_.rop)) pat_ = MakePattern(b_.dc, b_.dc->s.brush.get(), dst_);
+        usesDst_ = RopUsesDest(b_.rop) || b_.transparent;
+        if (b_.src && b_.rop == 0xCC && !b_.transparent && conv_->Identity() && src_.bmp->bpp == dst_.bpp &&
+            dst_.bpp >= 8)
+            kind_ = b_.ax.sn == b_.ax.dn && !b_.ax.mirror ? kRows : kGather;
+        bytesPP_ = dst_.bpp / 8;
+        step_ = !b_.ax.mirror && b_.ax.sn % b_.ax.dn == 0 ? b_.ax.sn / b_.ax.dn : 0;
+        S_.resize(size_t(visible_.Width())), P_.resize(S_.size()), D_.resize(S_.size()), M_.resize(S_.size());
+    }
 
-    std::vector<uint32_t> S(size_t(visible.Width())), P(S.size()), D(S.size()), M;
-    TRect area{vx0, visible.Top, vx1, visible.Bottom};
-    ForEachClipRect(b.dc, area, [&](const TRect& piece) {
-        int32_t n = piece.Width();
-        const int32_t* pcols = usesSrc ? cols.data() + (piece.Left - visible.Left) : nullptr;
-        if (kind == kRows &&
-            CopyWholeBlock(dst, *src.bmp, piece, pcols[0], rows[size_t(piece.Top - visible.Top)],
-                           rows[size_t(piece.Bottom - 1 - visible.Top)]))
+    int32_t SourceRow(int32_t y) const { return b_.src ? rows_[size_t(y - visible_.Top)] : 0; }
+    const int32_t* Cols(const TRect& piece) const {
+        return b_.src ? cols_.data() + (piece.Left - visible_.Left) : nullptr;
+    }
+
+    // Piece by piece, each from its top row down (measured faster than crossing a band's pieces row by
+    // row).
+    void CopyPiece(const TRect& piece) {
+        if (kind_ == kRows && CopyWholeBlock(dst_, *src_.bmp, piece, Cols(piece)[0], SourceRow(piece.Top),
+                                             SourceRow(piece.Bottom - 1)))
             return;
-        int32_t prevSy = -1;
+        int32_t prevSy = kNoRow; // the source row of the row above, if that row was drawn
         for (int32_t y = piece.Top; y < piece.Bottom; ++y) {
-            int32_t sy = usesSrc ? rows[size_t(y - visible.Top)] : 0;
-            if (sy == kNoRow) {
-                prevSy = -1;
-                continue;
-            }
-            if (kind != kGeneral) {
-                uint8_t* drow = dst.Row(y) + size_t(piece.Left) * bytesPP;
-                if (sy == prevSy)
-                    std::memcpy(drow, dst.Row(y - 1) + size_t(piece.Left) * bytesPP, size_t(n) * bytesPP);
-                else if (kind == kRows)
-                    std::memcpy(drow, src.bmp->Row(sy) + size_t(pcols[0]) * bytesPP, size_t(n) * bytesPP);
+            int32_t sy = SourceRow(y);
+            if (sy != kNoRow) {
+                if (kind_ == kGeneral)
+                    GeneralRow(piece, y, sy);
                 else
-                    GatherPixels(src.bmp->Row(sy), pcols, n, bytesPP, drow, WideReadsOk(*src.bmp, sy), step);
-                prevSy = sy;
-                continue;
+                    ByteRow(piece, y, sy, sy == prevSy);
             }
-            if (usesSrc) {
-                ReadRawMapped(*src.bmp, sy, pcols, n, S.data());
-                if (b.transparent) {
-                    M.resize(size_t(n));
-                    for (int32_t i = 0; i < n; ++i)
-                        M[i] = RawToRgb(*src.bmp, S[i]) == b.transparentRgb;
-                }
-                conv->Run(S.data(), n);
-            }
-            if (usesPat) pat.Row(y, piece.Left, n, P.data());
-            if (usesDst) ReadRaw(dst, y, piece.Left, n, D.data());
-            if (b.transparent) {
-                std::vector<uint32_t> keep(D.begin(), D.begin() + n);
-                ApplyRop3(b.rop, P.data(), S.data(), D.data(), n);
-                for (int32_t i = 0; i < n; ++i)
-                    if (M[i]) D[i] = keep[i];
-            } else {
-                ApplyRop3(b.rop, P.data(), S.data(), D.data(), n);
-            }
-            WriteRaw(dst, y, piece.Left, n, D.data());
+            prevSy = sy;
         }
-    });
-}
+    }
+
+    void ByteRow(const TRect& piece, int32_t y, int32_t sy, bool sameAsAbove) {
+        const size_t offset = size_t(piece.Left) * bytesPP_, n = size_t(piece.Width());
+        uint8_t* drow = dst_.Row(y) + offset;
+        const int32_t* cols = Cols(piece);
+        if (sameAsAbove)
+            std::memcpy(drow, dst_.Row(y - 1) + offset, n * bytesPP_);
+        else if (kind_ == kRows)
+            std::memcpy(drow, src_.bmp->Row(sy) + size_t(cols[0]) * bytesPP_, n * bytesPP_);
+        else
+            GatherPixels(src_.bmp->Row(sy), cols, int32_t(n), bytesPP_, drow, WideReadsOk(*src_.bmp, sy),
+                         step_);
+    }
+
+    // Any code, any formats: source values converted to the destination's, then the raster operation.
+    void GeneralRow(const TRect& piece, int32_t y, int32_t sy) {
+        int32_t n = piece.Width();
+        if (b_.src) {
+            ReadRawMapped(*src_.bmp, sy, Cols(piece), n, S_.data());
+            for (int32_t i = 0; b_.transparent && i < n; ++i)
+                M_[i] = RawToRgb(*src_.bmp, S_[i]) == b_.transparentRgb;
+            conv_->Run(S_.data(), n);
+        }
+        if (RopUsesPattern(b_.rop)) pat_.Row(y, piece.Left, n, P_.data());
+        if (usesDst_) ReadRaw(dst_, y, piece.Left, n, D_.data());
+        if (b_.transparent) keep_.assign(D_.begin(), D_.begin() + n);
+        ApplyRop3(b_.rop, P_.data(), S_.data(), D_.data(), n);
+        for (int32_t i = 0; b_.transparent && i < n; ++i)
+            if (M_[i]) D_[i] = keep_[i];
+        WriteRaw(dst_, y, piece.Left, n, D_.data());
+    }
+
+    Blt& b_;
+    BitmapImpl& dst_;
+    TRect visible_{}, area_{};
+    Source src_;
+    std::unique_ptr<BitmapImpl> snapshot_;
+    std::vector<int32_t> cols_, rows_;
+    std::optional<Converter> conv_;
+    Pattern pat_;
+    bool usesDst_ = false;
+    enum { kGeneral, kRows, kGather } kind_ = kGeneral;
+    int32_t bytesPP_ = 0, step_ = 0;
+    std::vector<uint32_t> S_, P_, D_, M_, keep_;
+};
 
 Source SourceOf(HDC src) {
     Source s;
@@ -499,38 +520,65 @@ bool StretchCore(HDC dst, int32_t x, int32_t y, int32_t cx, int32_t cy, const So
     b.src = RopUsesSource(code) ? src : nullptr;
     b.transparent = transparent;
     b.transparentRgb = ColorRefToRgb(key);
-    RunBlt(b);
+    BlockTransfer(b).Run();
     return true;
 }
 
 } // namespace
 
-void FillDeviceRect(GdiDC* dc, const TRect& r, const Pattern& pat, uint8_t rop3, bool skipBackground) {
-    BitmapImpl& dst = *Bmp(dc);
-    std::vector<uint32_t> P, D, keep;
-    bool usesDst = RopUsesDest(rop3) || skipBackground;
-    ForEachClipRect(dc, r, [&](const TRect& piece) {
+namespace {
+
+// Fills device rectangles that are already clipped.
+class PatternFill {
+  public:
+    PatternFill(BitmapImpl& dst, const Pattern& pat, uint8_t rop3, bool skipBackground)
+        : dst_(dst), pat_(pat), rop3_(rop3), skip_(skipBackground),
+          usesDst_(RopUsesDest(rop3) || skipBackground) {}
+    void operator()(const TRect& piece) {
         int32_t n = piece.Width();
-        P.resize(size_t(n)), D.resize(size_t(n));
+        P_.resize(size_t(n)), D_.resize(size_t(n));
         for (int32_t y = piece.Top; y < piece.Bottom; ++y) {
-            pat.Row(y, piece.Left, n, P.data());
-            if (usesDst) ReadRaw(dst, y, piece.Left, n, D.data());
-            if (skipBackground) keep = D;
-            ApplyRop3(rop3, P.data(), P.data(), D.data(), n);
-            if (skipBackground)
-                for (int32_t i = 0; i < n; ++i) {
-                    int32_t px = ((piece.Left + i - pat.org.X) % pat.w + pat.w) % pat.w;
-                    int32_t py = ((y - pat.org.Y) % pat.h + pat.h) % pat.h;
-                    if (pat.isBackground[size_t(py) * pat.w + px]) D[i] = keep[i];
-                }
-            WriteRaw(dst, y, piece.Left, n, D.data());
+            pat_.Row(y, piece.Left, n, P_.data());
+            if (usesDst_) ReadRaw(dst_, y, piece.Left, n, D_.data());
+            if (skip_) keep_ = D_;
+            ApplyRop3(rop3_, P_.data(), P_.data(), D_.data(), n);
+            if (skip_) KeepBackground(y, piece.Left, n);
+            WriteRaw(dst_, y, piece.Left, n, D_.data());
         }
-    });
+    }
+
+  private:
+    // A transparent hatch leaves the pixels under its background alone.
+    void KeepBackground(int32_t y, int32_t x0, int32_t n) {
+        int32_t py = ((y - pat_.org.Y) % pat_.h + pat_.h) % pat_.h;
+        for (int32_t i = 0; i < n; ++i) {
+            int32_t px = ((x0 + i - pat_.org.X) % pat_.w + pat_.w) % pat_.w;
+            if (pat_.isBackground[size_t(py) * pat_.w + px]) D_[i] = keep_[i];
+        }
+    }
+    BitmapImpl& dst_;
+    const Pattern& pat_;
+    uint8_t rop3_;
+    bool skip_, usesDst_;
+    std::vector<uint32_t> P_, D_, keep_;
+};
+
+} // namespace
+
+void FillDeviceRect(GdiDC* dc, const TRect& r, const Pattern& pat, uint8_t rop3, bool skipBackground) {
+    ForEachClipRect(dc, r, PatternFill(*Bmp(dc), pat, rop3, skipBackground));
 }
 
+// The region is cut to the clip region once, so a complex fill under a complex clip costs the sum of
+// their sizes.
 void FillDeviceRegion(GdiDC* dc, const Region& rgn, const Pattern& pat, uint8_t rop3, bool skipBackground) {
-    for (const TRect& r : rgn.Rects())
-        FillDeviceRect(dc, r, pat, rop3, skipBackground);
+    BitmapImpl& dst = *Bmp(dc);
+    Region visible = dc->s.hasClip ? Region::Combine(rgn, dc->s.clip, Region::And) : rgn;
+    PatternFill fill(dst, pat, rop3, skipBackground);
+    for (const TRect& r : visible.Rects()) {
+        TRect piece = IntersectRects(r, dst.Bounds());
+        if (!IsEmptyRect(piece)) fill(piece);
+    }
 }
 
 } // namespace platform::detail

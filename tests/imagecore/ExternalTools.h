@@ -20,7 +20,7 @@ inline std::string Iecli() {
 // A folder of this process's own under the temporary folder (other worktrees run the same tests at
 // the same time), removed with its contents at exit.
 class ProcessTempDir {
-public:
+  public:
     ProcessTempDir() {
         std::random_device random;
         path_ = std::filesystem::temp_directory_path() /
@@ -33,7 +33,7 @@ public:
     }
     std::string Path() const { return path_.string() + "/"; }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
@@ -49,4 +49,4 @@ inline bool SamePixels(const std::string& a, const std::string& b) {
     return Shell("compare -metric AE " + a + " " + b + " null: 2>/dev/null") == 0;
 }
 
-}  // namespace imagecore_test
+} // namespace imagecore_test

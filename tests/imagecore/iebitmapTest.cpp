@@ -13,7 +13,8 @@ namespace {
 void FillPattern(TIEBitmap& b) {
     for (int32_t y = 0; y < b.GetHeight(); ++y) {
         auto* row = static_cast<uint8_t*>(b.GetScanLine(y));
-        for (int32_t i = 0; i < b.GetRowLen(); ++i) row[i] = uint8_t(y * 31 + i * 7);
+        for (int32_t i = 0; i < b.GetRowLen(); ++i)
+            row[i] = uint8_t(y * 31 + i * 7);
     }
 }
 
@@ -31,7 +32,7 @@ struct FreeMemoryScope {
     ~FreeMemoryScope() { IESetFreeMemoryOverride(-1); }
 };
 
-}  // namespace
+} // namespace
 
 TEST(TIEBitmap, MemoryRowsLieBottomUpInOneBlock) {
     TIEBitmap b;
@@ -103,8 +104,9 @@ TEST(TIEBitmap, PixelAccessAndTheFullFlag) {
 
     b.Allocate(2, 2, ie8p);
     EXPECT_EQ(b.GetPaletteCount(), 256);
+    EXPECT_EQ(b.GetPalette(255), CreateRGB(0, 0, 0)) << "entries nobody wrote are black";
     b.SetPalette(7, CreateRGB(9, 8, 7));
-    b.SetPalette(256, CreateRGB(1, 1, 1));  // ignored
+    b.SetPalette(256, CreateRGB(1, 1, 1)); // ignored
     b.SetPixels_ie8(1, 1, 7);
     EXPECT_EQ(b.GetPixels(1, 1), CreateRGB(9, 8, 7));
 }
@@ -112,7 +114,11 @@ TEST(TIEBitmap, PixelAccessAndTheFullFlag) {
 TEST(TIEBitmap, FillOfOneBitPicturesFollowsTheSignOfTheValue) {
     TIEBitmap b;
     b.Allocate(8, 1, ie1g);
-    struct Case { int32_t value; uint8_t byte; bool full; };
+    struct Case {
+        int32_t value;
+        uint8_t byte;
+        bool full;
+    };
     for (const Case& c : {Case{5, 255, true}, Case{0, 0, false}, Case{-0x55 - 0x100, 0xAB, true}}) {
         b.Fill(c.value);
         EXPECT_EQ(static_cast<uint8_t*>(b.GetScanLine(0))[3], c.byte) << c.value;

@@ -20,29 +20,44 @@ void MakeRow(TIEBitmap& b, TIEPixelFormat f, const std::vector<uint32_t>& sample
     for (int32_t x = 0; x < int32_t(samples.size()); ++x) {
         uint32_t v = samples[x];
         switch (f) {
-            case ie1g: b.SetPixels_ie1g(x, 0, v != 0); break;
-            case ie8p: case ie8g: b.SetPixels_ie8(x, 0, uint8_t(v)); break;
-            case ie16g: b.SetPixels_ie16g(x, 0, uint16_t(v)); break;
-            case ie24RGB: b.SetPixels_ie24RGB(x, 0, CreateRGB(uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v))); break;
-            default: break;
+        case ie1g:
+            b.SetPixels_ie1g(x, 0, v != 0);
+            break;
+        case ie8p:
+        case ie8g:
+            b.SetPixels_ie8(x, 0, uint8_t(v));
+            break;
+        case ie16g:
+            b.SetPixels_ie16g(x, 0, uint16_t(v));
+            break;
+        case ie24RGB:
+            b.SetPixels_ie24RGB(x, 0, CreateRGB(uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)));
+            break;
+        default:
+            break;
         }
     }
 }
 
 uint32_t ReadSample(TIEBitmap& b, int32_t x) {
     switch (b.GetPixelFormat()) {
-        case ie1g: return b.GetPixels_ie1g(x, 0);
-        case ie8p: case ie8g: return b.GetPixels_ie8(x, 0);
-        case ie16g: return b.GetPixels_ie16g(x, 0);
-        case ie24RGB: {
-            TRGB c = b.GetPixels_ie24RGB(x, 0);
-            return uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b;
-        }
-        default: return 0;
+    case ie1g:
+        return b.GetPixels_ie1g(x, 0);
+    case ie8p:
+    case ie8g:
+        return b.GetPixels_ie8(x, 0);
+    case ie16g:
+        return b.GetPixels_ie16g(x, 0);
+    case ie24RGB: {
+        TRGB c = b.GetPixels_ie24RGB(x, 0);
+        return uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b;
+    }
+    default:
+        return 0;
     }
 }
 
-}  // namespace
+} // namespace
 
 TEST(TIEBitmapConvert, FollowsTheConversionTable) {
     struct Case {
@@ -110,25 +125,29 @@ TEST(TIEBitmapConvert, LosslessRoundTrips) {
     struct Trip {
         TIEPixelFormat base, via;
     };
-    for (Trip t : {Trip{ie1g, ie24RGB}, Trip{ie8g, ie16g}, Trip{ie8g, ie24RGB}, Trip{ie1g, ie8g}, Trip{ie1g, ie16g}}) {
+    for (Trip t :
+         {Trip{ie1g, ie24RGB}, Trip{ie8g, ie16g}, Trip{ie8g, ie24RGB}, Trip{ie1g, ie8g}, Trip{ie1g, ie16g}}) {
         TIEBitmap b;
         b.SetLocation(ieMemory);
         b.Allocate(37, 9, t.base);
         for (int32_t y = 0; y < 9; ++y) {
             auto* row = static_cast<uint8_t*>(b.GetScanLine(y));
-            for (int32_t i = 0; i < b.GetRowLen(); ++i) row[i] = uint8_t(y * 53 + i * 11 + (i >> 2));
+            for (int32_t i = 0; i < b.GetRowLen(); ++i)
+                row[i] = uint8_t(y * 53 + i * 11 + (i >> 2));
         }
         TIEBitmap original;
         original.Assign(&b);
         b.SetPixelFormat(t.via);
         b.SetPixelFormat(t.base);
-        const int32_t bytes = t.base == ie1g ? 4 : 37;  // the meaningful bytes of a row
+        const int32_t bytes = t.base == ie1g ? 4 : 37; // the meaningful bytes of a row
         for (int32_t y = 0; y < 9; ++y) {
             auto* row = static_cast<uint8_t*>(b.GetScanLine(y));
             auto* ref = static_cast<uint8_t*>(original.GetScanLine(y));
-            EXPECT_EQ(std::memcmp(row, ref, size_t(bytes)), 0) << int(t.base) << " via " << int(t.via) << " y=" << y;
-            if (t.base == ie1g)
+            EXPECT_EQ(std::memcmp(row, ref, size_t(bytes)), 0)
+                << int(t.base) << " via " << int(t.via) << " y=" << y;
+            if (t.base == ie1g) {
                 EXPECT_EQ(row[4] & 0xF8, ref[4] & 0xF8) << "the five pixels of the last byte";
+            }
         }
     }
 }
@@ -140,7 +159,7 @@ TEST(TIEBitmapConvert, WhiteStaysWhiteWhereTheThresholdIsHighest) {
     b.SetPixelFormat(ie1g);
     EXPECT_TRUE(b.GetPixels_ie1g(7, 0));
     b.Allocate(8, 8, ie8g);
-    b.Fill(251);  // level 62
+    b.Fill(251); // level 62
     b.SetPixelFormat(ie1g);
     EXPECT_FALSE(b.GetPixels_ie1g(7, 0));
     EXPECT_TRUE(b.GetPixels_ie1g(3, 0));
@@ -171,7 +190,8 @@ TEST(TIEBitmapCopy, MasksCopyTheirRowsBothWays) {
         b.CopyToTIEMask(&back);
         EXPECT_EQ(back.GetBitsPerPixel(), bits);
         for (int32_t y = 0; y < 5; ++y)
-            for (int32_t x = 0; x < 13; ++x) EXPECT_EQ(back.GetPixel(x, y), m.GetPixel(x, y)) << bits << " " << x << "," << y;
+            for (int32_t x = 0; x < 13; ++x)
+                EXPECT_EQ(back.GetPixel(x, y), m.GetPixel(x, y)) << bits << " " << x << "," << y;
     }
     TIEBitmap b;
     b.Allocate(3, 3, ie8g);

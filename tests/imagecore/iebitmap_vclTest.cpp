@@ -17,7 +17,7 @@ TBitmap* NewBitmap(TPixelFormat f, int32_t w, int32_t h) {
 
 uint8_t* Row(TBitmap& b, int32_t y) { return static_cast<uint8_t*>(b.GetScanLine(y)); }
 
-}  // namespace
+} // namespace
 
 TEST(TIEBitmapFramework, EncapsulationWritesIntoTheCallersBitmapAndLeavesItAlive) {
     std::unique_ptr<TBitmap> lent(NewBitmap(pf24bit, 4, 3));
@@ -61,7 +61,7 @@ TEST(TIEBitmapFramework, ConversionsReformatTheFrameworkBitmap) {
     std::unique_ptr<TBitmap> lent(NewBitmap(pf24bit, 9, 2));
     TIEBitmap b;
     b.EncapsulateTBitmap(lent.get());
-    b.Fill(0x0000FF);  // red
+    b.Fill(0x0000FF); // red
     b.SetPixelFormat(ie8g);
     EXPECT_EQ(lent->GetPixelFormat(), pf8bit) << "the lent bitmap now holds 8-bit rows";
     EXPECT_EQ(b.GetRowLen(), 12);
@@ -90,8 +90,8 @@ TEST(TIEBitmapFramework, CopiesFromFrameworkBitmapsOfEveryDepth) {
     }
     {
         std::unique_ptr<TBitmap> f(NewBitmap(pf15bit, 1, 1));
-        Row(*f, 0)[0] = 0x1F;  // blue 31
-        Row(*f, 0)[1] = 0x7C;  // red 31
+        Row(*f, 0)[0] = 0x1F; // blue 31
+        Row(*f, 0)[1] = 0x7C; // red 31
         b.CopyFromTBitmap(f.get());
         EXPECT_EQ(b.GetPixels(0, 0), CreateRGB(248, 0, 248));
     }
@@ -107,7 +107,8 @@ TEST(TIEBitmapFramework, CopiesFromFrameworkBitmapsOfEveryDepth) {
     }
     {
         std::unique_ptr<TBitmap> f(NewBitmap(pf32bit, 2, 1));
-        for (int i = 0; i < 8; ++i) Row(*f, 0)[i] = uint8_t(i + 1);
+        for (int i = 0; i < 8; ++i)
+            Row(*f, 0)[i] = uint8_t(i + 1);
         b.CopyFromTBitmap(f.get());
         EXPECT_EQ(b.GetPixels_ie24RGB(1, 0), (TRGB{5, 6, 7}));
     }
@@ -157,7 +158,8 @@ TEST(TIEBitmapFramework, RenderScalesCopiesAndBlends) {
     TIEBitmap src;
     src.Allocate(4, 30, ie24RGB);
     for (int32_t y = 0; y < 30; ++y)
-        for (int32_t x = 0; x < 4; ++x) src.SetPixels_ie24RGB(x, y, CreateRGB(uint8_t(x), uint8_t(y), 0));
+        for (int32_t x = 0; x < 4; ++x)
+            src.SetPixels_ie24RGB(x, y, CreateRGB(uint8_t(x), uint8_t(y), 0));
     std::unique_ptr<TBitmap> dst(NewBitmap(pf24bit, 8, 40));
     src.RenderToTBitmap(dst.get(), nullptr, nullptr, 2, 10, 4, 20, 0, 5, 4, 20, false, false);
     for (int32_t k = 0; k < 20; ++k)
@@ -168,7 +170,8 @@ TEST(TIEBitmapFramework, RenderScalesCopiesAndBlends) {
     one.SetPixels_ie24RGB(0, 0, CreateRGB(7, 7, 7));
     std::unique_ptr<TBitmap> four(NewBitmap(pf24bit, 4, 4));
     one.RenderToTBitmap(four.get(), nullptr, nullptr, 0, 0, 4, 4, 0, 0, 1, 1, false, true);
-    for (int32_t y = 0; y < 4; ++y) EXPECT_EQ(reinterpret_cast<TRGB*>(Row(*four, y))[3], CreateRGB(7, 7, 7));
+    for (int32_t y = 0; y < 4; ++y)
+        EXPECT_EQ(reinterpret_cast<TRGB*>(Row(*four, y))[3], CreateRGB(7, 7, 7));
 
     // Alpha: c + floor((s - c) * a / 256), and a clip that keeps the right half untouched.
     one.SetPixels_ie24RGB(0, 0, CreateRGB(10, 20, 200));
@@ -190,14 +193,15 @@ TEST(TIEBitmapFramework, DibSectionsCopyAndMergeWithClipping) {
     ASSERT_NE(dib.GetBits(), nullptr);
     EXPECT_EQ(dib.GetRowLen(), 12);
     for (int32_t y = 0; y < 2; ++y)
-        for (int32_t x = 0; x < 3; ++x) static_cast<TRGB*>(dib.GetScanLine(y))[x] = CreateRGB(uint8_t(x), uint8_t(y), 9);
+        for (int32_t x = 0; x < 3; ++x)
+            static_cast<TRGB*>(dib.GetScanLine(y))[x] = CreateRGB(uint8_t(x), uint8_t(y), 9);
     TIEBitmap b;
     b.Allocate(4, 4, ie24RGB);
     b.Fill(0);
-    b.MergeFromTDibBitmap(&dib, 2, 3);  // only 2 x 1 of it fits
+    b.MergeFromTDibBitmap(&dib, 2, 3); // only 2 x 1 of it fits
     EXPECT_EQ(b.GetPixels(3, 3), CreateRGB(1, 0, 9));
     EXPECT_EQ(b.GetPixels(1, 3), CreateRGB(0, 0, 0));
-    b.MergeFromTDibBitmap(&dib, 4, 0);  // outside: nothing
+    b.MergeFromTDibBitmap(&dib, 4, 0); // outside: nothing
     TIEDibbitmap out;
     out.AllocateBits(2, 2, 24);
     b.CopyToTDibBitmap(&out, 2, 3, 5, 5);

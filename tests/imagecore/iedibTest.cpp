@@ -18,7 +18,7 @@ void SlowCopyBits(uint8_t* d, const uint8_t* s, int dp, int sp, int n) {
     }
 }
 
-}  // namespace
+} // namespace
 
 TEST(iedib, CopyBitsChangesOnlyTheRun) {
     uint8_t dest[2] = {0, 0};
@@ -30,7 +30,8 @@ TEST(iedib, CopyBitsChangesOnlyTheRun) {
 
 TEST(iedib, CopyBitsMatchesABitByBitCopyAtEveryAlignment) {
     std::vector<uint8_t> src(12);
-    for (size_t i = 0; i < src.size(); ++i) src[i] = uint8_t(i * 73 + 19);
+    for (size_t i = 0; i < src.size(); ++i)
+        src[i] = uint8_t(i * 73 + 19);
     for (int sp = 0; sp < 16; ++sp)
         for (int dp = 0; dp < 16; ++dp)
             for (int n : {1, 5, 8, 9, 17, 40, 60}) {
@@ -44,7 +45,7 @@ TEST(iedib, CopyBitsMatchesABitByBitCopyAtEveryAlignment) {
 TEST(iedib, CopyBitsReadsNothingBeyondTheSourceRow) {
     const uint8_t src[1] = {0xFF};
     uint8_t dest[3] = {0, 0, 0};
-    _CopyBits(dest, src, 3, 2, 6, 1);  // bits 2..7 of the only source byte
+    _CopyBits(dest, src, 3, 2, 6, 1); // bits 2..7 of the only source byte
     EXPECT_EQ(dest[0], 0x1F);
     EXPECT_EQ(dest[1], 0x80);
 }
@@ -64,7 +65,8 @@ namespace {
 struct DibBuilder {
     std::vector<uint8_t> bytes;
     void u32(uint32_t v) {
-        for (int i = 0; i < 4; ++i) bytes.push_back(uint8_t(v >> (8 * i)));
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(uint8_t(v >> (8 * i)));
     }
     void u16(uint16_t v) {
         bytes.push_back(uint8_t(v));
@@ -77,35 +79,51 @@ struct DibBuilder {
         u16(1);
         u16(bits);
         u32(compression);
-        for (int i = 0; i < 3; ++i) u32(0);
+        for (int i = 0; i < 3; ++i)
+            u32(0);
         u32(used);
         u32(0);
     }
-    void rgbq(uint8_t r, uint8_t g, uint8_t b) {
-        bytes.insert(bytes.end(), {b, g, r, 0});
-    }
+    void rgbq(uint8_t r, uint8_t g, uint8_t b) { bytes.insert(bytes.end(), {b, g, r, 0}); }
     void raw(std::initializer_list<uint8_t> b) { bytes.insert(bytes.end(), b); }
 };
 
-int32_t Load(const DibBuilder& d, TIEBitmap& b) { return _CopyDIB2BitmapEx(d.bytes.data(), d.bytes.size(), &b); }
+int32_t Load(const DibBuilder& d, TIEBitmap& b) {
+    return _CopyDIB2BitmapEx(d.bytes.data(), d.bytes.size(), &b);
+}
 
-}  // namespace
+// A BMP file: the 14-byte file header in front of a packed DIB whose rows start at OffBits.
+void WrapAsBmp(const std::string& dibPath, const std::string& bmpPath, uint32_t OffBits) {
+    std::ifstream in(dibPath, std::ios::binary);
+    std::vector<uint8_t> body{std::istreambuf_iterator<char>(in), {}};
+    std::vector<uint8_t> file = {'B', 'M'};
+    for (uint32_t v : {uint32_t(14 + body.size()), 0u, OffBits})
+        for (int i = 0; i < 4; ++i)
+            file.push_back(uint8_t(v >> (8 * i)));
+    file.insert(file.end(), body.begin(), body.end());
+    std::ofstream(bmpPath, std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+}
+
+} // namespace
 
 TEST(iedib, SmallFixturesOfEveryDepthLoad) {
     TIEBitmap b;
     {
         DibBuilder d(5, 1, 4);
-        for (int i = 0; i < 16; ++i) d.rgbq(uint8_t(i * 16), uint8_t(i), 0);
-        d.raw({0x12, 0x34, 0x5F, 0, 0, 0, 0, 0});  // 3 bytes of pixels, padded to 4
+        for (int i = 0; i < 16; ++i)
+            d.rgbq(uint8_t(i * 16), uint8_t(i), 0);
+        d.raw({0x12, 0x34, 0x5F, 0, 0, 0, 0, 0}); // 3 bytes of pixels, padded to 4
         d.bytes.resize(d.bytes.size() - 4);
         EXPECT_EQ(Load(d, b), 4);
-        for (int x = 0; x < 5; ++x) EXPECT_EQ(b.GetPixels(x, 0).r, (x + 1) * 16) << x;
+        for (int x = 0; x < 5; ++x)
+            EXPECT_EQ(b.GetPixels(x, 0).r, (x + 1) * 16) << x;
     }
     {
         DibBuilder d(2, 2, 8, 0, 2);
         d.rgbq(1, 2, 3);
         d.rgbq(4, 5, 6);
-        d.raw({1, 0, 0, 0, 0, 1, 0, 0});  // bottom row first
+        d.raw({1, 0, 0, 0, 0, 1, 0, 0}); // bottom row first
         EXPECT_EQ(Load(d, b), 8);
         EXPECT_EQ(b.GetPixels(0, 1), CreateRGB(4, 5, 6));
         EXPECT_EQ(b.GetPixels(1, 0), CreateRGB(4, 5, 6));
@@ -134,7 +152,7 @@ TEST(iedib, SmallFixturesOfEveryDepthLoad) {
         EXPECT_EQ(b.GetPixels(1, 0), CreateRGB(6, 5, 4));
     }
     {
-        DibBuilder d(3, -2, 24);  // top-down
+        DibBuilder d(3, -2, 24); // top-down
         d.raw({1, 1, 1, 2, 2, 2, 3, 3, 3, 0, 0, 0, 9, 9, 9, 8, 8, 8, 7, 7, 7, 0, 0, 0});
         EXPECT_EQ(Load(d, b), 24);
         EXPECT_EQ(b.GetPixels(0, 0), CreateRGB(1, 1, 1));
@@ -152,7 +170,7 @@ TEST(iedib, OneBitDibsKeepWhiteAsOne) {
             d.rgbq(0, 0, 0);
             d.rgbq(255, 255, 255);
         }
-        d.raw({0x40, 0, 0, 0});  // pixel 1 has index 1
+        d.raw({0x40, 0, 0, 0}); // pixel 1 has index 1
         TIEBitmap b;
         EXPECT_EQ(Load(d, b), 1);
         EXPECT_EQ(b.GetPixelFormat(), ie1g);
@@ -174,7 +192,8 @@ TEST(iedib, UntrustedBlocksAreRefusedWithoutTouchingTheBitmap) {
     refused(shortRows, "rows beyond the block");
     refused(std::vector<uint8_t>(ok.bytes.begin(), ok.bytes.begin() + 39), "truncated header");
     DibBuilder rle(2, 2, 8, 1);
-    for (int i = 0; i < 256; ++i) rle.rgbq(0, 0, 0);
+    for (int i = 0; i < 256; ++i)
+        rle.rgbq(0, 0, 0);
     rle.raw({0, 0, 0, 0, 0, 0, 0, 0});
     refused(rle.bytes, "run-length compression");
     DibBuilder huge(0x7FFFFFFF, 0x7FFFFFFF, 24);
@@ -193,7 +212,8 @@ TEST(iedib, DibOfARectangleHoldsTheLowerRowFirst) {
     TIEBitmap b;
     b.Allocate(4, 2, ie24RGB);
     for (int32_t y = 0; y < 2; ++y)
-        for (int32_t x = 0; x < 4; ++x) b.SetPixels_ie24RGB(x, y, CreateRGB(uint8_t(x), uint8_t(y), 0));
+        for (int32_t x = 0; x < 4; ++x)
+            b.SetPixels_ie24RGB(x, y, CreateRGB(uint8_t(x), uint8_t(y), 0));
     std::vector<uint8_t> dib = _CopyBitmaptoDIBEx(&b, 1, 0, 3, 2);
     ASSERT_EQ(dib.size(), 44u + 8 * 2);
     EXPECT_EQ(dib[4], 2);
@@ -213,18 +233,22 @@ TEST(iedib, DibOfARectangleHoldsTheLowerRowFirst) {
 }
 
 TEST(iedib, PackedDibsAgreeWithImageMagick) {
-    const std::string in = TempPath("in.ppm"), dib = TempPath("a.dib"), bmp = TempPath("a.bmp"), back = TempPath("back.ppm");
+    const std::string in = TempPath("in.ppm"), dib = TempPath("a.dib"), bmp = TempPath("a.bmp"),
+                      back = TempPath("back.ppm");
     ASSERT_EQ(Shell("convert -size 61x37 plasma:fractal -seed 7 -depth 8 " + in), 0);
     ASSERT_EQ(Shell(Iecli() + " todib " + in + " " + dib), 0);
-    std::ifstream f(dib, std::ios::binary);
-    std::vector<uint8_t> body{std::istreambuf_iterator<char>(f), {}};
-    std::vector<uint8_t> file = {'B', 'M'};
-    for (uint32_t v : {uint32_t(14 + body.size()), 0u, 54u})
-        for (int i = 0; i < 4; ++i) file.push_back(uint8_t(v >> (8 * i)));
-    file.insert(file.end(), body.begin(), body.end());
-    std::ofstream(bmp, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+    WrapAsBmp(dib, bmp, 54);
     ASSERT_EQ(Shell("convert " + bmp + " " + back), 0);
     EXPECT_TRUE(SamePixels(back, in)) << "ImageMagick reads our DIB";
+
+    // 1 bit: a black-and-white picture survives the dither unchanged and reads back in ImageMagick.
+    const std::string bw = TempPath("bw.pgm"), dib1 = TempPath("bw.dib"), bmp1 = TempPath("bw.bmp"),
+                      back1 = TempPath("bw_back.pgm");
+    ASSERT_EQ(Shell("convert -size 45x21 pattern:checkerboard -threshold 50% -depth 8 " + bw), 0);
+    ASSERT_EQ(Shell(Iecli() + " todib " + bw + " " + dib1 + " 1"), 0);
+    WrapAsBmp(dib1, bmp1, 62);
+    ASSERT_EQ(Shell("convert " + bmp1 + " -depth 8 " + back1), 0);
+    EXPECT_TRUE(SamePixels(back1, bw)) << "a 1-bit DIB";
 
     const std::string bmp3 = TempPath("b.bmp"), fromIm = TempPath("b.ppm");
     ASSERT_EQ(Shell("convert " + in + " -type TrueColor BMP3:" + bmp3), 0);
@@ -234,9 +258,80 @@ TEST(iedib, PackedDibsAgreeWithImageMagick) {
     for (int bits : {4, 8}) {
         const std::string pal = TempPath("p.bmp"), ref = TempPath("ref.ppm"), out = TempPath("out.ppm");
         ASSERT_EQ(Shell("convert " + in + " -colors " + std::to_string(1 << bits) +
-                      " -compress none -type Palette BMP3:" + pal + " && convert " + pal + " -depth 8 " + ref),
+                        " -compress none -type Palette BMP3:" + pal + " && convert " + pal + " -depth 8 " +
+                        ref),
                   0);
         ASSERT_EQ(Shell(Iecli() + " fromdib " + pal + " " + out + " >/dev/null"), 0);
         EXPECT_TRUE(SamePixels(out, ref)) << bits << "-bit palette";
     }
+}
+
+#include "platform/vcl/Graphics.h"
+
+namespace {
+
+TBitmap* Filled(int32_t w, int32_t h, int32_t colour) {
+    auto* b = new TBitmap;
+    b->SetPixelFormat(pf24bit);
+    b->SetSize(w, h);
+    b->GetCanvas()->GetBrush()->SetColor(colour);
+    b->GetCanvas()->FillRect(Rect(0, 0, w, h));
+    return b;
+}
+
+} // namespace
+
+TEST(iedib, FrameworkCopiesOfWholesAndRectangles) {
+    std::unique_ptr<TBitmap> src(Filled(5, 4, 0x123456));
+    src->GetCanvas()->SetPixels(4, 3, 0x0000FF);
+    TBitmap copy;
+    IECopyBitmap(src.get(), &copy);
+    EXPECT_EQ(copy.GetPixelFormat(), pf24bit);
+    EXPECT_EQ(copy.GetCanvas()->GetPixels(4, 3), 0x0000FF);
+    TBitmap empty, fromEmpty;
+    empty.SetPixelFormat(pf1bit);
+    IECopyBitmap(&empty, &fromEmpty);
+    EXPECT_EQ(fromEmpty.GetWidth(), 1);
+    EXPECT_EQ(fromEmpty.GetPixelFormat(), pf1bit);
+
+    TBitmap rect;
+    _CopyBitmapRect(src.get(), &rect, 3, 2, 0, 0);
+    EXPECT_EQ(rect.GetWidth(), 2);
+    EXPECT_EQ(rect.GetHeight(), 2);
+    EXPECT_EQ(rect.GetCanvas()->GetPixels(1, 1), 0x0000FF);
+    _CopyBitmapRect(src.get(), &rect, 0, 0, 50, 0);
+    EXPECT_EQ(rect.GetWidth(), 5) << "a right edge beyond the width stops at the width";
+}
+
+TEST(iedib, DibSectionsLoadEveryDepthThroughTheDrawingLayer) {
+    DibBuilder d(2, 1, 8, 0, 2);
+    d.rgbq(0, 0, 0);
+    d.rgbq(200, 100, 50);
+    d.raw({1, 0, 0, 0});
+    TIEDibbitmap dib;
+    EXPECT_EQ(_IECopyDIB2Bitmap2Ex(d.bytes.data(), d.bytes.size(), &dib), 8);
+    EXPECT_EQ(dib.GetBitCount(), 24);
+    EXPECT_EQ(static_cast<TRGB*>(dib.GetScanLine(0))[0], CreateRGB(200, 100, 50));
+    DibBuilder broken(2, 1, 8, 0, 2);
+    EXPECT_EQ(_IECopyDIB2Bitmap2Ex(broken.bytes.data(), broken.bytes.size(), &dib), 0);
+}
+
+TEST(iedib, PolygonCopiesClipEachShapeApartWithOneBox) {
+    std::unique_ptr<TBitmap> src(Filled(20, 10, 0x0000FF));
+    std::unique_ptr<TBitmap> dst(Filled(4, 4, 0));
+    // A square and a triangle sharing one bounding box (0, 0)-(12, 6).
+    const std::vector<TPoint> pts = {{0, 0}, {4, 0},  {4, 4}, {0, 4}, {IEPolygonSeparator, 0},
+                                     {8, 0}, {12, 6}, {8, 6}};
+    _CopyPolygonToPoint(src.get(), pts.data(), int32_t(pts.size()), dst.get(), TPoint{1, 1});
+    EXPECT_EQ(dst->GetWidth(), 14);
+    EXPECT_EQ(dst->GetHeight(), 8);
+    EXPECT_EQ(dst->GetCanvas()->GetPixels(2, 2), 0x0000FF) << "inside the square";
+    EXPECT_EQ(dst->GetCanvas()->GetPixels(7, 2), 0) << "between the shapes";
+    EXPECT_EQ(dst->GetCanvas()->GetPixels(10, 6), 0x0000FF) << "inside the triangle";
+    EXPECT_EQ(dst->GetCanvas()->GetPixels(10, 2), 0) << "beside the triangle";
+
+    std::unique_ptr<TBitmap> back(Filled(2, 2, 0));
+    _CopyPointToPolygon(src.get(), pts.data(), 4, back.get(), TPoint{0, 0});
+    EXPECT_EQ(back->GetWidth(), 4);
+    EXPECT_EQ(back->GetCanvas()->GetPixels(1, 1), 0x0000FF);
 }

@@ -10,7 +10,7 @@ namespace {
 
 int32_t Grey(TBitmap& b, int32_t x, int32_t y) { return b.GetCanvas()->GetPixels(x, y) & 0xFF; }
 
-}  // namespace
+} // namespace
 
 TEST(iedraw, SmoothRightShadowFadesFromTheEdge) {
     TBitmap b;
@@ -18,7 +18,8 @@ TEST(iedraw, SmoothRightShadowFadesFromTheEdge) {
     b.SetSize(20, 30);
     IERightShadow(b.GetCanvas(), 0, 0, 4, 20, iestSmooth1);
     const int32_t expected[5] = {93, 114, 139, 170, 208};
-    for (int32_t i = 0; i < 5; ++i) EXPECT_EQ(Grey(b, i, 8), expected[i]) << i;
+    for (int32_t i = 0; i < 5; ++i)
+        EXPECT_EQ(Grey(b, i, 8), expected[i]) << i;
     EXPECT_EQ(Grey(b, 0, 4), 255) << "the shadow starts w rows down";
     EXPECT_EQ(Grey(b, 0, 18), 255) << "column 0 ends before y2 - w + 3";
     EXPECT_EQ(Grey(b, 0, 17), 93);
@@ -64,12 +65,14 @@ TEST(iedraw, DrawDibOpensAContextOnlyForTwentyFourBits) {
     info.bmiColors[1] = RGBQUAD{0, 0, 255, 0};
     const uint8_t bits8[8] = {1, 1, 0, 0, 1, 1, 0, 0};
     const int32_t before = IEDrawDibOpenCount();
-    EXPECT_TRUE(DrawDibDrawEmu(nullptr, target.GetCanvas()->GetHandle(), 0, 0, 4, 4, &info.bmiHeader, bits8, 0, 0, 2, 2, 0));
+    EXPECT_TRUE(DrawDibDrawEmu(nullptr, target.GetCanvas()->GetHandle(), 0, 0, 4, 4, &info.bmiHeader, bits8,
+                               0, 0, 2, 2, 0));
     EXPECT_EQ(target.GetCanvas()->GetPixels(3, 3), 0x0000FF);
     EXPECT_EQ(IEDrawDibOpenCount(), before);
     info.bmiHeader.biBitCount = 24;
     const uint8_t bits24[16] = {0, 255, 0, 0, 255, 0, 0, 0, 0, 255, 0, 0, 255, 0, 0, 0};
-    EXPECT_TRUE(DrawDibDrawEmu(nullptr, target.GetCanvas()->GetHandle(), 0, 0, 4, 4, &info.bmiHeader, bits24, 0, 0, 2, 2, 0));
+    EXPECT_TRUE(DrawDibDrawEmu(nullptr, target.GetCanvas()->GetHandle(), 0, 0, 4, 4, &info.bmiHeader, bits24,
+                               0, 0, 2, 2, 0));
     EXPECT_EQ(target.GetCanvas()->GetPixels(0, 0), 0x00FF00);
     EXPECT_EQ(IEDrawDibOpenCount(), before) << "the context opened for the call is closed again";
 }

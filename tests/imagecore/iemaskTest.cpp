@@ -13,11 +13,12 @@ std::vector<TPoint> Square(int32_t x, int32_t y, int32_t size) {
 int32_t CountSet(const TIEMask& m) {
     int32_t n = 0;
     for (int32_t y = 0; y < m.GetHeight(); ++y)
-        for (int32_t x = 0; x < m.GetWidth(); ++x) n += m.IsPointInside(x, y);
+        for (int32_t x = 0; x < m.GetWidth(); ++x)
+            n += m.IsPointInside(x, y);
     return n;
 }
 
-}  // namespace
+} // namespace
 
 TEST(TIEMask, PixelsAndTheBoundingBox) {
     TIEMask m;
@@ -29,7 +30,7 @@ TEST(TIEMask, PixelsAndTheBoundingBox) {
     EXPECT_EQ(m.GetPixel(3, 4), 16);
     EXPECT_EQ((TRect{m.GetX1(), m.GetY1(), m.GetX2(), m.GetY2()}), (TRect{3, 4, 3, 4}));
     EXPECT_EQ(m.GetPixel(-1, 4), 0);
-    m.SetPixel(30, 4, 1);  // outside: ignored
+    m.SetPixel(30, 4, 1); // outside: ignored
     EXPECT_EQ(m.GetX2(), 3);
     EXPECT_EQ(m.GetScanLine(9), m.GetBits()) << "rows are stored bottom-up";
 }
@@ -56,8 +57,10 @@ TEST(TIEMask, TriangleCoversRowsAboveItsLowestVertex) {
     std::vector<TPoint> tri = {{0, 0}, {10, 0}, {0, 10}};
     m.DrawPolygon(1, tri.data(), 3);
     EXPECT_EQ((TRect{m.GetX1(), m.GetY1(), m.GetX2(), m.GetY2()}), (TRect{0, 0, 9, 9}));
-    for (int32_t x = 0; x < 12; ++x) EXPECT_EQ(m.IsPointInside(x, 0), x <= 9) << x;
-    for (int32_t y = 0; y < 12; ++y) EXPECT_EQ(m.IsPointInside(0, y), y <= 9) << y;
+    for (int32_t x = 0; x < 12; ++x)
+        EXPECT_EQ(m.IsPointInside(x, 0), x <= 9) << x;
+    for (int32_t y = 0; y < 12; ++y)
+        EXPECT_EQ(m.IsPointInside(0, y), y <= 9) << y;
     EXPECT_EQ(CountSet(m), 10 + 9 + 8 + 7 + 6 + 5 + 4 + 3 + 2 + 1);
 }
 
@@ -66,7 +69,8 @@ TEST(TIEMask, SeparatedPolygonsAreFilledApart) {
     m.AllocateBits(30, 10, 8);
     std::vector<TPoint> pts = Square(1, 1, 4);
     pts.push_back({TIEMask::PolygonSeparator, 0});
-    for (TPoint p : Square(20, 2, 5)) pts.push_back(p);
+    for (TPoint p : Square(20, 2, 5))
+        pts.push_back(p);
     m.DrawPolygon(200, pts.data(), int32_t(pts.size()));
     EXPECT_EQ(CountSet(m), 16 + 25);
     EXPECT_EQ(m.GetPixel(10, 3), 0) << "the squares are not joined";
@@ -91,7 +95,8 @@ TEST(TIEMask, LinesOutsideTheMaskAreSkippedAndEmptyPolygonsKeepTheBox) {
 TEST(TIEMask, TranslateLimitsOrCutsTheMove) {
     TIEMask m;
     m.AllocateBits(20, 4, 1);
-    for (int32_t x = 2; x <= 6; ++x) m.SetPixel(x, 1, 1);
+    for (int32_t x = 2; x <= 6; ++x)
+        m.SetPixel(x, 1, 1);
     int32_t dx = -5, dy = 0;
     TIEMask copy;
     copy.Assign(&m);
@@ -111,7 +116,8 @@ TEST(TIEMask, TranslateLimitsOrCutsTheMove) {
 TEST(TIEMask, NegativeOfAFullMaskIsEmpty) {
     TIEMask m;
     m.AllocateBits(11, 3, 1);
-    for (int32_t y = 0; y < 3; ++y) m.DrawHorizontalLine(1, 0, 10, y);
+    for (int32_t y = 0; y < 3; ++y)
+        m.DrawHorizontalLine(1, 0, 10, y);
     m.SetPixel(0, 0, 1);
     m.Negative();
     EXPECT_TRUE(m.IsEmpty());
@@ -185,7 +191,8 @@ TEST(TIEMask, OutlineDrawsTheBorderOfASelection) {
     m.DrawOutline(b.GetCanvas(), 0, 0, 20, 20, 0, 0, 20, 20, 0, 0xFFFFFF, 0x0000FF);
     int32_t drawn = 0;
     for (int32_t y = 0; y < 20; ++y)
-        for (int32_t x = 0; x < 20; ++x) drawn += b.GetCanvas()->GetPixels(x, y) != 0;
+        for (int32_t x = 0; x < 20; ++x)
+            drawn += b.GetCanvas()->GetPixels(x, y) != 0;
     EXPECT_EQ(drawn, 28) << "the 8 x 8 square's border";
     EXPECT_NE(b.GetCanvas()->GetPixels(4, 4), 0);
     EXPECT_EQ(b.GetCanvas()->GetPixels(6, 6), 0) << "inside stays";

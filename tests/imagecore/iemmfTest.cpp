@@ -39,7 +39,7 @@ std::string Folder(const std::string& name) {
     return dir;
 }
 
-}  // namespace
+} // namespace
 
 TEST(TIEMemoryMapped, MakesMapsAndDeletesATemporaryFile) {
     TempPathScope scope(Folder("mmf"));
@@ -95,7 +95,7 @@ TEST(TIEMemoryMapped, ARelativeFolderWithoutSeparatorLiesInTheCurrentFolder) {
 }
 
 TEST(TIEBitmapFileStorage, ALargePictureLivesInATemporaryFileWhileAllocated) {
-    FreeMemoryScope memory(0);  // the threshold becomes 8,388,608 bytes
+    FreeMemoryScope memory(0); // the threshold becomes 8,388,608 bytes
     TempPathScope scope(Folder("bitmapfile"));
     std::string name;
     {
@@ -123,6 +123,9 @@ TEST(TIEBitmapFileStorage, ALargePictureLivesInATemporaryFileWhileAllocated) {
         int32_t first;
         f.read(reinterpret_cast<char*>(&first), sizeof first);
         EXPECT_EQ(first, 11);
+        // Neighbouring rows come from the view already mapped, one row length apart.
+        auto* row3 = static_cast<uint8_t*>(b.GetScanLine(3));
+        EXPECT_EQ(static_cast<uint8_t*>(b.GetScanLine(4)) - row3, 6000);
         TIEBitmap copy;
         copy.SetLocation(ieMemory);
         copy.Assign(&b);
@@ -135,7 +138,7 @@ TEST(TIEBitmapFileStorage, AnUnusableTemporaryFolderKeepsThePictureInMemory) {
     FreeMemoryScope memory(0);
     const std::string base = Folder("notafolder");
     std::ofstream(base + "/file") << "x";
-    TempPathScope scope(base + "/file/sub");  // a path under a regular file can never be made
+    TempPathScope scope(base + "/file/sub"); // a path under a regular file can never be made
     TIEBitmap b;
     ASSERT_TRUE(b.Allocate(2000, 1500, ie24RGB));
     EXPECT_EQ(b.GetLocation(), ieMemory);

@@ -11,15 +11,17 @@ namespace {
 std::vector<int32_t> StretchedColumns(int32_t sw, int32_t dw) {
     TIEBitmap s, d;
     s.Allocate(sw, 1, ie8g);
-    for (int32_t x = 0; x < sw; ++x) s.SetPixels_ie8(x, 0, uint8_t(x));
+    for (int32_t x = 0; x < sw; ++x)
+        s.SetPixels_ie8(x, 0, uint8_t(x));
     d.Allocate(dw, 1, ie8g);
     _IEBmpStretchEx(&s, &d);
     std::vector<int32_t> cols;
-    for (int32_t x = 0; x < dw; ++x) cols.push_back(d.GetPixels_ie8(x, 0));
+    for (int32_t x = 0; x < dw; ++x)
+        cols.push_back(d.GetPixels_ie8(x, 0));
     return cols;
 }
 
-}  // namespace
+} // namespace
 
 TEST(iestretch, NearestColumnsFollowTheIntegerRule) {
     EXPECT_EQ(StretchedColumns(3, 2), (std::vector<int32_t>{0, 1}));
@@ -36,13 +38,17 @@ TEST(iestretch, EveryFormatIsStretchedAndOneBitPaddingIsKept) {
         for (int32_t y = 0; y < 3; ++y)
             for (int32_t x = 0; x < 5; ++x) {
                 uint32_t v = uint32_t(x * 3 + y * 50);
-                if (f == ie1g) s.SetPixels_ie1g(x, y, (x + y) & 1);
-                else if (f == ie16g) s.SetPixels_ie16g(x, y, uint16_t(v * 257));
-                else if (f == ie24RGB) s.SetPixels_ie24RGB(x, y, CreateRGB(uint8_t(v), uint8_t(v + 1), uint8_t(v + 2)));
-                else s.SetPixels_ie8(x, y, uint8_t(v));
+                if (f == ie1g)
+                    s.SetPixels_ie1g(x, y, (x + y) & 1);
+                else if (f == ie16g)
+                    s.SetPixels_ie16g(x, y, uint16_t(v * 257));
+                else if (f == ie24RGB)
+                    s.SetPixels_ie24RGB(x, y, CreateRGB(uint8_t(v), uint8_t(v + 1), uint8_t(v + 2)));
+                else
+                    s.SetPixels_ie8(x, y, uint8_t(v));
             }
         d.Allocate(7, 6, f);
-        d.Fill(f == ie1g ? -1 : 0);  // 1-bit: all bits set, padding included
+        d.Fill(f == ie1g ? -1 : 0); // 1-bit: all bits set, padding included
         _IEBmpStretchEx(&s, &d);
         for (int32_t y = 0; y < 6; ++y)
             for (int32_t x = 0; x < 7; ++x) {
@@ -50,16 +56,18 @@ TEST(iestretch, EveryFormatIsStretchedAndOneBitPaddingIsKept) {
                 EXPECT_EQ(d.GetPixels(x, y), s.GetPixels(sx, sy)) << int(f) << " " << x << "," << y;
             }
         if (f == ie1g)
-            for (int32_t y = 0; y < 6; ++y) EXPECT_EQ(static_cast<uint8_t*>(d.GetScanLine(y))[0] & 1, 1);
+            for (int32_t y = 0; y < 6; ++y)
+                EXPECT_EQ(static_cast<uint8_t*>(d.GetScanLine(y))[0] & 1, 1);
     }
 }
 
 TEST(iestretch, RowRepackingTable) {
     const TRGB pal[2] = {CreateRGB(0, 0, 0), CreateRGB(255, 255, 255)};
     uint8_t out[32] = {};
-    const uint8_t bits[1] = {0xA0};  // 1 0 1 0 ...
+    const uint8_t bits[1] = {0xA0}; // 1 0 1 0 ...
     EXPECT_EQ(_ConvertXBitsToYBits(bits, out, 1, 24, 3, pal, 1, nullptr), 9);
-    EXPECT_EQ(std::vector<uint8_t>(out, out + 9), (std::vector<uint8_t>{255, 255, 255, 0, 0, 0, 255, 255, 255}));
+    EXPECT_EQ(std::vector<uint8_t>(out, out + 9),
+              (std::vector<uint8_t>{255, 255, 255, 0, 0, 0, 255, 255, 255}));
 
     const uint8_t px32[8] = {1, 2, 3, 4, 5, 6, 7, 8};
     EXPECT_EQ(_ConvertXBitsToYBits(px32, out, 32, 24, 2, nullptr, -1, nullptr), 6);
@@ -101,10 +109,11 @@ TEST(iestretch, StretchOfFrameworkBitmapsMatchesImageMagicksSample) {
         for (Source d : {Source{1366, 768}, Source{1920, 1080}, Source{333, 200}}) {
             const std::string size = std::to_string(d.w) + "x" + std::to_string(d.h);
             const std::string ours = TempPath("stretch_ours.ppm"), ref = TempPath("stretch_ref.ppm");
-            ASSERT_EQ(Shell(Iecli() + " stretch " + in + " " + std::to_string(d.w) + " " + std::to_string(d.h) + " " +
-                            ours),
+            ASSERT_EQ(Shell(Iecli() + " stretch " + in + " " + std::to_string(d.w) + " " +
+                            std::to_string(d.h) + " " + ours),
                       0);
-            ASSERT_EQ(Shell("convert " + in + " -define sample:offset=0.001 -sample " + size + "! " + ref), 0);
+            ASSERT_EQ(Shell("convert " + in + " -define sample:offset=0.001 -sample " + size + "! " + ref),
+                      0);
             EXPECT_TRUE(SamePixels(ours, ref)) << s.w << "x" << s.h << " -> " << size;
         }
     }

@@ -79,6 +79,17 @@ TEST(MergeTransparent, BlendsTheColourBytesAndNeverTouchesTheFourth) {
     }
 }
 
+TEST(MergeTransparent, PercentagesBeyondTheScaleAreHeldToIt) {
+    auto src = Pattern(5, 3, pf32bit, 2);
+    auto over = Pattern(5, 3, pf32bit, 1), under = Pattern(5, 3, pf32bit, 1);
+    MergeTransparent(over.get(), src.get(), 250);
+    MergeTransparent(under.get(), src.get(), -40);
+    for (int32_t x = 0; x < 5; ++x) {
+        EXPECT_EQ(PixelAt(over.get(), x, 2), PixelAt(src.get(), x, 2));
+        EXPECT_EQ(PixelAt(under.get(), x, 2), PixelAt(Pattern(5, 3, pf32bit, 1).get(), x, 2));
+    }
+}
+
 TEST(MergeTransparent, LeavesPicturesOfOtherDepthsAndSizesInBounds) {
     auto dest = Pattern(6, 4, pf32bit, 1);
     auto small = Pattern(3, 2, pf32bit, 2);

@@ -47,14 +47,15 @@ int Run(const iecli::Args& args) {
     }
     bitmap.Fill(0);
     if (bitmap.GetLocation() == ieFile)
-        std::printf("file %s %llu\n", bitmap.GetMemoryMapping()->GetFileName().c_str(),
-                    static_cast<unsigned long long>(uint64_t(bitmap.GetRowLen()) * uint64_t(bitmap.GetHeight())));
+        std::printf(
+            "file %s %llu\n", bitmap.GetMemoryMapping()->GetFileName().c_str(),
+            static_cast<unsigned long long>(uint64_t(bitmap.GetRowLen()) * uint64_t(bitmap.GetHeight())));
     else
-        std::printf("memory %llu\n",
-                    static_cast<unsigned long long>(uint64_t(bitmap.GetRowLen()) * uint64_t(bitmap.GetHeight())));
+        std::printf("memory %llu\n", static_cast<unsigned long long>(uint64_t(bitmap.GetRowLen()) *
+                                                                     uint64_t(bitmap.GetHeight())));
     std::fflush(stdout);
     if (hold > 0) std::this_thread::sleep_for(std::chrono::duration<double>(hold));
     return 0;
 }
 
-}  // namespace
+} // namespace

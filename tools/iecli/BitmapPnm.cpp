@@ -47,4 +47,4 @@ void LoadPnmBitmap(const std::string& path, TIEBitmap& bitmap) { RawToBitmap(Rea
 
 void SavePnmBitmap(const std::string& path, TIEBitmap& bitmap) { WritePnm(path, BitmapToRaw(bitmap)); }
 
-}  // namespace iecli
+} // namespace iecli

@@ -16,4 +16,4 @@ RawImage BitmapToRaw(TIEBitmap& bitmap);
 void LoadPnmBitmap(const std::string& path, TIEBitmap& bitmap);
 void SavePnmBitmap(const std::string& path, TIEBitmap& bitmap);
 
-}  // namespace iecli
+} // namespace iecli

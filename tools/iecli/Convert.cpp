@@ -13,7 +13,8 @@ struct FormatName {
     TIEPixelFormat format;
 };
 
-constexpr FormatName kFormats[] = {{"ie1g", ie1g}, {"ie8p", ie8p}, {"ie8g", ie8g}, {"ie16g", ie16g}, {"ie24RGB", ie24RGB}};
+constexpr FormatName kFormats[] = {
+    {"ie1g", ie1g}, {"ie8p", ie8p}, {"ie8g", ie8g}, {"ie16g", ie16g}, {"ie24RGB", ie24RGB}};
 
 int Run(const iecli::Args& args);
 const iecli::Command kCommand{"convert", "IN FORMAT OUT",
@@ -38,4 +39,4 @@ int Run(const iecli::Args& args) {
     return 0;
 }
 
-}  // namespace
+} // namespace

@@ -57,4 +57,4 @@ int RunFromDib(const iecli::Args& args) {
     return 0;
 }
 
-}  // namespace
+} // namespace

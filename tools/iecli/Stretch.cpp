@@ -11,7 +11,8 @@ namespace {
 
 int Run(const iecli::Args& args);
 const iecli::Command kCommand{"stretch", "IN W H OUT",
-                              "stretches picture IN (PNM) to W x H with _IEBmpStretch and writes OUT (PPM)", Run};
+                              "stretches picture IN (PNM) to W x H with _IEBmpStretch and writes OUT (PPM)",
+                              Run};
 const iecli::Register reg{kCommand};
 
 int Run(const iecli::Args& args) {
@@ -32,4 +33,4 @@ int Run(const iecli::Args& args) {
     return 0;
 }
 
-}  // namespace
+} // namespace

@@ -19,10 +19,11 @@ TEST(iestretch, StretchOfCameraSizedPicturesMatchesImageMagicksSample) {
         for (Source d : {Source{1366, 768}, Source{1920, 1080}, Source{333, 200}}) {
             const std::string size = std::to_string(d.w) + "x" + std::to_string(d.h);
             const std::string ours = TempPath("stretch_ours.ppm"), ref = TempPath("stretch_ref.ppm");
-            ASSERT_EQ(Shell(Iecli() + " stretch " + in + " " + std::to_string(d.w) + " " + std::to_string(d.h) + " " +
-                            ours),
+            ASSERT_EQ(Shell(Iecli() + " stretch " + in + " " + std::to_string(d.w) + " " +
+                            std::to_string(d.h) + " " + ours),
                       0);
-            ASSERT_EQ(Shell("convert " + in + " -define sample:offset=0.001 -sample " + size + "! " + ref), 0);
+            ASSERT_EQ(Shell("convert " + in + " -define sample:offset=0.001 -sample " + size + "! " + ref),
+                      0);
             EXPECT_TRUE(SamePixels(ours, ref)) << s.w << "x" << s.h << " -> " << size;
         }
     }

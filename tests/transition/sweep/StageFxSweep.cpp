@@ -13,7 +13,7 @@ int main() {
     const struct {
         int32_t W, H;
         const std::vector<int32_t>& Progresses;
-    } sizes[] = {{1, 1, every}, {3, 2, every}, {40, 30, every}, {641, 479, edges}};
+    } sizes[] = {{0, 0, edges}, {1, 1, every}, {3, 2, every}, {40, 30, every}, {641, 479, edges}};
     int failures = 0;
     for (int32_t no = 1; no <= 150; ++no) {
         for (const auto& s : sizes) {

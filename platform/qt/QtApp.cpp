@@ -1,0 +1,126 @@
+// The process's QApplication, the wake event that hands control to our message queues, and timers.
+#include "platform/qt/QtApp.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QThread>
+#include <QTimer>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+
+namespace platform::qt {
+
+namespace {
+
+const QEvent::Type kWakeEvent = static_cast<QEvent::Type>(QEvent::User + 0x51);
+
+std::atomic<bool> gWakePending{false};
+std::function<void()>& WakeHandler() {
+    static std::function<void()> handler;
+    return handler;
+}
+
+// Lives on the GUI thread; receives the wake events other threads post.
+class WakeTarget : public QObject {
+public:
+    bool event(QEvent* e) override {
+        if (e->type() != kWakeEvent) return QObject::event(e);
+        gWakePending.store(false);
+        if (WakeHandler()) WakeHandler()();
+        return true;
+    }
+};
+
+std::atomic<WakeTarget*> gWakeTarget{nullptr};
+
+bool OnMainThread() {
+    auto* app = QCoreApplication::instance();
+    return app ? QThread::currentThread() == app->thread() : true;
+}
+
+QScreen* PrimaryScreen() {
+    EnsureQtApplication();
+    return QGuiApplication::primaryScreen();
+}
+
+}  // namespace
+
+void EnsureQtApplication() {
+    if (QCoreApplication::instance()) return;
+    static int argc = 1;
+    static char name[] = "slideshow";
+    static char* argv[] = {name, nullptr};
+    // Our windows are laid out in device pixels at 96 DPI; Qt must not scale them.
+    setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
+    if (!getenv("QT_QPA_PLATFORM") && !getenv("DISPLAY") && !getenv("WAYLAND_DISPLAY"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    new QApplication(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    gWakeTarget.store(new WakeTarget);
+}
+
+bool QtApplicationExists() { return QCoreApplication::instance() != nullptr; }
+
+bool IsHeadless() {
+    EnsureQtApplication();
+    const QString p = QGuiApplication::platformName();
+    return p == "offscreen" || p == "minimal";
+}
+
+void PostWake() {
+    WakeTarget* target = gWakeTarget.load();
+    if (!target) return;
+    if (gWakePending.exchange(true)) return;
+    QCoreApplication::postEvent(target, new QEvent(kWakeEvent));
+}
+
+void SetWakeHandler(std::function<void()> handler) { WakeHandler() = std::move(handler); }
+
+void ProcessPendingEvents() {
+    if (!QtApplicationExists() || !OnMainThread()) return;
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void ProcessEventsWaiting() {
+    EnsureQtApplication();
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
+int32_t ScreenWidth() {
+    QScreen* s = PrimaryScreen();
+    return s ? s->geometry().width() : 1024;
+}
+
+int32_t ScreenHeight() {
+    QScreen* s = PrimaryScreen();
+    return s ? s->geometry().height() : 768;
+}
+
+int32_t ScreenDpi() {
+    QScreen* s = PrimaryScreen();
+    const int dpi = s ? static_cast<int>(s->logicalDotsPerInch() + 0.5) : 96;
+    return dpi > 0 ? dpi : 96;
+}
+
+struct TimerHost::Impl {
+    QTimer timer;
+};
+
+TimerHost::TimerHost(std::function<void()> tick) {
+    EnsureQtApplication();
+    impl_ = std::make_unique<Impl>();
+    impl_->timer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&impl_->timer, &QTimer::timeout, [tick = std::move(tick)] { tick(); });
+}
+
+TimerHost::~TimerHost() = default;
+
+void TimerHost::Start(uint32_t intervalMs) { impl_->timer.start(static_cast<int>(intervalMs)); }
+void TimerHost::Stop() { impl_->timer.stop(); }
+bool TimerHost::Active() const { return impl_->timer.isActive(); }
+
+}  // namespace platform::qt

@@ -1,0 +1,48 @@
+// Message boxes and file dialogs on Qt. Under the test hooks (always on a headless platform, where no
+// one could answer) they are recorded and answered from a script instead of shown.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace platform::qt {
+
+enum MessageIcon : uint8_t { miNone, miStop, miQuestion, miWarning, miInformation };
+
+struct MessageBoxRequest {
+    std::string Text;
+    std::string Caption;
+    MessageIcon Icon = miNone;
+    std::vector<std::pair<std::string, int32_t>> Buttons;  // label, answer id, in order
+    int32_t DefaultId = 0;
+    int32_t EscapeId = 0;  // the answer when the box is dismissed
+};
+
+// Returns the id of the pressed button.
+int32_t ShowMessageBox(const MessageBoxRequest& Request);
+
+struct FileDialogRequest {
+    std::string Title;
+    std::string InitialDir;
+    std::string FileName;
+    std::vector<std::pair<std::string, std::string>> Filters;  // caption, "*.a;*.b"
+    int32_t FilterIndex = 1;                                    // 1-based
+    std::string DefaultExt;
+    bool Save = false;
+    bool MultiSelect = false;
+    bool OverwritePrompt = false;
+    bool FileMustExist = false;
+};
+
+struct FileDialogResult {
+    bool Accepted = false;
+    std::vector<std::string> Files;
+    int32_t FilterIndex = 1;
+};
+
+// A non-native QFileDialog (so that a preview panel can be added beside it).
+FileDialogResult ShowFileDialog(const FileDialogRequest& Request);
+
+}  // namespace platform::qt

@@ -1,0 +1,39 @@
+// Popup menus shown with QMenu. The framework describes the items; the answer is the path of the
+// chosen item. Under the test hooks (always on a headless platform) the choice comes from a script.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform::qt {
+
+struct MenuEntry {
+    std::string Caption;       // "-" is a separator; "&" marks the accelerator
+    std::string ShortCutText;  // shown at the right ("F1", "Ctrl+O")
+    bool Enabled = true;
+    bool Checked = false;
+    bool Visible = true;
+    std::vector<uint32_t> Icon;  // ARGB, IconWidth x IconHeight, top row first; empty: none
+    int32_t IconWidth = 0;
+    int32_t IconHeight = 0;
+    std::vector<MenuEntry> Items;
+};
+
+// Shows the items of Root at screen point X, Y and waits; returns the indexes from Root down to the
+// chosen item, empty when the menu was dismissed.
+std::vector<int32_t> PopupMenu(const MenuEntry& Root, int32_t X, int32_t Y);
+
+}  // namespace platform::qt
+
+namespace TestHooks {
+struct RecordedPopup {
+    std::vector<std::string> Captions;  // the top-level captions, in order
+    int32_t X = 0;
+    int32_t Y = 0;
+};
+// The next popup menu chooses the top-level item with this caption ("" dismisses it).
+void ScriptPopupChoice(const std::string& Caption);
+std::vector<RecordedPopup> Popups();
+void ClearPopups();
+}  // namespace TestHooks

@@ -1,0 +1,234 @@
+// The recording side of the test hooks and the input and surface helpers that drive real windows.
+#include "platform/qt/TestHooks.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QScreen>
+#include <QScrollBar>
+#include <QWidget>
+
+#include <deque>
+#include <mutex>
+
+#include "platform/os/ShellOpen.h"
+#include "platform/qt/QtApp.h"
+#include "platform/qt/QtHost.h"
+#include "platform/qt/TestHooksDetail.h"
+#include "platform/vcl/Controls.h"
+
+namespace TestHooks {
+
+namespace {
+std::mutex gMutex;
+bool gRecordBoxes = false;
+std::deque<int32_t> gAnswers;
+std::vector<RecordedMessageBox> gBoxes;
+
+struct ScriptedFile {
+    bool accept;
+    std::vector<std::string> files;
+    int32_t filterIndex;
+};
+std::deque<ScriptedFile> gFileScripts;
+std::vector<platform::qt::FileDialogRequest> gFileDialogs;
+
+std::vector<std::string> gShellOpens;
+
+struct KeyPair {
+    uint16_t vk;
+    int qt;
+};
+constexpr KeyPair kKeys[] = {
+    {0x08, Qt::Key_Backspace}, {0x09, Qt::Key_Tab},  {0x0D, Qt::Key_Return}, {0x1B, Qt::Key_Escape},
+    {0x20, Qt::Key_Space},     {0x21, Qt::Key_PageUp}, {0x22, Qt::Key_PageDown}, {0x23, Qt::Key_End},
+    {0x24, Qt::Key_Home},      {0x25, Qt::Key_Left}, {0x26, Qt::Key_Up},     {0x27, Qt::Key_Right},
+    {0x28, Qt::Key_Down},      {0x2D, Qt::Key_Insert}, {0x2E, Qt::Key_Delete},
+};
+
+int QtKeyOf(uint16_t vk) {
+    if (vk >= 0x70 && vk <= 0x87) return Qt::Key_F1 + (vk - 0x70);
+    if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')) return vk;
+    for (const auto& k : kKeys)
+        if (k.vk == vk) return k.qt;
+    return 0;
+}
+
+QString TextOf(uint16_t vk, Qt::KeyboardModifiers mods) {
+    if (vk >= 'A' && vk <= 'Z') return QString(QChar(mods & Qt::ShiftModifier ? vk : vk + 32));
+    if ((vk >= '0' && vk <= '9') || vk == ' ') return QString(QChar(vk));
+    if (vk == 0x0D) return "\r";
+    if (vk == 0x1B) return QString(QChar(0x1B));
+    return {};
+}
+}  // namespace
+
+void RecordMessageBoxes(bool On) {
+    std::lock_guard lock(gMutex);
+    gRecordBoxes = On;
+}
+
+bool RecordingMessageBoxes() {
+    {
+        std::lock_guard lock(gMutex);
+        if (gRecordBoxes) return true;
+    }
+    return platform::qt::IsHeadless();
+}
+
+void QueueMessageBoxAnswer(int32_t Id) {
+    std::lock_guard lock(gMutex);
+    gAnswers.push_back(Id);
+}
+
+std::vector<RecordedMessageBox> MessageBoxes() {
+    std::lock_guard lock(gMutex);
+    return gBoxes;
+}
+
+void ClearMessageBoxes() {
+    std::lock_guard lock(gMutex);
+    gBoxes.clear();
+    gAnswers.clear();
+}
+
+void ScriptFileDialog(bool Accept, const std::vector<std::string>& Files, int32_t FilterIndex) {
+    std::lock_guard lock(gMutex);
+    gFileScripts.push_back({Accept, Files, FilterIndex});
+}
+
+std::vector<platform::qt::FileDialogRequest> FileDialogs() {
+    std::lock_guard lock(gMutex);
+    return gFileDialogs;
+}
+
+void ClearFileDialogs() {
+    std::lock_guard lock(gMutex);
+    gFileDialogs.clear();
+    gFileScripts.clear();
+}
+
+void RecordShellOpen(bool On) {
+    if (On) SetShellOpenHook([](const std::string& target) {
+            std::lock_guard lock(gMutex);
+            gShellOpens.push_back(target);
+            return true;
+        });
+    else SetShellOpenHook(nullptr);
+}
+
+std::vector<std::string> ShellOpenRequests() {
+    std::lock_guard lock(gMutex);
+    return gShellOpens;
+}
+
+void ClearShellOpenRequests() {
+    std::lock_guard lock(gMutex);
+    gShellOpens.clear();
+}
+
+void Click(TWinControl* Control, int32_t X, int32_t Y, bool Right) {
+    Control->HandleNeeded();
+    auto* w = static_cast<QWidget*>(Control->Host()->Widget());
+    const QPointF local(X, Y);
+    const QPointF global = w->mapToGlobal(local);
+    const Qt::MouseButton b = Right ? Qt::RightButton : Qt::LeftButton;
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, b, b, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, b, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &release);
+}
+
+void PressKey(uint16_t VirtualKey, uint32_t Modifiers) {
+    QWidget* target = QApplication::focusWidget();
+    if (!target) target = QApplication::activeWindow();
+    if (!target) return;
+    Qt::KeyboardModifiers mods;
+    if (Modifiers & 1) mods |= Qt::ShiftModifier;
+    if (Modifiers & 2) mods |= Qt::ControlModifier;
+    if (Modifiers & 4) mods |= Qt::AltModifier;
+    const int key = QtKeyOf(VirtualKey);
+    QKeyEvent down(QEvent::KeyPress, key, mods, TextOf(VirtualKey, mods));
+    QApplication::sendEvent(target, &down);
+    QKeyEvent up(QEvent::KeyRelease, key, mods, TextOf(VirtualKey, mods));
+    QApplication::sendEvent(target, &up);
+}
+
+bool ScrollBarAction(TWinControl* Control, int32_t Bar, uint16_t Code) {
+    Control->HandleNeeded();
+    auto* w = static_cast<QWidget*>(Control->Host()->Widget());
+    static constexpr QAbstractSlider::SliderAction actions[] = {
+        QAbstractSlider::SliderSingleStepSub, QAbstractSlider::SliderSingleStepAdd, QAbstractSlider::SliderPageStepSub,
+        QAbstractSlider::SliderPageStepAdd,   QAbstractSlider::SliderNoAction,      QAbstractSlider::SliderNoAction,
+        QAbstractSlider::SliderToMinimum,     QAbstractSlider::SliderToMaximum,
+    };
+    const Qt::Orientation o = Bar == 0 ? Qt::Horizontal : Qt::Vertical;
+    for (QScrollBar* b : w->findChildren<QScrollBar*>(Qt::FindDirectChildrenOnly))
+        if (b->orientation() == o && !b->isHidden() && Code < 8) {
+            b->triggerAction(actions[Code]);
+            return true;
+        }
+    return false;
+}
+
+bool SaveWindowImage(TWinControl* Control, const std::string& Path) {
+    Control->HandleNeeded();
+    auto* w = static_cast<QWidget*>(Control->Host()->Widget());
+    QPixmap shot;
+    if (QGuiApplication::platformName() == "xcb" && w->screen())
+        shot = w->screen()->grabWindow(w->winId());
+    if (shot.isNull()) shot = w->grab();
+    return shot.save(QString::fromStdString(Path), "PNG");
+}
+
+std::vector<uint32_t> ReadSurface(TWinControl* Control, int32_t& Width, int32_t& Height) {
+    Control->HandleNeeded();
+    Control->Update();
+    TBitmap* s = Control->GetSurface();
+    Width = s->GetWidth();
+    Height = s->GetHeight();
+    std::vector<uint32_t> pixels(static_cast<size_t>(Width) * static_cast<size_t>(std::max(Height, 0)));
+    for (int32_t y = 0; y < Height; ++y) {
+        const auto* row = static_cast<const uint8_t*>(s->GetScanLine(y));
+        for (int32_t x = 0; x < Width; ++x)
+            pixels[static_cast<size_t>(y) * Width + x] = (row[x * 4 + 2] << 16) | (row[x * 4 + 1] << 8) | row[x * 4];
+    }
+    return pixels;
+}
+
+}  // namespace TestHooks
+
+namespace platform::qt::detail {
+
+bool TakeScriptedMessageBox(const MessageBoxRequest& r, int32_t& answer) {
+    if (!TestHooks::RecordingMessageBoxes()) return false;
+    std::lock_guard lock(TestHooks::gMutex);
+    answer = r.DefaultId;
+    if (!TestHooks::gAnswers.empty()) {
+        answer = TestHooks::gAnswers.front();
+        TestHooks::gAnswers.pop_front();
+    }
+    TestHooks::RecordedMessageBox rec{r.Text, r.Caption, r.Icon, {}, r.DefaultId, answer};
+    for (const auto& b : r.Buttons) rec.Buttons.push_back(b.second);
+    TestHooks::gBoxes.push_back(rec);
+    return true;
+}
+
+bool TakeScriptedFileDialog(const FileDialogRequest& r, FileDialogResult& result) {
+    std::lock_guard lock(TestHooks::gMutex);
+    TestHooks::gFileDialogs.push_back(r);
+    if (TestHooks::gFileScripts.empty()) {
+        if (!IsHeadless()) return false;
+        result = {};  // nobody can answer on a headless platform: cancelled
+        return true;
+    }
+    const auto s = TestHooks::gFileScripts.front();
+    TestHooks::gFileScripts.pop_front();
+    result.Accepted = s.accept;
+    result.Files = s.files;
+    result.FilterIndex = s.filterIndex;
+    return true;
+}
+
+}  // namespace platform::qt::detail

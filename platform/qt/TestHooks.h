@@ -1,0 +1,60 @@
+// Hooks for tests that drive real windows: message boxes are recorded and answered, file dialogs
+// answered from a script, shell-open requests captured instead of run, input sent as Qt events, and any
+// windowed control's surface read back as pixels.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/qt/QtDialogs.h"
+
+class TWinControl;
+
+namespace TestHooks {
+
+struct RecordedMessageBox {
+    std::string Text;
+    std::string Caption;
+    platform::qt::MessageIcon Icon = platform::qt::miNone;
+    std::vector<int32_t> Buttons;
+    int32_t DefaultId = 0;
+    int32_t Answer = 0;
+};
+
+// On: message boxes are recorded instead of shown (always on a headless platform). The answer is the
+// next queued one, else the default button.
+void RecordMessageBoxes(bool On);
+bool RecordingMessageBoxes();
+void QueueMessageBoxAnswer(int32_t Id);
+std::vector<RecordedMessageBox> MessageBoxes();
+void ClearMessageBoxes();
+
+// The next file dialog answers with these files (Accept false: cancelled) instead of showing.
+void ScriptFileDialog(bool Accept, const std::vector<std::string>& Files, int32_t FilterIndex = 1);
+std::vector<platform::qt::FileDialogRequest> FileDialogs();
+void ClearFileDialogs();
+
+// On: shell-open requests are recorded, not run.
+void RecordShellOpen(bool On);
+std::vector<std::string> ShellOpenRequests();
+void ClearShellOpenRequests();
+
+// Input through Qt's own event path: a click at client point X, Y of the control's window (the
+// control's handle is created if needed), and a key with its Qt modifiers bits (1 Shift, 2 Ctrl, 4 Alt)
+// to the widget that has the keyboard focus, else the active window.
+void Click(TWinControl* Control, int32_t X, int32_t Y, bool Right = false);
+void PressKey(uint16_t VirtualKey, uint32_t Modifiers = 0);
+
+// Uses the control's scroll bar (SB_HORZ or SB_VERT) as a person would: Code is SB_LINEUP, SB_LINEDOWN,
+// SB_PAGEUP, SB_PAGEDOWN, SB_TOP or SB_BOTTOM. False when the bar is not shown.
+bool ScrollBarAction(TWinControl* Control, int32_t Bar, uint16_t Code);
+
+// Saves what the window shows as a PNG file: the screen's pixels where the desktop can be read (X11),
+// else the window rendered on its own. False when the file can't be written.
+bool SaveWindowImage(TWinControl* Control, const std::string& Path);
+
+// The control's surface as top-down 0x00RRGGBB pixels.
+std::vector<uint32_t> ReadSurface(TWinControl* Control, int32_t& Width, int32_t& Height);
+
+}  // namespace TestHooks

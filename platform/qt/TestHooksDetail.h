@@ -1,0 +1,9 @@
+// Between the dialogs and the test hooks: a request is answered from the script when the hooks say so.
+#pragma once
+
+#include "platform/qt/QtDialogs.h"
+
+namespace platform::qt::detail {
+bool TakeScriptedMessageBox(const MessageBoxRequest& Request, int32_t& Answer);
+bool TakeScriptedFileDialog(const FileDialogRequest& Request, FileDialogResult& Result);
+}  // namespace platform::qt::detail

@@ -1,0 +1,368 @@
+// TControl: bounds, alignment, colour and font inheritance, mouse messages and popup menus.
+#include "platform/vcl/Controls.h"
+
+#include <algorithm>
+
+#include "platform/qt/QtHost.h"
+#include "platform/vcl/Gui.h"
+#include "platform/vcl/Menus.h"
+
+TShiftState KeysToShiftState(WPARAM Keys) {
+    TShiftState s;
+    if (Keys & MK_SHIFT) s += ssShift;
+    if (Keys & MK_CONTROL) s += ssCtrl;
+    if (Keys & MK_LBUTTON) s += ssLeft;
+    if (Keys & MK_RBUTTON) s += ssRight;
+    if (Keys & MK_MBUTTON) s += ssMiddle;
+    if (Keys & platform::detail::MK_ALT_FLAG) s += ssAlt;
+    if (Keys & platform::detail::MK_DOUBLE_FLAG) s += ssDouble;
+    return s;
+}
+
+TControl::TControl(TComponent* AOwner) : TComponent(AOwner), FFont(std::make_unique<TFont>()) {
+    FFont->OnChange = [this](TObject*) { FontChanged(); };
+}
+
+TControl::~TControl() {
+    if (FParent) FParent->RemoveControl(this);
+}
+
+void TControl::SetParent(TWinControl* AParent) {
+    if (AParent == FParent) return;
+    if (AParent == this) throw EInvalidOperation("A control cannot have itself as its parent");
+    if (FParent) FParent->RemoveControl(this);
+    if (AParent) AParent->InsertControl(this);
+}
+
+void TControl::SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight) {
+    AWidth = std::max(AWidth, 0);
+    AHeight = std::max(AHeight, 0);
+    if (ALeft == FLeft && ATop == FTop && AWidth == FWidth && AHeight == FHeight) return;
+    const bool resized = AWidth != FWidth || AHeight != FHeight;
+    if (FParent && !FParent->FControlState.contains(csAlignmentNeeded)) Invalidate();
+    FLeft = ALeft;
+    FTop = ATop;
+    FWidth = AWidth;
+    FHeight = AHeight;
+    BoundsChanged(resized);
+}
+
+void TControl::BoundsChanged(bool Resized) {
+    Invalidate();
+    if (Resized) Resize();
+    if (FParent && FAlign != alNone) FParent->AlignControls(this);
+}
+
+TRect TControl::GetClientRect() const { return Rect(0, 0, FWidth, FHeight); }
+
+void TControl::SetClientWidth(int32_t Value) { SetClientSize(Value, GetClientHeight()); }
+void TControl::SetClientHeight(int32_t Value) { SetClientSize(GetClientWidth(), Value); }
+
+void TControl::SetClientSize(int32_t AWidth, int32_t AHeight) {
+    const TRect c = GetClientRect();
+    SetBounds(FLeft, FTop, FWidth - c.Width() + AWidth, FHeight - c.Height() + AHeight);
+}
+
+void TControl::SetAlign(TAlign Value) {
+    if (Value == FAlign) return;
+    const TAlign old = FAlign;
+    FAlign = Value;
+    if (FParent && (old != alNone || Value != alNone)) FParent->AlignControls(this);
+}
+
+void TControl::SetVisible(bool Value) {
+    if (Value == FVisible) return;
+    VisibleChanging();
+    if (!Value) Invalidate();
+    FVisible = Value;
+    Perform(CM_VISIBLECHANGED, Value ? 1 : 0, 0);
+    if (Value) Invalidate();
+    if (FParent && FAlign != alNone) FParent->AlignControls(this);
+}
+
+bool TControl::GetShowing() const { return FVisible && FParent && FParent->GetShowing(); }
+
+void TControl::SetEnabled(bool Value) {
+    if (Value == FEnabled) return;
+    FEnabled = Value;
+    Perform(CM_ENABLEDCHANGED, 0, 0);
+}
+
+void TControl::SetColor(TColor Value) {
+    if (Value == FColor && !FParentColor) return;
+    FColor = Value;
+    FParentColor = false;
+    Perform(CM_COLORCHANGED, 0, 0);
+}
+
+void TControl::SetParentColor(bool Value) {
+    if (Value == FParentColor) return;
+    FParentColor = Value;
+    if (Value && FParent) ParentColorChanged();
+}
+
+void TControl::ParentColorChanged() {
+    if (!FParentColor || !FParent) return;
+    FColor = FParent->FColor;
+    Perform(CM_COLORCHANGED, 0, 0);
+    FParentColor = true;
+}
+
+void TControl::SetFont(TFont* Value) {
+    if (Value) FFont->Assign(Value);
+}
+
+void TControl::SetParentFont(bool Value) {
+    if (Value == FParentFont) return;
+    FParentFont = Value;
+    if (Value && FParent) ParentFontChanged();
+}
+
+void TControl::ParentFontChanged() {
+    if (!FParentFont || !FParent) return;
+    FFont->Assign(FParent->FFont.get());
+    FParentFont = true;
+}
+
+void TControl::FontChanged() {
+    FParentFont = false;
+    Perform(CM_FONTCHANGED, 0, 0);
+}
+
+void TControl::SetCursor(TCursor Value) {
+    if (Value == FCursor) return;
+    FCursor = Value;
+    Perform(CM_CURSORCHANGED, 0, 0);
+}
+
+void TControl::SetHint(const std::string& Value) {
+    FHint = Value;
+    Perform(CM_SHOWHINTCHANGED, 0, 0);
+}
+
+void TControl::SetShowHint(bool Value) {
+    FShowHint = Value;
+    FParentShowHint = false;
+    Perform(CM_SHOWHINTCHANGED, 0, 0);
+}
+
+void TControl::SetParentShowHint(bool Value) {
+    FParentShowHint = Value;
+    if (Value && FParent) FShowHint = FParent->FShowHint;
+    Perform(CM_SHOWHINTCHANGED, 0, 0);
+}
+
+void TControl::SetPopupMenu(TPopupMenu* Value) {
+    FPopupMenu = Value;
+    if (Value) Value->FreeNotification(this);
+}
+
+void TControl::SetText(const std::string& Value) {
+    if (Value == FText) return;
+    FText = Value;
+    Perform(CM_TEXTCHANGED, 0, 0);
+}
+
+void TControl::Invalidate() {
+    if (TWinControl* w = PaintWindow(); w && FVisible) {
+        const TPoint o = ClientOrigin();
+        const TRect r = Bounds(o.X, o.Y, FWidth, FHeight);
+        w->InvalidateRect(&r);
+    }
+}
+
+void TControl::Update() {
+    if (FParent) FParent->Update();
+}
+
+void TControl::Repaint() {
+    Invalidate();
+    Update();
+}
+
+LRESULT TControl::Perform(uint32_t Msg, WPARAM WParam, LPARAM LParam) {
+    TMessage m{Msg, WParam, LParam, 0};
+    WndProc(m);
+    return m.Result;
+}
+
+void TControl::BringToFront() {
+    if (!FParent) return;
+    auto& list = FParent->FControls;
+    list.erase(std::find(list.begin(), list.end(), this));
+    list.push_back(this);
+    if (auto* w = dynamic_cast<TWinControl*>(this); w && w->Host()) w->Host()->Raise();
+    Invalidate();
+}
+
+void TControl::SendToBack() {
+    if (!FParent) return;
+    auto& list = FParent->FControls;
+    list.erase(std::find(list.begin(), list.end(), this));
+    list.insert(list.begin(), this);
+    if (auto* w = dynamic_cast<TWinControl*>(this); w && w->Host()) w->Host()->Lower();
+    Invalidate();
+}
+
+TPoint TControl::ClientOrigin() const { return FParent ? TPoint{FLeft, FTop} : TPoint{}; }
+
+TPoint TControl::ClientToScreen(TPoint P) const {
+    TWinControl* w = PaintWindow();
+    const TPoint o = ClientOrigin();
+    int32_t x = P.X + o.X, y = P.Y + o.Y;
+    if (w && w->Host()) w->Host()->MapToScreen(x, y);
+    return {x, y};
+}
+
+TPoint TControl::ScreenToClient(TPoint P) const {
+    TWinControl* w = PaintWindow();
+    int32_t x = P.X, y = P.Y;
+    if (w && w->Host()) w->Host()->MapFromScreen(x, y);
+    const TPoint o = ClientOrigin();
+    return {x - o.X, y - o.Y};
+}
+
+TWinControl* TControl::PaintWindow() const {
+    if (auto* self = dynamic_cast<const TWinControl*>(this)) return const_cast<TWinControl*>(self);
+    return FParent;
+}
+
+void TControl::WndProc(TMessage& Message) { Dispatch(Message); }
+
+void TControl::Dispatch(TMessage& Message) {
+    switch (Message.Msg) {
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+    case WM_MBUTTONDBLCLK: WMMouse(Message); break;
+    case WM_CONTEXTMENU: WMContextMenu(Message); break;
+    case CM_MOUSEENTER: CMMouseEnter(Message); break;
+    case CM_MOUSELEAVE: CMMouseLeave(Message); break;
+    case CM_COLORCHANGED: CMColorChanged(Message); break;
+    case CM_FONTCHANGED: CMFontChanged(Message); break;
+    case CM_VISIBLECHANGED: CMVisibleChanged(Message); break;
+    case CM_ENABLEDCHANGED: CMEnabledChanged(Message); break;
+    case CM_TEXTCHANGED: CMTextChanged(Message); break;
+    case CM_HITTEST: CMHitTest(Message); break;
+    default: DefaultHandler(Message);
+    }
+}
+
+void TControl::DefaultHandler(TMessage& Message) {}
+
+void TControl::WMMouse(TMessage& Message) {
+    const int32_t x = LoWordSigned(Message.LParam), y = HiWordSigned(Message.LParam);
+    const TShiftState shift = KeysToShiftState(Message.WParam);
+    switch (Message.Msg) {
+    case WM_MOUSEMOVE: MouseMove(shift, x, y); break;
+    case WM_LBUTTONDOWN:
+        if (FControlStyle.contains(csClickEvents)) FControlState += csClicked;
+        MouseDown(mbLeft, shift, x, y);
+        break;
+    case WM_LBUTTONDBLCLK:
+        if (FControlStyle.contains(csDoubleClicks)) DblClick();
+        MouseDown(mbLeft, shift + ssDouble, x, y);
+        break;
+    case WM_LBUTTONUP: {
+        const bool clicked = FControlState.contains(csClicked);
+        FControlState -= csClicked;
+        // A click needs the button to come up inside the control.
+        if (clicked && x >= 0 && y >= 0 && x < FWidth && y < FHeight && FEnabled) Click();
+        MouseUp(mbLeft, shift, x, y);
+        break;
+    }
+    case WM_RBUTTONDOWN: MouseDown(mbRight, shift, x, y); break;
+    case WM_RBUTTONDBLCLK: MouseDown(mbRight, shift + ssDouble, x, y); break;
+    case WM_RBUTTONUP: {
+        MouseUp(mbRight, shift, x, y);
+        const TPoint s = ClientToScreen({x, y});
+        Perform(WM_CONTEXTMENU, 0, MAKELPARAM(s.X, s.Y));
+        break;
+    }
+    case WM_MBUTTONDOWN: MouseDown(mbMiddle, shift, x, y); break;
+    case WM_MBUTTONDBLCLK: MouseDown(mbMiddle, shift + ssDouble, x, y); break;
+    case WM_MBUTTONUP: MouseUp(mbMiddle, shift, x, y); break;
+    }
+}
+
+void TControl::WMContextMenu(TMessage& Message) {
+    const TPoint s{LoWordSigned(Message.LParam), HiWordSigned(Message.LParam)};
+    // A control without a menu of its own shows its parent's.
+    for (TControl* c = this; c; c = c->FParent) {
+        if (c->FPopupMenu && c->FPopupMenu->GetAutoPopup()) {
+            c->FPopupMenu->SetPopupComponent(c);
+            c->FPopupMenu->Popup(s.X, s.Y);
+            Message.Result = 1;
+            return;
+        }
+    }
+}
+
+bool TControl::ShowPopupMenu(int32_t X, int32_t Y) {
+    const TPoint s = ClientToScreen({X, Y});
+    return Perform(WM_CONTEXTMENU, 0, MAKELPARAM(s.X, s.Y)) != 0;
+}
+
+void TControl::CMMouseEnter(TMessage& Message) { FMouseInControl = true; }
+void TControl::CMMouseLeave(TMessage& Message) { FMouseInControl = false; }
+void TControl::CMColorChanged(TMessage& Message) { Invalidate(); }
+void TControl::CMFontChanged(TMessage& Message) { Invalidate(); }
+void TControl::CMVisibleChanged(TMessage& Message) {}
+void TControl::CMEnabledChanged(TMessage& Message) { Invalidate(); }
+void TControl::CMTextChanged(TMessage& Message) { Invalidate(); }
+
+void TControl::Click() {
+    if (OnClick) OnClick(this);
+}
+
+void TControl::DblClick() {
+    if (OnDblClick) OnDblClick(this);
+}
+
+void TControl::MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
+    if (OnMouseDown) OnMouseDown(this, Button, Shift, X, Y);
+}
+
+void TControl::MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
+    if (OnMouseUp) OnMouseUp(this, Button, Shift, X, Y);
+}
+
+void TControl::MouseMove(TShiftState Shift, int32_t X, int32_t Y) {
+    if (OnMouseMove) OnMouseMove(this, Shift, X, Y);
+}
+
+void TControl::Resize() {
+    if (OnResize) OnResize(this);
+}
+
+void TControl::ColorChanged() { Perform(CM_COLORCHANGED, 0, 0); }
+
+void TControl::Notification(TComponent* AComponent, TOperation Operation) {
+    TComponent::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == FPopupMenu) FPopupMenu = nullptr;
+}
+
+TGraphicControl::TGraphicControl(TComponent* AOwner) : TControl(AOwner) {}
+TGraphicControl::~TGraphicControl() = default;
+
+TCanvas* TGraphicControl::GetCanvas() {
+    if (FCanvas) return FCanvas;
+    return FParent ? FParent->GetSurface()->GetCanvas() : nullptr;
+}
+
+void TGraphicControl::PaintTo(TCanvas* Canvas) {
+    FCanvas = Canvas;
+    try {
+        Paint();
+    } catch (...) {
+        FCanvas = nullptr;
+        throw;
+    }
+    FCanvas = nullptr;
+}

@@ -1,0 +1,422 @@
+// The control classes of the framework: TControl (bounds, alignment, mouse, messages), TWinControl (a
+// window of its own, created on first need, with focus, keys and children), TCustomControl (a surface
+// bitmap of its own that Paint draws into) and TGraphicControl (no window; painted on its parent's
+// surface). The windows are hosted by platform/qt; messages come from Messages.h.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/rtl/Classes.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/vcl/Component.h"
+#include "platform/vcl/Graphics.h"
+#include "platform/vcl/Messages.h"
+
+class TWinControl;
+class TPopupMenu;
+namespace platform::qt {
+class WindowHost;
+class HostClient;
+}
+
+enum TAlign : uint8_t { alNone, alTop, alBottom, alLeft, alRight, alClient };
+enum TMouseButton : uint8_t { mbLeft, mbRight, mbMiddle };
+enum TShiftStateItem : uint8_t { ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble };
+using TShiftState = Set<TShiftStateItem>;
+
+enum TControlStyleItem : uint8_t {
+    csAcceptsControls, csCaptureMouse, csDesignInteractive, csClickEvents, csFramed, csSetCaption, csOpaque,
+    csDoubleClicks, csFixedWidth, csFixedHeight, csNoDesignVisible, csReplicatable, csNoStdEvents,
+    csDisplayDragImage, csReflector, csActionClient, csMenuEvents,
+};
+using TControlStyle = Set<TControlStyleItem>;
+
+enum TControlStateItem : uint8_t { csLButtonDown, csClicked, csPalette, csReadingState, csAlignmentNeeded, csFocusing, csCreating, csCustomPaint, csDestroyingHandle };
+using TControlState = Set<TControlStateItem>;
+
+enum TFormBorderStyle : uint8_t { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
+using TBorderStyle = TFormBorderStyle;  // controls use bsNone and bsSingle
+
+using TCursor = int16_t;
+constexpr TCursor crDefault = 0;
+constexpr TCursor crNone = -1;
+constexpr TCursor crArrow = -2;
+constexpr TCursor crCross = -3;
+constexpr TCursor crIBeam = -4;
+constexpr TCursor crSizeNESW = -6;
+constexpr TCursor crSizeNS = -7;
+constexpr TCursor crSizeNWSE = -8;
+constexpr TCursor crSizeWE = -9;
+constexpr TCursor crUpArrow = -10;
+constexpr TCursor crHourGlass = -11;
+constexpr TCursor crDrag = -12;
+constexpr TCursor crNoDrop = -13;
+constexpr TCursor crHSplit = -14;
+constexpr TCursor crVSplit = -15;
+constexpr TCursor crMultiDrag = -16;
+constexpr TCursor crSQLWait = -17;
+constexpr TCursor crNo = -18;
+constexpr TCursor crAppStart = -19;
+constexpr TCursor crHelp = -20;
+constexpr TCursor crHandPoint = -21;
+constexpr TCursor crSizeAll = -22;
+
+using TMouseEvent = std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y)>;
+using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, int32_t X, int32_t Y)>;
+using TKeyEvent = std::function<void(TObject* Sender, uint16_t& Key, TShiftState Shift)>;
+using TKeyPressEvent = std::function<void(TObject* Sender, char& Key)>;
+
+// Maps the WParam key flags of a mouse message to TShiftState.
+TShiftState KeysToShiftState(WPARAM Keys);
+// Maps the LParam key data of a key message to TShiftState.
+TShiftState KeyDataToShiftState(LPARAM KeyData);
+
+using TModalResult = int32_t;
+constexpr TModalResult mrNone = 0;
+constexpr TModalResult mrOk = 1;
+constexpr TModalResult mrCancel = 2;
+constexpr TModalResult mrAbort = 3;
+constexpr TModalResult mrRetry = 4;
+constexpr TModalResult mrIgnore = 5;
+constexpr TModalResult mrYes = 6;
+constexpr TModalResult mrNo = 7;
+constexpr TModalResult mrAll = 8;
+constexpr TModalResult mrNoToAll = 9;
+constexpr TModalResult mrYesToAll = 10;
+
+class TControl : public TComponent {
+public:
+    explicit TControl(TComponent* AOwner);
+    ~TControl() override;
+
+    TWinControl* GetParent() const { return FParent; }
+    virtual void SetParent(TWinControl* AParent);
+
+    int32_t GetLeft() const { return FLeft; }
+    int32_t GetTop() const { return FTop; }
+    int32_t GetWidth() const { return FWidth; }
+    int32_t GetHeight() const { return FHeight; }
+    void SetLeft(int32_t Value) { SetBounds(Value, FTop, FWidth, FHeight); }
+    void SetTop(int32_t Value) { SetBounds(FLeft, Value, FWidth, FHeight); }
+    void SetWidth(int32_t Value) { SetBounds(FLeft, FTop, Value, FHeight); }
+    void SetHeight(int32_t Value) { SetBounds(FLeft, FTop, FWidth, Value); }
+    virtual void SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight);
+    TRect GetBoundsRect() const { return Bounds(FLeft, FTop, FWidth, FHeight); }
+    void SetBoundsRect(const TRect& R) { SetBounds(R.Left, R.Top, R.Width(), R.Height()); }
+    virtual TRect GetClientRect() const;
+    int32_t GetClientWidth() const { return GetClientRect().Width(); }
+    int32_t GetClientHeight() const { return GetClientRect().Height(); }
+    void SetClientWidth(int32_t Value);
+    void SetClientHeight(int32_t Value);
+    virtual void SetClientSize(int32_t AWidth, int32_t AHeight);
+
+    TAlign GetAlign() const { return FAlign; }
+    void SetAlign(TAlign Value);
+    bool GetVisible() const { return FVisible; }
+    virtual void SetVisible(bool Value);
+    void Show() { SetVisible(true); }
+    void Hide() { SetVisible(false); }
+    // Visible here and in every parent up to a shown form.
+    virtual bool GetShowing() const;
+    bool GetEnabled() const { return FEnabled; }
+    virtual void SetEnabled(bool Value);
+    TColor GetColor() const { return FColor; }
+    void SetColor(TColor Value);
+    bool GetParentColor() const { return FParentColor; }
+    void SetParentColor(bool Value);
+    TFont* GetFont() const { return FFont.get(); }
+    void SetFont(TFont* Value);
+    bool GetParentFont() const { return FParentFont; }
+    void SetParentFont(bool Value);
+    TCursor GetCursor() const { return FCursor; }
+    void SetCursor(TCursor Value);
+    const std::string& GetHint() const { return FHint; }
+    void SetHint(const std::string& Value);
+    bool GetShowHint() const { return FShowHint; }
+    void SetShowHint(bool Value);
+    bool GetParentShowHint() const { return FParentShowHint; }
+    void SetParentShowHint(bool Value);
+    TPopupMenu* GetPopupMenu() const { return FPopupMenu; }
+    void SetPopupMenu(TPopupMenu* Value);
+    const std::string& GetCaption() const { return FText; }
+    void SetCaption(const std::string& Value) { SetText(Value); }
+    const std::string& GetText() const { return FText; }
+    virtual void SetText(const std::string& Value);
+    TControlStyle GetControlStyle() const { return FControlStyle; }
+    void SetControlStyle(TControlStyle Value) { FControlStyle = Value; }
+    TControlState GetControlState() const { return FControlState; }
+    void SetControlState(TControlState Value) { FControlState = Value; }
+
+    // Mouse enter and leave as the framework reports them (CM_MOUSEENTER / CM_MOUSELEAVE).
+    bool GetMouseInControl() const { return FMouseInControl; }
+
+    virtual void Invalidate();
+    virtual void Update();
+    virtual void Repaint();
+    void Refresh() { Repaint(); }
+    // Runs the message through WndProc at once, on the calling thread, and returns its Result.
+    LRESULT Perform(uint32_t Msg, WPARAM WParam, LPARAM LParam);
+    void BringToFront();
+    void SendToBack();
+    TPoint ClientToScreen(TPoint P) const;
+    TPoint ScreenToClient(TPoint P) const;
+    // The control's origin in the coordinates of the window it draws in (its own for windowed controls).
+    virtual TPoint ClientOrigin() const;
+
+    virtual void WndProc(TMessage& Message);
+    // Routes a message by number to its handler; the default handler gets what no one handles.
+    virtual void Dispatch(TMessage& Message);
+    virtual void DefaultHandler(TMessage& Message);
+
+    TNotifyEvent OnClick;
+    TNotifyEvent OnDblClick;
+    TMouseEvent OnMouseDown;
+    TMouseEvent OnMouseUp;
+    TMouseMoveEvent OnMouseMove;
+    TNotifyEvent OnResize;
+
+protected:
+    virtual void Click();
+    virtual void DblClick();
+    virtual void MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
+    virtual void MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
+    virtual void MouseMove(TShiftState Shift, int32_t X, int32_t Y);
+    virtual void Resize();
+    virtual void ColorChanged();
+    virtual void FontChanged();
+    virtual void VisibleChanging() {}
+    // The bounds changed: windowed controls move their window, the parent realigns.
+    virtual void BoundsChanged(bool Resized);
+    void ParentColorChanged();
+    void ParentFontChanged();
+    // Pops the control's popup menu at client point X, Y; true when there was one.
+    bool ShowPopupMenu(int32_t X, int32_t Y);
+
+    virtual void WMMouse(TMessage& Message);
+    virtual void WMContextMenu(TMessage& Message);
+    virtual void CMMouseEnter(TMessage& Message);
+    virtual void CMMouseLeave(TMessage& Message);
+    virtual void CMColorChanged(TMessage& Message);
+    virtual void CMFontChanged(TMessage& Message);
+    virtual void CMVisibleChanged(TMessage& Message);
+    virtual void CMEnabledChanged(TMessage& Message);
+    virtual void CMTextChanged(TMessage& Message);
+    virtual void CMHitTest(TMessage& Message) { Message.Result = 1; }
+
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+    // The window whose surface this control's pixels live in.
+    TWinControl* PaintWindow() const;
+
+    TWinControl* FParent = nullptr;
+    int32_t FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
+    TAlign FAlign = alNone;
+    bool FVisible = true;
+    bool FEnabled = true;
+    TColor FColor = clWindow;
+    bool FParentColor = true;
+    std::unique_ptr<TFont> FFont;
+    bool FParentFont = true;
+    TCursor FCursor = crDefault;
+    std::string FHint;
+    bool FShowHint = false;
+    bool FParentShowHint = true;
+    TPopupMenu* FPopupMenu = nullptr;
+    std::string FText;
+    TControlStyle FControlStyle{csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
+    TControlState FControlState;
+    bool FMouseInControl = false;
+
+    friend class TWinControl;
+};
+
+// A window of its own: created on first need, holds children in z-order, takes focus and keys.
+class TWinControl : public TControl {
+public:
+    explicit TWinControl(TComponent* AOwner);
+    ~TWinControl() override;
+
+    HWND GetHandle();
+    bool HandleAllocated() const { return FHandle != nullptr; }
+    void HandleNeeded();
+
+    int32_t GetControlCount() const { return static_cast<int32_t>(FControls.size()); }
+    TControl* GetControl(int32_t Index) const;
+    void InsertControl(TControl* AControl);
+    void RemoveControl(TControl* AControl);
+    bool ContainsControl(const TControl* Control) const;
+    // The visible, enabled child at a client point, topmost first (windowless ones only when
+    // AllowWinControls is false).
+    TControl* ControlAtPos(TPoint P, bool AllowDisabled, bool AllowWinControls = true) const;
+
+    bool GetTabStop() const { return FTabStop; }
+    void SetTabStop(bool Value) { FTabStop = Value; }
+    int32_t GetTabOrder() const;
+    void SetTabOrder(int32_t Value);
+    virtual bool CanFocus() const;
+    virtual void SetFocus();
+    bool Focused() const;
+
+    void DisableAlign() { ++FAlignLevel; }
+    void EnableAlign();
+    void Realign() { AlignControls(nullptr); }
+
+    void SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight) override;
+    void SetVisible(bool Value) override;
+    void SetEnabled(bool Value) override;
+    bool GetShowing() const override;
+    TRect GetClientRect() const override;
+    TPoint ClientOrigin() const override;
+
+    // Thread-safe: adds R (null: the client area) to the pending invalid area and schedules a paint.
+    void InvalidateRect(const TRect* R);
+    void Invalidate() override;
+    // Paints now, synchronously, when the pending area is not empty (from a worker: sent to the GUI
+    // thread, and the worker waits until the paint has run).
+    void Update() override;
+    void Repaint() override;
+    // Thread-safe: the pending invalid area, false when nothing is pending.
+    bool GetUpdateRect(TRect& R) const;
+    void ValidateRect(const TRect* R);
+
+    // The window's own pixels, client-sized (32 bits per pixel); created on first need.
+    TBitmap* GetSurface();
+
+    // The window's scroll bars (SB_HORZ, SB_VERT); see SetScrollInfo in Messages.h.
+    int32_t SetScrollBarInfo(int32_t Bar, const SCROLLINFO& Info);
+    bool GetScrollBarInfo(int32_t Bar, SCROLLINFO& Info) const;
+    void ShowScrollBarOf(int32_t Bar, bool Show);
+    bool ScrollBarVisible(int32_t Bar) const { return FScroll[Bar & 1].shown; }
+
+    void Dispatch(TMessage& Message) override;
+    // Catches what the handlers throw and hands it to the application (a C++ exception never leaves a
+    // message dispatch).
+    LRESULT MainWndProc(uint32_t Msg, WPARAM WParam, LPARAM LParam);
+
+    TKeyEvent OnKeyDown;
+    TKeyPressEvent OnKeyPress;
+    TKeyEvent OnKeyUp;
+    TNotifyEvent OnEnter;
+    TNotifyEvent OnExit;
+
+    platform::qt::WindowHost* Host() const { return FHost.get(); }
+
+protected:
+    virtual void CreateHandle();
+    virtual void DestroyHandle();
+    // The window goes while the object is still whole, so WM_DESTROY reaches the derived handlers.
+    void BeforeDestruction() override;
+    // A top-level window has no parent window; forms override.
+    virtual bool IsTopLevel() const { return false; }
+    // The control may not take the focus by mouse (tool bars, NoFocus custom controls).
+    virtual bool NoFocus() const { return false; }
+    virtual void AlignControls(TControl* AControl);
+    virtual void AdjustClientRect(TRect& Rect) const {}
+    // Paints the window's own content into its surface; TCustomControl calls Paint.
+    virtual void PaintWindow(TCanvas* Canvas) {}
+    void PaintHandler(const TRect& Area);
+    void PaintControls(TCanvas* Canvas, const TRect& Area);
+
+    // The form's key preview: true when it consumed the key.
+    virtual bool PreviewKeyDown(uint16_t& Key, TShiftState Shift) { return false; }
+    virtual bool PreviewKeyPress(char& Key) { return false; }
+    virtual bool PreviewKeyUp(uint16_t& Key, TShiftState Shift) { return false; }
+    virtual bool DoKeyDown(uint16_t& Key, TShiftState Shift);
+    virtual bool DoKeyPress(char& Key);
+    virtual bool DoKeyUp(uint16_t& Key, TShiftState Shift);
+    virtual void KeyDown(uint16_t& Key, TShiftState Shift);
+    virtual void KeyPress(char& Key);
+    virtual void KeyUp(uint16_t& Key, TShiftState Shift);
+    virtual void DoEnter();
+    virtual void DoExit();
+
+    virtual void WMPaint(TMessage& Message);
+    virtual void WMEraseBkgnd(TMessage& Message);
+    virtual void WMSize(TMessage& Message);
+    virtual void WMDestroy(TMessage& Message);
+    virtual void WMKeyDown(TMessage& Message);
+    virtual void WMKeyUp(TMessage& Message);
+    virtual void WMChar(TMessage& Message);
+    virtual void WMSetFocus(TMessage& Message);
+    virtual void WMKillFocus(TMessage& Message);
+    void CMMouseEnter(TMessage& Message) override;
+    void CMMouseLeave(TMessage& Message) override;
+    void CMVisibleChanged(TMessage& Message) override;
+    void CMColorChanged(TMessage& Message) override;
+    void CMFontChanged(TMessage& Message) override;
+
+    void BoundsChanged(bool Resized) override;
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
+    // Window events of a top-level window (forms override).
+    virtual void WindowCloseRequested() {}
+    virtual void WindowActivated(bool Active) {}
+    virtual void WindowStateChanged(bool Maximized, bool Minimized) {}
+    virtual void WindowMoved(int32_t Left, int32_t Top);
+    virtual void WindowResized(int32_t Width, int32_t Height);
+    // The colour shown where the surface does not reach (before the first paint).
+    virtual TColor SurfaceFill() const { return FColor; }
+
+    std::vector<TControl*> FControls;  // z-order, bottom first
+    std::unique_ptr<platform::qt::WindowHost> FHost;
+    HWND FHandle = nullptr;
+    std::unique_ptr<TBitmap> FSurface;
+    bool FTabStop = false;
+    int32_t FAlignLevel = 0;
+    bool FPainting = false;
+    TControl* FMouseControl = nullptr;    // windowless child under the mouse
+    TControl* FCaptureControl = nullptr;  // windowless child that got the button down
+
+    struct ScrollBarState {
+        int32_t min = 0, max = 0, pos = 0, track = 0;
+        uint32_t page = 0;
+        bool shown = false, enabled = true;
+    };
+    ScrollBarState FScroll[2];
+
+    mutable std::mutex FUpdateLock;
+    TRect FUpdateRect;  // pending invalid area (bounding rectangle), guarded by FUpdateLock
+
+private:
+    friend class TControl;
+    friend struct WinControlHostClient;
+    void RouteMouseToChild(TMessage& Message);
+    void SyncHostState();
+    void SyncScrollBar(int32_t Bar);
+    void ScrollBarsChanged(bool WasH, bool WasV);
+    std::unique_ptr<platform::qt::HostClient> FHostClient;
+};
+
+// A windowed control that draws itself: Paint draws on Canvas, which is the control's own surface
+// bitmap; drawing outside Paint lands in the surface too and shows at the next paint.
+class TCustomControl : public TWinControl {
+public:
+    explicit TCustomControl(TComponent* AOwner);
+    TCanvas* GetCanvas();
+
+protected:
+    virtual void Paint() {}
+    void PaintWindow(TCanvas* Canvas) override;
+};
+
+// A control without a window: it paints on its parent's surface, and gets the mouse by hit test.
+class TGraphicControl : public TControl {
+public:
+    explicit TGraphicControl(TComponent* AOwner);
+    ~TGraphicControl() override;
+    // During Paint: the parent's surface canvas, moved to this control's origin and clipped to it.
+    TCanvas* GetCanvas();
+    // Called by the parent while painting; Canvas is already moved and clipped.
+    void PaintTo(TCanvas* Canvas);
+
+protected:
+    virtual void Paint() {}
+    TCanvas* FCanvas = nullptr;
+};
+
+// The control behind a window handle (GUI thread); null when the window is gone.
+TWinControl* FindControl(HWND Wnd);

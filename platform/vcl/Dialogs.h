@@ -1,0 +1,87 @@
+// Message dialogs (MessageDlg, ShowMessage) and the open and save file dialogs, shown through Qt's
+// non-native file dialog. Tests answer them through platform/qt/TestHooks.h.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/rtl/Classes.h"
+#include "platform/vcl/Controls.h"
+
+enum TMsgDlgType : uint8_t { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
+enum TMsgDlgBtn : uint8_t { mbYes, mbNo, mbOK, mbCancel, mbAbort, mbRetry, mbIgnore, mbAll, mbNoToAll, mbYesToAll, mbHelp };
+using TMsgDlgButtons = Set<TMsgDlgBtn>;
+constexpr TMsgDlgButtons mbYesNoCancel{mbYes, mbNo, mbCancel};
+constexpr TMsgDlgButtons mbOKCancel{mbOK, mbCancel};
+constexpr TMsgDlgButtons mbAbortRetryIgnore{mbAbort, mbRetry, mbIgnore};
+
+// Caption by type ("Warning", "Error", "Information", "Confirmation"; the application title for
+// mtCustom); buttons in the order of TMsgDlgBtn; the default is OK, else Yes, else the first; Escape
+// answers Cancel, else No, else OK. Returns the modal result of the button.
+TModalResult MessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int32_t HelpCtx);
+void ShowMessage(const std::string& Msg);
+
+enum TOpenOption : uint8_t {
+    ofReadOnly, ofOverwritePrompt, ofHideReadOnly, ofNoChangeDir, ofShowHelp, ofNoValidate, ofAllowMultiSelect,
+    ofExtensionDifferent, ofPathMustExist, ofFileMustExist, ofCreatePrompt, ofShareAware, ofNoReadOnlyReturn,
+    ofNoTestFileCreate, ofNoNetworkButton, ofNoLongNames, ofOldStyleDialog, ofNoDereferenceLinks,
+    ofEnableIncludeNotify, ofEnableSizing,
+};
+using TOpenOptions = Set<TOpenOption>;
+
+class TOpenDialog : public TComponent {
+public:
+    explicit TOpenDialog(TComponent* AOwner);
+    ~TOpenDialog() override;
+
+    // "caption|patterns|caption|patterns", patterns separated by ';'.
+    const std::string& GetFilter() const { return FFilter; }
+    void SetFilter(const std::string& Value) { FFilter = Value; }
+    int32_t GetFilterIndex() const { return FFilterIndex; }
+    void SetFilterIndex(int32_t Value) { FFilterIndex = Value; }
+    const std::string& GetDefaultExt() const { return FDefaultExt; }
+    void SetDefaultExt(const std::string& Value) { FDefaultExt = Value; }
+    const std::string& GetTitle() const { return FTitle; }
+    void SetTitle(const std::string& Value) { FTitle = Value; }
+    const std::string& GetInitialDir() const { return FInitialDir; }
+    void SetInitialDir(const std::string& Value) { FInitialDir = Value; }
+    const std::string& GetFileName() const { return FFileName; }
+    void SetFileName(const std::string& Value) { FFileName = Value; }
+    TStrings* GetFiles() const { return FFiles.get(); }
+    TOpenOptions GetOptions() const { return FOptions; }
+    void SetOptions(TOpenOptions Value) { FOptions = Value; }
+
+    // Shows the dialog; true when the user accepted. FileName, Files and FilterIndex then hold the
+    // choice; a name without an extension gets DefaultExt.
+    virtual bool Execute();
+
+    TNotifyEvent OnShow;
+    TNotifyEvent OnClose;
+
+protected:
+    virtual bool IsSaveDialog() const { return false; }
+
+private:
+    std::string FFilter;
+    int32_t FFilterIndex = 1;
+    std::string FDefaultExt;
+    std::string FTitle;
+    std::string FInitialDir;
+    std::string FFileName;
+    std::unique_ptr<TStringList> FFiles;
+    TOpenOptions FOptions{ofHideReadOnly, ofEnableSizing};
+};
+
+class TSaveDialog : public TOpenDialog {
+public:
+    using TOpenDialog::TOpenDialog;
+
+protected:
+    bool IsSaveDialog() const override { return true; }
+};
+
+namespace platform::detail {
+// Splits a dialog filter into (caption, patterns) pairs; a trailing caption without patterns is dropped.
+std::vector<std::pair<std::string, std::string>> ParseDialogFilter(const std::string& Filter);
+}  // namespace platform::detail

@@ -1,0 +1,222 @@
+// The main window's controls and services: image lists, panels, menus, message and file dialogs,
+// shell open and screen capture.
+#include <gtest/gtest.h>
+
+#include "platform/os/ScreenCapture.h"
+#include "platform/os/ShellOpen.h"
+#include "platform/qt/QtMenu.h"
+#include "platform/qt/TestHooks.h"
+#include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/Dialogs.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/ImgList.h"
+#include "platform/vcl/Menus.h"
+#include "tests/platform/vcl/TestUtil.h"
+
+namespace {
+
+uint32_t Rgb(TColor c) {
+    const COLORREF v = ColorToRGB(c);
+    return (GetRValue(v) << 16) | (GetGValue(v) << 8) | GetBValue(v);
+}
+
+uint32_t PixelOf(TCanvas* c, int32_t x, int32_t y) { return Rgb(c->GetPixels(x, y)); }
+
+// A 4 x 2 image: a black left half on a key-coloured right half.
+void MakeGlyph(TBitmap& b, TColor key) {
+    b.SetPixelFormat(pf24bit);
+    b.SetSize(4, 2);
+    b.GetCanvas()->GetBrush()->SetColor(key);
+    b.GetCanvas()->FillRect(Rect(0, 0, 4, 2));
+    b.GetCanvas()->GetBrush()->SetColor(clBlack);
+    b.GetCanvas()->FillRect(Rect(0, 0, 2, 2));
+}
+
+}  // namespace
+
+TEST(TImageList, MaskedImagesLeaveTheCanvasWhereTransparentAndDisabledOnesAreEmbossed) {
+    TImageList list(nullptr, 4, 2);
+    TBitmap glyph;
+    MakeGlyph(glyph, clFuchsia);
+    ASSERT_EQ(list.AddMasked(&glyph, clFuchsia), 0);
+    TBitmap target;
+    target.SetPixelFormat(pf32bit);
+    target.SetSize(8, 4);
+    target.GetCanvas()->GetBrush()->SetColor(clWhite);
+    target.GetCanvas()->FillRect(Rect(0, 0, 8, 4));
+    list.Draw(target.GetCanvas(), 1, 1, 0, true);
+    TCanvas* c = target.GetCanvas();
+    EXPECT_EQ(PixelOf(c, 1, 1), 0x000000u);
+    EXPECT_EQ(PixelOf(c, 2, 2), 0x000000u);
+    EXPECT_EQ(PixelOf(c, 3, 1), 0xFFFFFFu);  // transparent: the canvas shows through
+    EXPECT_EQ(PixelOf(c, 0, 0), 0xFFFFFFu);
+    // Disabled: the shape in the shadow colour, its highlight one pixel down and right.
+    c->FillRect(Rect(0, 0, 8, 4));
+    list.Draw(c, 0, 0, 0, false);
+    EXPECT_EQ(PixelOf(c, 0, 0), Rgb(clBtnShadow));
+    EXPECT_EQ(PixelOf(c, 2, 2), Rgb(clBtnHighlight));
+    EXPECT_EQ(PixelOf(c, 3, 0), 0xFFFFFFu);
+    // A wide image is split into several; a mask bitmap marks transparency in white.
+    TBitmap wide, mask;
+    MakeGlyph(wide, clRed);
+    wide.SetSize(8, 2);
+    mask.SetPixelFormat(pf24bit);
+    mask.SetSize(8, 2);
+    mask.GetCanvas()->GetBrush()->SetColor(clWhite);
+    mask.GetCanvas()->FillRect(Rect(0, 0, 8, 2));
+    EXPECT_EQ(list.Add(&wide, &mask), 1);
+    EXPECT_EQ(list.GetCount(), 3);
+}
+
+TEST(TPanel, BevelsAndBorderFrameTheCaptionArea) {
+    TForm* form = new TForm(Application);
+    auto* panel = new TPanel(form);
+    panel->SetBounds(0, 0, 100, 31);
+    panel->SetParent(form);
+    panel->SetBevelInner(bvLowered);
+    panel->SetBorderWidth(1);
+    panel->SetCaption("");
+    int32_t w = 0, h = 0;
+    auto px = TestHooks::ReadSurface(panel, w, h);
+    ASSERT_EQ(w, 100);
+    auto at = [&](int x, int y) { return px[static_cast<size_t>(y * w + x)]; };
+    EXPECT_EQ(at(0, 0), Rgb(clBtnHighlight));    // raised outer bevel
+    EXPECT_EQ(at(99, 30), Rgb(clBtnShadow));
+    EXPECT_EQ(at(1, 1), Rgb(clBtnFace));         // border
+    EXPECT_EQ(at(2, 2), Rgb(clBtnShadow));       // lowered inner bevel
+    EXPECT_EQ(at(97, 28), Rgb(clBtnHighlight));
+    EXPECT_EQ(at(50, 15), Rgb(clBtnFace));
+    form->Free();
+}
+
+TEST(Menus, ShortCutTextsAndKeys) {
+    struct Case {
+        TShortCut sc;
+        const char* text;
+    } cases[] = {
+        {ShortCut(VK_F1, {}), "F1"},
+        {ShortCut('O', {ssCtrl}), "Ctrl+O"},
+        {ShortCut(VK_DELETE, {ssShift}), "Shift+Del"},
+        {ShortCut(VK_LEFT, {ssAlt}), "Alt+Left"},
+        {0, ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ShortCutToText(c.sc), c.text);
+    uint16_t key;
+    TShiftState shift;
+    ShortCutToKey(ShortCut('O', {ssCtrl}), key, shift);
+    EXPECT_EQ(key, 'O');
+    EXPECT_TRUE(shift == TShiftState{ssCtrl});
+}
+
+TEST(TPopupMenu, RightClickPopsTheControlsMenuAndRunsTheChosenItem) {
+    TestHooks::ClearPopups();
+    TForm* form = new TForm(Application);
+    auto* stage = new TPanel(form);
+    stage->SetBounds(0, 0, 100, 100);
+    stage->SetParent(form);
+    auto* menu = new TPopupMenu(form);
+    int next = 0;
+    menu->GetItems()->Add(NewItem("Full / Normal Screen", 0, false, true, nullptr, 0, "Full"));
+    menu->GetItems()->Add(NewLine());
+    menu->GetItems()->Add(NewItem("Next Image", 0, false, true, [&](TObject*) { ++next; }, 0, "Next"));
+    stage->SetPopupMenu(menu);
+    form->Show();
+    TestHooks::ScriptPopupChoice("Next Image");
+    TestHooks::Click(stage, 10, 10, true);
+    EXPECT_EQ(next, 1);
+    EXPECT_EQ(menu->GetPopupComponent(), stage);
+    auto popups = TestHooks::Popups();
+    ASSERT_EQ(popups.size(), 1u);
+    EXPECT_EQ(popups[0].Captions, (std::vector<std::string>{"Full / Normal Screen", "-", "Next Image"}));
+    // A drop-down tool button shows its menu from the arrow part only.
+    auto* bar = new TToolBar(form);
+    bar->SetParent(form);
+    auto* help = new TToolButton(form);
+    help->SetParent(bar);
+    help->SetStyle(tbsDropDown);
+    help->SetDropdownMenu(menu);
+    int clicks = 0;
+    help->OnClick = [&](TObject*) { ++clicks; };
+    TestHooks::Click(bar, help->GetLeft() + help->GetWidth() - 3, help->GetTop() + 5);
+    EXPECT_EQ(TestHooks::Popups().size(), 2u);
+    EXPECT_EQ(clicks, 0);
+    TestHooks::Click(bar, help->GetLeft() + 3, help->GetTop() + 5);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(TestHooks::Popups().size(), 2u);
+    form->Free();
+}
+
+TEST(Dialogs, MessageDlgCaptionsButtonsAndDefaults) {
+    TestHooks::ClearMessageBoxes();
+    EXPECT_EQ(MessageDlg("Save?", mtConfirmation, {mbYes, mbNo, mbCancel}, 0), mrYes);
+    TestHooks::QueueMessageBoxAnswer(mrNo);
+    EXPECT_EQ(MessageDlg("Really?", mtWarning, {mbYes, mbNo}, 0), mrNo);
+    EXPECT_EQ(MessageBox(nullptr, "Gone", "Title", MB_RETRYCANCEL | MB_ICONERROR | MB_DEFBUTTON2), IDCANCEL);
+    auto boxes = TestHooks::MessageBoxes();
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[0].Caption, "Confirmation");
+    EXPECT_EQ(boxes[0].Buttons, (std::vector<int32_t>{mrYes, mrNo, mrCancel}));
+    EXPECT_EQ(boxes[0].Icon, platform::qt::miQuestion);
+    EXPECT_EQ(boxes[1].Caption, "Warning");
+    EXPECT_EQ(boxes[1].Answer, mrNo);
+    EXPECT_EQ(boxes[2].Caption, "Title");
+    EXPECT_EQ(boxes[2].Buttons, (std::vector<int32_t>{IDRETRY, IDCANCEL}));
+    EXPECT_EQ(boxes[2].Icon, platform::qt::miStop);
+}
+
+TEST(Dialogs, OpenAndSaveDialogsTakeTheirAnswerFromTheScript) {
+    TestHooks::ClearFileDialogs();
+    TOpenDialog open(nullptr);
+    open.SetFilter("All graphics|*.jpg;*.png|Photo Slide Show Project (KVND;TXT)|*.kvnd;*.txt| | ");
+    open.SetFilterIndex(2);
+    open.SetOptions({ofAllowMultiSelect, ofFileMustExist});
+    open.SetTitle("Open");
+    TestHooks::ScriptFileDialog(true, {"/p/a.jpg", "/p/b.jpg"}, 1);
+    ASSERT_TRUE(open.Execute());
+    EXPECT_EQ(open.GetFileName(), "/p/a.jpg");
+    EXPECT_EQ(open.GetFiles()->GetCount(), 2);
+    EXPECT_EQ(open.GetFilterIndex(), 1);
+    auto asked = TestHooks::FileDialogs();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].Filters.size(), 3u);
+    EXPECT_EQ(asked[0].Filters[1].second, "*.kvnd;*.txt");
+    EXPECT_EQ(asked[0].FilterIndex, 2);
+    EXPECT_TRUE(asked[0].MultiSelect);
+    // Cancelled: nothing changes.
+    TestHooks::ScriptFileDialog(false, {}, 1);
+    EXPECT_FALSE(open.Execute());
+    EXPECT_EQ(open.GetFileName(), "/p/a.jpg");
+    TSaveDialog save(nullptr);
+    save.SetDefaultExt("kvnd");
+    save.SetOptions({ofOverwritePrompt});
+    TestHooks::ScriptFileDialog(true, {"/p/show"}, 1);
+    ASSERT_TRUE(save.Execute());
+    EXPECT_EQ(save.GetFileName(), "/p/show.kvnd");
+    EXPECT_TRUE(TestHooks::FileDialogs().back().Save);
+    EXPECT_TRUE(TestHooks::FileDialogs().back().OverwritePrompt);
+}
+
+TEST(ShellOpen, RequestsAreRecordedUnderTheTestHooks) {
+    TestHooks::RecordShellOpen(true);
+    TestHooks::ClearShellOpenRequests();
+    EXPECT_GT(ShellExecute(nullptr, "open", "/opt/show/slideshow.chm", "", "", SW_SHOWNORMAL), 32);
+    EXPECT_TRUE(ShellOpen("https://example.org/"));
+    EXPECT_EQ(TestHooks::ShellOpenRequests(),
+              (std::vector<std::string>{"/opt/show/slideshow.chm", "https://example.org/"}));
+    EXPECT_LE(ShellExecute(nullptr, "print", "/x", "", "", SW_SHOWNORMAL), 32);
+    TestHooks::RecordShellOpen(false);
+}
+
+TEST(ScreenCapture, OffscreenGivesThePlainFallbackColour) {
+    TForm* form = new TForm(Application);  // makes sure the Qt application exists
+    const TScreenPixels shot = CaptureScreenRect(Rect(-10, -10, 590, 390), 0xD4D0C8);
+    EXPECT_FALSE(shot.Captured);
+    EXPECT_EQ(shot.Width, 600);
+    EXPECT_EQ(shot.Height, 400);
+    ASSERT_EQ(shot.Pixels.size(), 600u * 400u);
+    EXPECT_EQ(shot.Pixels.front(), 0xD4D0C8u);
+    EXPECT_EQ(shot.Pixels.back(), 0xD4D0C8u);
+    EXPECT_TRUE(CaptureScreenRect(Rect(5, 5, 0, 0), 0).Pixels.empty());
+    form->Free();
+}
