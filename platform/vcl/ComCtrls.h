@@ -1,6 +1,13 @@
 // The tool bar: TToolBar lays its TToolButton children out in a row (buttons of one size, separators,
 // drop-down buttons with their menu), draws them flat or raised with glyphs from an image list, and
 // never takes the keyboard focus, so keys keep going to the form.
+//
+// Events on programmatic changes, as the framework raises them:
+//   TToolButton.Down, Style, ImageIndex, Enabled, Caption   no event (only a repaint)
+//   TToolButton clicked with the mouse                      OnClick (a check button toggles Down first);
+//                                                            the arrow part of a drop-down button shows
+//                                                            DropdownMenu instead and raises no OnClick
+//   TToolBar.ButtonWidth, ButtonHeight, Images, Flat, ...   no event (layout and repaint)
 #pragma once
 
 #include <cstdint>

@@ -2,6 +2,12 @@
 // window of its own, created on first need, with focus, keys and children), TCustomControl (a surface
 // bitmap of its own that Paint draws into) and TGraphicControl (no window; painted on its parent's
 // surface). The windows are hosted by platform/qt; messages come from Messages.h.
+//
+// Events on programmatic changes, as the framework raises them:
+//   SetBounds / Align / parent resize   OnResize when the size changed (WM_SIZE for windowed controls)
+//   Visible, Enabled, Color, Font       no event (CM_*CHANGED messages reach the handlers, and a repaint)
+//   Caption / Text                      no event (CM_TEXTCHANGED)
+//   mouse and keys from the user        OnMouseDown/Move/Up, OnClick, OnDblClick, OnKeyDown/Press/Up
 #pragma once
 
 #include <cstdint>
@@ -420,3 +426,29 @@ protected:
 
 // The control behind a window handle (GUI thread); null when the window is gone.
 TWinControl* FindControl(HWND Wnd);
+
+// A device context for drawing on a window's surface, or with a null handle a context over a copy of
+// the whole screen taken now (a plain clWindow picture where the desktop can't be read). Give it back
+// with ReleaseDC. GUI thread only.
+HDC GetDC(HWND Wnd);
+int32_t ReleaseDC(HWND Wnd, HDC DC);
+// The mouse position in screen coordinates.
+bool GetCursorPos(TPoint* Point);
+
+constexpr int32_t SM_CXSCREEN = 0;
+constexpr int32_t SM_CYSCREEN = 1;
+constexpr int32_t SM_CXVSCROLL = 2;
+constexpr int32_t SM_CYHSCROLL = 3;
+constexpr int32_t SM_CYCAPTION = 4;
+constexpr int32_t SM_CXBORDER = 5;
+constexpr int32_t SM_CYBORDER = 6;
+constexpr int32_t SM_CXICON = 11;
+constexpr int32_t SM_CYICON = 12;
+constexpr int32_t SM_CXCURSOR = 13;
+constexpr int32_t SM_CYCURSOR = 14;
+constexpr int32_t SM_CXEDGE = 45;
+constexpr int32_t SM_CYEDGE = 46;
+constexpr int32_t SM_CXSMICON = 49;
+constexpr int32_t SM_CYSMICON = 50;
+// The screen size and the fixed sizes of the window furniture (0 for an unknown index).
+int32_t GetSystemMetrics(int32_t Index);

@@ -1,4 +1,9 @@
 // TTimer (a periodic event on the GUI thread) and TPanel (a bevelled box with a caption).
+//
+// Events on programmatic changes, as the framework raises them:
+//   TTimer.Enabled, Interval, OnTimer        no event; a real change starts the period anew
+//   TPanel.Caption, Bevel*, BorderWidth      no event (a repaint; bevels and border realign children)
+//   TPanel bounds (SetBounds, alignment)     OnResize when the size changed
 #pragma once
 
 #include <cstdint>

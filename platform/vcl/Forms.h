@@ -1,5 +1,14 @@
 // Forms and the application: TCustomForm/TForm (top-level windows, show, close, modal loops, full
 // screen), TApplication (title, form creation, the message loop, exception display) and TScreen.
+//
+// Events on programmatic changes, as the framework raises them:
+//   Show / Visible := true        OnShow, then OnActivate when the form becomes the active one
+//   Hide / Visible := false       OnHide, OnDeactivate
+//   Close                         OnCloseQuery, then OnClose (not for a modal form: ModalResult := mrCancel)
+//   ModalResult := value          ends ShowModal, which then asks OnCloseQuery and raises OnClose
+//   SetBounds, WindowState        OnResize when the client size changed
+//   Caption, BorderStyle, ...     no event
+//   AfterConstruction / Free      OnCreate / OnDestroy
 #pragma once
 
 #include <cstdint>

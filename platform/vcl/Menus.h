@@ -1,5 +1,10 @@
 // Menus: TMenuItem trees with captions, short cuts, glyphs, check marks and OnClick; TMainMenu, and
 // TPopupMenu, which a control's right click or Popup(X, Y) shows.
+//
+// Events on programmatic changes, as the framework raises them:
+//   TMenuItem.Checked, Enabled, Caption, ShortCut   no event
+//   TMenuItem.Click()                              OnClick when enabled
+//   TPopupMenu.Popup(X, Y)                         OnPopup, then the chosen item's OnClick
 #pragma once
 
 #include <cstdint>

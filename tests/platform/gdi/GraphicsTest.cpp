@@ -15,7 +15,7 @@ class BytesStream : public TStream {
     int64_t pos = 0;
     int32_t Read(void* Buffer, int32_t Count) override {
         int32_t n = int32_t(std::max<int64_t>(0, std::min<int64_t>(Count, int64_t(data.size()) - pos)));
-        std::memcpy(Buffer, data.data() + pos, size_t(n));
+        if (n > 0) std::memcpy(Buffer, data.data() + pos, size_t(n));
         pos += n;
         return n;
     }

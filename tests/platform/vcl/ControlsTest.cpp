@@ -220,3 +220,64 @@ TEST(ScreenCapture, OffscreenGivesThePlainFallbackColour) {
     EXPECT_TRUE(CaptureScreenRect(Rect(5, 5, 0, 0), 0).Pixels.empty());
     form->Free();
 }
+
+namespace {
+// Fills its whole client area; anything outside it on the parent's surface must stay untouched.
+class TSwatch : public TGraphicControl {
+public:
+    using TGraphicControl::TGraphicControl;
+    int downs = 0;
+
+protected:
+    void Paint() override {
+        GetCanvas()->GetBrush()->SetColor(clRed);
+        GetCanvas()->FillRect(Rect(-5, -5, GetWidth() + 5, GetHeight() + 5));
+    }
+    void MouseDown(TMouseButton, TShiftState, int32_t X, int32_t Y) override {
+        ++downs;
+        EXPECT_EQ(X, 2);
+        EXPECT_EQ(Y, 3);
+    }
+};
+}  // namespace
+
+TEST(TGraphicControl, PaintsOnItsParentsSurfaceAtItsOwnOriginAndGetsTheMouseByHitTest) {
+    TForm* form = new TForm(Application);
+    auto* panel = new TPanel(form);
+    panel->SetBounds(0, 0, 40, 30);
+    panel->SetBevelOuter(bvNone);
+    panel->SetParent(form);
+    auto* swatch = new TSwatch(form);
+    swatch->SetBounds(10, 5, 8, 6);
+    swatch->SetParent(panel);
+    int32_t w = 0, h = 0;
+    auto px = TestHooks::ReadSurface(panel, w, h);
+    auto at = [&](int x, int y) { return px[static_cast<size_t>(y * w + x)]; };
+    EXPECT_EQ(at(10, 5), 0xFF0000u);
+    EXPECT_EQ(at(17, 10), 0xFF0000u);
+    EXPECT_EQ(at(9, 5), Rgb(clBtnFace));
+    EXPECT_EQ(at(18, 10), Rgb(clBtnFace));
+    EXPECT_EQ(at(12, 11), Rgb(clBtnFace));
+    form->Show();
+    TestHooks::Click(panel, 12, 8);
+    EXPECT_EQ(swatch->downs, 1);
+    TestHooks::Click(panel, 30, 20);
+    EXPECT_EQ(swatch->downs, 1);
+    form->Free();
+}
+
+TEST(GetDC, TheScreenContextCopiesFromAPlainWindowColouredDesktopOffscreen) {
+    TForm* form = new TForm(Application);
+    HDC screen = GetDC(nullptr);
+    ASSERT_NE(screen, nullptr);
+    TBitmap copy;
+    copy.SetPixelFormat(pf32bit);
+    copy.SetSize(60, 40);
+    EXPECT_TRUE(BitBlt(copy.GetCanvas()->GetHandle(), 0, 0, 60, 40, screen, 100, 50, SRCCOPY));
+    EXPECT_EQ(ReleaseDC(nullptr, screen), 1);
+    EXPECT_EQ(PixelOf(copy.GetCanvas(), 0, 0), Rgb(clWindow));
+    EXPECT_EQ(PixelOf(copy.GetCanvas(), 59, 39), Rgb(clWindow));
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), Screen->GetWidth());
+    EXPECT_EQ(GetSystemMetrics(SM_CXVSCROLL), ScrollBarSize);
+    form->Free();
+}
