@@ -125,7 +125,7 @@ void TMemoryStream::SaveToFile(const std::string& FileName) {
 }
 
 TFileStream::TFileStream(const std::string& FileName, uint16_t Mode) : fileName_(FileName) {
-    if (Mode == fmCreate) {
+    if ((Mode & fmCreate) == fmCreate) {
         fd_ = ::open(FileName.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
         if (fd_ < 0) throw EFCreateError("Cannot create file " + FileName);
         return;

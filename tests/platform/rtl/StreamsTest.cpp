@@ -43,6 +43,12 @@ TEST(TFileStream, ReadsWritesSeeksAndResizes) {
         EXPECT_EQ(f.GetPosition(), 5);
     }
     EXPECT_EQ(dir.Read("f.bin"), "hello");
+    {
+        // A share mode or-ed into fmCreate still creates (and empties) the file.
+        TFileStream again(dir / "f.bin", fmCreate | fmShareExclusive);
+        EXPECT_EQ(again.GetSize(), 0);
+        again.WriteBuffer("hello", 5);
+    }
     TFileStream r(dir / "f.bin", fmOpenRead | fmShareDenyWrite);
     char buf[8];
     EXPECT_EQ(r.Read(buf, 8), 5);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <vector>
 
 #include "platform/rtl/Classes.h"
@@ -87,6 +90,25 @@ TEST(TStringList, SavesAndLoadsFiles) {
     EXPECT_EQ(Items(loaded), (std::vector<std::string>{"x", "y"}));
     EXPECT_THROW(loaded.LoadFromFile(dir / "missing.txt"), EFOpenError);
     EXPECT_THROW(list.SaveToFile(dir / "no/such/folder/p.txt"), EFCreateError);
+}
+
+TEST(TStringList, SaveToFileReplacesTheFileWholeAndKeepsItsPermissions) {
+    TempDir dir;
+    const std::string path = dir.Write("p.txt", "old contents\r\n");
+    chmod(path.c_str(), 0640);
+    TStringList list;
+    list.Add("new");
+    list.SaveToFile(path);
+    EXPECT_EQ(dir.Read("p.txt"), "new\r\n");
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    // A save that cannot be renamed into place (a folder has the name) leaves no temporary file behind.
+    std::filesystem::create_directory(dir / "taken");
+    EXPECT_THROW(list.SaveToFile(dir / "taken"), EFCreateError);
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.Path())) ++entries;
+    EXPECT_EQ(entries, 2);
 }
 
 TEST(TStringList, AssignCopiesStringsAndObjectsAndValuesWorkOnPairs) {
