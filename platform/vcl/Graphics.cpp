@@ -392,6 +392,6 @@ void TCanvas::TextOut(int32_t X, int32_t Y, const std::string& Text) {
 }
 
 void TCanvas::TextRect(const TRect& Rect, int32_t X, int32_t Y, const std::string& Text) {
-    uint32_t options = ETO_CLIPPED | (FBrush->GetStyle() != bsClear ? ETO_OPAQUE : 0);
+    uint32_t options = ETO_CLIPPED | (FBrush->GetStyle() != bsClear ? uint32_t(ETO_OPAQUE) : 0u);
     Paint([&] { ::ExtTextOut(FHandle, X, Y, options, &Rect, Text.c_str(), int32_t(Text.size()), nullptr); });
 }
