@@ -139,9 +139,11 @@ TEST(Conversions, CopiesIntoTrueColourKeepTheColoursOfEveryFormat) {
     // destination's text colour and 1 its background colour.
     const COLORREF colours[] = {RGB(0, 0, 0), RGB(255, 255, 255), RGB(255, 0, 0), RGB(0, 128, 128)};
     for (int32_t srcBpp : {1, 4, 8, 16, 24, 32}) {
-        TestDib src(4, 1, srcBpp, srcBpp == 8 ? std::vector<RGBQUAD>{{0, 0, 0, 0}, {255, 255, 255, 0},
-                                                                     {0, 0, 255, 0}, {128, 128, 0, 0}}
-                                              : std::vector<RGBQUAD>{});
+        TestDib src(
+            4, 1, srcBpp,
+            srcBpp == 8
+                ? std::vector<RGBQUAD>{{0, 0, 0, 0}, {255, 255, 255, 0}, {0, 0, 255, 0}, {128, 128, 0, 0}}
+                : std::vector<RGBQUAD>{});
         for (int32_t x = 0; x < 4; ++x)
             SetPixel(src.dc, x, 0, colours[x]);
         for (int32_t dstBpp : {24, 32}) {
@@ -156,7 +158,8 @@ TEST(Conversions, CopiesIntoTrueColourKeepTheColoursOfEveryFormat) {
                 if (srcBpp == 1) want = src.Raw(x, 0) ? RGB(9, 8, 7) : RGB(1, 2, 3);
                 if (srcBpp == 16) want &= 0xF8F8F8; // five bits a channel, widened by repeating the top bits
                 COLORREF got = GetPixel(dst.dc, x, 0);
-                EXPECT_EQ(srcBpp == 16 ? got & 0xF8F8F8 : got, want) << srcBpp << " -> " << dstBpp << " at " << x;
+                EXPECT_EQ(srcBpp == 16 ? got & 0xF8F8F8 : got, want)
+                    << srcBpp << " -> " << dstBpp << " at " << x;
                 EXPECT_EQ(dst.Raw(x, 0) >> 24, 0u) << srcBpp << " -> " << dstBpp;
             }
         }
