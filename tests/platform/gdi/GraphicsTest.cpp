@@ -328,6 +328,10 @@ TEST(TCanvas, CopyRectUsesCopyModeAndStretches) {
     b.GetCanvas()->SetCopyMode(cmDstInvert);
     b.GetCanvas()->CopyRect(Rect(0, 0, 1, 1), a.GetCanvas(), Rect(0, 0, 1, 1));
     EXPECT_EQ(b.GetCanvas()->GetPixels(0, 0), TColor(RGB(0, 255, 255)));
+    // A source canvas without a surface raises, and its lock is released again.
+    TCanvas bare;
+    EXPECT_THROW(b.GetCanvas()->CopyRect(Rect(0, 0, 1, 1), &bare, Rect(0, 0, 1, 1)), EInvalidOperation);
+    EXPECT_EQ(bare.GetLockCount(), 0);
 }
 
 TEST(TPicture, LoadFromFileChoosesTheClassByExtension) {
