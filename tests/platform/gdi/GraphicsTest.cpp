@@ -41,6 +41,15 @@ std::string TempPath(const std::string& name) {
     return dir / name;
 }
 
+// A 13 x 7 picture of format pf with a different colour at every pixel (as near as pf allows).
+void PaintSample(TBitmap& a, TPixelFormat pf) {
+    a.SetPixelFormat(pf);
+    a.SetSize(13, 7);
+    for (int32_t y = 0; y < 7; ++y)
+        for (int32_t x = 0; x < 13; ++x)
+            a.GetCanvas()->SetPixels(x, y, TColor(RGB(x * 19, y * 36, (x ^ y) * 16)));
+}
+
 } // namespace
 
 TEST(TColor, SystemColoursAndColorToRGB) {
@@ -166,11 +175,7 @@ TEST(TBitmap, AssignCopiesAndRaisesForGraphicsItCannotConvert) {
 TEST(TBitmap, BmpStreamsRoundTripEveryPixelFormat) {
     for (TPixelFormat pf : {pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit}) {
         TBitmap a;
-        a.SetPixelFormat(pf);
-        a.SetSize(13, 7);
-        for (int32_t y = 0; y < 7; ++y)
-            for (int32_t x = 0; x < 13; ++x)
-                a.GetCanvas()->SetPixels(x, y, TColor(RGB(x * 19, y * 36, (x ^ y) * 16)));
+        PaintSample(a, pf);
         BytesStream s;
         a.SaveToStream(&s);
         s.pos = 0;
@@ -189,11 +194,7 @@ TEST(TBitmap, BmpStreamsRoundTripEveryPixelFormat) {
 TEST(TBitmap, BmpFilesShowTheSamePixelsInImageMagick) {
     for (TPixelFormat pf : {pf1bit, pf4bit, pf8bit, pf15bit, pf24bit}) {
         TBitmap a;
-        a.SetPixelFormat(pf);
-        a.SetSize(13, 7);
-        for (int32_t y = 0; y < 7; ++y)
-            for (int32_t x = 0; x < 13; ++x)
-                a.GetCanvas()->SetPixels(x, y, TColor(RGB(x * 19, y * 36, (x ^ y) * 16)));
+        PaintSample(a, pf);
         const std::string bmp = TempPath("magick.bmp"), ppm = TempPath("magick.ppm");
         a.SaveToFile(bmp);
         const std::string cmd = "convert " + bmp + " -depth 8 " + ppm;
