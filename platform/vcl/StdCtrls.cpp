@@ -423,6 +423,19 @@ TRect CaptionRect(TCanvas* Canvas, const std::string& Caption, const TRect& Text
 
 } // namespace
 
+void TButtonControl::PaintWithBox(int32_t BoxSize, bool BoxLeft,
+                                  const std::function<void(TCanvas*, const TRect&)>& DrawBox) {
+    TCanvas* c = GetCanvas();
+    FillWith(c, GetClientRect(), FColor);
+    TRect box, text;
+    SplitBox(GetClientRect(), BoxSize, BoxLeft, box, text);
+    DrawBox(c, box);
+    c->SetFont(FFont.get());
+    const TRect cap = CaptionRect(c, FText, text);
+    DrawCaption(c, Rect(cap.Left + 1, cap.Top + 1, cap.Right - 1, cap.Bottom - 1), DT_LEFT, false);
+    if (Focused()) c->DrawFocusRect(cap);
+}
+
 TCustomCheckBox::TCustomCheckBox(TComponent* AOwner) : TButtonControl(AOwner) { SetBounds(0, 0, 97, 17); }
 
 void TCustomCheckBox::SetState(TCheckBoxState Value) {
@@ -456,15 +469,9 @@ void TCustomCheckBox::Toggle() {
 void TCustomCheckBox::Click() { Toggle(); }
 
 void TCustomCheckBox::Paint() {
-    TCanvas* c = GetCanvas();
-    FillWith(c, GetClientRect(), FColor);
-    TRect box, text;
-    SplitBox(GetClientRect(), 13, FAlignment == taRightJustify, box, text);
-    DrawCheckBox(c, box.Left, box.Top, FState, FEnabled, Pressed());
-    c->SetFont(FFont.get());
-    const TRect cap = CaptionRect(c, FText, text);
-    DrawCaption(c, Rect(cap.Left + 1, cap.Top + 1, cap.Right - 1, cap.Bottom - 1), DT_LEFT, false);
-    if (Focused()) c->DrawFocusRect(cap);
+    PaintWithBox(13, FAlignment == taRightJustify, [this](TCanvas* c, const TRect& box) {
+        DrawCheckBox(c, box.Left, box.Top, FState, FEnabled, Pressed());
+    });
 }
 
 TRadioButton::TRadioButton(TComponent* AOwner) : TButtonControl(AOwner) { SetBounds(0, 0, 113, 17); }
@@ -491,15 +498,9 @@ void TRadioButton::SetAlignment(TLeftRight Value) {
 void TRadioButton::Click() { SetChecked(true); }
 
 void TRadioButton::Paint() {
-    TCanvas* c = GetCanvas();
-    FillWith(c, GetClientRect(), FColor);
-    TRect box, text;
-    SplitBox(GetClientRect(), 12, FAlignment == taRightJustify, box, text);
-    DrawRadio(c, box.Left, box.Top, FChecked, FEnabled, Pressed());
-    c->SetFont(FFont.get());
-    const TRect cap = CaptionRect(c, FText, text);
-    DrawCaption(c, Rect(cap.Left + 1, cap.Top + 1, cap.Right - 1, cap.Bottom - 1), DT_LEFT, false);
-    if (Focused()) c->DrawFocusRect(cap);
+    PaintWithBox(12, FAlignment == taRightJustify, [this](TCanvas* c, const TRect& box) {
+        DrawRadio(c, box.Left, box.Top, FChecked, FEnabled, Pressed());
+    });
 }
 
 // --- TCustomGroupBox ---------------------------------------------------------------------------------

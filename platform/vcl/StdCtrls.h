@@ -22,6 +22,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -263,6 +264,9 @@ class TButtonControl : public TCustomControl {
     void CMEnabledChanged(TMessage& Message) override;
     // The caption with its focus rectangle, disabled in embossed grey.
     void DrawCaption(TCanvas* Canvas, TRect R, uint32_t Flags, bool Focus);
+    // A check box or radio button: the box (drawn by DrawBox), the caption beside it, the focus frame.
+    void PaintWithBox(int32_t BoxSize, bool BoxLeft,
+                      const std::function<void(TCanvas*, const TRect&)>& DrawBox);
 
     bool FClicksDisabled = false;
     bool FWordWrap = false;

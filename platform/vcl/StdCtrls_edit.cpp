@@ -49,6 +49,17 @@ bool KeyPressMessage(TMessage& Message, char& Last, const std::function<bool(cha
     return true;
 }
 
+// What every native control answers alike: it wants arrows and characters, and its widget goes with
+// its window. True when the message is answered.
+template <typename Peer> bool PeerMessage(TMessage& Message, std::unique_ptr<Peer>& P) {
+    if (Message.Msg == WM_GETDLGCODE) {
+        Message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS;
+        return true;
+    }
+    if (Message.Msg == WM_DESTROY) P.reset();
+    return false;
+}
+
 } // namespace
 
 // --- TCustomEdit -------------------------------------------------------------------------------------
@@ -83,16 +94,7 @@ void TCustomEdit::CreateHandle() {
 }
 
 void TCustomEdit::Dispatch(TMessage& Message) {
-    switch (Message.Msg) {
-    case WM_GETDLGCODE:
-        Message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS;
-        return;
-    case WM_DESTROY:
-        FPeer.reset();
-        break;
-    default:
-        break;
-    }
+    if (PeerMessage(Message, FPeer)) return;
     if (KeyPressMessage(Message, FClient->lastChar, [this](char& ch) {
             if (FCharCase == ecUpperCase)
                 ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
@@ -296,16 +298,7 @@ void TCustomComboBox::CreateHandle() {
 }
 
 void TCustomComboBox::Dispatch(TMessage& Message) {
-    switch (Message.Msg) {
-    case WM_GETDLGCODE:
-        Message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS;
-        return;
-    case WM_DESTROY:
-        FPeer.reset();
-        break;
-    default:
-        break;
-    }
+    if (PeerMessage(Message, FPeer)) return;
     if (KeyPressMessage(Message, FClient->lastChar, [this](char& ch) { return DoKeyPress(ch); })) return;
     TWinControl::Dispatch(Message);
 }
