@@ -18,7 +18,7 @@ namespace {
 
 // Hard edges, stripes and noise, so that negative lobes, clamping and mirroring all show.
 TRGB Busy(int32_t x, int32_t y) {
-    const uint32_t h = uint32_t(x * 73856093) ^ uint32_t(y * 19349663);
+    const uint32_t h = uint32_t(x) * 73856093u ^ uint32_t(y) * 19349663u;
     return CreateRGB(uint8_t(((x / 3 + y / 2) & 1) ? 250 : 5), uint8_t((x * 37 + y * 11) & 255), uint8_t(h % 251));
 }
 
