@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int32_t kSearchSpan = 100;  // bytes in which the start of image is looked for
+constexpr int32_t kSearchSpan = 100; // bytes in which the start of image is looked for
 
 // A JPEG can't hold its picture in much less than a bit per 8 x 8 block; a stream that declares far
 // more pixels than its bytes could carry (with room for files cut short) is refused before anything is
@@ -28,9 +28,12 @@ bool SizeFitsData(int64_t Width, int64_t Height, int64_t Bytes) {
 
 J_DCT_METHOD DctMethod(TIOJPEGDctMethod m, J_DCT_METHOD Default) {
     switch (m) {
-    case ioJPEG_ISLOW: return JDCT_ISLOW;
-    case ioJPEG_IFAST: return JDCT_IFAST;
-    case ioJPEG_FLOAT: return JDCT_FLOAT;
+    case ioJPEG_ISLOW:
+        return JDCT_ISLOW;
+    case ioJPEG_IFAST:
+        return JDCT_IFAST;
+    case ioJPEG_FLOAT:
+        return JDCT_FLOAT;
     }
     return Default;
 }
@@ -39,11 +42,16 @@ J_DCT_METHOD DctMethod(TIOJPEGDctMethod m, J_DCT_METHOD Default) {
 // wanted size (Width x Height of the parameters, when both are given).
 int32_t ScaleDenominator(const TIOParamsVals& p, int32_t FullWidth, int32_t FullHeight) {
     switch (p.JPEG_Scale) {
-    case ioJPEG_FULLSIZE: return 1;
-    case ioJPEG_HALF: return 2;
-    case ioJPEG_QUARTER: return 4;
-    case ioJPEG_EIGHTH: return 8;
-    case ioJPEG_AUTOCALC: break;
+    case ioJPEG_FULLSIZE:
+        return 1;
+    case ioJPEG_HALF:
+        return 2;
+    case ioJPEG_QUARTER:
+        return 4;
+    case ioJPEG_EIGHTH:
+        return 8;
+    case ioJPEG_AUTOCALC:
+        break;
     }
     if (p.Width <= 0 || p.Height <= 0) return 1;
     for (int32_t n = 3; n >= 0; --n)
@@ -73,10 +81,6 @@ void BgrToCmyk(const uint8_t* Bgr, uint8_t* Cmyk, int32_t Width) {
     }
 }
 
-bool StartsWith(const jpeg_saved_marker_ptr m, const char* Text, size_t Length) {
-    return m->data_length >= Length && std::memcmp(m->data, Text, Length) == 0;
-}
-
 // The decompressor with its managers; destroyed however the read ends.
 struct Decompressor {
     explicit Decompressor(bool* Aborting) : Err(Aborting) { cinfo.err = &Err; }
@@ -90,7 +94,8 @@ struct Decompressor {
 
 class JpegReader {
   public:
-    JpegReader(TStream* AStream, TIEBitmap* ABitmap, TIOParamsVals& AParams, TProgressRec& AProgress, bool APreview)
+    JpegReader(TStream* AStream, TIEBitmap* ABitmap, TIOParamsVals& AParams, TProgressRec& AProgress,
+               bool APreview)
         : Stream(AStream), Bitmap(ABitmap), Params(AParams), Progress(AProgress), Preview(APreview),
           Dec(AProgress.Aborting) {}
 
@@ -118,7 +123,8 @@ class JpegReader {
         const int64_t dataBytes = Stream->GetSize() - Stream->GetPosition();
         const bool ok = IEJpegGuard(Dec.Err, [&] {
             jpeg_save_markers(&c, JPEG_COM, 0xFFFF);
-            for (int i = 0; i < 16; ++i) jpeg_save_markers(&c, JPEG_APP0 + i, 0xFFFF);
+            for (int i = 0; i < 16; ++i)
+                jpeg_save_markers(&c, JPEG_APP0 + i, 0xFFFF);
             jpeg_read_header(&c, TRUE);
         });
         if (!ok || !ChooseColorSpace()) return false;
@@ -147,12 +153,23 @@ class JpegReader {
         jpeg_decompress_struct& c = Dec.cinfo;
         Params.BitsPerSample = 8;
         switch (c.jpeg_color_space) {
-        case JCS_GRAYSCALE: Set(ioJPEG_GRAYLEV, JCS_EXT_BGR, 1); return true;
-        case JCS_RGB: Set(ioJPEG_RGB, JCS_EXT_BGR, 3); return true;
-        case JCS_YCbCr: Set(ioJPEG_YCbCr, JCS_EXT_BGR, 3); return true;
-        case JCS_CMYK: Set(ioJPEG_CMYK, JCS_CMYK, 4); return true;
-        case JCS_YCCK: Set(ioJPEG_YCbCrK, JCS_CMYK, 4); return true;
-        default: return false;
+        case JCS_GRAYSCALE:
+            Set(ioJPEG_GRAYLEV, JCS_EXT_BGR, 1);
+            return true;
+        case JCS_RGB:
+            Set(ioJPEG_RGB, JCS_EXT_BGR, 3);
+            return true;
+        case JCS_YCbCr:
+            Set(ioJPEG_YCbCr, JCS_EXT_BGR, 3);
+            return true;
+        case JCS_CMYK:
+            Set(ioJPEG_CMYK, JCS_CMYK, 4);
+            return true;
+        case JCS_YCCK:
+            Set(ioJPEG_YCbCrK, JCS_CMYK, 4);
+            return true;
+        default:
+            return false;
         }
     }
 
@@ -165,7 +182,9 @@ class JpegReader {
     bool Decode() {
         jpeg_decompress_struct& c = Dec.cinfo;
         // A preview needs only the output size, which libjpeg computes without reading the scans.
-        if (!IEJpegGuard(Dec.Err, [&] { Preview ? jpeg_calc_output_dimensions(&c) : (void)jpeg_start_decompress(&c); }))
+        if (!IEJpegGuard(Dec.Err, [&] {
+                Preview ? jpeg_calc_output_dimensions(&c) : (void)jpeg_start_decompress(&c);
+            }))
             return false;
         Params.Width = int32_t(c.output_width);
         Params.Height = int32_t(c.output_height);
@@ -275,11 +294,20 @@ class JpegWriter {
         c.in_color_space = Cmyk ? JCS_CMYK : JCS_EXT_BGR;
         c.input_components = Cmyk ? 4 : 3;
         switch (Params.JPEG_ColorSpace) {
-        case ioJPEG_GRAYLEV: target = JCS_GRAYSCALE; break;
-        case ioJPEG_YCbCr: target = JCS_YCbCr; break;
-        case ioJPEG_CMYK: target = JCS_CMYK; break;
-        case ioJPEG_YCbCrK: target = JCS_YCCK; break;
-        default: break;
+        case ioJPEG_GRAYLEV:
+            target = JCS_GRAYSCALE;
+            break;
+        case ioJPEG_YCbCr:
+            target = JCS_YCbCr;
+            break;
+        case ioJPEG_CMYK:
+            target = JCS_CMYK;
+            break;
+        case ioJPEG_YCbCrK:
+            target = JCS_YCCK;
+            break;
+        default:
+            break;
         }
         return IEJpegGuard(Enc.Err, [&] {
             jpeg_set_defaults(&c);
@@ -307,9 +335,11 @@ class JpegWriter {
                 const auto* data = static_cast<const JOCTET*>(list.GetMarkerData(i));
                 const auto length = unsigned(list.GetMarkerLength(i));
                 if (type != JPEG_COM && (type < JPEG_APP0 || type > JPEG_APP0 + 15)) continue;
-                if (type == JPEG_APP0 && c.write_JFIF_header && length >= 5 && !std::memcmp(data, "JFIF\0", 5))
+                if (type == JPEG_APP0 && c.write_JFIF_header && length >= 5 &&
+                    !std::memcmp(data, "JFIF\0", 5))
                     continue;
-                if (type == JPEG_APP0 + 14 && c.write_Adobe_marker && length >= 5 && !std::memcmp(data, "Adobe", 5))
+                if (type == JPEG_APP0 + 14 && c.write_Adobe_marker && length >= 5 &&
+                    !std::memcmp(data, "Adobe", 5))
                     continue;
                 jpeg_write_marker(&c, type, data, length);
             }
@@ -347,7 +377,7 @@ class JpegWriter {
     bool Cmyk = false;
 };
 
-}  // namespace
+} // namespace
 
 void ReadJPegStream(TStream* Stream, TIEBitmap* Bitmap, TIOParamsVals& IOParams, TProgressRec& Progress,
                     bool Preview) {

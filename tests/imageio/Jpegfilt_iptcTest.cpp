@@ -7,25 +7,12 @@
 #include "imageio/Jpegfilt.h"
 #include "platform/rtl/Classes.h"
 #include "tests/imagecore/PictureFiles.h"
+#include "tests/imageio/CodecFiles.h"
 
+using namespace codectest;
 using namespace testpics;
 
 namespace {
-
-using Bytes = std::vector<uint8_t>;
-
-Bytes ReadBytes(const std::string& path) {
-    TMemoryStream m;
-    m.LoadFromFile(path);
-    const auto* p = static_cast<const uint8_t*>(m.GetMemory());
-    return Bytes(p, p + m.GetSize());
-}
-
-void WriteBytes(const std::string& path, const Bytes& b) {
-    TMemoryStream m;
-    m.WriteBuffer(b.data(), int32_t(b.size()));
-    m.SaveToFile(path);
-}
 
 struct Injected {
     bool Result;
@@ -34,13 +21,11 @@ struct Injected {
 
 Injected Inject(const Bytes& in, const std::string& caption) {
     TMemoryStream src, dst;
-    src.WriteBuffer(in.data(), int32_t(in.size()));
-    src.SetPosition(0);
+    Fill(src, in);
     TIEIPTCInfoList iptc;
     iptc.AddStringItem(2, 120, caption);
     const bool ok = IEJpegInjectIPTC(&src, &dst, &iptc);
-    const auto* p = static_cast<const uint8_t*>(dst.GetMemory());
-    return {ok, Bytes(p, p + dst.GetSize())};
+    return {ok, Contents(dst)};
 }
 
 // A small photo-like JPEG made by cjpeg (JFIF APP0, no other APP segment).
