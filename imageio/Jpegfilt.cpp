@@ -81,17 +81,6 @@ void BgrToCmyk(const uint8_t* Bgr, uint8_t* Cmyk, int32_t Width) {
     }
 }
 
-// The decompressor with its managers; destroyed however the read ends.
-struct Decompressor {
-    explicit Decompressor(bool* Aborting) : Err(Aborting) { cinfo.err = &Err; }
-    ~Decompressor() { jpeg_destroy_decompress(&cinfo); }
-    Decompressor(const Decompressor&) = delete;
-    Decompressor& operator=(const Decompressor&) = delete;
-
-    TIEJpegErrorMgr Err;
-    jpeg_decompress_struct cinfo{};
-};
-
 class JpegReader {
   public:
     JpegReader(TStream* AStream, TIEBitmap* ABitmap, TIOParamsVals& AParams, TProgressRec& AProgress,
@@ -249,18 +238,7 @@ class JpegReader {
     TIOParamsVals& Params;
     TProgressRec& Progress;
     bool Preview;
-    Decompressor Dec;
-};
-
-// The compressor with its managers; destroyed however the write ends.
-struct Compressor {
-    explicit Compressor(bool* Aborting) : Err(Aborting) { cinfo.err = &Err; }
-    ~Compressor() { jpeg_destroy_compress(&cinfo); }
-    Compressor(const Compressor&) = delete;
-    Compressor& operator=(const Compressor&) = delete;
-
-    TIEJpegErrorMgr Err;
-    jpeg_compress_struct cinfo{};
+    TIEJpegObject<jpeg_decompress_struct> Dec;
 };
 
 class JpegWriter {
@@ -373,7 +351,7 @@ class JpegWriter {
     TIEBitmap* Bitmap;
     TIOParamsVals& Params;
     TProgressRec& Progress;
-    Compressor Enc;
+    TIEJpegObject<jpeg_compress_struct> Enc;
     bool Cmyk = false;
 };
 

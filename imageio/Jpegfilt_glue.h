@@ -31,6 +31,17 @@ struct TIEJpegErrorMgr : jpeg_error_mgr {
     void RethrowStreamError();
 };
 
+// A libjpeg compressor or decompressor with its error manager, destroyed however the call ends.
+template <typename Info> struct TIEJpegObject {
+    explicit TIEJpegObject(bool* Aborting) : Err(Aborting) { cinfo.err = &Err; }
+    ~TIEJpegObject() { jpeg_destroy(reinterpret_cast<j_common_ptr>(&cinfo)); }
+    TIEJpegObject(const TIEJpegObject&) = delete;
+    TIEJpegObject& operator=(const TIEJpegObject&) = delete;
+
+    TIEJpegErrorMgr Err;
+    Info cinfo{};
+};
+
 // Runs Call, which calls libjpeg; answers false when libjpeg ended it with a fatal error. Call must hold no
 // object with a destructor while it is inside libjpeg: the error leaves by longjmp.
 template <typename F> bool IEJpegGuard(TIEJpegErrorMgr& Err, F&& Call) {
