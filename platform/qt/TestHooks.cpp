@@ -41,9 +41,9 @@ struct KeyPair {
     int qt;
 };
 constexpr KeyPair kKeys[] = {
-    {0x08, Qt::Key_Backspace}, {0x09, Qt::Key_Tab},    {0x0D, Qt::Key_Return},   {0x1B, Qt::Key_Escape},
+    {0x08, Qt::Key_Backspace}, {0x09, Qt::Key_Tab},  {0x0D, Qt::Key_Return}, {0x1B, Qt::Key_Escape},
     {0x20, Qt::Key_Space},     {0x21, Qt::Key_PageUp}, {0x22, Qt::Key_PageDown}, {0x23, Qt::Key_End},
-    {0x24, Qt::Key_Home},      {0x25, Qt::Key_Left},   {0x26, Qt::Key_Up},       {0x27, Qt::Key_Right},
+    {0x24, Qt::Key_Home},      {0x25, Qt::Key_Left}, {0x26, Qt::Key_Up},     {0x27, Qt::Key_Right},
     {0x28, Qt::Key_Down},      {0x2D, Qt::Key_Insert}, {0x2E, Qt::Key_Delete},
 };
 
@@ -62,7 +62,7 @@ QString TextOf(uint16_t vk, Qt::KeyboardModifiers mods) {
     if (vk == 0x1B) return QString(QChar(0x1B));
     return {};
 }
-} // namespace
+}  // namespace
 
 void RecordMessageBoxes(bool On) {
     std::lock_guard lock(gMutex);
@@ -110,14 +110,12 @@ void ClearFileDialogs() {
 }
 
 void RecordShellOpen(bool On) {
-    if (On)
-        SetShellOpenHook([](const std::string& target) {
+    if (On) SetShellOpenHook([](const std::string& target) {
             std::lock_guard lock(gMutex);
             gShellOpens.push_back(target);
             return true;
         });
-    else
-        SetShellOpenHook(nullptr);
+    else SetShellOpenHook(nullptr);
 }
 
 std::vector<std::string> ShellOpenRequests() {
@@ -142,7 +140,7 @@ QWidget* NativeTarget(QWidget* host, QPointF& local) {
         }
     return host;
 }
-} // namespace
+}  // namespace
 
 void Click(TWinControl* Control, int32_t X, int32_t Y, bool Right) {
     Control->HandleNeeded();
@@ -175,9 +173,8 @@ bool ScrollBarAction(TWinControl* Control, int32_t Bar, uint16_t Code) {
     Control->HandleNeeded();
     auto* w = static_cast<QWidget*>(Control->Host()->Widget());
     static constexpr QAbstractSlider::SliderAction actions[] = {
-        QAbstractSlider::SliderSingleStepSub, QAbstractSlider::SliderSingleStepAdd,
-        QAbstractSlider::SliderPageStepSub,   QAbstractSlider::SliderPageStepAdd,
-        QAbstractSlider::SliderNoAction,      QAbstractSlider::SliderNoAction,
+        QAbstractSlider::SliderSingleStepSub, QAbstractSlider::SliderSingleStepAdd, QAbstractSlider::SliderPageStepSub,
+        QAbstractSlider::SliderPageStepAdd,   QAbstractSlider::SliderNoAction,      QAbstractSlider::SliderNoAction,
         QAbstractSlider::SliderToMinimum,     QAbstractSlider::SliderToMaximum,
     };
     const Qt::Orientation o = Bar == 0 ? Qt::Horizontal : Qt::Vertical;
@@ -193,7 +190,8 @@ bool SaveWindowImage(TWinControl* Control, const std::string& Path) {
     Control->HandleNeeded();
     auto* w = static_cast<QWidget*>(Control->Host()->Widget());
     QPixmap shot;
-    if (QGuiApplication::platformName() == "xcb" && w->screen()) shot = w->screen()->grabWindow(w->winId());
+    if (QGuiApplication::platformName() == "xcb" && w->screen())
+        shot = w->screen()->grabWindow(w->winId());
     if (shot.isNull()) shot = w->grab();
     return shot.save(QString::fromStdString(Path), "PNG");
 }
@@ -208,13 +206,12 @@ std::vector<uint32_t> ReadSurface(TWinControl* Control, int32_t& Width, int32_t&
     for (int32_t y = 0; y < Height; ++y) {
         const auto* row = static_cast<const uint8_t*>(s->GetScanLine(y));
         for (int32_t x = 0; x < Width; ++x)
-            pixels[static_cast<size_t>(y) * Width + x] =
-                (row[x * 4 + 2] << 16) | (row[x * 4 + 1] << 8) | row[x * 4];
+            pixels[static_cast<size_t>(y) * Width + x] = (row[x * 4 + 2] << 16) | (row[x * 4 + 1] << 8) | row[x * 4];
     }
     return pixels;
 }
 
-} // namespace TestHooks
+}  // namespace TestHooks
 
 namespace platform::qt::detail {
 
@@ -227,8 +224,7 @@ bool TakeScriptedMessageBox(const MessageBoxRequest& r, int32_t& answer) {
         TestHooks::gAnswers.pop_front();
     }
     TestHooks::RecordedMessageBox rec{r.Text, r.Caption, r.Icon, {}, r.DefaultId, answer};
-    for (const auto& b : r.Buttons)
-        rec.Buttons.push_back(b.second);
+    for (const auto& b : r.Buttons) rec.Buttons.push_back(b.second);
     TestHooks::gBoxes.push_back(rec);
     return true;
 }
@@ -238,7 +234,7 @@ bool TakeScriptedFileDialog(const FileDialogRequest& r, FileDialogResult& result
     TestHooks::gFileDialogs.push_back(r);
     if (TestHooks::gFileScripts.empty()) {
         if (!IsHeadless()) return false;
-        result = {}; // nobody can answer on a headless platform: cancelled
+        result = {};  // nobody can answer on a headless platform: cancelled
         return true;
     }
     const auto s = TestHooks::gFileScripts.front();
@@ -249,4 +245,4 @@ bool TakeScriptedFileDialog(const FileDialogRequest& r, FileDialogResult& result
     return true;
 }
 
-} // namespace platform::qt::detail
+}  // namespace platform::qt::detail
