@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -14,6 +15,7 @@
 
 #include "imagecore/iebitmap.h"
 #include "imagecore/iemask.h"
+#include "imageio/IOParamsVals.h"
 #include "platform/rtl/Classes.h"
 #include "tests/imagecore/PictureFiles.h"
 
@@ -41,6 +43,33 @@ inline void Fill(TMemoryStream& s, const Bytes& b) {
 inline Bytes Contents(TMemoryStream& s) {
     const auto* p = static_cast<const uint8_t*>(s.GetMemory());
     return Bytes(p, p + s.GetSize());
+}
+
+// What a reader fills: the bitmap (in memory), the parameters, the abort flag and the last percentage
+// reported through the progress record that Progress() hands out.
+struct Decoded {
+    TIEBitmap Bitmap;
+    TIOParamsVals Params;
+    bool Aborting = false;
+    int32_t LastPercent = -1;
+
+    Decoded() { Bitmap.SetLocation(ieMemory); }
+    TProgressRec Progress() {
+        Aborting = false;
+        TProgressRec p;
+        p.Aborting = &Aborting;
+        p.OnProgress = [this](TObject*, int32_t per) { LastPercent = per; };
+        return p;
+    }
+};
+
+// An 8-bit mask of the given size whose values come from a formula; not Full.
+inline void FillMask(TIEMask& m, int32_t w, int32_t h, const std::function<int32_t(int32_t, int32_t)>& f) {
+    m.AllocateBits(w, h, 8);
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x)
+            m.SetPixel(x, y, f(x, y));
+    m.SetFull(false);
 }
 
 // A picture as a reference tool wrote it: P5, P6 or P7 (PAM); 16-bit samples are kept by their high

@@ -19,25 +19,16 @@ using namespace testpics;
 
 namespace {
 
-struct Read {
-    TIEBitmap Bitmap;
-    TIOParamsVals Params;
-    bool Aborting = false;
-    int32_t LastPercent = -1;
-
+struct Read : Decoded {
     // Without data nothing is read: the test sets the parameters up and calls Run.
     explicit Read(const Bytes& jpeg = {}, bool Preview = false, TIOJPEGScale Scale = ioJPEG_FULLSIZE) {
-        Bitmap.SetLocation(ieMemory);
         Params.JPEG_Scale = Scale;
         if (!jpeg.empty()) Run(jpeg, Preview);
     }
     void Run(const Bytes& jpeg, bool Preview) {
-        Aborting = false;
         TMemoryStream s;
         Fill(s, jpeg);
-        TProgressRec p;
-        p.Aborting = &Aborting;
-        p.OnProgress = [this](TObject*, int32_t per) { LastPercent = per; };
+        TProgressRec p = Progress();
         ReadJPegStream(&s, &Bitmap, Params, p, Preview);
     }
 };

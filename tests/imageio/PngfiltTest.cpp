@@ -15,22 +15,15 @@ using namespace testpics;
 
 namespace {
 
-struct Read {
-    TIEBitmap Bitmap;
-    TIOParamsVals Params;
+struct Read : Decoded {
     std::unique_ptr<TIEMask> Mask;
-    bool Aborting = false;
-    int32_t LastPercent = -1;
 
-    Read() { Bitmap.SetLocation(ieMemory); }
-    explicit Read(const Bytes& png) : Read() { Run(png); }
+    Read() = default;
+    explicit Read(const Bytes& png) { Run(png); }
     void Run(const Bytes& png, bool Preview = false, bool Flatten = false) {
-        Aborting = false;
         TMemoryStream s;
         Fill(s, png);
-        TProgressRec p;
-        p.Aborting = &Aborting;
-        p.OnProgress = [this](TObject*, int32_t per) { LastPercent = per; };
+        TProgressRec p = Progress();
         TIEMask* mask = Mask.release();
         ReadPNGStream(&s, &Bitmap, Params, p, Preview, mask, Flatten);
         Mask.reset(mask);
@@ -247,11 +240,7 @@ TEST(WritePNGStream, WritesTheLayoutTheParametersAskFor) {
     TIEBitmap photo;
     Photo(photo);
     TIEMask mask;
-    mask.AllocateBits(83, 61, 8);
-    for (int32_t y = 0; y < 61; ++y)
-        for (int32_t x = 0; x < 83; ++x)
-            mask.SetPixel(x, y, x < 40 ? 255 : x * 2);
-    mask.SetFull(false);
+    FillMask(mask, 83, 61, [](int32_t x, int32_t) { return x < 40 ? 255 : x * 2; });
     const struct {
         const char* what;
         int32_t bits, samples;
@@ -331,11 +320,7 @@ TEST(WritePNGStream, MaskAndPixelsComeBackThroughTheReader) {
     TIEBitmap photo;
     Photo(photo);
     TIEMask mask;
-    mask.AllocateBits(83, 61, 8);
-    for (int32_t y = 0; y < 61; ++y)
-        for (int32_t x = 0; x < 83; ++x)
-            mask.SetPixel(x, y, (x * 7 + y) & 255);
-    mask.SetFull(false);
+    FillMask(mask, 83, 61, [](int32_t x, int32_t y) { return (x * 7 + y) & 255; });
     for (bool interlaced : {false, true}) {
         TIOParamsVals params;
         params.PNG_Interlaced = interlaced;
