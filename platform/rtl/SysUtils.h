@@ -157,6 +157,25 @@ struct SearchState;
 // permission bits; on failure the old file stays as it was and EFCreateError "Cannot create file NAME"
 // is raised.
 void WriteFileReplacing(const std::string& FileName, const std::string& Data);
+
+// A file about to be written over: an empty temporary file beside the target, with the target's
+// permission bits, that replaces the target only on Commit. When FileName is a symbolic link the link
+// stays and the file it points to is replaced. Creating or committing raises EFCreateError "Cannot
+// create file FileName"; without a Commit the destructor removes the temporary file.
+class TReplacingFile {
+public:
+    explicit TReplacingFile(const std::string& FileName);
+    ~TReplacingFile();
+    TReplacingFile(const TReplacingFile&) = delete;
+    TReplacingFile& operator=(const TReplacingFile&) = delete;
+    const std::string& GetTempName() const { return temp_; }
+    // Flushes the temporary file to disc and renames it over the target.
+    void Commit();
+
+private:
+    std::string fileName_, target_, temp_;
+    bool committed_ = false;
+};
 }
 
 struct TSearchRec {
