@@ -37,10 +37,13 @@ size_t ExtensionDot(const std::string& path) {
 
 bool Stat(const std::string& path, struct stat& st) { return !path.empty() && ::stat(path.c_str(), &st) == 0; }
 
+// No write permission bit at all: read-only for everyone, root included (root ignores the bits).
+bool NoWriteBits(const struct stat& st) { return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0; }
+
 int32_t AttributesOf(const std::string& name, const struct stat& st) {
     int32_t attr = 0;
     if (S_ISDIR(st.st_mode)) attr |= faDirectory;
-    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) attr |= faReadOnly;
+    if (NoWriteBits(st)) attr |= faReadOnly;
     if (!name.empty() && name[0] == '.') attr |= faHidden;
     if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) attr |= faSysFile;
     return attr;
@@ -249,10 +252,10 @@ std::string LinkTarget(const std::string& FileName) {
     return ::realpath(FileName.c_str(), resolved) ? std::string(resolved) : FileName;
 }
 
-bool WriteAll(int fd, const std::string& Data) {
+bool WriteAll(int fd, const void* Data, size_t Size) {
     size_t done = 0;
-    while (done < Data.size()) {
-        const ssize_t n = ::write(fd, Data.data() + done, Data.size() - done);
+    while (done < Size) {
+        const ssize_t n = ::write(fd, static_cast<const uint8_t*>(Data) + done, Size - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         done += size_t(n);
@@ -266,6 +269,7 @@ platform::detail::TReplacingFile::TReplacingFile(const std::string& FileName)
     : fileName_(FileName), target_(LinkTarget(FileName)) {
     struct stat old;
     const bool existed = ::stat(target_.c_str(), &old) == 0;
+    if (existed && NoWriteBits(old)) throw EFCreateError("Cannot create file " + FileName);
     const std::string stem = ExtractFilePath(target_) + "." + ExtractFileName(target_) + ".";
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
@@ -294,10 +298,10 @@ void platform::detail::TReplacingFile::Commit() {
     committed_ = true;
 }
 
-void platform::detail::WriteFileReplacing(const std::string& FileName, const std::string& Data) {
+void platform::detail::WriteFileReplacing(const std::string& FileName, const void* Data, size_t Size) {
     TReplacingFile file(FileName);
     const int fd = ::open(file.GetTempName().c_str(), O_WRONLY | O_CLOEXEC);
-    const bool ok = fd >= 0 && WriteAll(fd, Data);
+    const bool ok = fd >= 0 && WriteAll(fd, Data, Size);
     if (fd >= 0) ::close(fd);
     if (!ok) throw EFCreateError("Cannot create file " + FileName);
     file.Commit();
