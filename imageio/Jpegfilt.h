@@ -28,6 +28,8 @@ void WriteJPegStream(TStream* Stream, TIEBitmap* Bitmap, TIOParamsVals& IOParams
 // The absolute position of FF D8 FF within 100 bytes of the stream's position, or -1; the position is
 // left as it was.
 int32_t JpegTryStream(TStream* Stream);
-// Copies InputStream from its position to OutputStream, dropping every APP13 segment and writing IPTC's
-// block once; false (nothing useful written) on input it refuses or when the block was not placed.
+// Copies InputStream from its position to OutputStream with one new APP13 block built from IPTC, standing
+// where the first APP13 was, else after the first APP0, else before the first APP1, else after the start
+// of image. The first APP13's other image resources are kept; every other APP13 is dropped. False, with
+// nothing written, for input that is not a JPEG marker stream or a block too large for one segment.
 bool IEJpegInjectIPTC(TStream* InputStream, TStream* OutputStream, TIEIPTCInfoList* IPTC);
