@@ -164,10 +164,11 @@ int32_t TDarurIdIO::LoadFromStreamTIFF(TStream* Stream) {
     int32_t pages = 0;
     RunLoad({}, ioTIFF, true, TAlpha::Handshake, [&](TProgressRec& progress, TIEMask*& mask) {
         TStreamJpegHeader header{};
-        if (fStreamHeaders) {
-            if (!ReadStreamHeader(Stream, header) || HeaderSignature(header) != "TIFF" ||
-                !HeaderLengthFits(Stream, header))
-                return IESetAborting(progress);
+        const int64_t start = Stream->GetPosition();
+        if (fStreamHeaders && (!ReadStreamHeader(Stream, header) || HeaderSignature(header) != "TIFF" ||
+                               !HeaderLengthFits(Stream, header))) {
+            Stream->SetPosition(start);
+            return IESetAborting(progress);
         }
         const int64_t dataStart = Stream->GetPosition();
         TIFFReadStream(fIEBitmap, Stream, pages, fIOParams.get(), progress, false, mask, true, false);
@@ -287,10 +288,11 @@ void TDarurIdIO::LoadFromStreamPCX(TStream* Stream) {
         TStreamJpegHeader header{};
         bool fullHeader = false;
         if (fStreamHeaders) {
-            if (!ReadStreamHeader(Stream, header) || std::memcmp(header.dim, "PCX", 3) != 0)
+            fullHeader = ReadStreamHeader(Stream, header) && HeaderSignature(header) == "PCX2";
+            if (std::memcmp(header.dim, "PCX", 3) != 0 || (fullHeader && !HeaderLengthFits(Stream, header))) {
+                Stream->SetPosition(start);
                 return IESetAborting(progress);
-            fullHeader = HeaderSignature(header) == "PCX2";
-            if (fullHeader && !HeaderLengthFits(Stream, header)) return IESetAborting(progress);
+            }
             if (!fullHeader) Stream->SetPosition(start + 4);
         }
         const int64_t left = Stream->GetSize() - Stream->GetPosition();
