@@ -176,7 +176,9 @@ TMsgLanguage SystemLanguage() {
 
 std::string iemsg(TMsgLanguageWords Word, TMsgLanguage Language) {
     const TIEMessages& t = ieMessages();
+    if (Word >= IEMSG_COUNT) return {};
     if (Language == msSystem) return t[SystemLanguage()][Word];
+    if (Language > msUser) Language = msEnglish;
     const std::string& text = t[Language][Word];
     return text.empty() ? t[msEnglish][Word] : text;
 }

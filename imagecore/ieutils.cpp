@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
 
+#include "platform/rtl/SysUtils.h"
 #include "platform/rtl/System.h"
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Graphics.h"
@@ -429,33 +429,18 @@ TRGB IECIELAB2RGB(const TIELAB& Colour) {
     return rgb;
 }
 
-namespace {
-
-bool ParseFloat(const std::string& Text, long double& Value) {
-    const auto first = Text.find_first_not_of(" \t");
-    if (first == std::string::npos) return false;
-    const auto last = Text.find_last_not_of(" \t");
-    const char* b = Text.data() + first;
-    const char* e = Text.data() + last + 1;
-    if (*b == '+') ++b;
-    const auto r = std::from_chars(b, e, Value);
-    return r.ec == std::errc() && r.ptr == e;
-}
-
-} // namespace
-
-// Numbers are read with '.' as the decimal separator; a ',' in its place is accepted too, so a number
-// written under either convention reads the same.
+// The framework's conversion reads '.' as the decimal separator whatever the locale; a ',' in its place
+// is tried next, so a number written under either convention reads the same.
 long double IEStrToFloatDef(const std::string& Text, long double Default) {
     long double v;
-    if (ParseFloat(Text, v)) return v;
+    if (TryStrToFloat(Text, v)) return v;
     std::string other = Text;
     auto comma = other.find(',');
     if (comma != std::string::npos)
         other[comma] = '.';
     else if (auto dot = other.find('.'); dot != std::string::npos)
         other[dot] = ',';
-    return ParseFloat(other, v) ? v : Default;
+    return TryStrToFloat(other, v) ? v : Default;
 }
 
 bool IEIs_Win2000_ME_XP() { return true; }
