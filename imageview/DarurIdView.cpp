@@ -9,6 +9,15 @@
 #include "imagecore/iemask.h"
 #include "imageview/DarurIdProc.h"
 
+namespace {
+// The unit's start-up: the screen's resolution becomes the one new views and resolution-less pictures take.
+const bool gDisplayResolutionSet = [] {
+    gSystemDPIX = ieview_detail::ScreenCaps(LOGPIXELSX);
+    gSystemDPIY = ieview_detail::ScreenCaps(LOGPIXELSY);
+    return true;
+}();
+} // namespace
+
 TDarurIdView::TDarurIdView(TComponent* AOwner)
     : TIEView(AOwner), FBitmap(std::make_unique<TBitmap>()), FFrame(std::make_unique<TBitmap>()),
       FSelectionMask(std::make_unique<TIEMask>()) {

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "imagecore/iedefs.h"
 #include "imagecore/iedraw.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/rtl/SysUtils.h"
@@ -38,12 +39,10 @@ inline int32_t ScreenCaps(int32_t Index) {
 } // namespace ieview_detail
 
 // Display globals, filled once at start-up from the screen and the system metrics. gSystemDPIX and
-// gSystemDPIY are the resolution every new display control takes and that the file readers give
-// pictures without a stored one; gEdgeX and gEdgeY are the margins of the cropped background style.
+// gSystemDPIY (declared with the image core, whose readers use them) are set by the display control's
+// unit; gEdgeX and gEdgeY are the margins of the cropped background style.
 inline int32_t gSystemColors = ieview_detail::ScreenCaps(BITSPIXEL);
 inline int32_t gAnimDim = 7;
-inline int32_t gSystemDPIX = ieview_detail::ScreenCaps(LOGPIXELSX);
-inline int32_t gSystemDPIY = ieview_detail::ScreenCaps(LOGPIXELSY);
 inline bool gMMX = IEMMXSupported();
 inline int32_t gEdgeX = GetSystemMetrics(SM_CXEDGE);
 inline int32_t gEdgeY = GetSystemMetrics(SM_CYEDGE);
