@@ -89,7 +89,7 @@ TEST(TIEIOThread, CallsRunOneAtATimeInOrderAndTheDestructorWaits) {
         EXPECT_EQ(io.GetAsyncRunning(), 3);
         EXPECT_EQ(finished, 0);
         format.Open();
-    }  // the destructor returns only after the three loads
+    } // the destructor returns only after the three loads
     EXPECT_EQ(finished, 3);
     EXPECT_TRUE(finishedOnWorker);
     EXPECT_EQ(format.g.maxRunning, 1);
@@ -118,7 +118,8 @@ TEST(TIEIOThread, AnExceptionOnTheThreadSetsAborting) {
         std::unique_lock<std::mutex> lock(m);
         cv.wait(lock, [&] { return done; });
     }
-    while (io.GetAsyncRunning() != 0) std::this_thread::yield();
+    while (io.GetAsyncRunning() != 0)
+        std::this_thread::yield();
     EXPECT_TRUE(io.GetAborting());
 }
 
@@ -131,7 +132,6 @@ TEST(TIEIOThread, AnOwnedBufferNeverRunsAsynchronously) {
     io.LoadFromStreamFormat(stream.get(), 101);
     EXPECT_EQ(io.GetAsyncRunning(), 0);
     EXPECT_EQ(io.GetIEBitmap()->GetWidth(), 4);
-    
 }
 
 // A worker that sends a message to the GUI thread while the GUI thread is freeing the component: the
