@@ -25,7 +25,7 @@ best_ms() {
 }
 
 read_only=$(best_ms convert -limit thread 1 "$work/in.ppm" null:)
-magick=$(best_ms convert -limit thread 1 "$work/in.ppm" -filter Lanczos -resize '1920x1080!' "$work/ref.ppm")
+magick=$(best_ms convert -limit thread 1 "$work/in.ppm" -filter Lanczos -resize '1920x1080!' null:)
 magick_net=$((magick - read_only))
 ours=$("$bin/benchmarks" --benchmark_filter='BM_Lanczos3_6000x4000' --benchmark_format=csv 2>/dev/null |
     awk -F, '/BM_Lanczos3/ { printf "%d", $3 + 0.5 }')

@@ -37,7 +37,7 @@ const char* const kBuiltIn[IEMSG_COUNT][kBuiltInLanguages] = {
     {"Save", "Salva", "Speichern", "Guardar", "Enregistrer", "Guardar", "Αποθήκευση", "Сохранить", "Opslaan", "Spara", "Zapisz"},
     {"Equalization", "Equalizzazione", "Ausgleich", "Ecualización", "Égalisation", "Equalização", "Εξισορρόπηση", "Выравнивание", "Egalisatie", "Utjämning", "Wyrównanie"},
     {"Threshold", "Soglia", "Schwellenwert", "Umbral", "Seuil", "Limiar", "Κατώφλι", "Порог", "Drempel", "Tröskel", "Próg"},
-    {"Equalize", "Equalizza", "Ausgleichen", "Ecualizar", "Égaliser", "Equalizar", "Εξισορρόπησε", "Выровнять", "Egaliseren", "Utjämna", "Wyrównaj"},
+    {"Equalize", "Equalizza", "Ausgleichen", "Ecualizar", "Égaliser", "Equalizar", "Εξίσωση", "Выровнять", "Egaliseren", "Utjämna", "Wyrównaj"},
     {"Histogram", "Istogramma", "Histogramm", "Histograma", "Histogramme", "Histograma", "Ιστόγραμμα", "Гистограмма", "Histogram", "Histogram", "Histogram"},
     {"Gray", "Grigio", "Grau", "Gris", "Gris", "Cinzento", "Γκρι", "Серый", "Grijs", "Grå", "Szary"},
     {"Light", "Luce", "Licht", "Luz", "Lumière", "Luz", "Φως", "Свет", "Licht", "Ljus", "Światło"},
@@ -131,7 +131,7 @@ const char* const kBuiltIn[IEMSG_COUNT][kBuiltInLanguages] = {
     {"Bottom Left", "In basso a sinistra", "Unten links", "Abajo a la izquierda", "En bas à gauche", "Inferior esquerdo", "Κάτω αριστερά", "Внизу слева", "Linksonder", "Nederst till vänster", "Na dole po lewej"},
     {"Bottom Center", "In basso al centro", "Unten Mitte", "Abajo al centro", "En bas au centre", "Inferior centro", "Κάτω στο κέντρο", "Внизу по центру", "Midden onder", "Nederst i mitten", "Na dole na środku"},
     {"Bottom Right", "In basso a destra", "Unten rechts", "Abajo a la derecha", "En bas à droite", "Inferior direito", "Κάτω δεξιά", "Внизу справа", "Rechtsonder", "Nederst till höger", "Na dole po prawej"},
-    {"Close", "Chiudi", "Schließen", "Cerrar", "Fermer", "Fechar", "Κλείσε", "Закрыть", "Sluiten", "Stäng", "Zamknij"},
+    {"Close", "Chiudi", "Schließen", "Cerrar", "Fermer", "Fechar", "Κλείσιμο", "Закрыть", "Sluiten", "Stäng", "Zamknij"},
     {"Apply", "Applica", "Anwenden", "Aplicar", "Appliquer", "Aplicar", "Εφαρμογή", "Применить", "Toepassen", "Verkställ", "Zastosuj"},
     {"Measure Units", "Unità di misura", "Maßeinheiten", "Unidades de medida", "Unités de mesure", "Unidades de medida", "Μονάδες μέτρησης", "Единицы измерения", "Maateenheden", "Måttenheter", "Jednostki miary"},
     {"Units", "Unità", "Einheiten", "Unidades", "Unités", "Unidades", "Μονάδες", "Единицы", "Eenheden", "Enheter", "Jednostki"},
@@ -176,7 +176,9 @@ TMsgLanguage SystemLanguage() {
 
 std::string iemsg(TMsgLanguageWords Word, TMsgLanguage Language) {
     const TIEMessages& t = ieMessages();
+    if (Word >= IEMSG_COUNT) return {};
     if (Language == msSystem) return t[SystemLanguage()][Word];
+    if (Language > msUser) Language = msEnglish;
     const std::string& text = t[Language][Word];
     return text.empty() ? t[msEnglish][Word] : text;
 }

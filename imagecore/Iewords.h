@@ -41,7 +41,8 @@ using TIEMessages = std::array<std::array<std::string, IEMSG_COUNT>, msUser + 1>
 TIEMessages& ieMessages();
 
 // The text of Word in Language. An explicit language falls back to English when its text is empty;
-// msSystem picks the language of the system's locale and returns its text as stored.
+// msSystem picks the language of the system's locale and returns its text as stored. A value outside
+// the enumerations (a cast from a stored number) reads as English, or as no text for the word.
 std::string iemsg(TMsgLanguageWords Word, TMsgLanguage Language);
 // Replaces one text; msSystem names no row of the table and is ignored.
 void IESetTranslationWord(TMsgLanguage Language, TMsgLanguageWords Word, const std::string& Text);

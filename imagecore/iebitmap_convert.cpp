@@ -4,6 +4,7 @@
 
 #include "imagecore/iebitmap.h"
 #include "imagecore/iepixel.h"
+#include "imagecore/iequantizer.h"
 
 namespace {
 
@@ -128,12 +129,18 @@ void ConvertTo8pIndices(TIEPixelFormat from, const uint8_t* src, uint8_t* dst, i
     }
 }
 
-// 256 colours chosen for the picture; each pixel becomes the index of its colour.
-// TODO: through TIEQuantizer once the quantizer is in the library.
+// 256 colours chosen for the picture by the library's quantizer become the palette; each pixel becomes
+// the index the quantizer gives its colour.
 void QuantizeInto(TIEBitmap& source, TIEBitmap& dest) {
-    (void)source;
-    for (int32_t y = 0; y < dest.GetHeight(); ++y)
-        std::memset(dest.GetScanLine(y), 0, size_t(dest.GetRowLen()));
+    TRGB map[256] = {};
+    const TIEQuantizer quantizer(&source, map, 256, -1, 0);
+    std::copy_n(map, 256, dest.GetPaletteBuffer());
+    for (int32_t y = 0; y < dest.GetHeight(); ++y) {
+        auto* src = static_cast<const TRGB*>(source.GetScanLine(y));
+        auto* dst = static_cast<uint8_t*>(dest.GetScanLine(y));
+        for (int32_t x = 0; x < dest.GetWidth(); ++x)
+            dst[x] = uint8_t(quantizer.GetRGBIndex(src[x]));
+    }
 }
 
 } // namespace

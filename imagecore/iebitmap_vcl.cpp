@@ -296,8 +296,9 @@ void TIEBitmap::RenderToTBitmap(TBitmap* Bitmap, uint8_t** RowAddrs, const TRect
         const TRect clip = Clip ? *Clip : TRect{-2147483646, -2147483646, 2147483646, 2147483646};
         const bool blend = UseAlpha && AlphaChannel && !AlphaChannel->Full;
         const int32_t destRowLen = _BitmapRowLen(bitmapWidth, 24);
+        // A given table holds the bitmap's row addresses, top row first, as the one built here would.
         auto destRow = [&](int32_t y) {
-            return RowAddrs ? RowAddrs[y - yDst] : static_cast<uint8_t*>(Bitmap->GetScanLine(y));
+            return RowAddrs ? RowAddrs[y] : static_cast<uint8_t*>(Bitmap->GetScanLine(y));
         };
         int32_t lastSource = -1;
         uint8_t* lastDest = nullptr;

@@ -14,6 +14,8 @@ std::unique_ptr<TCriticalSection> gThreadCSOwner = std::make_unique<TCriticalSec
 TCriticalSection* gThreadCS = gThreadCSOwner.get();
 bool gAVIFILEinit = false;
 std::string DefTEMPPATH;
+int32_t gSystemDPIX = 96;
+int32_t gSystemDPIY = 96;
 
 void IEProgressStep(TProgressRec& Progress) {
     ++Progress.Counter;

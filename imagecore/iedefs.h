@@ -123,6 +123,10 @@ extern TCriticalSection* gThreadCS;
 extern bool gAVIFILEinit;
 // Folder of the library's temporary files; empty means the system's temporary folder.
 extern std::string DefTEMPPATH;
+// The screen's resolution in dots per inch, set by the display unit when the program starts: the
+// resolution readers give pictures whose file holds none, and the JPEG writer's when the parameters hold 0.
+extern int32_t gSystemDPIX;
+extern int32_t gSystemDPIY;
 
 // Bytes of a stored row: width * bits rounded up to whole 32-bit words, computed in 32 bits.
 int32_t _BitmapRowLen(int32_t Width, int32_t BitCount);

@@ -9,6 +9,7 @@
 #include "imagecore/iebitmap.h"
 #include "imagecore/iedraw.h"
 #include "imagecore/iepixel.h"
+#include "imagecore/ieyuv.h"
 #include "platform/vcl/Graphics.h"
 
 void _CopyBits(uint8_t* Dest, const uint8_t* Source, int32_t DestPos, int32_t SourcePos, int32_t Count,
@@ -85,12 +86,34 @@ uint8_t MaskedChannel(uint32_t pixel, uint32_t mask) {
 struct DibLayout {
     int32_t width = 0, height = 0, bits = 0;
     uint32_t compression = 0;
+    char fourcc[5] = {}; // the YUV layout of a video frame, empty for RGB rows
     bool topDown = false;
     int64_t rowLen = 0;
     TRGB palette[256] = {};
     uint32_t masks[3] = {0x7C00, 0x03E0, 0x001F};
     const uint8_t* rows = nullptr;
 };
+
+// Frames whose compression names a YUV layout: the frame's rows, of the size the layout needs, follow
+// the header unless the caller hands them over apart. Which frame row is the picture's top depends on
+// the layout and the sign of the height.
+bool ParseYuvFrame(const uint8_t* dib, size_t length, const uint8_t* pixelData, size_t pixelDataLength,
+                   uint32_t headerSize, DibLayout& out) {
+    std::memcpy(out.fourcc, dib + 16, 4);
+    const int64_t needed = IEYUVFrameSize(out.fourcc, out.width, out.height);
+    if (needed <= 0) return false;
+    if (pixelData) {
+        if (uint64_t(needed) > pixelDataLength) return false;
+        out.rows = pixelData;
+    } else {
+        if (headerSize + uint64_t(needed) > length) return false;
+        out.rows = dib + headerSize;
+    }
+    const bool firstRowTopWhenNegative =
+        std::strcmp(out.fourcc, "cyuv") == 0 || std::strcmp(out.fourcc, "Y41P") == 0;
+    out.topDown = firstRowTopWhenNegative == out.topDown;
+    return true;
+}
 
 // Reads and checks the header, palette and masks of an untrusted packed DIB; false when anything
 // does not fit the block or the format is one this loader does not read.
@@ -108,6 +131,8 @@ bool ParseDib(const uint8_t* dib, size_t length, const uint8_t* pixelData, size_
     out.height = height < 0 ? -height : height;
     out.topDown = height < 0;
     const bool bitFields = out.compression == kBitFields;
+    if (out.compression > kBitFields)
+        return ParseYuvFrame(dib, length, pixelData, pixelDataLength, headerSize, out);
     if (out.compression != 0 && !(bitFields && (out.bits == 16 || out.bits == 32))) return false;
     if (out.bits != 1 && out.bits != 4 && out.bits != 8 && out.bits != 16 && out.bits != 24 && out.bits != 32)
         return false;
@@ -177,7 +202,11 @@ int32_t _CopyDIB2BitmapEx(const uint8_t* Dib, size_t Length, TIEBaseBitmap* Bitm
                           size_t PixelDataLength) {
     DibLayout d;
     if (!Bitmap || !ParseDib(Dib, Length, PixelData, PixelDataLength, d)) return 0;
-    if (!Bitmap->Allocate(d.width, d.height, d.bits == 1 ? ie1g : ie24RGB)) return 0;
+    if (!Bitmap->Allocate(d.width, d.height, d.bits == 1 && !d.fourcc[0] ? ie1g : ie24RGB)) return 0;
+    if (d.fourcc[0]) {
+        IECopyYUVToBitmap(d.fourcc, d.rows, Bitmap, d.topDown);
+        return d.bits;
+    }
     // A palette whose brighter colour is at index 0 stores white as 0; the library's 1-bit pictures
     // hold white as 1, so such bits are inverted.
     const bool invert = d.bits == 1 && _RGBToGray(d.palette[0]) > _RGBToGray(d.palette[1]);
@@ -195,7 +224,8 @@ int32_t _CopyDIB2BitmapEx(const uint8_t* Dib, size_t Length, TIEBaseBitmap* Bitm
 int32_t _IECopyDIB2Bitmap2Ex(const uint8_t* Dib, size_t Length, TIEDibbitmap* Bitmap,
                              const uint8_t* PixelData, size_t PixelDataLength) {
     DibLayout d;
-    if (!Bitmap || !ParseDib(Dib, Length, PixelData, PixelDataLength, d)) return 0;
+    // The drawing layer draws RGB rows only; video frames go through _CopyDIB2BitmapEx.
+    if (!Bitmap || !ParseDib(Dib, Length, PixelData, PixelDataLength, d) || d.fourcc[0]) return 0;
     Bitmap->AllocateBits(d.width, d.height, d.bits == 1 ? 1 : 24);
     if (!Bitmap->GetBits() || Bitmap->GetWidth() != d.width || Bitmap->GetHeight() != d.height) return 0;
     // The drawing layer converts the depth; the header and colour table are read where they lie in

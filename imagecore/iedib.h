@@ -39,10 +39,11 @@ void _CopyBits(uint8_t* Dest, const uint8_t* Source, int32_t DestPos, int32_t So
 std::vector<uint8_t> _CopyBitmaptoDIBEx(TIEBaseBitmap* Bitmap, int32_t x1, int32_t y1, int32_t x2,
                                         int32_t y2);
 // Loads a packed DIB of Length bytes from outside (the clipboard, a video frame) into Bitmap: ie1g
-// for 1 bit, ie24RGB for 4, 8, 16, 24 and 32 bits. Every size is checked against the block (and
-// against PixelDataLength when separate PixelData is given); run-length and unknown compressions are
-// refused; a negative height is read top-down. Returns the DIB's bits per pixel, 0 when refused (the
-// bitmap is then left as it was).
+// for 1 bit, ie24RGB for 4, 8, 16, 24 and 32 bits and for video frames in the YUV layouts of ieyuv.
+// Every size is checked against the block (and against PixelDataLength when separate PixelData is
+// given); run-length and unknown compressions are refused; a negative height is read top-down (for
+// YUV frames the layout decides). Returns the DIB's bits per pixel, 0 when refused (the bitmap is then
+// left as it was).
 int32_t _CopyDIB2BitmapEx(const uint8_t* Dib, size_t Length, TIEBaseBitmap* Bitmap,
                           const uint8_t* PixelData = nullptr, size_t PixelDataLength = 0);
 

@@ -164,3 +164,50 @@ bool IEMMXSupported() {
     return false;
 #endif
 }
+
+TIEHint::TIEHint(TComponent* AOwner) : TCustomControl(AOwner), HintFont(std::make_unique<TFont>()) {
+    SetVisible(false);
+    SetColor(0xE0FFFF);
+    HintFont->SetColor(clBlack);
+    GetCanvas()->GetBrush()->SetStyle(bsClear);
+}
+
+TIEHint::~TIEHint() = default;
+
+void TIEHint::SetFont(TFont* Font) {
+    if (!Font) return;
+    HintFont->Assign(Font);
+    GetCanvas()->SetFont(HintFont.get());
+    Invalidate();
+}
+
+void TIEHint::SetText(const std::string& Text) {
+    HintText = Text;
+    TCanvas* canvas = GetCanvas();
+    canvas->SetFont(HintFont.get());
+    SetBounds(FLeft, FTop, canvas->TextWidth(Text) + 4, canvas->TextHeight(Text) + 4);
+    Invalidate();
+}
+
+// Mouse messages go on to the parent with the point moved into its client area, so the hint is
+// transparent to clicks, moves and the wheel (whose point is on the screen already).
+void TIEHint::WndProc(TMessage& Message) {
+    if (Message.Msg >= WM_MOUSEMOVE && Message.Msg <= WM_MOUSEWHEEL && FParent) {
+        LPARAM point = Message.LParam;
+        if (Message.Msg != WM_MOUSEWHEEL)
+            point = MAKELPARAM(int16_t(LOWORD(uintptr_t(point))) + FLeft,
+                               int16_t(HIWORD(uintptr_t(point))) + FTop);
+        Message.Result = FParent->Perform(Message.Msg, Message.WParam, point);
+        return;
+    }
+    TCustomControl::WndProc(Message);
+}
+
+void TIEHint::Paint() {
+    TCanvas* canvas = GetCanvas();
+    RECT frame{0, 0, FWidth, FHeight};
+    DrawEdge(canvas->GetHandle(), &frame, BDR_RAISEDOUTER, BF_RECT);
+    canvas->SetFont(HintFont.get());
+    canvas->GetBrush()->SetStyle(bsClear);
+    canvas->TextOut(2, 2, HintText);
+}

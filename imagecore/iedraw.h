@@ -1,15 +1,17 @@
 // Small drawing services shared by the views and the thumbnail view: the DrawDib wrappers over the
 // drawing layer and the chooser between them and the stretch of device-independent bits, drop
 // shadows beside a picture, a two-colour 3D frame, the floating hint, the scroll-bar and mouse-wheel
-// settings of the views, and the MMX test.
+// settings of the views, the MMX test and the floating hint window.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "imagecore/iedefs.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/rtl/System.h"
+#include "platform/vcl/Controls.h"
 
 class TCanvas;
 class TBitmap;
@@ -72,3 +74,29 @@ void IEDrawHint(TCanvas* Canvas, int32_t& x, int32_t& y, const std::string& Text
                 int32_t BottomRightColor);
 
 bool IEMMXSupported();
+
+// A floating hint: pale yellow, framed by a raised edge, one line of text, hidden until shown. It
+// never takes the mouse: what the mouse does over it reaches its parent, at the same place.
+// Without a non-client area here, the frame is the outer ring of its own pixels and the text sits
+// one pixel inside it.
+class TIEHint : public TCustomControl {
+  public:
+    explicit TIEHint(TComponent* AOwner);
+    ~TIEHint() override;
+
+    const std::string& GetHintText() const { return HintText; }
+    TFont* GetHintFont() const { return HintFont.get(); }
+    // Takes the font's attributes; nil changes nothing.
+    void SetFont(TFont* Font);
+    // Sizes the hint to the text plus 4 pixels each way.
+    void SetText(const std::string& Text);
+
+    void WndProc(TMessage& Message) override;
+
+  protected:
+    void Paint() override;
+
+  private:
+    std::string HintText;
+    std::unique_ptr<TFont> HintFont;
+};

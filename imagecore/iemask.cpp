@@ -2,6 +2,7 @@
 #include "imagecore/iemask.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <list>
 #include <vector>
@@ -117,33 +118,33 @@ void TIEMask::DrawPolygon(int32_t Value, const TPoint* Points, int32_t Count) {
 
 namespace {
 
+// An edge from its upper end (x0, y0) down to row yEnd (exclusive). Its x on a later row follows a
+// Bresenham-style walk: each row adds dx div dy to x and 2 (dx rem dy) to an error term that, on
+// passing dy (or -dy), moves x one more pixel and goes back by 2 dy. The walk has a closed form, so an
+// edge's x on any row is found without visiting the rows before it (rows above the mask draw nothing
+// and are skipped). Arithmetic is wide enough for any pair of 32-bit points.
 struct Edge {
-    int32_t x, yEnd, dx, dy, err;
+    int64_t x0, y0, yEnd, dx, dy;
+
+    int64_t XAt(int64_t row) const {
+        if (dx == 0) return x0;
+        const __int128 k = row - y0, rem = dx % dy, twice = 2 * __int128(dy);
+        const __int128 e = 2 * rem * k;
+        __int128 carries = 0;
+        if (dx > 0 && e > dy) carries = (e - dy + twice - 1) / twice;
+        if (dx < 0 && e < -dy) carries = -((-dy - e + twice - 1) / twice);
+        return int64_t(x0 + k * (dx / dy) + carries);
+    }
 };
 
-// Bresenham-style step of an edge's x to the next row, with the error kept in units of 1 / (2 dy).
-void StepEdge(Edge& e) {
-    if (e.dx == 0) return;
-    int32_t err = e.err + 2 * (e.dx % e.dy);
-    int32_t x = e.x + e.dx / e.dy;
-    if (err > e.dy || err < -e.dy) {
-        if (e.dx <= 0) {
-            err += 2 * e.dy;
-            x -= 1;
-        } else {
-            err -= 2 * e.dy;
-            x += 1;
-        }
-    }
-    e.err = err;
-    e.x = x;
+// A new edge goes before an active edge with a larger x, or the same x and a slope not smaller.
+bool GoesBefore(const Edge& fresh, const Edge& active, int64_t row) {
+    const int64_t ax = active.XAt(row);
+    if (ax != fresh.x0) return ax > fresh.x0;
+    return __int128(fresh.dx) * active.dy <= __int128(active.dx) * fresh.dy;
 }
 
-// A new edge goes before an active edge with a larger x, or the same x and a slope not smaller.
-bool GoesBefore(const Edge& fresh, const Edge& active) {
-    if (active.x != fresh.x) return active.x > fresh.x;
-    return int64_t(fresh.dx) * active.dy <= int64_t(active.dx) * fresh.dy;
-}
+int32_t Clamp32(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
 } // namespace
 
@@ -159,41 +160,39 @@ void TIEMask::DrawSinglePolygon(int32_t Value, const TPoint* Points, int32_t Cou
         }
         ClampBox();
     }
-    int32_t minY = Points[0].Y, maxY = Points[0].Y;
-    for (int32_t i = 1; i < Count; ++i) {
-        minY = std::min(minY, Points[i].Y);
-        maxY = std::max(maxY, Points[i].Y);
-    }
-    // Rows beyond the mask draw nothing, so the walk is limited to the rows that can matter.
-    std::vector<std::vector<Edge>> buckets(size_t(int64_t(maxY) - minY + 1));
-    for (int32_t i = 0; i < Count; ++i) {
+    // Edges by their upper row; within a row the later edge of the outline comes first.
+    std::vector<Edge> edges;
+    for (int32_t i = Count - 1; i >= 0; --i) {
         TPoint a = Points[i], b = Points[(i + 1) % Count];
         if (a.Y == b.Y) continue;
         if (b.Y < a.Y) std::swap(a, b);
-        buckets[size_t(a.Y - minY)].insert(buckets[size_t(a.Y - minY)].begin(),
-                                           Edge{a.X, b.Y, b.X - a.X, b.Y - a.Y, 0});
+        edges.push_back(Edge{a.X, a.Y, b.Y, int64_t(b.X) - a.X, int64_t(b.Y) - a.Y});
     }
+    std::stable_sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.y0 < b.y0; });
+    // The active edges keep the order in which they were inserted; rows outside the mask draw nothing,
+    // so the walk visits the rows where edges start and the mask's own rows only.
     std::list<Edge> active;
     int64_t total = 0;
-    for (int32_t r = minY; r <= maxY; ++r) {
-        for (auto it = active.begin(); it != active.end();) {
-            if (it->yEnd == r) {
-                it = active.erase(it);
-            } else {
-                StepEdge(*it);
-                ++it;
-            }
-        }
-        for (const Edge& e : buckets[size_t(r - minY)]) {
-            auto pos =
-                std::find_if(active.begin(), active.end(), [&](const Edge& a) { return GoesBefore(e, a); });
+    size_t next = 0;
+    auto advanceTo = [&](int64_t r) {
+        active.remove_if([r](const Edge& e) { return e.yEnd <= r; });
+        for (; next < edges.size() && edges[next].y0 == r; ++next) {
+            const Edge& e = edges[next];
+            auto pos = std::find_if(active.begin(), active.end(),
+                                    [&](const Edge& a) { return GoesBefore(e, a, r); });
             active.insert(pos, e);
         }
+    };
+    while (next < edges.size() && edges[next].y0 < 0)
+        advanceTo(edges[next].y0);
+    for (int64_t r = 0; r < Height && (next < edges.size() || !active.empty()); ++r) {
+        advanceTo(r);
         for (auto it = active.begin(); it != active.end();) {
-            auto left = it++;
+            const int64_t left = (it++)->XAt(r);
             if (it == active.end()) break;
-            auto right = it++;
-            if (left->x <= right->x - 1) total += DrawHorizontalLine(Value, left->x, right->x - 1, r);
+            const int64_t right = (it++)->XAt(r);
+            if (left <= right - 1)
+                total += DrawHorizontalLine(Value, Clamp32(left), Clamp32(right - 1), int32_t(r));
         }
     }
     if (total == 0) {

@@ -7,6 +7,7 @@
 
 #include "imagecore/iebitmap.h"
 #include "imagecore/iedib.h"
+#include "imagecore/ieutils.h"
 #include "platform/vcl/Graphics.h"
 
 const int32_t BWORDERPATTERN[8][8] = {{0, 32, 8, 40, 2, 34, 10, 42},  {48, 16, 56, 24, 50, 18, 58, 26},
@@ -87,6 +88,35 @@ void _Negative1BitEx(TIEBitmap* Picture) {
         for (int32_t i = 0; i < Picture->GetRowLen() / 2 * 2; ++i)
             row[i] = uint8_t(~row[i]);
     }
+}
+
+namespace {
+
+uint8_t RoundedGrey(TRGB c) { return uint8_t(Round((c.r * 21 + c.g * 71 + c.b * 8) / 100.0L)); }
+
+} // namespace
+
+// Scanning stops after the row in which a third colour shows up.
+std::unique_ptr<TIEBitmap> _ConvertTo1bitEx(TIEBitmap* Picture, TRGB& OutColor1, TRGB& OutColor2) {
+    THash1 colours(13);
+    auto result = std::make_unique<TIEBitmap>();
+    const int32_t w = Picture->GetWidth(), h = Picture->GetHeight();
+    result->Allocate(w, h, ie1g);
+    for (int32_t y = 0; y < h && colours.GetCount() <= 2; ++y) {
+        auto* row = static_cast<uint8_t*>(result->GetScanLine(y));
+        for (int32_t x = 0; x < w; ++x) {
+            const TRGB c = Picture->GetPixels(x, y);
+            if (colours.Insert(uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b))
+                (colours.GetCount() == 1 ? OutColor1 : OutColor2) = c;
+            _SetPixelbw(row, x, c == OutColor1 ? 0 : 1);
+        }
+    }
+    if (colours.GetCount() != 2) return nullptr;
+    if (RoundedGrey(OutColor2) < RoundedGrey(OutColor1)) {
+        _Negative1BitEx(result.get());
+        std::swap(OutColor1, OutColor2);
+    }
+    return result;
 }
 
 TRGB TColor2TRGB(int32_t Color) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "imagecore/iedefs.h"
 
@@ -56,8 +57,8 @@ int32_t _GetSimilColor(const TRGB* Palette, int32_t Count, TRGB Color);
 void _RGB2BGR(TRGB* Palette, int32_t Count);
 
 // A new ie1g picture when the picture holds exactly two colours (OutColor1, the darker, at bit 0),
-// else nil. The caller owns the result.
-TIEBitmap* _ConvertTo1bitEx(TIEBitmap* Picture, TRGB& OutColor1, TRGB& OutColor2);
+// else nil.
+std::unique_ptr<TIEBitmap> _ConvertTo1bitEx(TIEBitmap* Picture, TRGB& OutColor1, TRGB& OutColor2);
 void _Negative1BitEx(TIEBitmap* Picture);
 // Replaces a 24-bit framework bitmap by its ordered 1-bit dither; other formats are left alone.
 void _ConvertToBWOrdered(TBitmap* Picture, TProgressRec& Progress);

@@ -7,8 +7,8 @@
 
 #include "imagecore/iemask.h"
 #include "imagecore/iestretch.h"
-#include "platform/vcl/Graphics.h"
 #include "platform/rtl/System.h"
+#include "platform/vcl/Graphics.h"
 
 namespace {
 
@@ -33,23 +33,20 @@ struct Plane {
 uint8_t Clamp255(int64_t v) { return uint8_t(std::clamp<int64_t>(v, 0, 255)); }
 
 // Rows of whole bytes per sample: a TIEBaseBitmap or framework bitmap of 24 bits, or an 8-bit mask.
-template <typename Rows>
-Plane BytePlane(Rows* Bitmap, int32_t Channels) {
+template <typename Rows> Plane BytePlane(Rows* Bitmap, int32_t Channels) {
     Plane p;
     p.Width = Bitmap->GetWidth();
     p.Height = Bitmap->GetHeight();
     p.Channels = Channels;
     p.Read = [Bitmap](int32_t y, uint8_t*) { return static_cast<const uint8_t*>(Bitmap->GetScanLine(y)); };
     p.Write = [Bitmap, Channels](int32_t y, int32_t x0, int32_t n, const uint8_t* s) {
-        std::memcpy(static_cast<uint8_t*>(Bitmap->GetScanLine(y)) + size_t(x0) * Channels, s, size_t(n) * Channels);
+        std::memcpy(static_cast<uint8_t*>(Bitmap->GetScanLine(y)) + size_t(x0) * Channels, s,
+                    size_t(n) * Channels);
     };
     return p;
 }
 
-template <typename Rows>
-Plane Rgb24Plane(Rows* Bitmap) {
-    return BytePlane(Bitmap, 3);
-}
+template <typename Rows> Plane Rgb24Plane(Rows* Bitmap) { return BytePlane(Bitmap, 3); }
 
 // A 1-bit picture read as grey bytes (a set bit is 255) and written as 24-bit grey.
 Plane BitsToGreyPlane(TBitmap* Source, TBitmap* Dest) {
@@ -60,25 +57,29 @@ Plane BitsToGreyPlane(TBitmap* Source, TBitmap* Dest) {
     const int32_t w = p.Width;
     p.Read = [Source, w](int32_t y, uint8_t* scratch) {
         const auto* bits = static_cast<const uint8_t*>(Source->GetScanLine(y));
-        for (int32_t x = 0; x < w; ++x) scratch[x] = (bits[x >> 3] & (0x80u >> (x & 7))) ? 255 : 0;
+        for (int32_t x = 0; x < w; ++x)
+            scratch[x] = (bits[x >> 3] & (0x80u >> (x & 7))) ? 255 : 0;
         return static_cast<const uint8_t*>(scratch);
     };
     p.Write = [Dest](int32_t y, int32_t x0, int32_t n, const uint8_t* s) {
         auto* row = static_cast<uint8_t*>(Dest->GetScanLine(y)) + size_t(x0) * 3;
-        for (int32_t x = 0; x < n; ++x) std::memset(row + size_t(x) * 3, s[x], 3);
+        for (int32_t x = 0; x < n; ++x)
+            std::memset(row + size_t(x) * 3, s[x], 3);
     };
     return p;
 }
 
 Plane MaskPlane(TIEMask* Mask) { return BytePlane(Mask, 1); }
 
-bool Alpha8(TIEMask* Mask) { return Mask->GetBitsPerPixel() == 8 && Mask->GetWidth() > 0 && Mask->GetHeight() > 0; }
+bool Alpha8(TIEMask* Mask) {
+    return Mask->GetBitsPerPixel() == 8 && Mask->GetWidth() > 0 && Mask->GetHeight() > 0;
+}
 
 // ---- Two-pass kernel resize ----
 
 struct Contributor {
     int32_t Index;  // already mirrored and clamped into 0..n-1
-    int32_t Weight;  // 8 fractional bits
+    int32_t Weight; // 8 fractional bits
 };
 
 // Sums stay far inside 32 bits: the weights' magnitudes add up to a few hundred whatever the scale.
@@ -128,8 +129,8 @@ uint8_t Normalise(int32_t sum, int32_t total) {
     return total != 0 ? Clamp255(sum / total) : Clamp255(sum >> 8);
 }
 
-void KernelResize(const Plane& src, const Plane& dst, TResampleFilter Filter, const TIEProgressEvent& OnProgress,
-                  TObject* Sender) {
+void KernelResize(const Plane& src, const Plane& dst, TResampleFilter Filter,
+                  const TIEProgressEvent& OnProgress, TObject* Sender) {
     const int32_t sw = src.Width, sh = src.Height, dw = dst.Width, dh = dst.Height, ch = src.Channels;
     const double f = 100 / (sh + dw + 0.5);
     const size_t stride = size_t(dw) * ch;
@@ -145,9 +146,11 @@ void KernelResize(const Plane& src, const Plane& dst, TResampleFilter Filter, co
                 int32_t sum[3] = {0, 0, 0};
                 for (const Contributor& c : list.Items) {
                     const uint8_t* px = row + size_t(c.Index) * ch;
-                    for (int32_t k = 0; k < ch; ++k) sum[k] += c.Weight * px[k];
+                    for (int32_t k = 0; k < ch; ++k)
+                        sum[k] += c.Weight * px[k];
                 }
-                for (int32_t k = 0; k < ch; ++k) out[size_t(i) * ch + k] = Normalise(sum[k], list.Total);
+                for (int32_t k = 0; k < ch; ++k)
+                    out[size_t(i) * ch + k] = Normalise(sum[k], list.Total);
             }
             if (OnProgress) OnProgress(Sender, int32_t(Trunc((y + 1) * f)));
         }
@@ -166,13 +169,16 @@ void KernelResize(const Plane& src, const Plane& dst, TResampleFilter Filter, co
                 const uint8_t* px = inter.data() + stride * size_t(c.Index) + size_t(x0) * ch;
                 const int32_t weight = c.Weight;
                 int32_t* a = acc.data();
-                for (int32_t k = 0; k < n * ch; ++k) a[k] += weight * px[k];
+                for (int32_t k = 0; k < n * ch; ++k)
+                    a[k] += weight * px[k];
             }
-            for (int32_t k = 0; k < n * ch; ++k) out[size_t(k)] = Normalise(acc[size_t(k)], list.Total);
+            for (int32_t k = 0; k < n * ch; ++k)
+                out[size_t(k)] = Normalise(acc[size_t(k)], list.Total);
             dst.Write(r, x0, n, out.data());
         }
         if (OnProgress)
-            for (int32_t x = x0; x < x0 + n; ++x) OnProgress(Sender, int32_t(Trunc((x + sh + 1) * f)));
+            for (int32_t x = x0; x < x0 + n; ++x)
+                OnProgress(Sender, int32_t(Trunc((x + sh + 1) * f)));
     }
 }
 
@@ -219,11 +225,13 @@ void LinearRow(const uint8_t* in, uint8_t* out, int32_t sw, int32_t dw, int32_t 
         const AxisStep& s = cols[size_t(i)];
         for (int32_t k = 0; k < ch; ++k) {
             if (mode == amGrow) {
-                const int32_t a = in[size_t(s.Lo) * ch + k], b = in[size_t(std::min(s.Lo + 1, sw - 1)) * ch + k];
+                const int32_t a = in[size_t(s.Lo) * ch + k],
+                              b = in[size_t(std::min(s.Lo + 1, sw - 1)) * ch + k];
                 out[size_t(i) * ch + k] = uint8_t(Lerp(a, b, s.Frac));
             } else {
                 int32_t sum = 0;
-                for (int32_t x = s.First; x <= s.Last; ++x) sum += in[size_t(x) * ch + k];
+                for (int32_t x = s.First; x <= s.Last; ++x)
+                    sum += in[size_t(x) * ch + k];
                 out[size_t(i) * ch + k] = uint8_t(sum / (s.Last - s.First + 1));
             }
         }
@@ -237,7 +245,8 @@ void LinearResize(const Plane& src, const Plane& dst, const TIEProgressEvent& On
     const double p = 100 / (sh + dh + 0.5);
     const auto cols = BuildAxis(dw, sw);
     const auto rows = BuildAxis(dh, sh);
-    const AxisMode xmode = Interpolate ? amGrow : ModeOf(dw, sw), ymode = Interpolate ? amGrow : ModeOf(dh, sh);
+    const AxisMode xmode = Interpolate ? amGrow : ModeOf(dw, sw),
+                   ymode = Interpolate ? amGrow : ModeOf(dh, sh);
     const size_t stride = size_t(dw) * ch;
     std::vector<uint8_t> inter(stride * size_t(sh));
     std::vector<uint8_t> scratch(size_t(sw) * ch + 4);
@@ -254,15 +263,18 @@ void LinearResize(const Plane& src, const Plane& dst, const TIEProgressEvent& On
         } else if (ymode == amGrow) {
             const uint8_t* u = inter.data() + stride * size_t(s.Lo);
             const uint8_t* v = inter.data() + stride * size_t(std::min(s.Lo + 1, sh - 1));
-            for (size_t k = 0; k < stride; ++k) out[k] = uint8_t(Lerp(u[k], v[k], s.Frac));
+            for (size_t k = 0; k < stride; ++k)
+                out[k] = uint8_t(Lerp(u[k], v[k], s.Frac));
         } else {
             std::fill(sum.begin(), sum.end(), 0);
             for (int32_t y = s.First; y <= s.Last; ++y) {
                 const uint8_t* u = inter.data() + stride * size_t(y);
-                for (size_t k = 0; k < stride; ++k) sum[k] += u[k];
+                for (size_t k = 0; k < stride; ++k)
+                    sum[k] += u[k];
             }
             const int32_t count = s.Last - s.First + 1;
-            for (size_t k = 0; k < stride; ++k) out[k] = uint8_t(sum[k] / count);
+            for (size_t k = 0; k < stride; ++k)
+                out[k] = uint8_t(sum[k] / count);
         }
         dst.Write(r, 0, dw, out.data());
         if (OnProgress) OnProgress(Sender, int32_t(Trunc(p * (sh + r))));
@@ -271,6 +283,12 @@ void LinearResize(const Plane& src, const Plane& dst, const TIEProgressEvent& On
 
 bool Same24(TIEBaseBitmap* Source, TIEBaseBitmap* Dest) {
     return Source->GetPixelFormat() == ie24RGB && Dest->GetPixelFormat() == ie24RGB;
+}
+
+// The box kernel picks the nearest source pixel; it stands in for rfNone and for a single source pixel,
+// which the other kernels leave alone, so that the destination never stays blank.
+TResampleFilter KernelFor(TResampleFilter Filter, int32_t sw, int32_t sh) {
+    return Filter == rfNone || (sw < 2 && sh < 2) ? rfNearest : Filter;
 }
 
 // The nearest-pixel stretch stands in wherever the kernels leave a picture alone.
@@ -287,8 +305,8 @@ bool BitAt(const uint8_t* row, int32_t x) { return row[x >> 3] & (0x80u >> (x & 
 // Calls Emit(j, i, grey) for every destination pixel; Row(y) gives source row y (top-down).
 // The rectangle is first kept inside the source, and every box inside the rectangle.
 template <typename RowFn, typename EmitFn>
-void FilteredShrink(RowFn Row, int32_t SW, int32_t SH, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t W,
-                    int32_t H, EmitFn Emit) {
+void FilteredShrink(RowFn Row, int32_t SW, int32_t SH, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                    int32_t W, int32_t H, EmitFn Emit) {
     x1 = std::max(x1, 0);
     y1 = std::max(y1, 0);
     x2 = std::min(x2, SW - 1);
@@ -308,7 +326,8 @@ void FilteredShrink(RowFn Row, int32_t SW, int32_t SH, int32_t x1, int32_t y1, i
             int32_t set = 0;
             for (int32_t y = top; y <= bottom; ++y) {
                 const uint8_t* row = Row(y);
-                for (int32_t x = left[size_t(j)]; x <= right[size_t(j)]; ++x) set += BitAt(row, x);
+                for (int32_t x = left[size_t(j)]; x <= right[size_t(j)]; ++x)
+                    set += BitAt(row, x);
             }
             const int32_t pixels = (bottom - top + 1) * (right[size_t(j)] - left[size_t(j)] + 1);
             Emit(j, i, uint8_t(255 * set / pixels));
@@ -316,55 +335,68 @@ void FilteredShrink(RowFn Row, int32_t SW, int32_t SH, int32_t x1, int32_t y1, i
     }
 }
 
-}  // namespace
+} // namespace
 
 double IEFilterSupport(TResampleFilter Filter) {
     switch (Filter) {
-        case rfTriangle: case rfHermite: case rfNearest: case rfLinear: return 1.0;
-        case rfBell: return 1.5;
-        case rfBSpline: case rfMitchell: return 2.0;
-        case rfLanczos3: return 3.0;
-        default: return 0;
+    case rfTriangle:
+    case rfHermite:
+    case rfNearest:
+    case rfLinear:
+        return 1.0;
+    case rfBell:
+        return 1.5;
+    case rfBSpline:
+    case rfMitchell:
+        return 2.0;
+    case rfLanczos3:
+        return 3.0;
+    default:
+        return 0;
     }
 }
 
 double IEFilterKernel(TResampleFilter Filter, double x) {
     const double a = std::fabs(x);
     switch (Filter) {
-        case rfTriangle: return a < 1 ? 1 - a : 0;
-        case rfHermite: return a < 1 ? (2 * a - 3) * a * a + 1 : 0;
-        case rfBell:
-            if (a < 0.5) return 0.75 - a * a;
-            if (a < 1.5) return 0.5 * (a - 1.5) * (a - 1.5);
-            return 0;
-        case rfBSpline:
-            if (a < 1) return 0.5 * a * a * a - a * a + 2.0 / 3.0;
-            if (a < 2) return (2 - a) * (2 - a) * (2 - a) / 6;
-            return 0;
-        case rfLanczos3: return a < 3 ? Sinc(a) * Sinc(a / 3) : 0;
-        case rfMitchell:
-            if (a < 1) return (7 * a * a * a - 12 * a * a + 16.0 / 3.0) / 6;
-            if (a < 2) return (-7.0 / 3.0 * a * a * a + 12 * a * a - 20 * a + 32.0 / 3.0) / 6;
-            return 0;
-        case rfNearest: return (x > -0.5 && x <= 0.5) ? 1 : 0;
-        case rfLinear:
-            if (x >= -1 && x < 0) return x + 1;
-            if (x >= 0 && x < 1) return 1 - x;
-            return 0;
-        default: return 0;
+    case rfTriangle:
+        return a < 1 ? 1 - a : 0;
+    case rfHermite:
+        return a < 1 ? (2 * a - 3) * a * a + 1 : 0;
+    case rfBell:
+        if (a < 0.5) return 0.75 - a * a;
+        if (a < 1.5) return 0.5 * (a - 1.5) * (a - 1.5);
+        return 0;
+    case rfBSpline:
+        if (a < 1) return 0.5 * a * a * a - a * a + 2.0 / 3.0;
+        if (a < 2) return (2 - a) * (2 - a) * (2 - a) / 6;
+        return 0;
+    case rfLanczos3:
+        return a < 3 ? Sinc(a) * Sinc(a / 3) : 0;
+    case rfMitchell:
+        if (a < 1) return (7 * a * a * a - 12 * a * a + 16.0 / 3.0) / 6;
+        if (a < 2) return (-7.0 / 3.0 * a * a * a + 12 * a * a - 20 * a + 32.0 / 3.0) / 6;
+        return 0;
+    case rfNearest:
+        return (x > -0.5 && x <= 0.5) ? 1 : 0;
+    case rfLinear:
+        if (x >= -1 && x < 0) return x + 1;
+        if (x >= 0 && x < 1) return 1 - x;
+        return 0;
+    default:
+        return 0;
     }
 }
 
-void _Resample(TBitmap* Source, TBitmap* Dest, TResampleFilter Filter, TIEProgressEvent OnProgress, TObject* Sender) {
+void _Resample(TBitmap* Source, TBitmap* Dest, TResampleFilter Filter, TIEProgressEvent OnProgress,
+               TObject* Sender) {
     if (Filter == rfFastLinear) {
         _ResampleLinear(Source, Dest, OnProgress, Sender);
         return;
     }
     const int32_t sw = Source->GetWidth(), sh = Source->GetHeight();
     if (Filter == rfNone || Source->GetPixelFormat() != pf24bit || sw == 0 || sh == 0 || (sw < 2 && sh < 2)) {
-        if ((Source->GetPixelFormat() == pf24bit || Source->GetPixelFormat() == pf1bit) && !Source->GetEmpty() &&
-            !Dest->GetEmpty())
-            _IEBmpStretch(Source, Dest);
+        if (!Source->GetEmpty() && !Dest->GetEmpty()) _IEBmpStretch(Source, Dest);
         return;
     }
     Dest->SetPixelFormat(pf24bit);
@@ -378,14 +410,14 @@ void _Resample1bit(TBitmap* Source, TBitmap* Dest, TResampleFilter Filter) {
     }
     const int32_t sw = Source->GetWidth(), sh = Source->GetHeight();
     if (Source->GetPixelFormat() != pf1bit || Dest->GetPixelFormat() != pf24bit || sw == 0 || sh == 0 ||
-        (sw < 2 && sh < 2) || Dest->GetEmpty())
+        Dest->GetEmpty())
         return;
-    KernelResize(BitsToGreyPlane(Source, nullptr), BitsToGreyPlane(nullptr, Dest), Filter == rfNone ? rfNearest : Filter,
+    KernelResize(BitsToGreyPlane(Source, nullptr), BitsToGreyPlane(nullptr, Dest), KernelFor(Filter, sw, sh),
                  nullptr, nullptr);
 }
 
-void _ResampleEx(TIEBaseBitmap* Source, TIEBaseBitmap* Dest, TResampleFilter Filter, TIEProgressEvent OnProgress,
-                 TObject* Sender) {
+void _ResampleEx(TIEBaseBitmap* Source, TIEBaseBitmap* Dest, TResampleFilter Filter,
+                 TIEProgressEvent OnProgress, TObject* Sender) {
     if (Filter == rfFastLinear) {
         _ResampleLinearEx(Source, Dest, OnProgress, Sender);
         return;
@@ -398,7 +430,8 @@ void _ResampleEx(TIEBaseBitmap* Source, TIEBaseBitmap* Dest, TResampleFilter Fil
     KernelResize(Rgb24Plane(Source), Rgb24Plane(Dest), Filter, OnProgress, Sender);
 }
 
-void _ResampleLinearEx(TIEBaseBitmap* Source, TIEBaseBitmap* Dest, TIEProgressEvent OnProgress, TObject* Sender) {
+void _ResampleLinearEx(TIEBaseBitmap* Source, TIEBaseBitmap* Dest, TIEProgressEvent OnProgress,
+                       TObject* Sender) {
     if (!Same24(Source, Dest) || Source->GetWidth() == 0 || Source->GetHeight() == 0) {
         StretchInstead(Source, Dest);
         return;
@@ -432,8 +465,9 @@ void _ResampleAlpha(TIEMask* Source, TIEMask* Dest, TResampleFilter Filter) {
         _ResampleLinearAlpha(Source, Dest, nullptr, nullptr);
         return;
     }
-    if (!Alpha8(Source) || !Alpha8(Dest) || (Source->GetWidth() < 2 && Source->GetHeight() < 2)) return;
-    KernelResize(MaskPlane(Source), MaskPlane(Dest), Filter == rfNone ? rfNearest : Filter, nullptr, nullptr);
+    if (!Alpha8(Source) || !Alpha8(Dest)) return;
+    KernelResize(MaskPlane(Source), MaskPlane(Dest),
+                 KernelFor(Filter, Source->GetWidth(), Source->GetHeight()), nullptr, nullptr);
 }
 
 void _ResampleLinearAlpha(TIEMask* Source, TIEMask* Dest, TIEProgressEvent OnProgress, TObject* Sender) {
@@ -445,7 +479,8 @@ void _ResampleLinearAlpha(TIEMask* Source, TIEMask* Dest, TIEProgressEvent OnPro
     LinearResize(MaskPlane(Source), MaskPlane(Dest), OnProgress, Sender);
 }
 
-void _SubResample1bitFiltered(TBitmap* Source, int32_t x1, int32_t y1, int32_t x2, int32_t y2, TBitmap* Dest) {
+void _SubResample1bitFiltered(TBitmap* Source, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                              TBitmap* Dest) {
     const int32_t W = Dest->GetWidth(), H = Dest->GetHeight();
     if (Source->GetEmpty() || W == 0 || H == 0 || Source->GetPixelFormat() != pf1bit) return;
     Dest->SetPixelFormat(pf24bit);
@@ -461,21 +496,22 @@ void _SubResample1bitFilteredEx(TIEBaseBitmap* Source, int32_t x1, int32_t y1, i
     const int32_t W = Dest->GetWidth(), H = Dest->GetHeight();
     if (Source->GetWidth() == 0 || Source->GetHeight() == 0 || W == 0 || H == 0) return;
     FilteredShrink([&](int32_t y) { return static_cast<const uint8_t*>(Source->GetScanLine(y)); },
-                   Source->GetWidth(), Source->GetHeight(), x1, y1, x2, y2,
-                   W, H, [&](int32_t j, int32_t i, uint8_t v) {
+                   Source->GetWidth(), Source->GetHeight(), x1, y1, x2, y2, W, H,
+                   [&](int32_t j, int32_t i, uint8_t v) {
                        std::memset(static_cast<uint8_t*>(Dest->GetScanLine(i)) + size_t(j) * 3, v, 3);
                    });
 }
 
-std::vector<uint8_t> _SubResample1bitFilteredDIB(const uint8_t* Bits, int32_t SourceWidth, int32_t SourceHeight,
-                                                 int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t DestWidth,
-                                                 int32_t DestHeight) {
+std::vector<uint8_t> _SubResample1bitFilteredDIB(const uint8_t* Bits, int32_t SourceWidth,
+                                                 int32_t SourceHeight, int32_t x1, int32_t y1, int32_t x2,
+                                                 int32_t y2, int32_t DestWidth, int32_t DestHeight) {
     if (DestWidth < 1 || DestHeight < 1 || SourceWidth < 1 || SourceHeight < 1) return {};
-    const size_t srcLen = size_t(_BitmapRowLen(SourceWidth, 1)), dstLen = size_t(_BitmapRowLen(DestWidth, 24));
+    const size_t srcLen = size_t(_BitmapRowLen(SourceWidth, 1)),
+                 dstLen = size_t(_BitmapRowLen(DestWidth, 24));
     std::vector<uint8_t> out(dstLen * size_t(DestHeight));
-    FilteredShrink([&](int32_t y) { return Bits + srcLen * size_t(SourceHeight - 1 - y); },
-                   SourceWidth, SourceHeight, x1, y1, x2, y2, DestWidth,
-                   DestHeight, [&](int32_t j, int32_t i, uint8_t v) {
+    FilteredShrink([&](int32_t y) { return Bits + srcLen * size_t(SourceHeight - 1 - y); }, SourceWidth,
+                   SourceHeight, x1, y1, x2, y2, DestWidth, DestHeight,
+                   [&](int32_t j, int32_t i, uint8_t v) {
                        std::memset(out.data() + dstLen * size_t(DestHeight - 1 - i) + size_t(j) * 3, v, 3);
                    });
     return out;

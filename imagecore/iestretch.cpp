@@ -8,6 +8,7 @@
 
 #include "imagecore/iedib.h"
 #include "imagecore/iepixel.h"
+#include "imagecore/iequantizer.h"
 #include "platform/vcl/Graphics.h"
 
 namespace {
@@ -85,8 +86,10 @@ void _IEBmpStretchEx(TIEBaseBitmap* Source, TIEBaseBitmap* Destination) {
 
 namespace {
 
-// TODO: map through TIEQuantizer::GetRGBIndex once the quantizer is in the library.
-int32_t IEQuantizerIndex(TIEQuantizer*, TRGB) { return 0; }
+// Without a quantizer every colour maps to index 0.
+int32_t IEQuantizerIndex(const TIEQuantizer* Quantizer, TRGB Color) {
+    return Quantizer ? Quantizer->GetRGBIndex(Color) : 0;
+}
 
 int32_t DestinationRowBytes(int32_t bits, int32_t width) {
     switch (bits) {
@@ -111,7 +114,7 @@ void OrNibble(uint8_t* row, int32_t i, uint8_t v) { row[i >> 1] |= (i & 1) ? (v 
 
 int32_t _ConvertXBitsToYBits(const uint8_t* Source, uint8_t* Destination, uint16_t SourceBits,
                              uint16_t DestinationBits, uint16_t Width, const TRGB* Palette,
-                             int32_t PaletteHigh, TIEQuantizer* Quantizer) {
+                             int32_t PaletteHigh, const TIEQuantizer* Quantizer) {
     // Entries beyond the given palette read as black rather than from beyond its end.
     TRGB pal[256] = {};
     if (Palette) std::copy_n(Palette, std::clamp(PaletteHigh + 1, 0, 256), pal);

@@ -19,7 +19,7 @@ void _IEBmpStretchEx(TIEBaseBitmap* Source, TIEBaseBitmap* Destination);
 // The quantizer maps colours to indices when 24 bits are reduced to 4 or 8.
 int32_t _ConvertXBitsToYBits(const uint8_t* Source, uint8_t* Destination, uint16_t SourceBits,
                              uint16_t DestinationBits, uint16_t Width, const TRGB* Palette,
-                             int32_t PaletteHigh, TIEQuantizer* Quantizer);
+                             int32_t PaletteHigh, const TIEQuantizer* Quantizer);
 // Source index of each destination position under the nearest-pixel rule, in 64-bit arithmetic.
 inline int32_t IENearestSource(int32_t DestIndex, int32_t SourceSize, int32_t DestSize) {
     return int32_t(int64_t(DestIndex) * SourceSize / DestSize);

@@ -2,16 +2,19 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
 
+#include "platform/rtl/SysUtils.h"
 #include "platform/rtl/System.h"
+#include "platform/vcl/Controls.h"
 #include "platform/vcl/Graphics.h"
 
-THash1::THash1(int32_t Bits_) : Bits(Bits_), SlotCount(int32_t(1) << Bits_) { Slots.resize(size_t(SlotCount)); }
+THash1::THash1(int32_t Bits_) : Bits(Bits_), SlotCount(int32_t(1) << Bits_) {
+    Slots.resize(size_t(SlotCount));
+}
 
 bool THash1::Insert(uint32_t Key) {
     auto& chain = Slots[size_t(HashFunc(Key))];
@@ -75,9 +78,15 @@ int32_t TNulStream::Write(const void*, int32_t Count) {
 
 int64_t TNulStream::Seek(int64_t Offset, TSeekOrigin Origin) {
     switch (Origin) {
-        case soBeginning: Position = int32_t(Offset); break;
-        case soCurrent: Position += int32_t(Offset); break;
-        case soEnd: Position = Size - int32_t(Offset); return Position;
+    case soBeginning:
+        Position = int32_t(Offset);
+        break;
+    case soCurrent:
+        Position += int32_t(Offset);
+        break;
+    case soEnd:
+        Position = Size - int32_t(Offset);
+        return Position;
     }
     Size = std::max(Size, Position);
     return Position;
@@ -87,7 +96,7 @@ namespace {
 
 int64_t BytesLeft(TStream* Stream) { return std::max<int64_t>(Stream->GetSize() - Stream->GetPosition(), 0); }
 
-}  // namespace
+} // namespace
 
 void SaveStringToStream(TStream* Stream, const std::string& s) {
     const int32_t n = int32_t(s.size());
@@ -106,7 +115,8 @@ void LoadStringFromStream(TStream* Stream, std::string& s) {
 void SaveStringListToStream(TStream* Stream, TStrings* List) {
     const int32_t n = List->GetCount();
     Stream->WriteBuffer(&n, 4);
-    for (int32_t i = 0; i < n; ++i) SaveStringToStream(Stream, List->Get(i));
+    for (int32_t i = 0; i < n; ++i)
+        SaveStringToStream(Stream, List->Get(i));
 }
 
 // Every stored string takes at least its 4 length bytes, which bounds a count read from a bad stream.
@@ -163,13 +173,14 @@ constexpr std::array<uint8_t, 256> kReversedBytes = [] {
     return t;
 }();
 
-}  // namespace
+} // namespace
 
 void ReverseBitsB(uint8_t& b) { b = kReversedBytes[b]; }
 
 uint32_t ReverseBits(uint32_t& d) {
     uint32_t r = 0;
-    for (int i = 0; i < 4; ++i) r |= uint32_t(kReversedBytes[(d >> (8 * i)) & 0xFF]) << (8 * (3 - i));
+    for (int i = 0; i < 4; ++i)
+        r |= uint32_t(kReversedBytes[(d >> (8 * i)) & 0xFF]) << (8 * (3 - i));
     d = r;
     return r;
 }
@@ -209,37 +220,38 @@ void CopyBitRun(const uint8_t* Source, uint32_t From, uint8_t* Dest, uint32_t To
 void CopyTileRow(uint8_t* Buf, uint32_t BufferBitCount, uint8_t* Row, int32_t BitmapBits, uint32_t BufferX,
                  uint32_t BitmapX, uint32_t Width, int32_t Direction) {
     switch (BitmapBits) {
-        case 1:
-            if (Direction == 0)
-                CopyBitRun(Buf, BufferX, Row, BitmapX, Width);
-            else if (BufferBitCount == 24)
-                for (uint32_t k = 0; k < Width; ++k) {
-                    const uint32_t s = BitmapX + k;
-                    std::memset(Buf + 3 * (BufferX + k), (Row[s >> 3] & (0x80u >> (s & 7))) ? 255 : 0, 3);
-                }
-            else
-                CopyBitRun(Row, BitmapX, Buf, BufferX, Width);
-            break;
-        case 8:
-        case 24: {
-            const uint32_t bpp = uint32_t(BitmapBits) / 8;
-            uint8_t* b = Buf + BufferX * bpp;
-            uint8_t* r = Row + BitmapX * bpp;
-            if (Direction == 0)
-                std::memcpy(r, b, Width * bpp);
-            else
-                std::memcpy(b, r, Width * bpp);
-            break;
-        }
-        default: break;
+    case 1:
+        if (Direction == 0)
+            CopyBitRun(Buf, BufferX, Row, BitmapX, Width);
+        else if (BufferBitCount == 24)
+            for (uint32_t k = 0; k < Width; ++k) {
+                const uint32_t s = BitmapX + k;
+                std::memset(Buf + 3 * (BufferX + k), (Row[s >> 3] & (0x80u >> (s & 7))) ? 255 : 0, 3);
+            }
+        else
+            CopyBitRun(Row, BitmapX, Buf, BufferX, Width);
+        break;
+    case 8:
+    case 24: {
+        const uint32_t bpp = uint32_t(BitmapBits) / 8;
+        uint8_t* b = Buf + BufferX * bpp;
+        uint8_t* r = Row + BitmapX * bpp;
+        if (Direction == 0)
+            std::memcpy(r, b, Width * bpp);
+        else
+            std::memcpy(b, r, Width * bpp);
+        break;
+    }
+    default:
+        break;
     }
 }
 
 // Buffer row (BufferRow + k) holds bitmap row (BitmapY + Height - 1 - k): the rectangle's rows bottom-up.
 template <typename RowFn>
-void MapXCopy(const void* Buffer, uint32_t BufferRowLen, uint32_t BufferBitCount, RowFn BitmapRow, int32_t BitmapBits,
-              uint32_t BufferX, uint32_t BufferRow, uint32_t BitmapX, uint32_t BitmapY, uint32_t Width,
-              uint32_t Height, int32_t Direction) {
+void MapXCopy(const void* Buffer, uint32_t BufferRowLen, uint32_t BufferBitCount, RowFn BitmapRow,
+              int32_t BitmapBits, uint32_t BufferX, uint32_t BufferRow, uint32_t BitmapX, uint32_t BitmapY,
+              uint32_t Width, uint32_t Height, int32_t Direction) {
     if (Direction != 0 && Direction != 1) return;
     auto* buffer = static_cast<uint8_t*>(const_cast<void*>(Buffer));
     for (uint32_t k = 0; k < Height; ++k) {
@@ -249,23 +261,25 @@ void MapXCopy(const void* Buffer, uint32_t BufferRowLen, uint32_t BufferBitCount
     }
 }
 
-}  // namespace
+} // namespace
 
-void IEBitmapMapXCopyEx(const void* Buffer, uint32_t BufferRowLen, uint32_t BufferBitCount, TIEBaseBitmap* Bitmap,
-                        uint32_t BufferX, uint32_t BufferRow, uint32_t BitmapX, uint32_t BitmapY, uint32_t Width,
-                        uint32_t Height, int32_t Direction) {
+void IEBitmapMapXCopyEx(const void* Buffer, uint32_t BufferRowLen, uint32_t BufferBitCount,
+                        TIEBaseBitmap* Bitmap, uint32_t BufferX, uint32_t BufferRow, uint32_t BitmapX,
+                        uint32_t BitmapY, uint32_t Width, uint32_t Height, int32_t Direction) {
     const int32_t bits = Bitmap->GetPixelFormat() == ie16g ? 16 : Bitmap->GetBitCount();
-    MapXCopy(Buffer, BufferRowLen, BufferBitCount, [&](int32_t y) { return Bitmap->GetScanLine(y); }, bits, BufferX,
-             BufferRow, BitmapX, BitmapY, Width, Height, Direction);
+    MapXCopy(
+        Buffer, BufferRowLen, BufferBitCount, [&](int32_t y) { return Bitmap->GetScanLine(y); }, bits,
+        BufferX, BufferRow, BitmapX, BitmapY, Width, Height, Direction);
 }
 
 void IEBitmapMapXCopy(const void* Buffer, uint32_t BufferRowLen, uint32_t BufferBitCount, TBitmap* Bitmap,
-                      uint32_t BufferX, uint32_t BufferRow, uint32_t BitmapX, uint32_t BitmapY, uint32_t Width,
-                      uint32_t Height, int32_t Direction) {
+                      uint32_t BufferX, uint32_t BufferRow, uint32_t BitmapX, uint32_t BitmapY,
+                      uint32_t Width, uint32_t Height, int32_t Direction) {
     const TPixelFormat f = Bitmap->GetPixelFormat();
     const int32_t bits = f == pf1bit ? 1 : f == pf8bit ? 8 : f == pf24bit ? 24 : 0;
-    MapXCopy(Buffer, BufferRowLen, BufferBitCount, [&](int32_t y) { return Bitmap->GetScanLine(y); }, bits, BufferX,
-             BufferRow, BitmapX, BitmapY, Width, Height, Direction);
+    MapXCopy(
+        Buffer, BufferRowLen, BufferBitCount, [&](int32_t y) { return Bitmap->GetScanLine(y); }, bits,
+        BufferX, BufferRow, BitmapX, BitmapY, Width, Height, Direction);
 }
 
 bool _InRect(int32_t x, int32_t y, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
@@ -367,7 +381,9 @@ long double Linear(uint8_t v) {
     return (c <= 0.03928L ? c / 12.92L : IEPower((c + 0.055L) / 1.055L, 2.4L)) * 100;
 }
 
-int8_t ClampSigned(long double v) { return v < -128 ? int8_t(-128) : v > 127 ? int8_t(127) : int8_t(Trunc(v)); }
+int8_t ClampSigned(long double v) {
+    return v < -128 ? int8_t(-128) : v > 127 ? int8_t(127) : int8_t(Trunc(v));
+}
 
 uint8_t LabChannel(long double v) {
     if (v <= 0) return 0;
@@ -375,7 +391,7 @@ uint8_t LabChannel(long double v) {
     return uint8_t(std::min<int64_t>(Trunc(std::sqrt(v) * 256), 255));
 }
 
-}  // namespace
+} // namespace
 
 TIELAB IERGB2CIELAB(TRGB Colour) {
     const long double R = Linear(Colour.r), G = Linear(Colour.g), B = Linear(Colour.b);
@@ -413,33 +429,18 @@ TRGB IECIELAB2RGB(const TIELAB& Colour) {
     return rgb;
 }
 
-namespace {
-
-bool ParseFloat(const std::string& Text, long double& Value) {
-    const auto first = Text.find_first_not_of(" \t");
-    if (first == std::string::npos) return false;
-    const auto last = Text.find_last_not_of(" \t");
-    const char* b = Text.data() + first;
-    const char* e = Text.data() + last + 1;
-    if (*b == '+') ++b;
-    const auto r = std::from_chars(b, e, Value);
-    return r.ec == std::errc() && r.ptr == e;
-}
-
-}  // namespace
-
-// Numbers are read with '.' as the decimal separator; a ',' in its place is accepted too, so a number
-// written under either convention reads the same.
+// The framework's conversion reads '.' as the decimal separator whatever the locale; a ',' in its place
+// is tried next, so a number written under either convention reads the same.
 long double IEStrToFloatDef(const std::string& Text, long double Default) {
     long double v;
-    if (ParseFloat(Text, v)) return v;
+    if (TryStrToFloat(Text, v)) return v;
     std::string other = Text;
     auto comma = other.find(',');
     if (comma != std::string::npos)
         other[comma] = '.';
     else if (auto dot = other.find('.'); dot != std::string::npos)
         other[dot] = ',';
-    return ParseFloat(other, v) ? v : Default;
+    return TryStrToFloat(other, v) ? v : Default;
 }
 
 bool IEIs_Win2000_ME_XP() { return true; }
@@ -451,4 +452,11 @@ int32_t _getfilesize(const std::string& FileName) {
     if (!std::filesystem::is_regular_file(FileName, ec)) return -1;
     const auto size = std::filesystem::file_size(FileName, ec);
     return ec ? -1 : int32_t(uint32_t(size));
+}
+
+HWND IEFindHandle(TComponent* Component) {
+    while (Component && !dynamic_cast<TWinControl*>(Component))
+        Component = Component->GetOwner();
+    auto* control = static_cast<TWinControl*>(Component);
+    return control && control->HandleAllocated() ? control->GetHandle() : nullptr;
 }

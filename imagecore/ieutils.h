@@ -12,6 +12,7 @@
 #include "imagecore/iedefs.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Types.h"
+#include "platform/vcl/Messages.h"
 
 class TBitmap;
 class TComponent;
@@ -19,7 +20,7 @@ class TStrings;
 
 // A set of 32-bit keys in 2^bits slots; colliding keys chain.
 class THash1 : public TObject {
-public:
+  public:
     explicit THash1(int32_t Bits_);
     int32_t HashFunc(uint32_t Key) const { return int32_t(Key & uint32_t(SlotCount - 1)); }
     // False when the key is already present.
@@ -27,7 +28,7 @@ public:
     bool KeyPresent(uint32_t Key) const;
     int32_t GetCount() const { return Count; }
 
-private:
+  private:
     std::vector<std::vector<uint32_t>> Slots;
     int32_t Bits;
     int32_t SlotCount;
@@ -36,7 +37,7 @@ private:
 
 // A byte buffer that grows in BlockSize steps and releases memory only when it shrinks by more than one.
 class TIEByteArray : public TObject {
-public:
+  public:
     TIEByteArray();
     void SetSize(int32_t n);
     int32_t GetSize() const { return Size; }
@@ -48,7 +49,7 @@ public:
     // Reads up to Count bytes from Stream's position onto the end; returns the number read.
     int32_t AppendFromStream(TStream* Stream, int32_t Count);
 
-private:
+  private:
     void Reallocate(int32_t NewCapacity, int32_t Keep);
 
     int32_t Size = 0;
@@ -59,13 +60,13 @@ private:
 
 // Stores nothing and counts: writers run against it to learn the size of their output.
 class TNulStream : public TStream {
-public:
+  public:
     int32_t Read(void* Buffer, int32_t Count) override;
     int32_t Write(const void* Buffer, int32_t Count) override;
     // From the end the position goes Offset bytes back from Size.
     int64_t Seek(int64_t Offset, TSeekOrigin Origin) override;
 
-private:
+  private:
     int32_t Position = 0;
     int32_t Size = 0;
 };
@@ -96,13 +97,13 @@ long double IEIntPower(long double Base, int32_t Exponent);
 // Copies a width x height rectangle between a raw buffer holding its rows bottom-up and a framework
 // bitmap of 1, 8 or 24 bits; other depths copy nothing.
 void IEBitmapMapXCopy(const void* Buffer, uint32_t BufferRowLen, uint32_t BufferBitCount, TBitmap* Bitmap,
-                      uint32_t BufferX, uint32_t BufferRow, uint32_t BitmapX, uint32_t BitmapY, uint32_t Width,
-                      uint32_t Height, int32_t Direction);
+                      uint32_t BufferX, uint32_t BufferRow, uint32_t BitmapX, uint32_t BitmapY,
+                      uint32_t Width, uint32_t Height, int32_t Direction);
 // Copies a width x height rectangle between a raw buffer holding its rows bottom-up and a bitmap:
 // Direction 0 buffer to bitmap, 1 bitmap to buffer, anything else nothing.
-void IEBitmapMapXCopyEx(const void* Buffer, uint32_t BufferRowLen, uint32_t BufferBitCount, TIEBaseBitmap* Bitmap,
-                        uint32_t BufferX, uint32_t BufferRow, uint32_t BitmapX, uint32_t BitmapY, uint32_t Width,
-                        uint32_t Height, int32_t Direction);
+void IEBitmapMapXCopyEx(const void* Buffer, uint32_t BufferRowLen, uint32_t BufferBitCount,
+                        TIEBaseBitmap* Bitmap, uint32_t BufferX, uint32_t BufferRow, uint32_t BitmapX,
+                        uint32_t BitmapY, uint32_t Width, uint32_t Height, int32_t Direction);
 
 bool _InRect(int32_t x, int32_t y, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 bool _InRectO(int32_t x, int32_t y, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
@@ -133,3 +134,6 @@ bool IEIs_XP();
 bool IEIs_98();
 // Low 32 bits of the file's size; -1 when it cannot be opened.
 int32_t _getfilesize(const std::string& FileName);
+// The window handle of the first windowed control among Component and its owners, when that window
+// exists; 0 otherwise.
+HWND IEFindHandle(TComponent* Component);

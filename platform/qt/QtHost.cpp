@@ -20,12 +20,13 @@
 #include <map>
 
 #include "platform/qt/QtApp.h"
+#include "platform/qt/QtHostDetail.h"
 
 namespace platform::qt {
 
-namespace {
+namespace detail {
 
-uint32_t ShiftOf(Qt::KeyboardModifiers m, Qt::MouseButtons b = Qt::NoButton) {
+uint32_t ShiftOf(Qt::KeyboardModifiers m, Qt::MouseButtons b) {
     uint32_t s = 0;
     if (m & Qt::ShiftModifier) s |= kShift;
     if (m & Qt::AltModifier) s |= kAlt;
@@ -36,15 +37,7 @@ uint32_t ShiftOf(Qt::KeyboardModifiers m, Qt::MouseButtons b = Qt::NoButton) {
     return s;
 }
 
-MouseButton ButtonOf(Qt::MouseButton b) {
-    switch (b) {
-    case Qt::LeftButton: return mbtnLeft;
-    case Qt::RightButton: return mbtnRight;
-    case Qt::MiddleButton: return mbtnMiddle;
-    default: return mbtnNone;
-    }
-}
-
+namespace {
 struct KeyPair {
     int qt;
     uint16_t vk;
@@ -62,6 +55,7 @@ constexpr KeyPair kKeys[] = {
     {Qt::Key_Minus, 0xBD},     {Qt::Key_Comma, 0xBC},     {Qt::Key_Period, 0xBE},   {Qt::Key_Slash, 0xBF},
     {Qt::Key_Menu, 0x5D},
 };
+}  // namespace
 
 uint16_t VirtualKeyOf(const QKeyEvent* e) {
     const int k = e->key();
@@ -77,6 +71,22 @@ uint16_t VirtualKeyOf(const QKeyEvent* e) {
     for (const auto& p : kKeys)
         if (p.qt == k) return p.vk;
     return 0;
+}
+
+}  // namespace detail
+
+namespace {
+
+using detail::ShiftOf;
+using detail::VirtualKeyOf;
+
+MouseButton ButtonOf(Qt::MouseButton b) {
+    switch (b) {
+    case Qt::LeftButton: return mbtnLeft;
+    case Qt::RightButton: return mbtnRight;
+    case Qt::MiddleButton: return mbtnMiddle;
+    default: return mbtnNone;
+    }
 }
 
 std::map<int32_t, QCursor>& CustomCursors() {

@@ -128,10 +128,24 @@ void ClearShellOpenRequests() {
     gShellOpens.clear();
 }
 
+namespace {
+// A native widget inside the control's window (an edit's line edit, a list's grid) takes the click where
+// it lies, as it would on the screen.
+QWidget* NativeTarget(QWidget* host, QPointF& local) {
+    QWidget* target = host->childAt(local.toPoint());
+    for (QWidget* w = target; w && w != host; w = w->parentWidget())
+        if (w->property("nativePeer").toBool()) {
+            local = target->mapFrom(host, local);
+            return target;
+        }
+    return host;
+}
+}  // namespace
+
 void Click(TWinControl* Control, int32_t X, int32_t Y, bool Right) {
     Control->HandleNeeded();
-    auto* w = static_cast<QWidget*>(Control->Host()->Widget());
-    const QPointF local(X, Y);
+    QPointF local(X, Y);
+    auto* w = NativeTarget(static_cast<QWidget*>(Control->Host()->Widget()), local);
     const QPointF global = w->mapToGlobal(local);
     const Qt::MouseButton b = Right ? Qt::RightButton : Qt::LeftButton;
     QMouseEvent press(QEvent::MouseButtonPress, local, global, b, b, Qt::NoModifier);

@@ -84,6 +84,7 @@ public:
     void LoadFromStream(TStream* Stream);
     void SaveToStream(TStream* Stream);
     void LoadFromFile(const std::string& FileName);
+    // Written to a temporary file beside the target and renamed over it (see TStrings::SaveToFile).
     void SaveToFile(const std::string& FileName);
 
 private:

@@ -88,10 +88,16 @@ size_t FindKey(const std::vector<std::string>& lines, const Range& r, const std:
     throw EIniFileException("Unable to write to " + fileName);
 }
 
+// A file or folder without write permission bits counts as read-only even for root, who could write
+// it anyway: the settings must behave the same whoever runs the program.
+bool ReadOnly(const std::string& path) {
+    const int32_t attr = FileGetAttr(path);
+    return attr != -1 && (attr & faReadOnly) != 0;
+}
+
 template <typename Edit>
 void Rewrite(const std::string& fileName, Edit edit) {
-    struct stat st;
-    if (::stat(fileName.c_str(), &st) == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) Refused(fileName);
+    if (ReadOnly(fileName) || ReadOnly(ExtractFileDir(ExpandFileName(fileName)))) Refused(fileName);
     auto lines = ReadLines(fileName);
     if (!lines) Refused(fileName);
     if (!edit(*lines)) return;

@@ -24,8 +24,8 @@ public:
     double ReadFloat(const std::string& Section, const std::string& Ident, double Default) const;
 
     // The file is created by the first write. A refused write raises EIniFileException "Unable to write
-    // to NAME" and leaves the file as it was: a file without any write permission bit counts as
-    // read-only whoever runs the program.
+    // to NAME" and leaves the file as it was: a file or folder without any write permission bit counts
+    // as read-only whoever runs the program.
     void WriteString(const std::string& Section, const std::string& Ident, const std::string& Value);
     void WriteInteger(const std::string& Section, const std::string& Ident, int32_t Value);
     void WriteBool(const std::string& Section, const std::string& Ident, bool Value);  // "1" / "0"

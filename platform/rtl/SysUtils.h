@@ -153,10 +153,14 @@ int64_t FileSize(const std::string& FileName);  // -1 on failure
 
 namespace platform::detail {
 struct SearchState;
-// Writes Data to a new file beside FileName and renames it over FileName, keeping the old file's
+// Writes Size bytes to a new file beside FileName and renames it over FileName, keeping the old file's
 // permission bits; on failure the old file stays as it was and EFCreateError "Cannot create file NAME"
-// is raised.
-void WriteFileReplacing(const std::string& FileName, const std::string& Data);
+// is raised. An existing file without any write permission bit is read-only, whoever runs the program:
+// it is refused the same way.
+void WriteFileReplacing(const std::string& FileName, const void* Data, size_t Size);
+inline void WriteFileReplacing(const std::string& FileName, const std::string& Data) {
+    WriteFileReplacing(FileName, Data.data(), Data.size());
+}
 }
 
 struct TSearchRec {

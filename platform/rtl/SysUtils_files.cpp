@@ -37,10 +37,13 @@ size_t ExtensionDot(const std::string& path) {
 
 bool Stat(const std::string& path, struct stat& st) { return !path.empty() && ::stat(path.c_str(), &st) == 0; }
 
+// No write permission bit at all: read-only for everyone, root included (root ignores the bits).
+bool NoWriteBits(const struct stat& st) { return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0; }
+
 int32_t AttributesOf(const std::string& name, const struct stat& st) {
     int32_t attr = 0;
     if (S_ISDIR(st.st_mode)) attr |= faDirectory;
-    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) attr |= faReadOnly;
+    if (NoWriteBits(st)) attr |= faReadOnly;
     if (!name.empty() && name[0] == '.') attr |= faHidden;
     if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) attr |= faSysFile;
     return attr;
@@ -239,9 +242,10 @@ int32_t FindNext(TSearchRec& F) { return F.FindHandle ? Deliver(F) : 18; }
 
 void FindClose(TSearchRec& F) { F.FindHandle.reset(); }
 
-void platform::detail::WriteFileReplacing(const std::string& FileName, const std::string& Data) {
+void platform::detail::WriteFileReplacing(const std::string& FileName, const void* Data, size_t Size) {
     struct stat old;
     const bool existed = ::stat(FileName.c_str(), &old) == 0;
+    if (existed && NoWriteBits(old)) throw EFCreateError("Cannot create file " + FileName);
     const std::string folder = ExtractFilePath(FileName);
     const std::string stem = folder + "." + ExtractFileName(FileName) + ".";
     std::string temp;
@@ -254,8 +258,8 @@ void platform::detail::WriteFileReplacing(const std::string& FileName, const std
     if (fd < 0) throw EFCreateError("Cannot create file " + FileName);
     bool ok = !existed || ::fchmod(fd, old.st_mode & 07777) == 0;
     size_t done = 0;
-    while (ok && done < Data.size()) {
-        const ssize_t n = ::write(fd, Data.data() + done, Data.size() - done);
+    while (ok && done < Size) {
+        const ssize_t n = ::write(fd, static_cast<const uint8_t*>(Data) + done, Size - done);
         if (n < 0 && errno == EINTR) continue;
         ok = n > 0;
         if (ok) done += size_t(n);

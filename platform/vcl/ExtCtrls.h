@@ -83,3 +83,61 @@ class TPanel : public TCustomPanel {
 public:
     using TCustomPanel::TCustomPanel;
 };
+
+// TBevel: a box, frame or single line, lowered or raised, drawn on the parent's surface.
+//   Shape, Style        no event (a repaint)
+enum TBevelShape : uint8_t { bsBox, bsFrame, bsTopLine, bsBottomLine, bsLeftLine, bsRightLine, bsSpacer };
+enum TBevelStyle : uint8_t { bsLowered, bsRaised };
+
+class TBevel : public TGraphicControl {
+public:
+    explicit TBevel(TComponent* AOwner);
+    TBevelShape GetShape() const { return FShape; }
+    void SetShape(TBevelShape Value);
+    TBevelStyle GetStyle() const { return FStyle; }
+    void SetStyle(TBevelStyle Value);
+
+protected:
+    void Paint() override;
+
+private:
+    TBevelShape FShape = bsBox;
+    TBevelStyle FStyle = bsLowered;
+};
+
+// TImage: shows a picture on the parent's surface, at its top left, centred, stretched (optionally
+// keeping its proportions) or transparent (a bitmap's transparent colour lets the parent show).
+//   Picture changed, Center, Stretch, Proportional, Transparent   no event (a repaint; AutoSize resizes)
+class TImage : public TGraphicControl {
+public:
+    explicit TImage(TComponent* AOwner);
+    ~TImage() override;
+    TPicture* GetPicture() const { return FPicture.get(); }
+    void SetPicture(TPicture* Value);
+    // The picture's bitmap canvas (an empty picture becomes a bitmap of the control's size).
+    TCanvas* GetCanvas();
+    bool GetCenter() const { return FCenter; }
+    void SetCenter(bool Value);
+    bool GetStretch() const { return FStretch; }
+    void SetStretch(bool Value);
+    bool GetProportional() const { return FProportional; }
+    void SetProportional(bool Value);
+    bool GetTransparent() const { return FTransparent; }
+    void SetTransparent(bool Value);
+    bool GetAutoSize() const { return FAutoSize; }
+    void SetAutoSize(bool Value);
+    // Where the picture is drawn inside the control.
+    TRect DestRect() const;
+
+protected:
+    void Paint() override;
+
+private:
+    void PictureChanged();
+    std::unique_ptr<TPicture> FPicture;
+    bool FCenter = false;
+    bool FStretch = false;
+    bool FProportional = false;
+    bool FTransparent = false;
+    bool FAutoSize = false;
+};

@@ -314,13 +314,24 @@ void TCanvas::Pie(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, int32_t X3, in
     Paint([&] { ::Pie(FHandle, X1, Y1, X2, Y2, X3, Y3, X4, Y4); });
 }
 
+namespace {
+// Holds a canvas's lock for a scope.
+struct CanvasLock {
+    explicit CanvasLock(TCanvas* c) : canvas(c) { canvas->Lock(); }
+    ~CanvasLock() { canvas->Unlock(); }
+    CanvasLock(const CanvasLock&) = delete;
+    CanvasLock& operator=(const CanvasLock&) = delete;
+    TCanvas* canvas;
+};
+} // namespace
+
 void TCanvas::CopyRect(const TRect& Dest, TCanvas* Canvas, const TRect& Source) {
     if (!Canvas) return;
     Paint([&] {
-        Canvas->Lock();
+        // Released however the copy ends: a source canvas that cannot draw raises.
+        CanvasLock lock(Canvas);
         StretchBlt(FHandle, Dest.Left, Dest.Top, Dest.Width(), Dest.Height(), Canvas->GetHandle(),
                    Source.Left, Source.Top, Source.Width(), Source.Height(), uint32_t(FCopyMode));
-        Canvas->Unlock();
     });
 }
 
@@ -392,6 +403,6 @@ void TCanvas::TextOut(int32_t X, int32_t Y, const std::string& Text) {
 }
 
 void TCanvas::TextRect(const TRect& Rect, int32_t X, int32_t Y, const std::string& Text) {
-    uint32_t options = ETO_CLIPPED | (FBrush->GetStyle() != bsClear ? ETO_OPAQUE : 0);
+    uint32_t options = ETO_CLIPPED | (FBrush->GetStyle() != bsClear ? uint32_t(ETO_OPAQUE) : 0u);
     Paint([&] { ::ExtTextOut(FHandle, X, Y, options, &Rect, Text.c_str(), int32_t(Text.size()), nullptr); });
 }

@@ -1,11 +1,6 @@
 // TGraphic's file handling, the picture container with its registry of file extensions, and the icon
 // and metafile containers.
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <mutex>
 
 #include "platform/rtl/SysUtils.h"
@@ -13,14 +8,10 @@
 
 namespace {
 
+// The extension without its dot, in lower case ("" when there is none).
 std::string LowerExtension(const std::string& fileName) {
-    size_t slash = fileName.find_last_of('/');
-    size_t dot = fileName.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
-    std::string ext = fileName.substr(dot + 1);
-    for (char& c : ext)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return ext;
+    const std::string ext = ExtractFileExt(fileName);
+    return ext.empty() ? ext : LowerCase(ext.substr(1));
 }
 
 struct Registry {
@@ -84,19 +75,9 @@ void TGraphic::LoadFromFile(const std::string& FileName) {
 }
 
 void TGraphic::SaveToFile(const std::string& FileName) {
-    std::string temp = FileName + ".tmp" + std::to_string(getpid());
-    try {
-        TFileStream s(temp, fmCreate);
-        SaveToStream(&s);
-    } catch (...) {
-        std::remove(temp.c_str());
-        throw;
-    }
-    if (std::rename(temp.c_str(), FileName.c_str()) != 0) {
-        int err = errno;
-        std::remove(temp.c_str());
-        throw EFCreateError("Cannot create file \"" + FileName + "\". " + std::strerror(err));
-    }
+    TMemoryStream image;
+    SaveToStream(&image);
+    image.SaveToFile(FileName);
 }
 
 // TPicture

@@ -63,6 +63,8 @@ TEST(Iewords, EnglishTextsAndFallbacks) {
     EXPECT_EQ(iemsg(IEMSG_SOURCE, msEnglish), "Original");
     EXPECT_EQ(iemsg(IEMSG_PREVIEW, msGreek), "Προεπισκόπηση");
     EXPECT_EQ(iemsg(IEMSG_CANCEL, msRussian), "Отмена");
+    EXPECT_EQ(iemsg(IEMSG_CANCEL, TMsgLanguage(200)), "Cancel") << "a language read from a bad settings value";
+    EXPECT_EQ(iemsg(TMsgLanguageWords(200), msEnglish), "");
 }
 
 TEST(Iewords, SystemLanguageFollowsTheLocale) {

@@ -56,6 +56,21 @@ TEST(TIEBitmap, SmallPicturesStayInMemoryBelowTheThreshold) {
     EXPECT_EQ(b.GetLocation(), ieMemory);
 }
 
+// Half the free memory, read as a non-negative 32-bit figure, so that a machine with more than 2 GB
+// free keeps pictures in memory instead of getting a negative threshold.
+TEST(TIEBitmap, TheThresholdIsHalfTheClampedFreeMemory) {
+    const struct {
+        int64_t free, threshold;
+    } cases[] = {{64 << 20, 32 << 20}, {0, 8388608}, {int64_t(3) << 30, 1073741823}, {int64_t(5) << 32, 1073741823}};
+    for (const auto& c : cases) {
+        FreeMemoryScope scope(c.free);
+        TIEBitmap b;
+        EXPECT_EQ(b.GetMemoryThreshold(), c.threshold) << c.free;
+        b.Allocate(3000, 2000, ie24RGB);
+        EXPECT_EQ(b.GetLocation(), c.threshold > 18000000 ? ieMemory : ieFile) << c.free;
+    }
+}
+
 TEST(TIEBitmap, UnmeasurableFreeMemoryGivesAnEightMegabyteThreshold) {
     FreeMemoryScope scope(0);
     TIEBitmap b;

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "imagecore/iebitmap.h"
 #include "imagecore/iepixel.h"
+#include "imagecore/iequantizer.h"
 
 namespace {
 
@@ -164,6 +166,38 @@ TEST(TIEBitmapConvert, WhiteStaysWhiteWhereTheThresholdIsHighest) {
     EXPECT_FALSE(b.GetPixels_ie1g(7, 0));
     EXPECT_TRUE(b.GetPixels_ie1g(3, 0));
     EXPECT_FALSE(b.GetPixels_ie1g(3, 4));
+}
+
+// Colour to the paletted format: the library's quantizer, built on the picture with 256 colours, gives
+// the palette and every pixel's index, whether the picture lives in memory or in a temporary file.
+TEST(TIEBitmapConvert, ColourToPaletteGoesThroughTheQuantizer) {
+    const TRGB colours[4] = {CreateRGB(200, 30, 30), CreateRGB(20, 180, 60), CreateRGB(40, 40, 220),
+                             CreateRGB(250, 250, 250)};
+    for (TIELocation location : {ieMemory, ieFile}) {
+        TIEBitmap b;
+        b.SetMemoryThreshold(location == ieFile ? 0 : 1 << 30);
+        b.Allocate(64, 48, ie24RGB);
+        ASSERT_EQ(b.GetLocation(), location);
+        for (int32_t y = 0; y < 48; ++y)
+            for (int32_t x = 0; x < 64; ++x)
+                b.SetPixels_ie24RGB(x, y, colours[(x / 16 + y / 12) % 4]);
+        TIEBitmap original;
+        original.Assign(&b);
+        TRGB map[256] = {};
+        const TIEQuantizer reference(&original, map, 256, -1, 0);
+
+        b.SetPixelFormat(ie8p);
+        ASSERT_EQ(b.GetPixelFormat(), ie8p);
+        for (int32_t i = 0; i < 256; ++i)
+            ASSERT_EQ(b.GetPalette(i), map[i]) << "entry " << i;
+        for (int32_t y = 0; y < 48; ++y)
+            for (int32_t x = 0; x < 64; ++x) {
+                const TRGB c = original.GetPixels_ie24RGB(x, y);
+                ASSERT_EQ(b.GetPixels_ie8(x, y), reference.GetRGBIndex(c)) << x << "," << y;
+                const TRGB p = b.GetPixels(x, y);
+                EXPECT_LE(std::abs(p.r - c.r) + std::abs(p.g - c.g) + std::abs(p.b - c.b), 12) << x << "," << y;
+            }
+    }
 }
 
 TEST(TIEBitmapConvert, AConversionDiscardsTheAlphaChannel) {

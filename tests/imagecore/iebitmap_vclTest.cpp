@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "imagecore/iebitmap.h"
 #include "imagecore/iepixel.h"
@@ -164,6 +165,30 @@ TEST(TIEBitmapFramework, RenderScalesCopiesAndBlends) {
     src.RenderToTBitmap(dst.get(), nullptr, nullptr, 2, 10, 4, 20, 0, 5, 4, 20, false, false);
     for (int32_t k = 0; k < 20; ++k)
         EXPECT_EQ(reinterpret_cast<TRGB*>(Row(*dst, 10 + k))[3], CreateRGB(1, uint8_t(5 + k), 0)) << k;
+
+    // A caller's table of the bitmap's row addresses is indexed like the bitmap's own rows.
+    std::vector<uint8_t*> rows(40);
+    for (int32_t y = 0; y < 40; ++y)
+        rows[size_t(y)] = Row(*dst, y);
+    dst->GetCanvas()->FillRect(Rect(0, 0, 8, 40));
+    src.RenderToTBitmap(dst.get(), rows.data(), nullptr, 0, 3, 2, 2, 1, 7, 2, 2, false, false);
+    EXPECT_EQ(reinterpret_cast<TRGB*>(Row(*dst, 3))[1], CreateRGB(2, 7, 0));
+    EXPECT_EQ(reinterpret_cast<TRGB*>(Row(*dst, 4))[0], CreateRGB(1, 8, 0));
+
+    // One bit through its alpha: a set bit moves the destination's grey up by alpha / 256 of the
+    // distance to white, a clear bit down by the rounded-up share of the distance to black.
+    TIEBitmap bits;
+    bits.Allocate(2, 1, ie1g);
+    bits.SetPixels_ie1g(0, 0, true);
+    bits.SetPixels_ie1g(1, 0, false);
+    bits.SetAlpha(0, 0, 128);
+    bits.SetAlpha(1, 0, 128);
+    std::unique_ptr<TBitmap> grey(NewBitmap(pf24bit, 2, 1));
+    grey->GetCanvas()->GetBrush()->SetColor(RGB2TColor(101, 101, 101));
+    grey->GetCanvas()->FillRect(Rect(0, 0, 2, 1));
+    bits.RenderToTBitmap(grey.get(), nullptr, nullptr, 0, 0, 2, 1, 0, 0, 2, 1, true, false);
+    EXPECT_EQ(reinterpret_cast<TRGB*>(Row(*grey, 0))[0], CreateRGB(178, 178, 178)); // 101 + 154 * 128 div 256
+    EXPECT_EQ(reinterpret_cast<TRGB*>(Row(*grey, 0))[1], CreateRGB(50, 50, 50));    // 101 - ceil(101 / 2)
 
     TIEBitmap one;
     one.Allocate(1, 1, ie24RGB);

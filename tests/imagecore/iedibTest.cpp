@@ -55,6 +55,7 @@ TEST(iedib, CopyBitsReadsNothingBeyondTheSourceRow) {
 #include <string>
 
 #include "imagecore/iebitmap.h"
+#include "imagecore/ieyuv.h"
 #include "tests/imagecore/ExternalTools.h"
 
 using namespace imagecore_test;
@@ -204,8 +205,47 @@ TEST(iedib, UntrustedBlocksAreRefusedWithoutTouchingTheBitmap) {
     odd.raw({0, 0, 0, 0});
     refused(odd.bytes, "an unknown depth");
     DibBuilder fourcc(2, 2, 16, 0x32595559);
-    refused(fourcc.bytes, "a video format without its converter");
+    refused(fourcc.bytes, "a video frame without its rows");
+    DibBuilder unknown(2, 2, 16, 0x34325657);
+    unknown.raw({1, 2, 3, 4, 5, 6, 7, 8});
+    refused(unknown.bytes, "a four-character code no converter reads");
     EXPECT_EQ(_CopyDIB2BitmapEx(ok.bytes.data(), ok.bytes.size(), &b), 24);
+}
+
+// Video frames named by a YUV code load through that layout's converter, from the rows after the
+// header or from rows handed over apart; the code and the sign of the height say which row is the top.
+TEST(iedib, VideoFramesLoadThroughTheirYuvConverters) {
+    const std::vector<uint8_t> frame = {16, 128, 235, 128, 81, 90, 81, 240}; // YUY2: Y0 U Y1 V per pair
+    const struct {
+        uint32_t code;
+        int32_t height;
+        bool topDown;
+    } cases[] = {
+        {0x32595559, 2, true},   // "YUY2": the first row is the top for a positive height
+        {0x32595559, -2, false},
+    };
+    for (const auto& c : cases) {
+        DibBuilder dib(2, c.height, 16, c.code);
+        dib.bytes.insert(dib.bytes.end(), frame.begin(), frame.end());
+        TIEBitmap b;
+        EXPECT_EQ(Load(dib, b), 16);
+        ASSERT_EQ(b.GetPixelFormat(), ie24RGB);
+        TIEBitmap expected;
+        expected.Allocate(2, 2, ie24RGB);
+        _CopyYUY2ToBitmap(frame.data(), &expected, c.topDown);
+        for (int32_t y = 0; y < 2; ++y)
+            for (int32_t x = 0; x < 2; ++x)
+                EXPECT_EQ(b.GetPixels(x, y), expected.GetPixels(x, y)) << c.height << " " << x << "," << y;
+    }
+
+    // "cyuv" is UYVY whose first row is the top only for a negative height; rows handed over apart.
+    const std::vector<uint8_t> uyvy = {128, 16, 128, 16, 128, 235, 128, 235};
+    DibBuilder header(2, 2, 16, 0x76757963);
+    TIEBitmap b;
+    EXPECT_EQ(_CopyDIB2BitmapEx(header.bytes.data(), header.bytes.size(), &b, uyvy.data(), uyvy.size()), 16);
+    EXPECT_EQ(b.GetPixels(0, 0), CreateRGB(255, 255, 255)) << "the frame's first row at the bottom";
+    EXPECT_EQ(b.GetPixels(1, 1), CreateRGB(0, 0, 0));
+    EXPECT_EQ(_CopyDIB2BitmapEx(header.bytes.data(), header.bytes.size(), &b, uyvy.data(), uyvy.size() - 1), 0);
 }
 
 TEST(iedib, DibOfARectangleHoldsTheLowerRowFirst) {

@@ -85,3 +85,63 @@ TEST(iedraw, ViewSettingsDefaults) {
     EXPECT_EQ(wheel.WheelAction, iemwZoom);
     EXPECT_EQ(wheel.StepValue, 8);
 }
+
+#include "platform/qt/TestHooks.h"
+#include "platform/vcl/Forms.h"
+
+// The hint starts hidden and pale yellow, sizes itself to its text, and hands every mouse message to
+// its parent at the same place: it never takes a click itself.
+TEST(TIEHint, SizesToItsTextAndLetsTheMouseThrough) {
+    auto* form = new TForm(Application);
+    form->SetBounds(0, 0, 200, 120);
+    auto* hint = new TIEHint(form);
+    hint->SetParent(form);
+    EXPECT_FALSE(hint->GetVisible());
+    EXPECT_EQ(hint->GetColor(), 0xE0FFFF);
+    EXPECT_EQ(hint->GetHintFont()->GetColor(), clBlack);
+
+    TBitmap probe;
+    probe.GetCanvas()->SetFont(hint->GetHintFont());
+    const int32_t fontHeight = probe.GetCanvas()->TextHeight("");
+    hint->SetText("");
+    EXPECT_EQ(hint->GetWidth(), 4);
+    EXPECT_EQ(hint->GetHeight(), fontHeight + 4);
+    hint->SetText("Zoom 200%");
+    EXPECT_EQ(hint->GetWidth(), probe.GetCanvas()->TextWidth("Zoom 200%") + 4);
+    TFont big;
+    big.SetHeight(-20);
+    hint->SetFont(&big);
+    hint->SetFont(nullptr);
+    EXPECT_EQ(hint->GetHintFont()->GetHeight(), -20);
+
+    hint->SetLeft(30);
+    hint->SetTop(40);
+    hint->Show();
+    int32_t hintClicks = 0, formX = -1, formY = -1;
+    hint->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int32_t, int32_t) { ++hintClicks; };
+    hint->OnClick = [&](TObject*) { ++hintClicks; };
+    form->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int32_t X, int32_t Y) {
+        formX = X;
+        formY = Y;
+    };
+    TestHooks::Click(hint, 3, 5);
+    EXPECT_EQ(hintClicks, 0);
+    EXPECT_EQ(formX, 33);
+    EXPECT_EQ(formY, 45);
+
+    hint->Repaint();
+    int32_t w = 0, h = 0;
+    const std::vector<uint32_t> pixels = TestHooks::ReadSurface(hint, w, h);
+    ASSERT_EQ(w, hint->GetWidth());
+    EXPECT_EQ(pixels[size_t(w / 2)], 0xDFDFDFu) << "the raised outer edge: the 3D light above";
+    EXPECT_EQ(pixels[size_t((h - 1) * w + w / 2)], 0u) << "and the 3D dark shadow below";
+    int32_t dark = 0, pale = 0;
+    for (int32_t y = 1; y < h - 1; ++y)
+        for (int32_t x = 1; x < w - 1; ++x) {
+            dark += pixels[size_t(y * w + x)] == 0;
+            pale += pixels[size_t(y * w + x)] == 0xFFFFE0u;
+        }
+    EXPECT_GT(dark, 0) << "black text";
+    EXPECT_GT(pale, dark) << "on the pale yellow background";
+    form->Free();
+}

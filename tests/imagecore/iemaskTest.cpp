@@ -92,6 +92,46 @@ TEST(TIEMask, LinesOutsideTheMaskAreSkippedAndEmptyPolygonsKeepTheBox) {
     EXPECT_EQ(m.GetX1(), 2);
 }
 
+// Vertices far outside the mask (the whole 32-bit range) neither overflow nor walk the rows outside:
+// a huge rectangle fills exactly the mask, a slanted edge from far above still crosses it where it
+// should, and a polygon far below draws nothing.
+TEST(TIEMask, PolygonsReachingFarBeyondTheMaskStayExact) {
+    TIEMask m;
+    m.AllocateBits(20, 10, 8);
+    const std::vector<TPoint> huge = {{-2000000000, -2000000000},
+                                      {2000000000, -2000000000},
+                                      {2000000000, 2000000000},
+                                      {-2000000000, 2000000000}};
+    m.DrawPolygon(9, huge.data(), 4);
+    for (int32_t y = 0; y < 10; ++y)
+        for (int32_t x = 0; x < 20; ++x)
+            ASSERT_EQ(m.GetPixel(x, y), 9) << x << "," << y;
+
+    // The triangle (0, -1000000000), (2000000000, 1000000000), (0, 1000000000): its slanted edge
+    // runs one column per row, so row y is covered from column 0 up to y + 1000000000 - 1.
+    TIEMask t;
+    t.AllocateBits(20, 10, 8);
+    const std::vector<TPoint> slant = {{0, -1000000000}, {2000000000, 1000000000}, {0, 1000000000}};
+    t.DrawPolygon(5, slant.data(), 3);
+    EXPECT_EQ(t.GetPixel(19, 0), 5);
+    TIEMask narrow;
+    narrow.AllocateBits(20, 10, 8);
+    const std::vector<TPoint> steep = {{0, -1000000000}, {12, 10}, {0, 10}};
+    narrow.DrawPolygon(5, steep.data(), 3);
+    for (int32_t y = 0; y < 10; ++y) {
+        int32_t covered = 0;
+        for (int32_t x = 0; x < 20; ++x)
+            covered += narrow.GetPixel(x, y) != 0;
+        EXPECT_EQ(covered, 12) << "row " << y << ": the edge is still at x = 12 here";
+    }
+
+    const std::vector<TPoint> below = {{0, 1000000000}, {10, 2000000000}, {0, 2000000000}};
+    TIEMask e;
+    e.AllocateBits(20, 10, 1);
+    e.DrawPolygon(1, below.data(), 3);
+    EXPECT_TRUE(e.IsEmpty());
+}
+
 TEST(TIEMask, TranslateLimitsOrCutsTheMove) {
     TIEMask m;
     m.AllocateBits(20, 4, 1);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <memory>
+
 #include "imagecore/iebitmap.h"
 
 TEST(iepixel, ColoursAndLimits) {
@@ -39,4 +42,38 @@ TEST(iepixel, OneBitTableAndNegation) {
     b.Fill(0);
     _Negative1BitEx(&b);
     EXPECT_TRUE(b.GetPixels_ie1g(8, 1));
+}
+
+// Two-colour pictures become 1-bit with the darker colour at bit 0, whichever colour came first;
+// one colour, or a third anywhere, gives nothing.
+TEST(iepixel, TwoColourPicturesConvertToOneBitWithTheDarkerColourAtZero) {
+    const TRGB black = CreateRGB(0, 0, 0), white = CreateRGB(255, 255, 255), red = CreateRGB(200, 0, 0);
+    const auto picture = [](std::initializer_list<TRGB> pixels) {
+        auto b = std::make_unique<TIEBitmap>();
+        b->Allocate(int32_t(pixels.size()), 2, ie24RGB);
+        int32_t x = 0;
+        for (TRGB c : pixels) {
+            b->SetPixels_ie24RGB(x, 0, c);
+            b->SetPixels_ie24RGB(x++, 1, pixels.size() > 2 ? *pixels.begin() : c);
+        }
+        return b;
+    };
+    for (bool whiteFirst : {true, false}) {
+        auto source = whiteFirst ? picture({white, black, white, white}) : picture({black, white, white, black});
+        TRGB c1{}, c2{};
+        auto bw = _ConvertTo1bitEx(source.get(), c1, c2);
+        ASSERT_TRUE(bw) << whiteFirst;
+        EXPECT_EQ(bw->GetPixelFormat(), ie1g);
+        EXPECT_EQ(c1, black);
+        EXPECT_EQ(c2, white);
+        for (int32_t y = 0; y < 2; ++y)
+            for (int32_t x = 0; x < 4; ++x)
+                EXPECT_EQ(bw->GetPixels_ie1g(x, y), source->GetPixels(x, y) == white) << x << "," << y;
+    }
+    TRGB c1{}, c2{};
+    EXPECT_FALSE(_ConvertTo1bitEx(picture({red, red}).get(), c1, c2));
+    EXPECT_FALSE(_ConvertTo1bitEx(picture({red, white, black}).get(), c1, c2));
+    auto grey = picture({CreateRGB(10, 10, 10), red, red});
+    ASSERT_TRUE(_ConvertTo1bitEx(grey.get(), c1, c2));
+    EXPECT_EQ(c1, CreateRGB(10, 10, 10)) << "the darker colour came first: nothing is inverted";
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "imagecore/iemask.h"
 #include "platform/vcl/Graphics.h"
 #include "tests/imagecore/PictureFiles.h"
 
@@ -17,7 +18,7 @@ namespace {
 
 // Hard edges, stripes and noise, so that negative lobes, clamping and mirroring all show.
 TRGB Busy(int32_t x, int32_t y) {
-    const uint32_t h = uint32_t(x * 73856093) ^ uint32_t(y * 19349663);
+    const uint32_t h = uint32_t(x) * 73856093u ^ uint32_t(y) * 19349663u;
     return CreateRGB(uint8_t(((x / 3 + y / 2) & 1) ? 250 : 5), uint8_t((x * 37 + y * 11) & 255), uint8_t(h % 251));
 }
 
@@ -304,6 +305,37 @@ TEST(_Resample, OneBitSourcesAreStretchedNotLeftBlank) {
     _Resample(&src, &dst, rfLanczos3, nullptr, nullptr);
     EXPECT_EQ(dst.GetPixelFormat(), pf1bit);
     EXPECT_EQ(static_cast<uint8_t*>(dst.GetScanLine(5))[0], 0x0F);
+}
+
+// A single source pixel fills the whole destination, whatever the filter: framework bitmaps of any
+// depth, 1-bit pictures into grey and alpha masks alike.
+TEST(_Resample, SinglePixelsFillTheDestination) {
+    TBitmap grey8, dst;
+    grey8.SetPixelFormat(pf8bit);
+    grey8.SetSize(1, 1);
+    grey8.GetCanvas()->SetPixels(0, 0, 0x000000);
+    dst.SetPixelFormat(pf24bit);
+    dst.SetSize(3, 2);
+    dst.GetCanvas()->GetBrush()->SetColor(0x090909);
+    dst.GetCanvas()->FillRect(Rect(0, 0, 3, 2));
+    _Resample(&grey8, &dst, rfMitchell, nullptr, nullptr);
+    EXPECT_EQ(dst.GetCanvas()->GetPixels(2, 1), 0) << "an 8-bit source is stretched";
+
+    TBitmap bit, grey;
+    Fill1(bit, 1, 1, [](int32_t, int32_t) { return true; });
+    grey.SetPixelFormat(pf24bit);
+    grey.SetSize(4, 3);
+    _Resample1bit(&bit, &grey, rfLanczos3);
+    EXPECT_EQ(grey.GetCanvas()->GetPixels(3, 2), 0xFFFFFF);
+
+    TIEMask alpha, big;
+    alpha.AllocateBits(1, 1, 8);
+    alpha.SetPixel(0, 0, 77);
+    big.AllocateBits(5, 4, 8);
+    _ResampleAlpha(&alpha, &big, rfBSpline);
+    for (int32_t y = 0; y < 4; ++y)
+        for (int32_t x = 0; x < 5; ++x)
+            EXPECT_EQ(big.GetPixel(x, y), 77) << x << "," << y;
 }
 
 TEST(_Resample1bit, GreyResultEqualsTheKernelOnTheExpandedPicture) {

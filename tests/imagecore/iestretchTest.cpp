@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "imagecore/iebitmap.h"
+#include "imagecore/iequantizer.h"
 
 namespace {
 
@@ -55,9 +57,10 @@ TEST(iestretch, EveryFormatIsStretchedAndOneBitPaddingIsKept) {
                 int32_t sx = x * 5 / 7, sy = y * 3 / 6;
                 EXPECT_EQ(d.GetPixels(x, y), s.GetPixels(sx, sy)) << int(f) << " " << x << "," << y;
             }
-        if (f == ie1g)
+        if (f == ie1g) {
             for (int32_t y = 0; y < 6; ++y)
                 EXPECT_EQ(static_cast<uint8_t*>(d.GetScanLine(y))[0] & 1, 1);
+        }
     }
 }
 
@@ -85,6 +88,24 @@ TEST(iestretch, RowRepackingTable) {
     const uint8_t n4[2] = {0x3C, 0x70};
     EXPECT_EQ(_ConvertXBitsToYBits(n4, out, 4, 8, 3, nullptr, -1, nullptr), 3);
     EXPECT_EQ(std::vector<uint8_t>(out, out + 3), (std::vector<uint8_t>{3, 12, 7}));
+
+    // 24 bits reduced to 8 or 4: each colour becomes the quantizer's index for it.
+    TIEBitmap picture;
+    picture.Allocate(4, 1, ie24RGB);
+    const TRGB row24[4] = {CreateRGB(250, 0, 0), CreateRGB(0, 250, 0), CreateRGB(0, 0, 250), CreateRGB(9, 9, 9)};
+    std::memcpy(picture.GetScanLine(0), row24, sizeof row24);
+    TRGB map[16] = {};
+    const TIEQuantizer quantizer(&picture, map, 16, -1, 0);
+    EXPECT_EQ(_ConvertXBitsToYBits(reinterpret_cast<const uint8_t*>(row24), out, 24, 8, 4, nullptr, -1, &quantizer), 4);
+    uint8_t packed[2] = {};
+    EXPECT_EQ(_ConvertXBitsToYBits(reinterpret_cast<const uint8_t*>(row24), packed, 24, 4, 4, nullptr, -1, &quantizer),
+              2);
+    for (int32_t i = 0; i < 4; ++i) {
+        const int32_t index = quantizer.GetRGBIndex(row24[i]);
+        EXPECT_EQ(out[i], index) << i;
+        EXPECT_EQ((i & 1) ? packed[i / 2] & 0x0F : packed[i / 2] >> 4, index) << i;
+        EXPECT_EQ(map[index], CreateRGB(row24[i].r & 0xF8, row24[i].g & 0xF8, row24[i].b & 0xF8)) << i;
+    }
 
     EXPECT_EQ(_ConvertXBitsToYBits(bytes, out, 8, 16, 9, nullptr, -1, nullptr), 0);
     EXPECT_EQ(_ConvertXBitsToYBits(bytes, out, 16, 8, 9, nullptr, -1, nullptr), 9) << "unlisted source";

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/vcl/Forms.h"
 #include "platform/vcl/Graphics.h"
 #include "tests/imagecore/PictureFiles.h"
 
@@ -246,6 +247,20 @@ TEST(ieutils, SystemQueriesAnswerAsTheNtFamily) {
     EXPECT_EQ(_getfilesize(dir / "f.bin"), 5);
     EXPECT_EQ(_getfilesize(dir / "missing"), -1);
     EXPECT_EQ(_getfilesize(dir.Path.string()), -1);
+}
+
+// The handle of the first windowed control up the owner chain, once its window exists.
+TEST(ieutils, FindHandleWalksTheOwnersToAWindowThatExists) {
+    EXPECT_EQ(IEFindHandle(nullptr), nullptr);
+    TComponent orphan(nullptr);
+    EXPECT_EQ(IEFindHandle(&orphan), nullptr);
+    auto* form = new TForm(Application);
+    auto* owned = new TComponent(form);
+    EXPECT_EQ(IEFindHandle(owned), nullptr) << "the form's window is not made yet";
+    form->HandleNeeded();
+    EXPECT_NE(IEFindHandle(owned), nullptr);
+    EXPECT_EQ(IEFindHandle(owned), form->GetHandle());
+    form->Free();
 }
 
 TEST(ieutils, TileCopyWithFrameworkBitmaps) {

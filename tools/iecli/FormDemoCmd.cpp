@@ -20,25 +20,25 @@ void DrawGlyph(TCanvas* c, int index) {
     c->GetPen()->SetColor(clBlack);
     c->GetPen()->SetWidth(1);
     switch (index) {
-    case 0:  // open: a folder
+    case 0: // open: a folder
         c->GetBrush()->SetColor(TColor(0x40C0F0));
         c->Polygon({{3, 9}, {12, 9}, {15, 12}, {28, 12}, {28, 26}, {3, 26}});
         break;
-    case 1:  // options: a cog
+    case 1: // options: a cog
         c->GetBrush()->SetColor(clGray);
         c->Ellipse(6, 6, 26, 26);
         c->GetBrush()->SetColor(clWhite);
         c->Ellipse(12, 12, 20, 20);
         break;
-    case 2:  // left
+    case 2: // left
         c->GetBrush()->SetColor(TColor(0x30A030));
         c->Polygon({{4, 16}, {16, 5}, {16, 11}, {28, 11}, {28, 21}, {16, 21}, {16, 27}});
         break;
-    case 3:  // right
+    case 3: // right
         c->GetBrush()->SetColor(TColor(0x30A030));
         c->Polygon({{28, 16}, {16, 5}, {16, 11}, {4, 11}, {4, 21}, {16, 21}, {16, 27}});
         break;
-    case 4:  // exit: a red cross
+    case 4: // exit: a red cross
         c->GetPen()->SetColor(clRed);
         c->GetPen()->SetWidth(4);
         c->MoveTo(7, 7);
@@ -46,7 +46,7 @@ void DrawGlyph(TCanvas* c, int index) {
         c->MoveTo(25, 7);
         c->LineTo(7, 25);
         break;
-    case 5:  // help: a blue disc with a question mark
+    case 5: // help: a blue disc with a question mark
         c->GetBrush()->SetColor(TColor(0xC06020));
         c->Ellipse(4, 4, 28, 28);
         c->GetFont()->SetColor(clWhite);
@@ -55,17 +55,17 @@ void DrawGlyph(TCanvas* c, int index) {
         c->GetBrush()->SetStyle(bsClear);
         c->TextOut(11, 5, "?");
         break;
-    case 6:  // start: a green play triangle
+    case 6: // start: a green play triangle
         c->GetBrush()->SetColor(TColor(0x30A030));
         c->Polygon({{9, 5}, {26, 16}, {9, 27}});
         break;
-    case 7:  // full screen: a frame with corners
+    case 7: // full screen: a frame with corners
         c->GetBrush()->SetColor(clWhite);
         c->Rectangle(4, 7, 28, 25);
         c->GetBrush()->SetColor(clNavy);
         c->FillRect(Rect(7, 10, 25, 22));
         break;
-    case 8:  // project manager: a list
+    case 8: // project manager: a list
         c->GetBrush()->SetColor(clWhite);
         c->Rectangle(6, 4, 26, 28);
         for (int y = 9; y < 26; y += 5) {
@@ -73,13 +73,13 @@ void DrawGlyph(TCanvas* c, int index) {
             c->LineTo(23, y);
         }
         break;
-    default:  // description: a page with a text line
+    default: // description: a page with a text line
         c->GetBrush()->SetColor(TColor(0xE0FFFF));
-        c->Rectangle(7, 4, 25, 28);
+        c->Rectangle(5, 4, 27, 28);
         c->GetFont()->SetColor(clNavy);
-        c->GetFont()->SetHeight(-11);
+        c->GetFont()->SetHeight(-10);
         c->GetBrush()->SetStyle(bsClear);
-        c->TextOut(10, 9, "Abc");
+        c->TextOut(7, 9, "Abc");
         break;
     }
 }
@@ -98,23 +98,26 @@ void FillImages(TImageList* list, int count) {
 
 // A stage stand-in: a framed picture on a gradient.
 class TDemoStage : public TCustomControl {
-public:
+  public:
     using TCustomControl::TCustomControl;
 
-protected:
+  protected:
     void Paint() override {
         TCanvas* c = GetCanvas();
         const int32_t w = GetClientWidth(), h = GetClientHeight();
         for (int32_t y = 0; y < h; y += 4) {
             const int32_t v = 40 + 120 * y / std::max(h, 1);
-            c->GetBrush()->SetColor(RGB(static_cast<uint8_t>(v / 2), static_cast<uint8_t>(v / 2), static_cast<uint8_t>(v)));
+            c->GetBrush()->SetColor(
+                RGB(static_cast<uint8_t>(v / 2), static_cast<uint8_t>(v / 2), static_cast<uint8_t>(v)));
             c->FillRect(Rect(0, y, w, y + 4));
         }
         const TRect pic = Rect(w / 2 - 150, h / 2 - 100, w / 2 + 150, h / 2 + 100);
         c->GetBrush()->SetColor(clWhite);
         c->FillRect(pic);
         c->GetBrush()->SetColor(TColor(0x3C8C3C));
-        c->Polygon({{pic.Left + 10, pic.Bottom - 10}, {pic.Left + 110, pic.Top + 60}, {pic.Left + 190, pic.Bottom - 10}});
+        c->Polygon({{pic.Left + 10, pic.Bottom - 10},
+                    {pic.Left + 110, pic.Top + 60},
+                    {pic.Left + 190, pic.Bottom - 10}});
         c->GetBrush()->SetColor(TColor(0x30C0F0));
         c->Ellipse(pic.Right - 90, pic.Top + 20, pic.Right - 40, pic.Top + 70);
         c->GetBrush()->SetStyle(bsClear);
@@ -133,11 +136,16 @@ struct ButtonSpec {
 };
 
 constexpr ButtonSpec kButtons[] = {
-    {"Open", 0, true, true, false},         {"Options", 1, true, false, false},
-    {"Project Manager", 8, true, false, false}, {"Description Manager", 9, true, true, false},
-    {"Left", 2, false, false, false},        {"Start", 6, false, false, false},
-    {"Right", 3, false, true, false},        {"Full Screen", 7, true, true, false},
-    {"Help", 5, true, true, true},           {"Exit", 4, true, false, false},
+    {"Open", 0, true, true, false},
+    {"Options", 1, true, false, false},
+    {"Project Manager", 8, true, false, false},
+    {"Description Manager", 9, true, true, false},
+    {"Left", 2, false, false, false},
+    {"Start", 6, false, false, false},
+    {"Right", 3, false, true, false},
+    {"Full Screen", 7, true, true, false},
+    {"Help", 5, true, true, true},
+    {"Exit", 4, true, false, false},
 };
 
 TForm* BuildForm() {
@@ -198,7 +206,8 @@ void Settle() {
     clock.SetInterval(20);
     int ticks = 0;
     clock.OnTimer = [&](TObject*) { ++ticks; };
-    while (ticks < 15) Application->HandleMessage();
+    while (ticks < 15)
+        Application->HandleMessage();
 }
 
 int Run(const iecli::Args& args) {
@@ -220,11 +229,12 @@ int Run(const iecli::Args& args) {
     return 0;
 }
 
-const iecli::Register reg{{"form-demo", "--screenshot OUT.png",
-                           "show a window with a tool bar, a panel and a custom-painted area; save a screenshot",
-                           [](const iecli::Args& a) {
-                               const int rc = Run(a);
-                               return rc == 2 ? iecli::Usage({"form-demo", "--screenshot OUT.png", "", nullptr}) : rc;
-                           }}};
+const iecli::Register reg{
+    {"form-demo", "--screenshot OUT.png",
+     "show a window with a tool bar, a panel and a custom-painted area; save a screenshot",
+     [](const iecli::Args& a) {
+         const int rc = Run(a);
+         return rc == 2 ? iecli::Usage({"form-demo", "--screenshot OUT.png", "", nullptr}) : rc;
+     }}};
 
-}  // namespace
+} // namespace

@@ -53,6 +53,8 @@ void DrawRops(TCanvas* c, TBitmap& pic) {
     HDC dc = c->GetHandle();
     for (int32_t i = 0; i < 8; ++i) {
         int32_t x = 8 + i * 100, y = 8;
+        // Each caption leaves the brush clear: the destination is filled with a solid brush again.
+        c->GetBrush()->SetStyle(bsSolid);
         c->GetBrush()->SetColor(TColor(RGB(255, 220, 120)));
         c->FillRect(Rect(x, y, x + 96, y + 64));
         HGDIOBJ old = SelectObject(dc, hatch);
@@ -131,6 +133,8 @@ void DrawShapes(TCanvas* c) {
     c->Arc(760, 250, 820, 310, 820, 280, 760, 280);
     const std::pair<TPenStyle, int32_t> styles[] = {{psSolid, 1},   {psDash, 1},       {psDot, 1},
                                                     {psDashDot, 1}, {psDashDotDot, 1}, {psSolid, 5}};
+    // The canvas draws the gaps of styled pens in its brush colour unless the brush is clear.
+    brush->SetStyle(bsClear);
     int32_t y = 330;
     for (auto [style, width] : styles) {
         pen->SetStyle(style);
@@ -145,6 +149,7 @@ void DrawShapes(TCanvas* c) {
     pen->SetColor(clPurple);
     const TPoint zig[] = {{540, 330}, {570, 380}, {600, 330}, {630, 380}, {660, 330}};
     c->Polyline(zig, 5);
+    brush->SetStyle(bsSolid);
     brush->SetColor(clTeal);
     pen->SetWidth(1);
     const TPoint tri[] = {{680, 385}, {740, 325}, {800, 385}};

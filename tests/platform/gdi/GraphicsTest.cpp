@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/Graphics.h"
+#include "tests/platform/rtl/TempDir.h"
 
 namespace {
 
@@ -31,9 +35,19 @@ class BytesStream : public TStream {
     }
 };
 
+// A path in this process's own temporary folder: other checkouts run the same tests at the same time.
 std::string TempPath(const std::string& name) {
-    const char* dir = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp";
-    return std::string(dir) + "/" + name;
+    static TempDir dir;
+    return dir / name;
+}
+
+// A 13 x 7 picture of format pf with a different colour at every pixel (as near as pf allows).
+void PaintSample(TBitmap& a, TPixelFormat pf) {
+    a.SetPixelFormat(pf);
+    a.SetSize(13, 7);
+    for (int32_t y = 0; y < 7; ++y)
+        for (int32_t x = 0; x < 13; ++x)
+            a.GetCanvas()->SetPixels(x, y, TColor(RGB(x * 19, y * 36, (x ^ y) * 16)));
 }
 
 } // namespace
@@ -161,11 +175,7 @@ TEST(TBitmap, AssignCopiesAndRaisesForGraphicsItCannotConvert) {
 TEST(TBitmap, BmpStreamsRoundTripEveryPixelFormat) {
     for (TPixelFormat pf : {pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit}) {
         TBitmap a;
-        a.SetPixelFormat(pf);
-        a.SetSize(13, 7);
-        for (int32_t y = 0; y < 7; ++y)
-            for (int32_t x = 0; x < 13; ++x)
-                a.GetCanvas()->SetPixels(x, y, TColor(RGB(x * 19, y * 36, (x ^ y) * 16)));
+        PaintSample(a, pf);
         BytesStream s;
         a.SaveToStream(&s);
         s.pos = 0;
@@ -179,6 +189,48 @@ TEST(TBitmap, BmpStreamsRoundTripEveryPixelFormat) {
                 ASSERT_EQ(b.GetCanvas()->GetPixels(x, y), a.GetCanvas()->GetPixels(x, y))
                     << pf << " " << x << "," << y;
     }
+}
+
+TEST(TBitmap, BmpFilesShowTheSamePixelsInImageMagick) {
+    for (TPixelFormat pf : {pf1bit, pf4bit, pf8bit, pf15bit, pf24bit}) {
+        TBitmap a;
+        PaintSample(a, pf);
+        const std::string bmp = TempPath("magick.bmp"), ppm = TempPath("magick.ppm");
+        a.SaveToFile(bmp);
+        const std::string cmd = "convert " + bmp + " -depth 8 " + ppm;
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+        FILE* f = std::fopen(ppm.c_str(), "rb");
+        ASSERT_NE(f, nullptr);
+        int w = 0, h = 0, maxv = 0;
+        ASSERT_EQ(std::fscanf(f, "P6 %d %d %d", &w, &h, &maxv), 3);
+        std::fgetc(f);
+        ASSERT_EQ(w, 13);
+        ASSERT_EQ(h, 7);
+        for (int32_t y = 0; y < 7; ++y)
+            for (int32_t x = 0; x < 13; ++x) {
+                uint8_t rgb[3];
+                ASSERT_EQ(std::fread(rgb, 1, 3, f), 3u);
+                ASSERT_EQ(TColor(RGB(rgb[0], rgb[1], rgb[2])), a.GetCanvas()->GetPixels(x, y))
+                    << pf << " " << x << "," << y;
+            }
+        std::fclose(f);
+    }
+}
+
+TEST(TGraphic, SaveToFileRaisesTheFileMessageAndKeepsAReadOnlyFile) {
+    TempDir dir;
+    TBitmap b(3, 2);
+    const std::string missing = dir / "no/folder/b.bmp";
+    try {
+        b.SaveToFile(missing);
+        FAIL() << "saved into a missing folder";
+    } catch (const EFCreateError& e) {
+        EXPECT_EQ(e.Message, "Cannot create file " + missing);
+    }
+    const std::string ro = dir.Write("ro.bmp", "old");
+    chmod(ro.c_str(), 0444);
+    EXPECT_THROW(b.SaveToFile(ro), EFCreateError);
+    EXPECT_EQ(dir.Read("ro.bmp"), "old");
 }
 
 TEST(TBitmap, BadBmpDataRaisesEInvalidGraphic) {
@@ -277,6 +329,10 @@ TEST(TCanvas, CopyRectUsesCopyModeAndStretches) {
     b.GetCanvas()->SetCopyMode(cmDstInvert);
     b.GetCanvas()->CopyRect(Rect(0, 0, 1, 1), a.GetCanvas(), Rect(0, 0, 1, 1));
     EXPECT_EQ(b.GetCanvas()->GetPixels(0, 0), TColor(RGB(0, 255, 255)));
+    // A source canvas without a surface raises, and its lock is released again.
+    TCanvas bare;
+    EXPECT_THROW(b.GetCanvas()->CopyRect(Rect(0, 0, 1, 1), &bare, Rect(0, 0, 1, 1)), EInvalidOperation);
+    EXPECT_EQ(bare.GetLockCount(), 0);
 }
 
 TEST(TPicture, LoadFromFileChoosesTheClassByExtension) {

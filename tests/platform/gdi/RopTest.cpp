@@ -132,3 +132,45 @@ TEST(Conversions, MonochromeAndColourFollowTheTextAndBackgroundColours) {
     EXPECT_EQ(wide.Raw(0, 0), 0x3C3228u);
     EXPECT_EQ(wide.Raw(1, 0), 0x1E140Au);
 }
+
+TEST(Conversions, CopiesIntoTrueColourKeepTheColoursOfEveryFormat) {
+    // Each source format holds a few colours it can represent exactly; a copy into 24 and 32 bits
+    // shows them unchanged (the fourth byte of a 32-bit pixel 0), except monochrome, whose 0 takes the
+    // destination's text colour and 1 its background colour.
+    const COLORREF colours[] = {RGB(0, 0, 0), RGB(255, 255, 255), RGB(255, 0, 0), RGB(0, 128, 128)};
+    for (int32_t srcBpp : {1, 4, 8, 16, 24, 32}) {
+        TestDib src(
+            4, 1, srcBpp,
+            srcBpp == 8
+                ? std::vector<RGBQUAD>{{0, 0, 0, 0}, {255, 255, 255, 0}, {0, 0, 255, 0}, {128, 128, 0, 0}}
+                : std::vector<RGBQUAD>{});
+        for (int32_t x = 0; x < 4; ++x)
+            SetPixel(src.dc, x, 0, colours[x]);
+        for (int32_t dstBpp : {24, 32}) {
+            TestDib dst(4, 1, dstBpp);
+            for (int32_t x = 0; x < 4; ++x)
+                dst.SetRaw(x, 0, dstBpp == 32 ? 0xFF000000u : 0u);
+            SetTextColor(dst.dc, RGB(1, 2, 3));
+            SetBkColor(dst.dc, RGB(9, 8, 7));
+            ASSERT_TRUE(BitBlt(dst.dc, 0, 0, 4, 1, src.dc, 0, 0, SRCCOPY));
+            for (int32_t x = 0; x < 4; ++x) {
+                COLORREF want = GetPixel(src.dc, x, 0);
+                if (srcBpp == 1) want = src.Raw(x, 0) ? RGB(9, 8, 7) : RGB(1, 2, 3);
+                if (srcBpp == 16) want &= 0xF8F8F8; // five bits a channel, widened by repeating the top bits
+                COLORREF got = GetPixel(dst.dc, x, 0);
+                EXPECT_EQ(srcBpp == 16 ? got & 0xF8F8F8 : got, want)
+                    << srcBpp << " -> " << dstBpp << " at " << x;
+                EXPECT_EQ(dst.Raw(x, 0) >> 24, 0u) << srcBpp << " -> " << dstBpp;
+            }
+        }
+    }
+    // True colour to monochrome: exactly the source context's background colour becomes 1.
+    for (int32_t srcBpp : {24, 32}) {
+        TestDib src(4, 1, srcBpp), mono(4, 1, 1);
+        for (int32_t x = 0; x < 4; ++x)
+            SetPixel(src.dc, x, 0, colours[x]);
+        SetBkColor(src.dc, RGB(255, 0, 0));
+        BitBlt(mono.dc, 0, 0, 4, 1, src.dc, 0, 0, SRCCOPY);
+        EXPECT_EQ(RowText(mono, 0), "0 0 1 0") << srcBpp;
+    }
+}

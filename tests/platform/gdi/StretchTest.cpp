@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/platform/gdi/GdiFixture.h"
+#include "tests/platform/rtl/TempDir.h"
 
 namespace {
 
@@ -165,9 +166,8 @@ TEST(BitBlt, ViewportOriginMovesTheDestinationButNotTheClip) {
 TEST(StretchBlt, MatchesImageMagickSampleWithTheSmallOffset) {
     // ImageMagick's point sampling with offset 0.001 picks source pixel floor(k * sw / dw + tiny),
     // the same column and row as our rule, for enlarging, reducing and exact halving.
-    const char* dir = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp";
-    std::string in = std::string(dir) + "/gdi_stretch_in.ppm",
-                out = std::string(dir) + "/gdi_stretch_out.ppm";
+    TempDir dir;
+    std::string in = dir / "stretch_in.ppm", out = dir / "stretch_out.ppm";
     const int32_t sw = 26, sh = 14;
     TestDib src(sw, sh, 24);
     for (int32_t y = 0; y < sh; ++y)

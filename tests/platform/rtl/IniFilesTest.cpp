@@ -59,6 +59,18 @@ TEST(TIniFile, AFileWithoutWriteBitsRaisesOnWriteEvenForRoot) {
     EXPECT_EQ(ini.ReadInteger("A", "x", 0), 1);
 }
 
+TEST(TIniFile, AFolderWithoutWriteBitsRaisesOnWriteEvenForRoot) {
+    TempDir dir;
+    ASSERT_TRUE(CreateDir(dir / "ro"));
+    chmod((dir / "ro").c_str(), 0555);
+    TIniFile ini(dir / "ro/s.ini");
+    EXPECT_THROW(ini.WriteString("A", "x", "1"), EIniFileException);
+    EXPECT_FALSE(FileExists(dir / "ro/s.ini"));
+    chmod((dir / "ro").c_str(), 0755);
+    ini.WriteString("A", "x", "1");
+    EXPECT_EQ(ini.ReadString("A", "x", ""), "1");
+}
+
 TEST(TIniFile, AWriteIntoAMissingFolderRaises) {
     TempDir dir;
     TIniFile ini(dir / "missing/s.ini");

@@ -91,7 +91,9 @@ TEST(RandomRange, StaysWithinLowAndBelowHigh) {
 }
 
 TEST(Iecli, RandomPrintsWhatTheFiveLineModelGives) {
-    const std::string cmd = std::string(std::getenv("BIN_DIR")) + "/iecli random 0 100 3";
+    const char* bin = std::getenv("BIN_DIR");
+    ASSERT_NE(bin, nullptr) << "BIN_DIR names the folder of iecli (CTest sets it)";
+    const std::string cmd = std::string(bin) + "/iecli random 0 100 3";
     FILE* p = popen(cmd.c_str(), "r");
     ASSERT_NE(p, nullptr);
     std::vector<uint32_t> printed;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
 
 #include "platform/rtl/Classes.h"
@@ -87,4 +89,23 @@ TEST(TMemoryStream, RoundTripsThroughAFile) {
     EXPECT_EQ(back.GetSize(), 4);
     EXPECT_EQ(back.GetPosition(), 0);
     EXPECT_THROW(back.LoadFromFile(dir / "nope.bin"), EFOpenError);
+}
+
+TEST(SaveToFile, AFileWithoutWriteBitsIsRefusedAndKeptEvenForRoot) {
+    // Root could write it anyway: the mode bits decide, so that every user sees the same.
+    TempDir dir;
+    const std::string path = dir.Write("ro.bin", "old");
+    chmod(path.c_str(), 0444);
+    TMemoryStream m;
+    m.WriteBuffer("new", 3);
+    TStringList list;
+    list.Add("new");
+    EXPECT_EQ(MessageOf<EFCreateError>([&] { m.SaveToFile(path); }), "Cannot create file " + path);
+    EXPECT_EQ(MessageOf<EFCreateError>([&] { list.SaveToFile(path); }), "Cannot create file " + path);
+    EXPECT_EQ(dir.Read("ro.bin"), "old");
+    chmod(path.c_str(), 0644);
+    m.SaveToFile(path);
+    EXPECT_EQ(dir.Read("ro.bin"), "new");
+    EXPECT_EQ(MessageOf<EFCreateError>([&] { m.SaveToFile(dir / "no/folder/m.bin"); }),
+              "Cannot create file " + dir / "no/folder/m.bin");
 }

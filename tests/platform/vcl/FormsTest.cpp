@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/qt/TestHooks.h"
+#include "platform/rtl/Windows.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
@@ -14,7 +15,7 @@ using vcltest::PumpUntil;
 namespace {
 
 class TStage : public TCustomControl {
-public:
+  public:
     using TCustomControl::TCustomControl;
 };
 
@@ -55,7 +56,7 @@ struct MainShape {
     ~MainShape() { form->Free(); }
 };
 
-}  // namespace
+} // namespace
 
 TEST(TForm, ToolBarPanelAndClientControlLayOutAsTheFrameworkDoes) {
     MainShape m;
@@ -95,7 +96,8 @@ TEST(TWinControl, AlignOrderIsTopBottomLeftRightThenClient) {
         p->SetAlign(c.align);
         made.push_back(p);
     }
-    for (size_t i = 0; i < made.size(); ++i) EXPECT_EQ(made[i]->GetBoundsRect(), cases[i].expected) << i;
+    for (size_t i = 0; i < made.size(); ++i)
+        EXPECT_EQ(made[i]->GetBoundsRect(), cases[i].expected) << i;
     form->Free();
 }
 
@@ -110,7 +112,8 @@ TEST(TForm, KeysArriveAsVirtualKeyCodesWhileANoFocusToolButtonIsClicked) {
     TestHooks::Click(m.bar, 10, 10);
     EXPECT_EQ(clicks, 1);
     EXPECT_TRUE(m.form->Focused());
-    for (uint16_t k : {VK_ESCAPE, VK_LEFT, VK_RIGHT, VK_DOWN, VK_F1}) TestHooks::PressKey(k);
+    for (uint16_t k : {VK_ESCAPE, VK_LEFT, VK_RIGHT, VK_DOWN, VK_F1})
+        TestHooks::PressKey(k);
     EXPECT_EQ(keys, (std::vector<uint16_t>{27, 37, 39, 40, 112}));
 }
 
@@ -146,30 +149,46 @@ TEST(TTimer, SettingTheSameIntervalOrEnabledAgainKeepsThePeriod) {
         poker.SetInterval(15);
         poker.OnTimer = [&](TObject*) {
             ++pokes;
-            if (viaEnabled) timer.SetEnabled(true);
-            else timer.SetInterval(60);
+            if (viaEnabled)
+                timer.SetEnabled(true);
+            else
+                timer.SetInterval(60);
         };
         EXPECT_TRUE(PumpUntil([&] { return fired > 0; }, 2000)) << viaEnabled;
         EXPECT_GT(pokes, 0);
     }
 }
 
+// The shape of a synchronous transition started from the show timer: the timer handler pumps
+// ProcessMessages until its work is done, and a modal dialog opened from inside that loop (here by a
+// second timer) runs its own loop, nests another modal, and returns its ModalResult to the pumping loop.
 TEST(TForm, ModalFormInsideProcessMessagesInsideATimerHandlerReturnsItsModalResult) {
     TForm* dialog = new TForm(Application);
     TForm* inner = new TForm(Application);
-    TTimer outer(nullptr), closer(nullptr);
+    TTimer outer(nullptr), opener(nullptr), closer(nullptr);
+    for (TTimer* t : {&outer, &opener, &closer})
+        t->SetInterval(5);
+    opener.SetEnabled(false);
     closer.SetEnabled(false);
-    closer.SetInterval(5);
     TModalResult got = mrNone, innerGot = mrNone;
-    int rounds = 0;
-    outer.SetInterval(5);
+    bool pumpingSawResult = false, outerDone = false;
     outer.OnTimer = [&](TObject*) {
         outer.SetEnabled(false);
-        for (int i = 0; i < 20; ++i) Application->ProcessMessages();
+        opener.SetEnabled(true);
+        // Guard against a hang only; the loop ends as soon as the dialog has answered.
+        const DWORD start = GetTickCount();
+        while (got == mrNone && GetTickCount() - start < 10000)
+            Application->ProcessMessages();
+        pumpingSawResult = got != mrNone;
+        outerDone = true;
+    };
+    opener.OnTimer = [&](TObject*) {
+        opener.SetEnabled(false);
         closer.SetEnabled(true);
         got = dialog->ShowModal();
     };
     // The closer first opens a nested modal inside the dialog, then ends the dialog.
+    int rounds = 0;
     closer.OnTimer = [&](TObject*) {
         ++rounds;
         if (rounds == 1) {
@@ -182,10 +201,12 @@ TEST(TForm, ModalFormInsideProcessMessagesInsideATimerHandlerReturnsItsModalResu
         closer.SetEnabled(false);
         dialog->SetModalResult(mrOk);
     };
-    EXPECT_TRUE(PumpUntil([&] { return got != mrNone; }));
+    EXPECT_TRUE(PumpUntil([&] { return outerDone; }, 2000));
+    EXPECT_TRUE(pumpingSawResult);
     EXPECT_EQ(got, mrOk);
     EXPECT_EQ(innerGot, mrYes);
     EXPECT_FALSE(dialog->GetVisible());
+    EXPECT_FALSE(inner->GetVisible());
     EXPECT_FALSE(dialog->GetFormState().contains(fsModal));
     dialog->Free();
     inner->Free();
@@ -267,7 +288,7 @@ TEST(TForm, BorderlessMaximisedIsFullScreenAndTheLayoutFollows) {
 namespace {
 // A focused control that wants the arrow keys for itself.
 class TArrowTaker : public TCustomControl {
-public:
+  public:
     using TCustomControl::TCustomControl;
     bool wantArrows = false;
     void WndProc(TMessage& m) override {
@@ -278,7 +299,7 @@ public:
         TCustomControl::WndProc(m);
     }
 };
-}  // namespace
+} // namespace
 
 TEST(TForm, KeyPreviewSeesKeysFirstAndArrowsMoveFocusUnlessTheControlWantsThem) {
     TForm* form = new TForm(Application);

@@ -1,0 +1,17 @@
+// The Targa codec: colour-mapped, true-colour and grey pictures, raw or run-length coded, with the 2.0
+// extension area; 32-bit alpha goes to a mask.
+#pragma once
+
+class TStream;
+class TIEBitmap;
+class TIOParamsVals;
+class TIEMask;
+struct TProgressRec;
+
+// Restores the stream's position.
+bool TryTGA(TStream* Stream);
+// With Preview only the parameters; IgnoreAlpha leaves Alpha alone (else it is created when null).
+void ReadTGAStream(TStream* Stream, TIEBitmap* Bitmap, TIOParamsVals& IOParams, TProgressRec& Progress,
+                   bool Preview, TIEMask*& Alpha, bool IgnoreAlpha);
+void WriteTGAStream(TStream* Stream, TIEBitmap* Bitmap, TIOParamsVals& IOParams, TProgressRec& Progress,
+                    TIEMask* Alpha);

@@ -1,0 +1,77 @@
+// What libjpeg leaves to its host, shared by the JPEG codec and the lossless transformation: an error
+// manager that turns libjpeg's fatal errors into the abort flag, and source and destination managers over
+// framework streams through 64 KB buffers. libjpeg leaves a failing call by longjmp back to the guard that
+// made the call; no C++ exception ever crosses its frames.
+#pragma once
+
+#include <csetjmp>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <exception>
+#include <vector>
+
+#include <jpeglib.h>
+
+class TStream;
+
+// One per call, installed on the libjpeg object before it is created. Warnings are counted; a fatal
+// error sets *Aborting (when given) and jumps back to the innermost running guard.
+struct TIEJpegErrorMgr : jpeg_error_mgr {
+    TIEJpegErrorMgr();
+    explicit TIEJpegErrorMgr(bool* AbortFlag) : TIEJpegErrorMgr() { Aborting = AbortFlag; }
+
+    std::jmp_buf Jump;
+    int32_t Warnings = 0;
+    bool* Aborting = nullptr;
+    // An exception raised by the stream inside a libjpeg callback, kept until the caller is back on its
+    // own side (RethrowStreamError).
+    std::exception_ptr StreamError;
+
+    void RethrowStreamError();
+};
+
+// A libjpeg compressor or decompressor with its error manager, destroyed however the call ends.
+template <typename Info> struct TIEJpegObject {
+    explicit TIEJpegObject(bool* Aborting) : Err(Aborting) { cinfo.err = &Err; }
+    ~TIEJpegObject() { jpeg_destroy(reinterpret_cast<j_common_ptr>(&cinfo)); }
+    TIEJpegObject(const TIEJpegObject&) = delete;
+    TIEJpegObject& operator=(const TIEJpegObject&) = delete;
+
+    TIEJpegErrorMgr Err;
+    Info cinfo{};
+};
+
+// Runs Call, which calls libjpeg; answers false when libjpeg ended it with a fatal error. Call must hold no
+// object with a destructor while it is inside libjpeg: the error leaves by longjmp.
+template <typename F> bool IEJpegGuard(TIEJpegErrorMgr& Err, F&& Call) {
+    if (setjmp(Err.Jump)) return false;
+    Call();
+    return true;
+}
+
+// Reads the stream from its current position. The stream's position afterwards lies up to 64 KB past
+// the last byte libjpeg used.
+struct TIEJpegSource : jpeg_source_mgr {
+    TIEJpegSource(j_decompress_ptr cinfo, TStream* AStream);
+
+    TStream* Stream;
+    std::vector<JOCTET> Buffer;
+    bool StartOfFile = true;
+};
+
+struct TIEJpegDestination : jpeg_destination_mgr {
+    TIEJpegDestination(j_compress_ptr cinfo, TStream* AStream);
+
+    TStream* Stream;
+    std::vector<JOCTET> Buffer;
+};
+
+// Refuses (as a fatal error) a progressive stream with more scans than any encoder writes: each scan
+// walks the whole picture again, so a small hostile file could keep the decoder busy for hours.
+struct TIEJpegScanLimit : jpeg_progress_mgr {
+    explicit TIEJpegScanLimit(j_decompress_ptr cinfo);
+    static constexpr int32_t MaxScans = 1000;
+};
+
+constexpr size_t IEJpegBufferSize = 65536;
