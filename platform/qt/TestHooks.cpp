@@ -36,6 +36,11 @@ std::vector<platform::qt::FileDialogRequest> gFileDialogs;
 
 std::vector<std::string> gShellOpens;
 
+std::deque<platform::qt::ColorDialogResult> gColorScripts;
+std::vector<platform::qt::ColorDialogRequest> gColorDialogs;
+std::deque<platform::qt::FontDialogResult> gFontScripts;
+std::vector<platform::qt::FontChoice> gFontDialogs;
+
 struct KeyPair {
     uint16_t vk;
     int qt;
@@ -107,6 +112,26 @@ void ClearFileDialogs() {
     std::lock_guard lock(gMutex);
     gFileDialogs.clear();
     gFileScripts.clear();
+}
+
+void ScriptColorDialog(bool Accept, uint32_t Rgb) {
+    std::lock_guard lock(gMutex);
+    gColorScripts.push_back({Accept, Rgb});
+}
+
+std::vector<platform::qt::ColorDialogRequest> ColorDialogs() {
+    std::lock_guard lock(gMutex);
+    return gColorDialogs;
+}
+
+void ScriptFontDialog(bool Accept, const platform::qt::FontChoice& Font) {
+    std::lock_guard lock(gMutex);
+    gFontScripts.push_back({Accept, Font});
+}
+
+std::vector<platform::qt::FontChoice> FontDialogs() {
+    std::lock_guard lock(gMutex);
+    return gFontDialogs;
 }
 
 void RecordShellOpen(bool On) {
@@ -243,6 +268,34 @@ bool TakeScriptedFileDialog(const FileDialogRequest& r, FileDialogResult& result
     result.Files = s.files;
     result.FilterIndex = s.filterIndex;
     return true;
+}
+
+namespace {
+// A scripted answer for a dialog of any kind: the next one queued, else cancelled when nobody could
+// answer (headless), else none (the real dialog shows).
+template <typename Result>
+bool TakeScripted(std::deque<Result>& scripts, Result& result) {
+    if (!scripts.empty()) {
+        result = scripts.front();
+        scripts.pop_front();
+        return true;
+    }
+    if (!IsHeadless()) return false;
+    result = {};
+    return true;
+}
+}  // namespace
+
+bool TakeScriptedColorDialog(const ColorDialogRequest& r, ColorDialogResult& result) {
+    std::lock_guard lock(TestHooks::gMutex);
+    TestHooks::gColorDialogs.push_back(r);
+    return TakeScripted(TestHooks::gColorScripts, result);
+}
+
+bool TakeScriptedFontDialog(const FontChoice& r, FontDialogResult& result) {
+    std::lock_guard lock(TestHooks::gMutex);
+    TestHooks::gFontDialogs.push_back(r);
+    return TakeScripted(TestHooks::gFontScripts, result);
 }
 
 }  // namespace platform::qt::detail
