@@ -63,10 +63,9 @@ void TDarurIdIO::SetAttachedBitmap(TBitmap* Value) {
     }
 }
 
-void TDarurIdIO::SetAttachedDarurId(TIEViewLink* Value) {
+void TDarurIdIO::SetAttachedDarurId(TIEView* Value) {
     DetachView();
-    if (fAttachedView && fAttachedView != Value)
-        fAttachedView->GetViewComponent()->RemoveFreeNotification(this);
+    if (fAttachedView && fAttachedView != Value) fAttachedView->RemoveFreeNotification(this);
     fAttachedView = Value;
     if (!Value) {
         fBitmap = nullptr;
@@ -75,9 +74,9 @@ void TDarurIdIO::SetAttachedDarurId(TIEViewLink* Value) {
         return;
     }
     SetBitmap(Value->GetFBitmap());
-    Value->GetViewComponent()->FreeNotification(this);
+    Value->FreeNotification(this);
     fViewRegistration = Value->RegisterBitmapChangeEvent(
-        [this](TObject* Sender, bool Destroying) { OnBitmapChange(Sender, Destroying); }, this);
+        [this](TObject* Sender, bool Destroying) { OnBitmapChange(Sender, Destroying); });
     fAlphaMask = Value->GetHasAlphaChannel() ? Value->GetAlphaChannel() : nullptr;
 }
 
@@ -98,7 +97,7 @@ void TDarurIdIO::OnBitmapChange(TObject*, bool Destroying) {
 
 void TDarurIdIO::Notification(TComponent* AComponent, TOperation Operation) {
     TComponent::Notification(AComponent, Operation);
-    if (Operation == opRemove && fAttachedView && fAttachedView->GetViewComponent() == AComponent) {
+    if (Operation == opRemove && fAttachedView && fAttachedView == AComponent) {
         DetachView();
         fAttachedView = nullptr;
         fAlphaMask = nullptr;

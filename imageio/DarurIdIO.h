@@ -15,12 +15,13 @@
 #include "imagecore/iedefs.h"
 #include "imageio/IOParamsVals.h"
 #include "imageio/ieformats.h"
-#include "imageio/ieviewlink.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Types.h"
 #include "platform/vcl/Component.h"
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Graphics.h"
+// The base view is header-only, so holding one here links nothing of the display layer.
+#include "imageview/ieview.h"
 
 class TIEBitmap;
 class TIEMask;
@@ -195,8 +196,8 @@ class TDarurIdIO : public TComponent {
     void SetBitmap(TBitmap* Value);
     TBitmap* GetAttachedBitmap() const { return fBitmap; }
     void SetAttachedBitmap(TBitmap* Value);
-    TIEViewLink* GetAttachedDarurId() const { return fAttachedView; }
-    void SetAttachedDarurId(TIEViewLink* Value);
+    TIEView* GetAttachedDarurId() const { return fAttachedView; }
+    void SetAttachedDarurId(TIEView* Value);
 
     // --- properties -----------------------------------------------------------------------------------
     TIOParamsVals& GetIOParams() { return *fIOParams; }
@@ -271,8 +272,8 @@ class TDarurIdIO : public TComponent {
     TBitmap* fBitmap = nullptr;
     TIEBitmap* fIEBitmap = nullptr;
     bool fIEBitmapCreated = true;
-    TIEViewLink* fAttachedView = nullptr;
-    intptr_t fViewRegistration = -1;
+    TIEView* fAttachedView = nullptr;
+    int32_t fViewRegistration = -1;
     TColor fBackground = 0;
     TMsgLanguage fMsgLanguage = msSystem;
     TIOPreviewsParams fPreviewsParams;

@@ -107,22 +107,17 @@ class FailingSaves {
 };
 
 // A view double that records what the component asks of it.
-class FakeView : public TComponent, public TIEViewLink {
+class FakeView : public TIEView {
   public:
-    explicit FakeView(TComponent* owner = nullptr) : TComponent(owner) { bitmap.SetSize(4, 3); }
-    ~FakeView() override {
-        for (auto& [handle, callback] : callbacks)
-            callback(this, true);
+    explicit FakeView(TComponent* owner = nullptr) : TIEView(owner) {
+        bitmap.SetSize(4, 3);
+        FBackground = 0x123456;
+        FDpiX = FDpiY = 72;
     }
-    TComponent* GetViewComponent() override { return this; }
-    TColor GetBackground() const override { return background; }
-    int32_t GetDpiX() const override { return dpiX; }
-    int32_t GetDpiY() const override { return dpiY; }
     void Update() override { log += "Update;"; }
     void ImageChange() override { log += "ImageChange;"; }
     void SetDPI(int32_t x, int32_t y) override {
-        if (x) dpiX = x;
-        if (y) dpiY = y;
+        TIEView::SetDPI(x, y);
         log += "SetDPI;";
     }
     TBitmap* GetFBitmap() override { return &bitmap; }
@@ -133,21 +128,10 @@ class FakeView : public TComponent, public TIEViewLink {
         alpha->Assign(m);
     }
     void RemoveAlphaChannel() override { alpha.reset(); }
-    intptr_t RegisterBitmapChangeEvent(TIEBitmapChangeEvent c, TObject*) override {
-        callbacks.emplace_back(++lastHandle, std::move(c));
-        return lastHandle;
-    }
-    void RemoveBitmapChangeEvent(intptr_t h) override {
-        std::erase_if(callbacks, [h](const auto& e) { return e.first == h; });
-    }
 
     TBitmap bitmap;
-    TColor background = 0x123456;
-    int32_t dpiX = 72, dpiY = 72;
     std::unique_ptr<TIEMask> alpha;
     std::string log;
-    std::vector<std::pair<intptr_t, TIEBitmapChangeEvent>> callbacks;
-    intptr_t lastHandle = 0;
 };
 
 } // namespace iotest

@@ -222,7 +222,7 @@ TEST(TDarurIdIO, ViewKeepsItsBackgroundAndGetsTheResolutionAfterALoad) {
     io.SetAttachedDarurId(view);
     io.SetBackground(0x0000FF);
     EXPECT_EQ(io.GetBackground(), 0x123456);
-    EXPECT_EQ(view->background, 0x123456);
+    EXPECT_EQ(view->GetBackground(), 0x123456);
     io.GetIOParams().DpiX = 300;
     io.LoadFromFile(dir / "a.tst");
     EXPECT_EQ(view->log, "SetDPI;Update;ImageChange;");
