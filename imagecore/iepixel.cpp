@@ -119,6 +119,27 @@ std::unique_ptr<TIEBitmap> _ConvertTo1bitEx(TIEBitmap* Picture, TRGB& OutColor1,
     return result;
 }
 
+TIEBitmap* IEConvertedForWriting(TIEBitmap* Picture, TIEPixelFormat Format, std::unique_ptr<TIEBitmap>& Copy) {
+    if (Picture->GetPixelFormat() == Format) return Picture;
+    Copy = std::make_unique<TIEBitmap>();
+    Copy->SetLocation(ieMemory);
+    Copy->Assign(Picture);
+    Copy->ConvertToPixelFormat(Format);
+    return Copy.get();
+}
+
+TIEBitmap* IEOneBitForWriting(TIEBitmap* Picture, std::unique_ptr<TIEBitmap>& Copy, TRGB& Color0, TRGB& Color1) {
+    Color0 = CreateRGB(0, 0, 0);
+    Color1 = CreateRGB(255, 255, 255);
+    if (Picture->GetPixelFormat() == ie1g) return Picture;
+    TRGB dark, light;
+    Copy = _ConvertTo1bitEx(Picture, dark, light);
+    if (!Copy) return IEConvertedForWriting(Picture, ie1g, Copy);
+    Color0 = dark;
+    Color1 = light;
+    return Copy.get();
+}
+
 TRGB TColor2TRGB(int32_t Color) {
     COLORREF c = ColorToRGB(Color);
     return TRGB{GetBValue(c), GetGValue(c), GetRValue(c)};

@@ -171,6 +171,17 @@ inline int64_t DifferentPixels(TIEBitmap& b, const Pnm& ref, int32_t Tolerance =
     return n;
 }
 
+// Count of pixels whose colours differ between two pictures of any pixel formats; every pixel when the
+// sizes differ.
+inline int64_t DifferentColours(TIEBitmap& a, TIEBitmap& b) {
+    if (a.GetWidth() != b.GetWidth() || a.GetHeight() != b.GetHeight()) return INT64_MAX;
+    int64_t n = 0;
+    for (int32_t y = 0; y < a.GetHeight(); ++y)
+        for (int32_t x = 0; x < a.GetWidth(); ++x)
+            n += !(a.GetPixels(x, y) == b.GetPixels(x, y));
+    return n;
+}
+
 // Count of mask values that differ from the reference's alpha (its last channel when it has one, else
 // fully opaque).
 inline int64_t DifferentAlpha(const TIEMask& m, const Pnm& ref) {

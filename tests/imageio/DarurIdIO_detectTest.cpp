@@ -58,7 +58,7 @@ TEST(FindStreamFormat, FixedTestsRunByTheStreamsSize) {
         {std::string("PCX\0", 4), 5, ioPCX},
         {"BM", 15, ioBMP},
         {"\x0A\x05", 200, ioPCX},
-        {"\x0A\x06", 200, 0},
+        {"\x0A\x06", 200, ioTGA}, // no PCX; its type 1 and depth 1 (the padding) pass the Targa test
         {Header("TIFF", 0), 13, ioTIFF},
         {"IIxx", 9, ioTIFF}, // the 42 after the byte order is not examined
         {"MM", 9, ioTIFF},
