@@ -119,7 +119,8 @@ std::unique_ptr<TIEBitmap> _ConvertTo1bitEx(TIEBitmap* Picture, TRGB& OutColor1,
     return result;
 }
 
-TIEBitmap* IEConvertedForWriting(TIEBitmap* Picture, TIEPixelFormat Format, std::unique_ptr<TIEBitmap>& Copy) {
+TIEBitmap* IEConvertedForWriting(TIEBitmap* Picture, TIEPixelFormat Format,
+                                 std::unique_ptr<TIEBitmap>& Copy) {
     if (Picture->GetPixelFormat() == Format) return Picture;
     Copy = std::make_unique<TIEBitmap>();
     Copy->SetLocation(ieMemory);
@@ -128,7 +129,8 @@ TIEBitmap* IEConvertedForWriting(TIEBitmap* Picture, TIEPixelFormat Format, std:
     return Copy.get();
 }
 
-TIEBitmap* IEOneBitForWriting(TIEBitmap* Picture, std::unique_ptr<TIEBitmap>& Copy, TRGB& Color0, TRGB& Color1) {
+TIEBitmap* IEOneBitForWriting(TIEBitmap* Picture, std::unique_ptr<TIEBitmap>& Copy, TRGB& Color0,
+                              TRGB& Color1) {
     Color0 = CreateRGB(0, 0, 0);
     Color1 = CreateRGB(255, 255, 255);
     if (Picture->GetPixelFormat() == ie1g) return Picture;

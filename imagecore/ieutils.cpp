@@ -483,9 +483,11 @@ void IEClearRows(TIEBaseBitmap* Bitmap, int32_t First, int32_t Last) {
 TIEBufferedReader::TIEBufferedReader(TStream* AStream, int32_t BufferSize)
     : Stream(AStream), Buffer(size_t(std::max(BufferSize, 16))), BufferStart(AStream->GetPosition()) {}
 
+// The stream is placed before every read, so that others may move it between reads.
 bool TIEBufferedReader::Refill() {
     BufferStart += Fill;
     Pos = 0;
+    Stream->SetPosition(BufferStart);
     Fill = std::max(Stream->Read(Buffer.data(), int32_t(Buffer.size())), 0);
     return Fill > 0;
 }
@@ -497,6 +499,7 @@ bool TIEBufferedReader::Read(void* Destination, int64_t Count) {
             // Large blocks go straight from the stream into the destination.
             if (Count >= int64_t(Buffer.size())) {
                 const int32_t want = int32_t(std::min<int64_t>(Count, INT32_MAX));
+                Stream->SetPosition(BufferStart + Fill);
                 const int32_t got = std::max(Stream->Read(out, want), 0);
                 BufferStart += Fill + got;
                 Pos = Fill = 0;
@@ -532,7 +535,6 @@ void TIEBufferedReader::SetPosition(int64_t Position) {
         Pos = int32_t(Position - BufferStart);
         return;
     }
-    Stream->SetPosition(Position);
-    BufferStart = Stream->GetPosition();
+    BufferStart = Position;
     Pos = Fill = 0;
 }

@@ -163,7 +163,9 @@ bool IEAllocateForReading(TIEBaseBitmap* Bitmap, int32_t Width, int32_t Height, 
 void IEClearRows(TIEBaseBitmap* Bitmap, int32_t First, int32_t Last);
 
 // A stream read through a buffer of its own, so that readers can take a byte at a time. Past the
-// stream's end it yields zeros and remembers that the data fell short.
+// stream's end it yields zeros and remembers that the data fell short. It places the stream itself before
+// each read, so the stream may be moved by others in between; the stream's position afterwards is
+// wherever the last read left it.
 class TIEBufferedReader {
   public:
     explicit TIEBufferedReader(TStream* AStream, int32_t BufferSize = 8192);

@@ -101,8 +101,15 @@ class IconReader {
             if (!entryColours) return false;
             Bits = _NColToBitsPixel(entryColours);
         }
-        if (Bits <= 8)
-            Colours = Cursor && entryColours != 0 ? (entryColours == 255 ? 256 : entryColours) : 1 << Bits;
+        if (Bits <= 8) {
+            // A cursor's directory counts its colours, an icon's header may; neither is taken past what
+            // the depth can index.
+            const int32_t cursorColours = entryColours == 255 ? 256 : entryColours;
+            const uint32_t used = IEGetLE32(Info + 32);
+            Colours = 1 << Bits;
+            if (Cursor && entryColours != 0) Colours = std::min(Colours, cursorColours);
+            if (!Cursor && used > 0) Colours = int32_t(std::min<uint32_t>(uint32_t(Colours), used));
+        }
         Params.BitsPerSample = Cursor || Bits <= 8 ? Bits : 8;
         Params.SamplesPerPixel = Cursor || Bits <= 8 ? 1 : 3;
         ChooseSize();

@@ -42,6 +42,10 @@ class PcxReader {
         if (Planes == 1 && BitsPerPlane > 4 && !ReadLongPalette()) return IESetAborting(Progress);
         for (int32_t i = 0; i < 16; ++i)
             Short[size_t(i)] = CreateRGB(Hdr[16 + i * 3], Hdr[17 + i * 3], Hdr[18 + i * 3]);
+        // Old writers leave the palette of one-bit pictures empty (all zero): they are black and white.
+        if (Planes == 1 && BitsPerPlane == 1 &&
+            std::all_of(Hdr + 16, Hdr + 64, [](uint8_t b) { return b == 0; }))
+            Short[1] = CreateRGB(255, 255, 255);
         FillParams();
         if (Preview) return;
         if (!Supported() || !Allocate()) return IESetAborting(Progress);
@@ -103,7 +107,7 @@ class PcxReader {
 
     void Decode() {
         // Lines shorter than the picture needs leave the missing pixels at index 0.
-        const int64_t needed = Planes == 1 ? (int64_t(Width) * BitsPerPlane + 7) / 8 : Width;
+        const int64_t needed = (int64_t(Width) * BitsPerPlane + 7) / 8;
         const int64_t lineLen = std::max<int64_t>(BytesPerLine, needed);
         Line.assign(size_t(lineLen) * size_t(Planes), 0);
         Progress.Counter = 0;
@@ -165,7 +169,7 @@ class PcxReader {
             return;
         }
         for (int32_t x = 0; x < Width; ++x) {
-            if (Planes == 3) {
+            if (Planes == 3 && BitsPerPlane == 8) {
                 px[x] = CreateRGB(l[x], l[LineLen + x], l[2 * LineLen + x]);
             } else if (Planes > 1) {
                 int32_t index = 0;

@@ -121,8 +121,9 @@ TEST(BMPReadStream, LoadsReferenceFilesAsTheirDecodersDo) {
         Read r(ReadBytes(dir / "t.bmp"));
         EXPECT_FALSE(r.Aborting);
         EXPECT_EQ(DifferentPixels(r.Bitmap, Magick(dir, dir / "t.bmp")), 0);
-        if (c.netpbmTolerance >= 0)
+        if (c.netpbmTolerance >= 0) {
             EXPECT_EQ(DifferentPixels(r.Bitmap, Netpbm(dir, dir / "t.bmp"), c.netpbmTolerance), 0);
+        }
         EXPECT_EQ(r.Params.BitsPerSample, c.bits);
         EXPECT_EQ(r.Params.SamplesPerPixel, c.samples);
         EXPECT_EQ(r.Params.BMP_Version, c.version);
@@ -347,10 +348,14 @@ TEST(BMPWriteStream, NetpbmReadsOurFilesAsWeDo) {
         EXPECT_EQ(back.Params.BMP_Compression, c.version != ioBMP_BMOS2V1 && c.fileBits <= 8 && c.fileBits > 1
                                                    ? c.compression
                                                    : ioBMP_UNCOMPRESSED);
-        if (c.version != ioBMP_BMOS2V1) EXPECT_EQ(back.Params.DpiX, 300);
+        if (c.version != ioBMP_BMOS2V1) {
+            EXPECT_EQ(back.Params.DpiX, 300);
+        }
         const Pnm ref = c.version == ioBMP_BMOS2V2 ? Magick(dir, dir / "t.bmp") : Netpbm(dir, dir / "t.bmp");
         EXPECT_EQ(DifferentPixels(back.Bitmap, ref), 0);
-        if (c.exact) EXPECT_EQ(DifferentColours(back.Bitmap, *c.picture), 0);
+        if (c.exact) {
+            EXPECT_EQ(DifferentColours(back.Bitmap, *c.picture), 0);
+        }
     }
 }
 
