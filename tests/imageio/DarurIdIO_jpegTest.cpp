@@ -135,14 +135,14 @@ TEST(TDarurIdIOJpeg, FrameworkPictureLoadsJpegFiles) {
 
 TEST(TDarurIdIOJpeg, AFileCutShortLoadsAtFullSizeAndCountsAWarning) {
     ScratchDir dir("io-jpeg-cut");
-    RunCommand("convert -size 40x30 plasma:fractal ppm:- | cjpeg > " + dir / "full.jpg");
+    RunCommand("convert -seed 3 -size 200x150 plasma:fractal ppm:- | cjpeg > " + dir / "full.jpg");
     Bytes jpeg = ReadBytes(dir / "full.jpg");
     jpeg.resize(jpeg.size() * 2 / 3);
     WriteBytes(dir / "cut.jpg", jpeg);
     TDarurIdIO io(nullptr);
     io.LoadFromFile(dir / "cut.jpg");
     EXPECT_FALSE(io.GetAborting());
-    EXPECT_EQ(io.GetIEBitmap()->GetWidth(), 40);
-    EXPECT_EQ(io.GetIEBitmap()->GetHeight(), 30);
+    EXPECT_EQ(io.GetIEBitmap()->GetWidth(), 200);
+    EXPECT_EQ(io.GetIEBitmap()->GetHeight(), 150);
     EXPECT_GE(io.GetIOParams().JPEG_Warnings, 1);
 }

@@ -20,7 +20,7 @@ int IecliStatus(const std::string& args) {
 // A photo-like picture with detail in every channel, as a PPM file.
 std::string SourcePpm(const ScratchDir& dir) {
     const std::string path = dir / "src.ppm";
-    RunCommand("convert -size 67x45 plasma:fractal -seed 7 " + path);
+    RunCommand("convert -seed 7 -size 67x45 plasma:fractal " + path);
     return path;
 }
 
