@@ -1,6 +1,7 @@
 #include "imageio/Jpegfilt_glue.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <jerror.h>
 
@@ -126,10 +127,7 @@ TIEJpegErrorMgr::TIEJpegErrorMgr() : jpeg_error_mgr() {
 }
 
 void TIEJpegErrorMgr::RethrowStreamError() {
-    if (!StreamError) return;
-    std::exception_ptr e = StreamError;
-    StreamError = nullptr;
-    std::rethrow_exception(e);
+    if (StreamError) std::rethrow_exception(std::exchange(StreamError, nullptr));
 }
 
 TIEJpegSource::TIEJpegSource(j_decompress_ptr cinfo, TStream* AStream)

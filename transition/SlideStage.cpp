@@ -244,11 +244,13 @@ void TCustomSlideStage::SetProgress(int32_t Value) {
         UpdateMedia();
     }
     // The frame reaches the screen now; from a worker, Update waits until the GUI thread has painted,
-    // whose WM_PAINT sets FramePainted.
+    // whose WM_PAINT sets FramePainted. Nothing pending may also mean that a paint has already taken
+    // the frame's area but not yet drawn it: that paint sets FramePainted when it ends, and setting it
+    // here would let the next frame be drawn over this one before it was ever shown.
     TRect pending;
     if (GetUpdateRect(pending))
         Update();
-    else
+    else if (!FPainting)
         FFramePainted.SetEvent();
     DoProgress();
 }

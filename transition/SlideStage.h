@@ -156,7 +156,8 @@ class TCustomSlideStage : public TCustomControl {
     // Media's rectangle in client coordinates; guarded by FFrameLock while a worker may read it.
     TRect FPicRect;
     TAnimateThread* FThread = nullptr;
-    bool FPainting = false;
+    // A WM_PAINT is being served; read by the worker (see SetProgress).
+    std::atomic<bool> FPainting{false};
     // The client-size image that Paint composes before copying it to the window in one piece.
     std::unique_ptr<TBitmap> FOffScreen;
     bool FStopping = false;

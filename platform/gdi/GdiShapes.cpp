@@ -47,34 +47,63 @@ std::vector<int32_t> DashesOf(uint32_t style) {
     }
 }
 
+// Pixel k of the line from a towards b, 0 <= k < max(DX, DY) with DX and DY the distances along the
+// axes: the major axis moves one pixel a step and the minor one (2 minor k + major) div (2 major)
+// pixels by step k. These are the pixels of the classic incremental walk (ties at a half step move the
+// minor axis), in closed form so that drawing can start where the line enters the surface.
+TPoint LinePoint(TPoint a, int64_t DX, int64_t DY, int32_t sx, int32_t sy, int64_t k) {
+    const bool xMajor = DX >= DY;
+    const int64_t major = xMajor ? DX : DY, minor = xMajor ? DY : DX;
+    const auto moved = int64_t((__int128(2) * minor * k + major) / (__int128(2) * major));
+    const int64_t mx = xMajor ? k : moved, my = xMajor ? moved : k;
+    return {int32_t(a.X + sx * mx), int32_t(a.Y + sy * my)};
+}
+
+// Whether pixel k of a styled line is drawn: the dash lengths repeat from the line's first pixel.
+bool DashOn(const std::vector<int32_t>& dashes, int32_t cycle, int64_t k) {
+    if (dashes.empty()) return true;
+    int64_t pos = k % cycle;
+    size_t i = 0;
+    while (pos >= dashes[i])
+        pos -= dashes[i++];
+    return i % 2 == 0;
+}
+
 // The pixels of a line from a to b without b (device coordinates), split into pen pixels and the gaps
-// of a styled pen.
+// of a styled pen. Only the steps that come near the surface are walked, so a line far longer than the
+// surface costs no more than one across it.
 void LinePixels(const GdiDC* dc, TPoint a, TPoint b, std::vector<TRect>& on, std::vector<TRect>& gaps) {
     int32_t width = PenWidth(dc);
     std::vector<int32_t> dashes = width == 1 ? DashesOf(dc->s.pen->style) : std::vector<int32_t>{};
-    int32_t dx = std::abs(b.X - a.X), dy = -std::abs(b.Y - a.Y);
-    int32_t sx = a.X < b.X ? 1 : -1, sy = a.Y < b.Y ? 1 : -1, err = dx + dy;
-    size_t dash = 0;
-    int32_t left = dashes.empty() ? 0 : dashes[0];
+    int32_t cycle = 0;
+    for (int32_t d : dashes)
+        cycle += d;
+    const int64_t DX = std::abs(int64_t(b.X) - a.X), DY = std::abs(int64_t(b.Y) - a.Y);
+    const int64_t steps = std::max(DX, DY);
+    if (steps == 0) return;
+    const int32_t sx = a.X < b.X ? 1 : -1, sy = a.Y < b.Y ? 1 : -1;
     int32_t half = (width - 1) / 2;
-    TPoint p = a;
-    while (p.X != b.X || p.Y != b.Y) {
-        bool draw = dashes.empty() || dash % 2 == 0;
+    // Points whose pen pixels can reach the surface.
+    const TRect surface = Bmp(const_cast<GdiDC*>(dc))->Bounds();
+    const TRect reach{surface.Left - width, surface.Top - width, surface.Right + width,
+                      surface.Bottom + width};
+    // The steps whose major coordinate lies within reach.
+    const bool xMajor = DX >= DY;
+    const int64_t start = xMajor ? a.X : a.Y, dir = xMajor ? sx : sy;
+    const int64_t lo = xMajor ? reach.Left : reach.Top, hi = xMajor ? reach.Right : reach.Bottom;
+    int64_t k0 = dir > 0 ? lo - start : start - hi + 1, k1 = dir > 0 ? hi - start : start - lo + 1;
+    k0 = std::max<int64_t>(k0, 0), k1 = std::min(k1, steps);
+    for (int64_t k = k0; k < k1; ++k) {
+        const TPoint p = LinePoint(a, DX, DY, sx, sy, k);
+        if (p.X < reach.Left || p.X >= reach.Right || p.Y < reach.Top || p.Y >= reach.Bottom) continue;
         if (width == 1) {
-            (draw ? on : gaps).push_back({p.X, p.Y, p.X + 1, p.Y + 1});
+            (DashOn(dashes, cycle, k) ? on : gaps).push_back({p.X, p.Y, p.X + 1, p.Y + 1});
         } else {
             // A wide pen stamps a disc of its width at every point.
             TRect box{p.X - half, p.Y - half, p.X - half + width, p.Y - half + width};
             Region disc = EllipseRegion(box);
             on.insert(on.end(), disc.Rects().begin(), disc.Rects().end());
         }
-        if (!dashes.empty() && --left == 0) {
-            dash = (dash + 1) % dashes.size();
-            left = dashes[dash];
-        }
-        int32_t e2 = 2 * err;
-        if (e2 >= dy) err += dy, p.X += sx;
-        if (e2 <= dx) err += dx, p.Y += sy;
     }
 }
 

@@ -1,7 +1,9 @@
 // Message boxes and file dialogs shown with Qt's widgets, unless the test hooks answer them.
 #include "platform/qt/QtDialogs.h"
 
+#include <QColorDialog>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -74,6 +76,38 @@ FileDialogResult ShowFileDialog(const FileDialogRequest& Request) {
     for (const QString& f : dlg.selectedFiles()) result.Files.push_back(f.toStdString());
     result.FilterIndex = static_cast<int32_t>(filters.indexOf(dlg.selectedNameFilter())) + 1;
     if (result.FilterIndex < 1) result.FilterIndex = Request.FilterIndex;
+    return result;
+}
+
+ColorDialogResult ShowColorDialog(const ColorDialogRequest& Request) {
+    EnsureQtApplication();
+    ColorDialogResult result;
+    if (detail::TakeScriptedColorDialog(Request, result)) return result;
+    QColorDialog dlg(QColor::fromRgb(Request.Rgb));
+    dlg.setOption(QColorDialog::DontUseNativeDialog, true);
+    if (dlg.exec() != QDialog::Accepted) return result;
+    result.Accepted = true;
+    result.Rgb = dlg.selectedColor().rgb() & 0xFFFFFF;
+    return result;
+}
+
+FontDialogResult ShowFontDialog(const FontChoice& Initial) {
+    EnsureQtApplication();
+    FontDialogResult result;
+    if (detail::TakeScriptedFontDialog(Initial, result)) return result;
+    QFont f(QString::fromStdString(Initial.Name));
+    f.setPointSize(std::max(Initial.Size, 1));
+    f.setBold(Initial.Bold);
+    f.setItalic(Initial.Italic);
+    f.setUnderline(Initial.Underline);
+    f.setStrikeOut(Initial.StrikeOut);
+    QFontDialog dlg(f);
+    dlg.setOption(QFontDialog::DontUseNativeDialog, true);
+    if (dlg.exec() != QDialog::Accepted) return result;
+    const QFont chosen = dlg.selectedFont();
+    result.Accepted = true;
+    result.Font = {chosen.family().toStdString(), chosen.pointSize(), chosen.bold(), chosen.italic(),
+                   chosen.underline(), chosen.strikeOut()};
     return result;
 }
 

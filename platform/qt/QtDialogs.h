@@ -45,4 +45,28 @@ struct FileDialogResult {
 // A non-native QFileDialog (so that a preview panel can be added beside it).
 FileDialogResult ShowFileDialog(const FileDialogRequest& Request);
 
+struct ColorDialogRequest {
+    uint32_t Rgb = 0;  // 0xRRGGBB to start from
+};
+
+struct ColorDialogResult {
+    bool Accepted = false;
+    uint32_t Rgb = 0;
+};
+
+ColorDialogResult ShowColorDialog(const ColorDialogRequest& Request);
+
+struct FontChoice {
+    std::string Name;
+    int32_t Size = 8;  // points
+    bool Bold = false, Italic = false, Underline = false, StrikeOut = false;
+};
+
+struct FontDialogResult {
+    bool Accepted = false;
+    FontChoice Font;
+};
+
+FontDialogResult ShowFontDialog(const FontChoice& Initial);
+
 }  // namespace platform::qt

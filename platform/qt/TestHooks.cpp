@@ -36,6 +36,11 @@ std::vector<platform::qt::FileDialogRequest> gFileDialogs;
 
 std::vector<std::string> gShellOpens;
 
+std::deque<platform::qt::ColorDialogResult> gColorScripts;
+std::vector<platform::qt::ColorDialogRequest> gColorDialogs;
+std::deque<platform::qt::FontDialogResult> gFontScripts;
+std::vector<platform::qt::FontChoice> gFontDialogs;
+
 struct KeyPair {
     uint16_t vk;
     int qt;
@@ -109,6 +114,26 @@ void ClearFileDialogs() {
     gFileScripts.clear();
 }
 
+void ScriptColorDialog(bool Accept, uint32_t Rgb) {
+    std::lock_guard lock(gMutex);
+    gColorScripts.push_back({Accept, Rgb});
+}
+
+std::vector<platform::qt::ColorDialogRequest> ColorDialogs() {
+    std::lock_guard lock(gMutex);
+    return gColorDialogs;
+}
+
+void ScriptFontDialog(bool Accept, const platform::qt::FontChoice& Font) {
+    std::lock_guard lock(gMutex);
+    gFontScripts.push_back({Accept, Font});
+}
+
+std::vector<platform::qt::FontChoice> FontDialogs() {
+    std::lock_guard lock(gMutex);
+    return gFontDialogs;
+}
+
 void RecordShellOpen(bool On) {
     if (On) SetShellOpenHook([](const std::string& target) {
             std::lock_guard lock(gMutex);
@@ -128,10 +153,24 @@ void ClearShellOpenRequests() {
     gShellOpens.clear();
 }
 
+namespace {
+// A native widget inside the control's window (an edit's line edit, a list's grid) takes the click where
+// it lies, as it would on the screen.
+QWidget* NativeTarget(QWidget* host, QPointF& local) {
+    QWidget* target = host->childAt(local.toPoint());
+    for (QWidget* w = target; w && w != host; w = w->parentWidget())
+        if (w->property("nativePeer").toBool()) {
+            local = target->mapFrom(host, local);
+            return target;
+        }
+    return host;
+}
+}  // namespace
+
 void Click(TWinControl* Control, int32_t X, int32_t Y, bool Right) {
     Control->HandleNeeded();
-    auto* w = static_cast<QWidget*>(Control->Host()->Widget());
-    const QPointF local(X, Y);
+    QPointF local(X, Y);
+    auto* w = NativeTarget(static_cast<QWidget*>(Control->Host()->Widget()), local);
     const QPointF global = w->mapToGlobal(local);
     const Qt::MouseButton b = Right ? Qt::RightButton : Qt::LeftButton;
     QMouseEvent press(QEvent::MouseButtonPress, local, global, b, b, Qt::NoModifier);
@@ -229,6 +268,34 @@ bool TakeScriptedFileDialog(const FileDialogRequest& r, FileDialogResult& result
     result.Files = s.files;
     result.FilterIndex = s.filterIndex;
     return true;
+}
+
+namespace {
+// A scripted answer for a dialog of any kind: the next one queued, else cancelled when nobody could
+// answer (headless), else none (the real dialog shows).
+template <typename Result>
+bool TakeScripted(std::deque<Result>& scripts, Result& result) {
+    if (!scripts.empty()) {
+        result = scripts.front();
+        scripts.pop_front();
+        return true;
+    }
+    if (!IsHeadless()) return false;
+    result = {};
+    return true;
+}
+}  // namespace
+
+bool TakeScriptedColorDialog(const ColorDialogRequest& r, ColorDialogResult& result) {
+    std::lock_guard lock(TestHooks::gMutex);
+    TestHooks::gColorDialogs.push_back(r);
+    return TakeScripted(TestHooks::gColorScripts, result);
+}
+
+bool TakeScriptedFontDialog(const FontChoice& r, FontDialogResult& result) {
+    std::lock_guard lock(TestHooks::gMutex);
+    TestHooks::gFontDialogs.push_back(r);
+    return TakeScripted(TestHooks::gFontScripts, result);
 }
 
 }  // namespace platform::qt::detail

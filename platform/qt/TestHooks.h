@@ -35,6 +35,13 @@ void ScriptFileDialog(bool Accept, const std::vector<std::string>& Files, int32_
 std::vector<platform::qt::FileDialogRequest> FileDialogs();
 void ClearFileDialogs();
 
+// The next colour dialog answers Accept with Rgb (0xRRGGBB); the next font dialog with Font. Unscripted
+// dialogs on a headless platform are cancelled. The requests (the starting colour or font) are kept.
+void ScriptColorDialog(bool Accept, uint32_t Rgb);
+std::vector<platform::qt::ColorDialogRequest> ColorDialogs();
+void ScriptFontDialog(bool Accept, const platform::qt::FontChoice& Font);
+std::vector<platform::qt::FontChoice> FontDialogs();
+
 // On: shell-open requests are recorded, not run.
 void RecordShellOpen(bool On);
 std::vector<std::string> ShellOpenRequests();

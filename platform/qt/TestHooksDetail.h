@@ -6,4 +6,6 @@
 namespace platform::qt::detail {
 bool TakeScriptedMessageBox(const MessageBoxRequest& Request, int32_t& Answer);
 bool TakeScriptedFileDialog(const FileDialogRequest& Request, FileDialogResult& Result);
+bool TakeScriptedColorDialog(const ColorDialogRequest& Request, ColorDialogResult& Result);
+bool TakeScriptedFontDialog(const FontChoice& Request, FontDialogResult& Result);
 }  // namespace platform::qt::detail

@@ -25,7 +25,7 @@ void Frame(TCanvas* c, const TRect& r, TColor top, TColor bottom) {
 TColor EdgeTop(TEdgeStyle s) { return s == esLowered ? clBtnShadow : clBtnHighlight; }
 TColor EdgeBottom(TEdgeStyle s) { return s == esLowered ? clBtnHighlight : clBtnShadow; }
 
-}  // namespace
+} // namespace
 
 TToolButton::TToolButton(TComponent* AOwner) : TGraphicControl(AOwner) {
     FControlStyle = TControlStyle{csCaptureMouse, csSetCaption, csClickEvents};
@@ -87,7 +87,9 @@ int32_t TToolButton::GetIndex() const {
     return it == bar->FButtons.end() ? -1 : static_cast<int32_t>(it - bar->FButtons.begin());
 }
 
-bool TToolButton::InArrow(int32_t X) const { return FStyle == tbsDropDown && X >= FWidth - TToolBar::DropDownWidth; }
+bool TToolButton::InArrow(int32_t X) const {
+    return FStyle == tbsDropDown && X >= FWidth - TToolBar::DropDownWidth;
+}
 
 bool TToolButton::CheckMenuDropdown() {
     if (!FDropdownMenu) return false;
@@ -149,9 +151,7 @@ void TToolButton::CMEnabledChanged(TMessage& Message) {
     TGraphicControl::CMEnabledChanged(Message);
 }
 
-void TToolButton::CMTextChanged(TMessage& Message) {
-    TGraphicControl::CMTextChanged(Message);
-}
+void TToolButton::CMTextChanged(TMessage& Message) { TGraphicControl::CMTextChanged(Message); }
 
 void TToolButton::Notification(TComponent* AComponent, TOperation Operation) {
     TGraphicControl::Notification(AComponent, Operation);
@@ -176,8 +176,10 @@ void TToolButton::Paint() {
     c->GetBrush()->SetColor(FDown && !FPressed ? clBtnHighlight : bar->GetColor());
     c->FillRect(Rect(0, 0, w, h));
     auto frame = [&](const TRect& r) {
-        if (sunken) Frame(c, r, clBtnShadow, clBtnHighlight);
-        else if (FHot || !bar->FFlat) Frame(c, r, clBtnHighlight, clBtnShadow);
+        if (sunken)
+            Frame(c, r, clBtnShadow, clBtnHighlight);
+        else if (FHot || !bar->FFlat)
+            Frame(c, r, clBtnHighlight, clBtnShadow);
     };
     frame(Rect(0, 0, partWidth, h));
     const int32_t shift = sunken ? 1 : 0;
@@ -204,7 +206,8 @@ void TToolButton::Paint() {
         // A small black triangle pointing down, centred in the arrow part.
         const int32_t ax = partWidth + (TToolBar::DropDownWidth - 5) / 2 + shift, ay = h / 2 - 1 + shift;
         const TColor arrow = FEnabled ? clBtnText : clGrayText;
-        for (int32_t row = 0; row < 3; ++row) Line(c, arrow, ax + row, ay + row, ax + 5 - row, ay + row);
+        for (int32_t row = 0; row < 3; ++row)
+            Line(c, arrow, ax + row, ay + row, ax + 5 - row, ay + row);
     }
 }
 
@@ -253,8 +256,10 @@ void TToolBar::ArrangeButtons() {
     for (TToolButton* b : FButtons) {
         if (!b->GetVisible()) continue;
         int32_t w = FButtonWidth;
-        if (b->GetStyle() == tbsSeparator || b->GetStyle() == tbsDivider) w = SeparatorWidth;
-        else if (b->GetStyle() == tbsDropDown) w = FButtonWidth + DropDownWidth;
+        if (b->GetStyle() == tbsSeparator || b->GetStyle() == tbsDivider)
+            w = SeparatorWidth;
+        else if (b->GetStyle() == tbsDropDown)
+            w = FButtonWidth + DropDownWidth;
         b->SetBounds(x, y, w, FButtonHeight);
         x += w;
         if (b->GetWrap()) {

@@ -85,3 +85,47 @@ namespace platform::detail {
 // Splits a dialog filter into (caption, patterns) pairs; a trailing caption without patterns is dropped.
 std::vector<std::pair<std::string, std::string>> ParseDialogFilter(const std::string& Filter);
 }  // namespace platform::detail
+
+// The colour and font dialogs over Qt's. Execute shows the dialog and returns true when the user
+// confirmed; Color and Font then hold the choice, and stay as they were otherwise. Tests script the
+// answers through platform/qt/TestHooks.h.
+enum TColorDialogOption : uint8_t { cdFullOpen, cdPreventFullOpen, cdShowHelp, cdSolidColor, cdAnyColor };
+using TColorDialogOptions = Set<TColorDialogOption>;
+
+class TColorDialog : public TComponent {
+public:
+    explicit TColorDialog(TComponent* AOwner);
+    ~TColorDialog() override;
+    TColor GetColor() const { return FColor; }
+    void SetColor(TColor Value) { FColor = Value; }
+    TStrings* GetCustomColors() const { return FCustomColors.get(); }
+    TColorDialogOptions GetOptions() const { return FOptions; }
+    void SetOptions(TColorDialogOptions Value) { FOptions = Value; }
+    bool Execute();
+
+private:
+    TColor FColor = clBlack;
+    std::unique_ptr<TStringList> FCustomColors;
+    TColorDialogOptions FOptions;
+};
+
+enum TFontDialogOption : uint8_t { fdAnsiOnly, fdTrueTypeOnly, fdEffects, fdFixedPitchOnly, fdForceFontExist,
+                                   fdNoFaceSel, fdNoOEMFonts, fdNoSimulations, fdNoSizeSel, fdNoStyleSel,
+                                   fdNoVectorFonts, fdShowHelp, fdWysiwyg, fdLimitSize, fdScalableOnly, fdApplyButton };
+using TFontDialogOptions = Set<TFontDialogOption>;
+
+// The chosen face, size and style replace the font's; its colour stays (Qt's font dialog has none).
+class TFontDialog : public TComponent {
+public:
+    explicit TFontDialog(TComponent* AOwner);
+    ~TFontDialog() override;
+    TFont* GetFont() const { return FFont.get(); }
+    void SetFont(TFont* Value) { FFont->Assign(Value); }
+    TFontDialogOptions GetOptions() const { return FOptions; }
+    void SetOptions(TFontDialogOptions Value) { FOptions = Value; }
+    bool Execute();
+
+private:
+    std::unique_ptr<TFont> FFont;
+    TFontDialogOptions FOptions{fdEffects};
+};

@@ -2,8 +2,10 @@
 // reading the PNM/PAM pictures that the reference decoders write, to compare pixels and alpha.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -13,7 +15,9 @@
 
 #include "imagecore/iebitmap.h"
 #include "imagecore/iemask.h"
+#include "imageio/IOParamsVals.h"
 #include "platform/rtl/Classes.h"
+#include "tests/imagecore/PictureFiles.h"
 
 namespace codectest {
 
@@ -41,8 +45,35 @@ inline Bytes Contents(TMemoryStream& s) {
     return Bytes(p, p + s.GetSize());
 }
 
-// A picture as a reference tool wrote it: P5, P6 or P7 (PAM), 8 or 16 bits per sample, samples
-// scaled down to 8 bits by their high byte.
+// What a reader fills: the bitmap (in memory), the parameters, the abort flag and the last percentage
+// reported through the progress record that Progress() hands out.
+struct Decoded {
+    TIEBitmap Bitmap;
+    TIOParamsVals Params;
+    bool Aborting = false;
+    int32_t LastPercent = -1;
+
+    Decoded() { Bitmap.SetLocation(ieMemory); }
+    TProgressRec Progress() {
+        Aborting = false;
+        TProgressRec p;
+        p.Aborting = &Aborting;
+        p.OnProgress = [this](TObject*, int32_t per) { LastPercent = per; };
+        return p;
+    }
+};
+
+// An 8-bit mask of the given size whose values come from a formula; not Full.
+inline void FillMask(TIEMask& m, int32_t w, int32_t h, const std::function<int32_t(int32_t, int32_t)>& f) {
+    m.AllocateBits(w, h, 8);
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x)
+            m.SetPixel(x, y, f(x, y));
+    m.SetFull(false);
+}
+
+// A picture as a reference tool wrote it: P5, P6 or P7 (PAM); 16-bit samples are kept by their high
+// byte, samples below 8 bits are scaled up.
 struct Pnm {
     int32_t Width = 0, Height = 0, Channels = 0;
     std::vector<uint8_t> Samples; // row by row, Channels per pixel
@@ -90,21 +121,65 @@ inline Pnm ReadPnm(const std::string& path) {
     return p;
 }
 
+// A picture with detail in every channel and edges that don't fall on 8 x 8 blocks.
+inline void Photo(TIEBitmap& b, int32_t w = 83, int32_t h = 61) {
+    testpics::Fill24(b, w, h, [](int32_t x, int32_t y) {
+        return CreateRGB(uint8_t(x * 3 + y), uint8_t((x * y) >> 2), uint8_t(255 - y * 4 + (x & 7) * 9));
+    });
+}
+
+inline std::string PhotoPpm(const testpics::ScratchDir& dir) {
+    TIEBitmap b;
+    Photo(b);
+    testpics::WritePpm(b, dir / "photo.ppm");
+    return dir / "photo.ppm";
+}
+
+// The photo with an alpha channel that runs through every value and holds fully transparent and fully
+// opaque pixels (PAM, RGB_ALPHA).
+inline std::string PhotoPam(const testpics::ScratchDir& dir, bool BinaryAlpha = false) {
+    TIEBitmap b;
+    Photo(b);
+    std::ofstream f(dir / "photo.pam", std::ios::binary);
+    f << "P7\nWIDTH " << b.GetWidth() << "\nHEIGHT " << b.GetHeight()
+      << "\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n";
+    for (int32_t y = 0; y < b.GetHeight(); ++y)
+        for (int32_t x = 0; x < b.GetWidth(); ++x) {
+            const TRGB p = b.GetPixels_ie24RGB(x, y);
+            const int32_t a = BinaryAlpha ? ((x / 10 + y / 10) % 2) * 255 : std::clamp(x * 4 - 20, 0, 255);
+            const char px[4] = {char(p.r), char(p.g), char(p.b), char(a)};
+            f.write(px, 4);
+        }
+    return dir / "photo.pam";
+}
+
 // Count of pixels whose colour differs by more than Tolerance in some channel from the reference
-// (grey references are compared with each of the three channels); every pixel when the sizes differ.
+// (grey references, with or without alpha, are compared with each of the three channels); every pixel
+// when the sizes differ.
 inline int64_t DifferentPixels(TIEBitmap& b, const Pnm& ref, int32_t Tolerance = 0) {
     if (b.GetWidth() != ref.Width || b.GetHeight() != ref.Height) return INT64_MAX;
+    const bool grey = ref.Channels < 3;
     int64_t n = 0;
-    for (int32_t y = 0; y < ref.Height; ++y) {
-        const auto* row = static_cast<const TRGB*>(b.GetScanLine(y));
+    for (int32_t y = 0; y < ref.Height; ++y)
         for (int32_t x = 0; x < ref.Width; ++x) {
-            const bool grey = ref.Channels < 3;
+            const TRGB p = b.GetPixels(x, y);
             const int32_t r = ref.At(x, y, 0), g = ref.At(x, y, grey ? 0 : 1),
                           bl = ref.At(x, y, grey ? 0 : 2);
-            n += std::abs(row[x].r - r) > Tolerance || std::abs(row[x].g - g) > Tolerance ||
-                 std::abs(row[x].b - bl) > Tolerance;
+            n += std::abs(p.r - r) > Tolerance || std::abs(p.g - g) > Tolerance ||
+                 std::abs(p.b - bl) > Tolerance;
         }
-    }
+    return n;
+}
+
+// Count of mask values that differ from the reference's alpha (its last channel when it has one, else
+// fully opaque).
+inline int64_t DifferentAlpha(const TIEMask& m, const Pnm& ref) {
+    if (m.GetWidth() != ref.Width || m.GetHeight() != ref.Height) return INT64_MAX;
+    const bool alpha = ref.Channels == 2 || ref.Channels == 4;
+    int64_t n = 0;
+    for (int32_t y = 0; y < ref.Height; ++y)
+        for (int32_t x = 0; x < ref.Width; ++x)
+            n += m.GetPixel(x, y) != (alpha ? ref.At(x, y, ref.Channels - 1) : 255);
     return n;
 }
 

@@ -19,39 +19,16 @@ using namespace testpics;
 
 namespace {
 
-// A picture with detail in every channel and edges that don't fall on block boundaries.
-void Photo(TIEBitmap& b, int32_t w = 83, int32_t h = 61) {
-    Fill24(b, w, h, [](int32_t x, int32_t y) {
-        return CreateRGB(uint8_t(x * 3 + y), uint8_t((x * y) >> 2), uint8_t(255 - y * 4 + (x & 7) * 9));
-    });
-}
-
-std::string PhotoPpm(const ScratchDir& dir) {
-    TIEBitmap b;
-    Photo(b);
-    WritePpm(b, dir / "photo.ppm");
-    return dir / "photo.ppm";
-}
-
-struct Read {
-    TIEBitmap Bitmap;
-    TIOParamsVals Params;
-    bool Aborting = false;
-    int32_t LastPercent = -1;
-
+struct Read : Decoded {
     // Without data nothing is read: the test sets the parameters up and calls Run.
     explicit Read(const Bytes& jpeg = {}, bool Preview = false, TIOJPEGScale Scale = ioJPEG_FULLSIZE) {
-        Bitmap.SetLocation(ieMemory);
         Params.JPEG_Scale = Scale;
         if (!jpeg.empty()) Run(jpeg, Preview);
     }
     void Run(const Bytes& jpeg, bool Preview) {
-        Aborting = false;
         TMemoryStream s;
         Fill(s, jpeg);
-        TProgressRec p;
-        p.Aborting = &Aborting;
-        p.OnProgress = [this](TObject*, int32_t per) { LastPercent = per; };
+        TProgressRec p = Progress();
         ReadJPegStream(&s, &Bitmap, Params, p, Preview);
     }
 };

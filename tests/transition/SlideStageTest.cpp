@@ -8,6 +8,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/gdi/Gdi.h"
@@ -28,10 +29,20 @@ class TProbeStage : public TSlideStage {
     using TSlideStage::TSlideStage;
     TAnimateThread* Worker() const { return FThread; }
     std::atomic<int> paints{0};
+    // The progress of the frame last drawn into the frame bitmap (set by a frame handler), and the
+    // progress of the frame each paint showed.
+    std::atomic<int> drawn{-1};
+    std::vector<int> shown;
+    bool slowPaint = false;
 
   protected:
     void Paint() override {
+        // A slow GUI thread: the worker gets every chance to run ahead of a paint that has begun.
+        if (slowPaint)
+            for (int i = 0; i < 200; ++i)
+                std::this_thread::yield();
         TSlideStage::Paint();
+        shown.push_back(drawn);
         ++paints;
     }
 };
@@ -246,20 +257,24 @@ TEST(TSlideStage, ThreadedStopRaisesOnStopOnceAndLeavesNoThread) {
     EXPECT_EQ(h.events.size(), 2u);
 }
 
+// No frame is drawn before the previous one has been painted, so every frame is seen once, also when
+// the paint that shows it was scheduled by the invalidation rather than asked for by the worker.
 TEST(TSlideStage, EveryThreadedFrameReachesTheScreenBeforeTheNextIsDrawn) {
     StageHost h(true);
     auto pic = Solid(40, 30, clRed);
     h.SetPicture(pic.get());
     h.stage->SetStep(10);
-    std::vector<int> paintsBeforeFrame;
-    h.stage->OnBeforeNewFrame = [&](TObject*, TBitmap*, TBitmap*) {
-        paintsBeforeFrame.push_back(h.stage->paints);
-    };
-    const int paints0 = h.stage->paints;
-    ASSERT_TRUE(h.Run());
-    ASSERT_EQ(paintsBeforeFrame.size(), 10u);
-    for (size_t k = 1; k < paintsBeforeFrame.size(); ++k)
-        EXPECT_GE(paintsBeforeFrame[k] - paints0, int(k)) << "frame " << k;
+    h.stage->slowPaint = true;
+    h.stage->OnAfterNewFrame = [&](TObject*, TBitmap*, TBitmap*) { h.stage->drawn = h.stage->GetProgress(); };
+    for (int run = 0; run < 20; ++run) {
+        h.stage->shown.clear();
+        h.progress.clear();
+        ASSERT_TRUE(h.Run());
+        std::vector<int> seen;
+        for (int p : h.stage->shown)
+            if (p >= 0 && (seen.empty() || seen.back() != p)) seen.push_back(p);
+        ASSERT_EQ(seen, Steps(10, 10, 100)) << "run " << run;
+    }
 }
 
 // Hidden and zero-size stages have nothing to show, yet a threaded run must not wait for a paint
@@ -643,4 +658,37 @@ TEST(TSlideStage, StyleZeroLetsTheOwnerDrawAndClearLeavesTheBackground) {
     EXPECT_EQ(h.Pixel(5, 5), kGreen);
     h.stage->Clear();
     EXPECT_EQ(h.Pixel(5, 5), kBlue);
+}
+
+TEST(TSlideStage, AutoSizeFollowsThePictureExceptAlongAlignedSides) {
+    struct Case {
+        TAlign align;
+        TRect expected;
+    } cases[] = {
+        {alNone, Rect(0, 0, 40, 30)},
+        {alTop, Rect(0, 0, 300, 30)},
+        {alLeft, Rect(0, 0, 40, 300)},
+        {alClient, Rect(0, 0, 300, 300)},
+    };
+    for (const auto& c : cases) {
+        StageHost h;
+        h.form->SetBounds(0, 0, 300, 300);
+        h.stage->SetAlign(c.align);
+        int changes = 0;
+        h.stage->OnChange = [&](TObject*) { ++changes; };
+        auto pic = Solid(40, 30, clRed);
+        h.SetPicture(pic.get());
+        EXPECT_EQ(h.stage->GetBoundsRect(), c.expected) << int(c.align);
+        EXPECT_EQ(changes, 1);
+    }
+}
+
+TEST(TSlideStage, MouseEnterAndLeaveFollowTheFrameworksHandling) {
+    StageHost h;
+    std::vector<bool> inside;
+    h.stage->OnMouseEnter = [&](TObject*) { inside.push_back(h.stage->GetMouseInControl()); };
+    h.stage->OnMouseLeave = [&](TObject*) { inside.push_back(h.stage->GetMouseInControl()); };
+    h.stage->Perform(CM_MOUSEENTER, 0, 0);
+    h.stage->Perform(CM_MOUSELEAVE, 0, 0);
+    EXPECT_EQ(inside, (std::vector<bool>{true, false}));
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <thread>
 
 #include "tests/platform/gdi/GdiFixture.h"
@@ -173,4 +174,43 @@ TEST(DibCalls, GetDIBitsConvertsAndDescribes) {
     EXPECT_EQ(GetDIBits(d.dc, d.bmp, 0, 2, mono, bi.info(), DIB_RGB_COLORS), 2);
     EXPECT_EQ(mono[1][0], 0x80); // white is 1 in the black and white table written back
     EXPECT_EQ(bi.bmiColors[1].rgbRed, 255);
+}
+
+TEST(Lines, ALineCutByTheSurfaceKeepsThePixelsAndDashesOfTheWholeLine) {
+    // The same lines drawn onto a large surface and onto a small window of it (through the viewport
+    // origin): the window shows exactly the large surface's pixels, though the lines start and end far
+    // outside it.
+    const TPoint lines[][2] = {{{5, 7}, {590, 250}},   {{590, 10}, {3, 290}},  {{100, 2}, {140, 297}},
+                               {{300, 295}, {280, 1}}, {{10, 10}, {290, 290}}, {{599, 150}, {0, 151}}};
+    const int32_t ox = 250, oy = 120;
+    for (uint32_t style : {PS_SOLID, PS_DASH, PS_DASHDOT, PS_DASHDOTDOT}) {
+        for (int32_t width : {1, 3}) {
+            TestDib big(600, 300, 32), small(37, 23, 32);
+            std::memset(big.bits, 0xFF, size_t(big.stride) * big.height);
+            std::memset(small.bits, 0xFF, size_t(small.stride) * small.height);
+            SetViewportOrgEx(small.dc, -ox, -oy, nullptr);
+            HPEN pen = CreatePen(int32_t(style), width, RGB(0, 0, 128));
+            for (HDC dc : {big.dc, small.dc}) {
+                SelectObject(dc, pen);
+                SetBkColor(dc, RGB(200, 0, 0));
+                for (const auto& l : lines) {
+                    MoveToEx(dc, l[0].X, l[0].Y, nullptr);
+                    LineTo(dc, l[1].X, l[1].Y);
+                }
+                SelectObject(dc, GetStockObject(BLACK_PEN));
+            }
+            for (int32_t y = 0; y < small.height; ++y)
+                for (int32_t x = 0; x < small.width; ++x)
+                    ASSERT_EQ(small.Raw(x, y), big.Raw(x + ox, y + oy))
+                        << "style " << style << " width " << width << " at " << x << "," << y;
+            DeleteObject(pen);
+        }
+    }
+    // Ends two thousand million pixels away: the line still crosses the surface.
+    TestDib d(16, 4, 8);
+    std::memset(d.bits, 0xFF, size_t(d.stride) * d.height);
+    MoveToEx(d.dc, -2000000000, 1, nullptr);
+    LineTo(d.dc, 2000000000, 1);
+    EXPECT_EQ(RowText(d, 1), "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0");
+    EXPECT_EQ(d.Raw(3, 0), 255u);
 }

@@ -1,0 +1,115 @@
+// Glyph buttons and the colour and font dialogs.
+#include <gtest/gtest.h>
+
+#include "platform/qt/TestHooks.h"
+#include "platform/vcl/Buttons.h"
+#include "platform/vcl/Dialogs.h"
+#include "platform/vcl/Forms.h"
+
+TEST(TBitBtn, KindsBringCaptionResultAndDefaultOrCancel) {
+    struct Case {
+        TBitBtnKind kind;
+        const char* caption;
+        TModalResult result;
+        bool isDefault, isCancel;
+    } cases[] = {
+        {bkOK, "OK", mrOk, true, false},
+        {bkCancel, "Cancel", mrCancel, false, true},
+        {bkHelp, "&Help", mrNone, false, false},
+        {bkNo, "&No", mrNo, false, true},
+    };
+    TForm* form = new TForm(Application);
+    for (const auto& c : cases) {
+        auto* b = new TBitBtn(form);
+        b->SetKind(c.kind);
+        EXPECT_EQ(b->GetCaption(), c.caption);
+        EXPECT_EQ(b->GetModalResult(), c.result);
+        EXPECT_EQ(b->GetDefault(), c.isDefault);
+        EXPECT_EQ(b->GetCancel(), c.isCancel);
+    }
+    form->Free();
+}
+
+TEST(TBitBtn, MarginAndSpacingPlaceTheGlyphAndTheCaption) {
+    struct Case {
+        TButtonLayout layout;
+        int32_t margin, spacing;
+        int32_t glyphX, textX;
+    } cases[] = {
+        {blGlyphLeft, -1, -1, 12, 40}, // the free 36 pixels shared in three
+        {blGlyphLeft, -1, 4, 16, 36},  // glyph and caption centred together
+        {blGlyphLeft, 2, -1, 2, 35},   // the caption centred in the room after the glyph
+        {blGlyphRight, 5, 4, 54, 27},
+    };
+    TBitBtn b(nullptr);
+    for (const auto& c : cases) {
+        b.SetLayout(c.layout);
+        b.SetMargin(c.margin);
+        b.SetSpacing(c.spacing);
+        TPoint glyph;
+        TRect text;
+        b.LayoutFace(Rect(0, 0, 75, 25), TSize{16, 16}, TSize{23, 13}, glyph, text);
+        EXPECT_EQ(glyph.X, c.glyphX) << c.layout << " " << c.margin << " " << c.spacing;
+        EXPECT_EQ(text.Left, c.textX) << c.layout << " " << c.margin << " " << c.spacing;
+        EXPECT_EQ(glyph.Y, (25 - 16) / 2);
+    }
+    b.SetLayout(blGlyphTop);
+    b.SetMargin(-1);
+    b.SetSpacing(4);
+    TPoint glyph;
+    TRect text;
+    b.LayoutFace(Rect(0, 0, 75, 60), TSize{16, 16}, TSize{23, 13}, glyph, text);
+    EXPECT_EQ(glyph.Y, (60 - 33) / 2);
+    EXPECT_EQ(text.Top, glyph.Y + 20);
+}
+
+TEST(DrawGlyphFrame, KeyColourIsTransparentAndTheDisabledLookIsEmbossed) {
+    TBitmap glyph;
+    glyph.SetPixelFormat(pf24bit);
+    glyph.SetSize(4, 4);
+    glyph.GetCanvas()->GetBrush()->SetColor(clFuchsia);
+    glyph.GetCanvas()->FillRect(Rect(0, 0, 4, 4));
+    glyph.GetCanvas()->SetPixels(1, 1, clBlack);
+    TBitmap target;
+    target.SetPixelFormat(pf24bit);
+    target.SetSize(6, 6);
+    TCanvas* c = target.GetCanvas();
+    c->GetBrush()->SetColor(clWhite);
+    c->FillRect(Rect(0, 0, 6, 6));
+    DrawGlyphFrame(c, 0, 0, &glyph, 1, bsUp);
+    EXPECT_EQ(c->GetPixels(1, 1), clBlack);
+    EXPECT_EQ(c->GetPixels(0, 0), clWhite);
+    c->FillRect(Rect(0, 0, 6, 6));
+    DrawGlyphFrame(c, 0, 0, &glyph, 1, bsDisabled);
+    EXPECT_EQ(ColorToRGB(c->GetPixels(1, 1)), ColorToRGB(clBtnShadow));
+    EXPECT_EQ(ColorToRGB(c->GetPixels(2, 2)), ColorToRGB(clBtnHighlight));
+}
+
+TEST(TColorDialog, ScriptedAnswersAndCancelKeepsTheColour) {
+    TColorDialog dlg(nullptr);
+    dlg.SetColor(clSilver);
+    TestHooks::ScriptColorDialog(true, 0x336699);
+    EXPECT_TRUE(dlg.Execute());
+    EXPECT_EQ(dlg.GetColor(), TColor(0x996633)); // 0x00BBGGRR
+    ASSERT_FALSE(TestHooks::ColorDialogs().empty());
+    EXPECT_EQ(TestHooks::ColorDialogs().back().Rgb, 0xC0C0C0u);
+    TestHooks::ScriptColorDialog(false, 0);
+    EXPECT_FALSE(dlg.Execute());
+    EXPECT_EQ(dlg.GetColor(), TColor(0x996633));
+    EXPECT_FALSE(dlg.Execute()); // unscripted on a headless platform: cancelled
+}
+
+TEST(TFontDialog, TheChosenFaceSizeAndStyleReplaceTheFontsAndItsColourStays) {
+    TFontDialog dlg(nullptr);
+    dlg.GetFont()->SetName("Arial");
+    dlg.GetFont()->SetSize(10);
+    dlg.GetFont()->SetColor(clRed);
+    TestHooks::ScriptFontDialog(true, {"Times New Roman", 14, true, false, true, false});
+    ASSERT_TRUE(dlg.Execute());
+    EXPECT_EQ(dlg.GetFont()->GetName(), "Times New Roman");
+    EXPECT_EQ(dlg.GetFont()->GetSize(), 14);
+    EXPECT_TRUE(dlg.GetFont()->GetStyle() == TFontStyles({fsBold, fsUnderline}));
+    EXPECT_EQ(dlg.GetFont()->GetColor(), clRed);
+    EXPECT_EQ(TestHooks::FontDialogs().back().Name, "Arial");
+    EXPECT_EQ(TestHooks::FontDialogs().back().Size, 10);
+}
