@@ -260,14 +260,17 @@ TIEMask* TDarurIdIO::GetAlphaChannel() {
     return fAlphaMask;
 }
 
-// A mask the codec made is handed to the view (which copies it) and then freed, as it is when there is no
-// view to take it.
+// A mask the codec made is handed to a view without an alpha channel, which owns it from then on; one
+// that nobody takes is freed.
 void TDarurIdIO::CheckAlphaChannel(TIEMask* Previous, TIEMask*& Mask) {
     if (fAttachedView) {
-        if (Mask && !fAttachedView->GetHasAlphaChannel())
+        if (Mask && !fAttachedView->GetHasAlphaChannel()) {
             fAttachedView->SetAlphaChannel(Mask);
-        else if (!Mask && fAttachedView->GetHasAlphaChannel())
-            fAttachedView->RemoveAlphaChannel();
+            fAlphaMask = Mask;
+            Mask = nullptr;
+            return;
+        }
+        if (!Mask && fAttachedView->GetHasAlphaChannel()) fAttachedView->RemoveAlphaChannel();
     }
     if (Mask && Mask != Previous) {
         delete Mask;
