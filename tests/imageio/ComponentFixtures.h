@@ -123,10 +123,7 @@ class FakeView : public TIEView {
     TBitmap* GetFBitmap() override { return &bitmap; }
     bool GetHasAlphaChannel() override { return alpha != nullptr; }
     TIEMask* GetAlphaChannel() override { return alpha.get(); }
-    void SetAlphaChannel(TIEMask* m) override {
-        alpha = std::make_unique<TIEMask>();
-        alpha->Assign(m);
-    }
+    void SetAlphaChannel(TIEMask* m) override { alpha.reset(m); }  // the view takes the mask
     void RemoveAlphaChannel() override { alpha.reset(); }
 
     TBitmap bitmap;
