@@ -45,8 +45,8 @@ inline void WriteTst(TStream* s, TIEBitmap* b, TIOParamsVals&, TProgressRec& pro
     const int32_t size[2] = {b->GetWidth(), b->GetHeight()};
     SafeStreamWrite(s, aborting, "TST1", 4);
     SafeStreamWrite(s, aborting, size, 8);
-    for (int32_t y = 0; y < size[1] && !aborting; ++y)
-        SafeStreamWrite(s, aborting, b->GetScanLine(y), size[0] * 3);
+    const int32_t row = std::min(b->GetRowLen(), size[0] * 3);  // a 1-bit picture writes its packed rows
+    for (int32_t y = 0; y < size[1] && !aborting; ++y) SafeStreamWrite(s, aborting, b->GetScanLine(y), row);
 }
 
 inline bool TryTst(TStream* s) {
