@@ -233,6 +233,17 @@ TEST(TDarurIdIO, ViewKeepsItsBackgroundAndGetsTheResolutionAfterALoad) {
     EXPECT_EQ(io.GetIEBitmap()->GetWidth(), 3);
 }
 
+TEST(TDarurIdIO, DefaultParametersTakeTheAttachedSizeAndResolution) {
+    auto* view = new FakeView;  // 4 x 3 at 72 dpi
+    TDarurIdIO io(nullptr);
+    io.SetAttachedDarurId(view);
+    io.GetIOParams().SetDefaultParams();
+    EXPECT_EQ(io.GetIOParams().Width, 4);
+    EXPECT_EQ(io.GetIOParams().Height, 3);
+    EXPECT_EQ(io.GetIOParams().DpiX, 72);
+    view->Free();
+}
+
 TEST(TDarurIdIO, AssignParamsTakesComponentsAndParametersOnly) {
     TDarurIdIO a(nullptr), b(nullptr);
     a.GetIOParams().JPEG_Quality = 91;
