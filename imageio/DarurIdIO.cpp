@@ -178,7 +178,7 @@ void TDarurIdIO::RunLoad(const std::string& FileName, TIEFileTypeCode Type, bool
                     CheckAlphaChannel(previous, mask);
                     throw;
                 }
-                if (!fIEBitmapCreated && mask) fIEBitmap->CopyFromTIEMask(mask);
+                if (!fIEBitmapCreated && mask) fIEBitmap->GetAlphaChannel()->CopyFromTIEMask(mask);
                 CheckAlphaChannel(previous, mask);
             } else {
                 TIEMask* none = nullptr;
@@ -281,7 +281,7 @@ void TDarurIdIO::CheckAlphaChannel(TIEMask* Previous, TIEMask*& Mask) {
 void TDarurIdIO::WithSaveMask(const std::function<void(TIEMask*)>& Writer) {
     if (!fIEBitmapCreated && fIEBitmap->GetHasAlphaChannel()) {
         TIEMask mask;
-        fIEBitmap->CopyToTIEMask(&mask);
+        fIEBitmap->GetAlphaChannel()->CopyToTIEMask(&mask);
         Writer(&mask);
     } else {
         Writer(GetAlphaChannel());
