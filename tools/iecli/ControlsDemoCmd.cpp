@@ -15,6 +15,7 @@
 #include "platform/vcl/MPlayer.h"
 #include "platform/vcl/StdCtrls.h"
 #include "tools/iecli/Iecli.h"
+#include "tools/iecli/WindowShot.h"
 
 namespace {
 
@@ -184,15 +185,6 @@ TForm* BuildForm(int page) {
     return form;
 }
 
-void Settle() {
-    TTimer clock(nullptr);
-    clock.SetInterval(20);
-    int ticks = 0;
-    clock.OnTimer = [&](TObject*) { ++ticks; };
-    while (ticks < 15)
-        Application->HandleMessage();
-}
-
 int Run(const iecli::Args& args) {
     std::string out;
     int page = 0;
@@ -207,15 +199,7 @@ int Run(const iecli::Args& args) {
     if (out.empty() || page < 0 || page > 2) return 2;
     Application->Initialize();
     TForm* form = BuildForm(page);
-    form->Show();
-    Settle();
-    const bool saved = TestHooks::SaveWindowImage(form, out);
-    form->Free();
-    if (!saved) {
-        std::fprintf(stderr, "iecli controls-demo: cannot write %s\n", out.c_str());
-        return 1;
-    }
-    return 0;
+    return iecli::ShowAndSaveScreenshot(form, out, "controls-demo");
 }
 
 const iecli::Register reg{
