@@ -57,7 +57,8 @@ void BM_DarurIdResample6000x4000To1920x1080(benchmark::State& state) {
         total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
     // The undo copy moves the whole picture once: a fresh 72 MB copy is the yardstick.
-    state.counters["x_copy"] = total / double(state.iterations()) / BestCopySeconds(size_t(6000) * 4000 * 3, true);
+    state.counters["x_copy"] =
+        total / double(state.iterations()) / BestCopySeconds(size_t(6000) * 4000 * 3, true);
 }
 BENCHMARK(BM_DarurIdResample6000x4000To1920x1080)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
@@ -79,7 +80,8 @@ void BM_PreviewPaint24MPFitted640x480(benchmark::State& state) {
         total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
     // The yardstick: copying one 32-bit client area.
-    state.counters["x_copy"] = total / double(state.iterations()) / BestCopySeconds(size_t(640) * 480 * 4, false);
+    state.counters["x_copy"] =
+        total / double(state.iterations()) / BestCopySeconds(size_t(640) * 480 * 4, false);
     form->Free();
 }
 BENCHMARK(BM_PreviewPaint24MPFitted640x480)->Unit(benchmark::kMillisecond)->MinTime(2.0);
