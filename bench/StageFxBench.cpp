@@ -1,7 +1,9 @@
 // Frame time of every transition effect at 1920 x 1080, as the slide stage draws it (a 24-bit picture,
 // 32-bit for the pixel styles 118 to 122, into a 32-bit frame bitmap that holds the old picture), over
 // progress 1 to 99 in steps of 7 (best of three draws each), median per effect, and its ratio to one
-// full-frame copy of the picture into the frame measured in the same run.
+// full-frame copy of the picture into the frame measured just before it. Step 4 is the control's
+// default; the ratios at Step 1 and Step 100 show the extremes of the grid effects (most squares at
+// Step 1, most grid points at Step 100).
 // Run: build/bin/benchmarks --benchmark_filter=StageFx
 #include <benchmark/benchmark.h>
 
@@ -17,7 +19,8 @@
 
 namespace {
 
-constexpr int32_t W = 1920, H = 1080, Step = 4;
+constexpr int32_t W = 1920, H = 1080;
+constexpr int32_t Steps[] = {4, 1, 100};
 
 std::unique_ptr<TBitmap> Picture(TPixelFormat pf, uint8_t seed) {
     auto b = std::make_unique<TBitmap>();
@@ -26,7 +29,8 @@ std::unique_ptr<TBitmap> Picture(TPixelFormat pf, uint8_t seed) {
     const int32_t bpp = pf == pf32bit ? 4 : 3;
     for (int32_t y = 0; y < H; ++y) {
         auto* row = static_cast<uint8_t*>(b->GetScanLine(y));
-        for (int32_t i = 0; i < W * bpp; ++i) row[i] = uint8_t(i * seed + y);
+        for (int32_t i = 0; i < W * bpp; ++i)
+            row[i] = uint8_t(i * seed + y);
     }
     return b;
 }
@@ -35,8 +39,7 @@ HDC DC(TBitmap* b) { return b->GetCanvas()->GetHandle(); }
 
 // Each progress is drawn three times from the old picture and its best time kept, so that a busy
 // machine disturbs the median less.
-template <typename F>
-double MedianMs(F frame, TBitmap* display, TBitmap* old) {
+template <typename F> double MedianMs(F frame, TBitmap* display, TBitmap* old) {
     std::vector<double> times;
     for (int32_t p = 1; p <= 99; p += 7) {
         double best = 1e30;
@@ -57,29 +60,55 @@ void BM_StageFxFrameTable(benchmark::State& state) {
     auto old = Picture(pf32bit, 3), display = Picture(pf32bit, 3);
     auto image24 = Picture(pf24bit, 5), image32 = Picture(pf32bit, 5);
     double worstRegion = 0, worstPixel = 0;
+    // The yardstick is measured again just before each effect (best of nine copies), so that a change of
+    // load on a shared machine during the minute this takes moves both sides of each ratio alike.
+    const auto copyMs = [&] {
+        double best = 1e30;
+        for (int repeat = 0; repeat < 9; ++repeat) {
+            const auto start = std::chrono::steady_clock::now();
+            BitBlt(DC(display.get()), 0, 0, W, H, DC(image24.get()), 0, 0, SRCCOPY);
+            const auto end = std::chrono::steady_clock::now();
+            best = std::min(best, std::chrono::duration<double, std::milli>(end - start).count());
+        }
+        return best;
+    };
     for (auto _ : state) {
-        const double copy = MedianMs(
-            [&](int32_t) { BitBlt(DC(display.get()), 0, 0, W, H, DC(image24.get()), 0, 0, SRCCOPY); },
-            display.get(), old.get());
-        std::printf("\nStageFx frame time at %dx%d, step %d, progress 1..99 by 7 (median)\n", W, H, Step);
-        std::printf("full-frame copy (24-bit picture into the 32-bit frame): %.3f ms\n", copy);
-        std::printf("| no. | effect | ms | ratio |\n|---:|---|---:|---:|\n");
+        std::vector<double> copies;
+        std::printf("\nStageFx frame time at %dx%d, progress 1..99 by 7 (median)\n", W, H);
+        std::printf("| no. | effect | ms (step 4) | ratio (step 4) | ratio (step 1) | ratio (step 100) |\n");
+        std::printf("|---:|---|---:|---:|---:|---:|\n");
         for (int32_t no = 1; no <= 150; ++no) {
             const bool pixel = no >= 118 && no <= 122;
             TBitmap* image = pixel ? image32.get() : image24.get();
-            const double ms = MedianMs(
-                [&](int32_t p) { StageEffects[no].Proc(display.get(), image, Rect(0, 0, W, H), Step, p); },
-                display.get(), old.get());
-            const double ratio = ms / copy;
-            (pixel ? worstPixel : worstRegion) = std::max(pixel ? worstPixel : worstRegion, ratio);
-            std::printf("| %d | %s | %.3f | %.1f |\n", no, StageEffects[no].Name, ms, ratio);
+            const double copy = copyMs();
+            copies.push_back(copy);
+            double ratio[3], ms4 = 0;
+            for (int i = 0; i < 3; ++i) {
+                const double ms = MedianMs(
+                    [&](int32_t p) {
+                        StageEffects[no].Proc(display.get(), image, Rect(0, 0, W, H), Steps[i], p);
+                    },
+                    display.get(), old.get());
+                if (i == 0) ms4 = ms;
+                ratio[i] = ms / copy;
+            }
+            double& worst = pixel ? worstPixel : worstRegion;
+            worst = std::max({worst, ratio[0], ratio[1], ratio[2]});
+            std::printf("| %d | %s | %.3f | %.1f | %.1f | %.1f |\n", no, StageEffects[no].Name, ms4, ratio[0],
+                        ratio[1], ratio[2]);
         }
-        std::printf("worst ratio: region and copy effects %.1f (target 10), pixel effects %.1f (target 40)\n",
-                    worstRegion, worstPixel);
+        std::nth_element(copies.begin(), copies.begin() + copies.size() / 2, copies.end());
+        std::printf(
+            "full-frame copy (24-bit picture into the 32-bit frame), median of the yardsticks: %.3f ms\n",
+            copies[copies.size() / 2]);
+        std::printf(
+            "worst ratio at any of the three steps: region and copy effects %.1f (target 10), pixel effects "
+            "%.1f (target 40)\n",
+            worstRegion, worstPixel);
     }
     state.counters["worst_region_ratio"] = worstRegion;
     state.counters["worst_pixel_ratio"] = worstPixel;
 }
 BENCHMARK(BM_StageFxFrameTable)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace

@@ -50,6 +50,9 @@ bool IEDrawDibDraw(HDRAWDIB hdd, HDC hdc, int32_t xDst, int32_t yDst, int32_t dx
                    BITMAPINFOHEADER* lpbi, const void* lpBits, int32_t xSrc, int32_t ySrc, int32_t dxSrc,
                    int32_t dySrc, uint32_t) {
     if (!hdd) return false;
+    // DrawDib counts the source rectangle from the picture's top row; the stretch of DIB bits counts
+    // it from the bottom row of a bottom-up DIB.
+    if (lpbi->biHeight > 0) ySrc = lpbi->biHeight - ySrc - dySrc;
     return StretchBits(hdc, xDst, yDst, dxDst, dyDst, lpbi, lpBits, xSrc, ySrc, dxSrc, dySrc);
 }
 

@@ -45,6 +45,7 @@ using HDRAWDIB = struct IEDrawDibContext*;
 HDRAWDIB IEDrawDibOpen();
 bool IEDrawDibClose(HDRAWDIB hdd);
 uint32_t IEDrawDibRealize(HDRAWDIB hdd, HDC hdc, bool fBackground);
+// The source rectangle is counted from the picture's top row, as DrawDib counts it.
 bool IEDrawDibDraw(HDRAWDIB hdd, HDC hdc, int32_t xDst, int32_t yDst, int32_t dxDst, int32_t dyDst,
                    BITMAPINFOHEADER* lpbi, const void* lpBits, int32_t xSrc, int32_t ySrc, int32_t dxSrc,
                    int32_t dySrc, uint32_t wFlags);

@@ -1,6 +1,7 @@
 // The format registry with its fourteen built-in entries and the LZW codec hooks.
 #include "imageio/ieformats.h"
 
+#include "imageio/JPEGImage.h"
 #include "platform/rtl/SysUtils.h"
 
 TGIFLZWDecompFunc DefGIF_LZWDECOMPFUNC = nullptr;
@@ -50,7 +51,12 @@ std::vector<std::unique_ptr<TIEFileFormatInfo>> BuiltInFormats() {
 
 } // namespace
 
-std::vector<std::unique_ptr<TIEFileFormatInfo>> iegFileFormats = BuiltInFormats();
+// The library's start: the built-in entries, and the framework's JPEG picture class, so that every program
+// that reaches the library also loads JPEG files through the framework's picture.
+std::vector<std::unique_ptr<TIEFileFormatInfo>> iegFileFormats = [] {
+    IERegisterJPEGImage();
+    return BuiltInFormats();
+}();
 
 void IEFileFormatAdd(const TIEFileFormatInfo& Info) {
     auto copy = std::make_unique<TIEFileFormatInfo>(Info);

@@ -193,15 +193,15 @@ void MirrorCopyRect(TCanvas* Canvas, const TRect& Dest, TBitmap* Bitmap, const T
         dst.Top = Dest.Bottom + 1;
         dst.Bottom = Dest.Top - 1;
     }
-    StretchBlt(Canvas->GetHandle(), dst.Left, dst.Top, dst.Width(), dst.Height(), Bitmap->GetCanvas()->GetHandle(),
-               src.Left, src.Top, src.Width(), src.Height(), SRCCOPY);
+    StretchBlt(Canvas->GetHandle(), dst.Left, dst.Top, dst.Width(), dst.Height(),
+               Bitmap->GetCanvas()->GetHandle(), src.Left, src.Top, src.Width(), src.Height(), SRCCOPY);
 }
 
 namespace {
 
 bool Is32Bit(TBitmap* b) { return b->GetPixelFormat() == pf32bit; }
 
-}  // namespace
+} // namespace
 
 // Works on the area both bitmaps cover, and only on 32-bit rows: anything else would read or write
 // past a row.
@@ -229,7 +229,8 @@ void MergeRotate(TBitmap* Dest, TBitmap* Src, int32_t Cx, int32_t Cy, long doubl
     const int64_t sinA = int64_t(std::trunc(std::sin(Angle) * 65536.0L));
     const int64_t cosA = int64_t(std::trunc(std::cos(Angle) * 65536.0L));
     std::vector<const uint32_t*> rows(size_t(std::max(h, 0)));
-    for (int32_t y = 0; y < h; ++y) rows[size_t(y)] = static_cast<const uint32_t*>(Src->GetScanLine(y));
+    for (int32_t y = 0; y < h; ++y)
+        rows[size_t(y)] = static_cast<const uint32_t*>(Src->GetScanLine(y));
     const int32_t dw = std::min(w, Dest->GetWidth()), dh = std::min(h, Dest->GetHeight());
     for (int32_t y = dh - 1; y >= 0; --y) {
         auto* d = static_cast<uint32_t*>(Dest->GetScanLine(y));
@@ -279,8 +280,8 @@ TVars FrameVars(const TFrame& f) {
 }
 
 void CopyFromImage(const TFrame& f, const TRect& Dest, const TRect& Source) {
-    StretchBlt(f.DisplayDC, Dest.Left, Dest.Top, Dest.Width(), Dest.Height(), f.ImageDC, Source.Left, Source.Top,
-               Source.Width(), Source.Height(), SRCCOPY);
+    StretchBlt(f.DisplayDC, Dest.Left, Dest.Top, Dest.Width(), Dest.Height(), f.ImageDC, Source.Left,
+               Source.Top, Source.Width(), Source.Height(), SRCCOPY);
 }
 
 void CopyFromOwn(const TFrame& f, const TRect& Dest, const TRect& Source) {
@@ -324,11 +325,11 @@ void JoinInto(HRGN dest, HRGN piece) {
     DeleteObject(piece);
 }
 
-}  // namespace
+} // namespace
 
 HRGN RepeatRgn(HRGN Shape, int32_t Count, int32_t Dx, int32_t Dy) {
     HRGN result = CreateRectRgn(0, 0, 0, 0);
-    HRGN block = CopyRgn(Shape, 0, 0);  // Shape repeated `length` times
+    HRGN block = CopyRgn(Shape, 0, 0); // Shape repeated `length` times
     int32_t length = 1, placed = 0;
     for (int32_t n = std::max(Count, 0); n > 0; n >>= 1) {
         if (n & 1) {
@@ -344,4 +345,4 @@ HRGN RepeatRgn(HRGN Shape, int32_t Count, int32_t Dx, int32_t Dy) {
     return result;
 }
 
-}  // namespace stagefx
+} // namespace stagefx

@@ -14,7 +14,8 @@ class TCanvas;
 
 // Display is the frame bitmap (already holding the old picture), Image the new picture of the same size,
 // R = (0, 0, width, height), Step the control's step (1..100), Progress 1..99.
-using TEffectProc = void (*)(TBitmap* Display, TBitmap* Image, const TRect& R, int32_t Step, int32_t Progress);
+using TEffectProc = void (*)(TBitmap* Display, TBitmap* Image, const TRect& R, int32_t Step,
+                             int32_t Progress);
 
 struct TEffect {
     const char* Name;
@@ -58,6 +59,7 @@ HRGN CreateTriangleRgn(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, int32_t X
 HRGN CreateArcRgn(int32_t Cx, int32_t Cy, int32_t Radius, long double StartAngle, long double EndAngle,
                   int32_t Count);
 
+// clang-format off
 #define STAGEFX_EFFECT(NNN) \
     void Effect##NNN(TBitmap* Display, TBitmap* Image, const TRect& R, int32_t Step, int32_t Progress);
 STAGEFX_EFFECT(001) STAGEFX_EFFECT(002) STAGEFX_EFFECT(003) STAGEFX_EFFECT(004) STAGEFX_EFFECT(005)

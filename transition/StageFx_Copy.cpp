@@ -25,7 +25,7 @@ struct TCopyStep {
 struct TCopyRow {
     int32_t No;
     TCopyStep Steps[4];
-    int32_t TransposedNo;  // the vertical twin, 0 for none
+    int32_t TransposedNo; // the vertical twin, 0 for none
 };
 
 const TCopyRow CopyRows[] = {
@@ -43,7 +43,8 @@ const TCopyRow CopyRows[] = {
     {12, {{cfImage, "0, 0, X/2+1, H", "same"}, {cfImage, "W-X/2-1, 0, W, H", "same"}}, 29},
     {13, {{cfImage, "0, 0, X/2+1, H", "0, 0, W/2+1, H"}, {cfImage, "W-X/2-1, 0, W, H", "W/2, 0, W, H"}}, 30},
     {14,
-     {{cfMirrorH, "X, 0, X+roll(X, W), H", "X+roll(X, W), 0, X+2roll(X, W), H"}, {cfImage, "0, 0, X, H", "same"}},
+     {{cfMirrorH, "X, 0, X+roll(X, W), H", "X+roll(X, W), 0, X+2roll(X, W), H"},
+      {cfImage, "0, 0, X, H", "same"}},
      31},
     {15,
      {{cfMirrorH, "W-X-roll(X, W), 0, W-X, H", "W-X-2roll(X, W), 0, W-X-roll(X, W), H"},
@@ -138,22 +139,30 @@ const std::array<TCompiledEffect, 151>& CopyEffects() {
     return table;
 }
 
-void RunCopyEffect(int32_t No, TBitmap* Display, TBitmap* Image, const TRect& R, int32_t Step, int32_t Progress) {
+void RunCopyEffect(int32_t No, TBitmap* Display, TBitmap* Image, const TRect& R, int32_t Step,
+                   int32_t Progress) {
     const TFrame f = MakeFrame(Display, Image, R, Step, Progress);
     const TVars vars = FrameVars(f);
     for (const TCompiledStep& s : CopyEffects()[size_t(No)]) {
         if (s.From == cfNone) break;
         const TRect dest = EvalRect(s.Dest, vars), source = EvalRect(s.Source, vars);
         switch (s.From) {
-        case cfImage: CopyFromImage(f, dest, source); break;
-        case cfOwn: CopyFromOwn(f, dest, source); break;
-        default: MirrorCopyRect(Display->GetCanvas(), dest, Image, source, s.From == cfMirrorH, s.From == cfMirrorV);
+        case cfImage:
+            CopyFromImage(f, dest, source);
+            break;
+        case cfOwn:
+            CopyFromOwn(f, dest, source);
+            break;
+        default:
+            MirrorCopyRect(Display->GetCanvas(), dest, Image, source, s.From == cfMirrorH,
+                           s.From == cfMirrorV);
         }
     }
 }
 
-}  // namespace
+} // namespace
 
+// clang-format off
 #define COPY_EFFECT(NNN)                                                                                   \
     void Effect##NNN(TBitmap* Display, TBitmap* Image, const TRect& R, int32_t Step, int32_t Progress) { \
         RunCopyEffect(1##NNN - 1000, Display, Image, R, Step, Progress);                                  \

@@ -37,7 +37,7 @@ TVars FrameVars(const TFrame& f);
 // over integer constants, the variables W H X Y S cx cy, a constant factor written before a term ("2W",
 // "9(W-X)"), and the functions min(a, b), max(a, b) and roll(x, w) (the fold width of the unroll effects).
 class TExpr {
-public:
+  public:
     static TExpr Parse(std::string_view text);
     int32_t Eval(const TVars& vars) const;
 
@@ -70,13 +70,13 @@ void Reveal(const TFrame& f, HRGN Rgn);
 
 // Rectangles collected for one region and joined in a single pass; empty ones add nothing.
 class TRectBatch {
-public:
+  public:
     void Add(int32_t Left, int32_t Top, int32_t Right, int32_t Bottom);
     void Add(const TRect& r) { Add(r.Left, r.Top, r.Right, r.Bottom); }
     HRGN Build() const;
     size_t Count() const { return Rects.size(); }
 
-private:
+  private:
     std::vector<TRect> Rects;
 };
 
@@ -87,4 +87,4 @@ HRGN UnionRegions(const std::vector<HRGN>& regions);
 // (a handful of joins of growing blocks instead of one join per copy); Shape stays the caller's.
 HRGN RepeatRgn(HRGN Shape, int32_t Count, int32_t Dx, int32_t Dy);
 
-}  // namespace stagefx
+} // namespace stagefx

@@ -19,7 +19,8 @@ struct TParser {
         throw std::logic_error("effect expression \"" + std::string(Text) + "\": " + what);
     }
     void SkipBlanks() {
-        while (Pos < Text.size() && Text[Pos] == ' ') ++Pos;
+        while (Pos < Text.size() && Text[Pos] == ' ')
+            ++Pos;
     }
     char Peek() {
         SkipBlanks();
@@ -33,12 +34,14 @@ struct TParser {
 
     std::string Word() {
         size_t start = Pos;
-        while (Pos < Text.size() && std::isalpha(static_cast<unsigned char>(Text[Pos]))) ++Pos;
+        while (Pos < Text.size() && std::isalpha(static_cast<unsigned char>(Text[Pos])))
+            ++Pos;
         return std::string(Text.substr(start, Pos - start));
     }
     int32_t Number() {
         int32_t n = 0;
-        while (Pos < Text.size() && std::isdigit(static_cast<unsigned char>(Text[Pos]))) n = n * 10 + (Text[Pos++] - '0');
+        while (Pos < Text.size() && std::isdigit(static_cast<unsigned char>(Text[Pos])))
+            n = n * 10 + (Text[Pos++] - '0');
         return n;
     }
 
@@ -106,7 +109,7 @@ struct TParser {
     }
 };
 
-}  // namespace
+} // namespace
 
 TExpr TExpr::Parse(std::string_view text) {
     TParser p{text};
@@ -120,22 +123,44 @@ int32_t TExpr::Eval(const TVars& vars) const {
     int n = 0;
     for (const TCode& c : Code) {
         switch (c.Op) {
-        case opConst: stack[n++] = c.Arg; continue;
-        case opVar: stack[n++] = vars.v[c.Arg]; continue;
-        case opNeg: stack[n - 1] = -stack[n - 1]; continue;
-        default: break;
+        case opConst:
+            stack[n++] = c.Arg;
+            continue;
+        case opVar:
+            stack[n++] = vars.v[c.Arg];
+            continue;
+        case opNeg:
+            stack[n - 1] = -stack[n - 1];
+            continue;
+        default:
+            break;
         }
         int32_t b = stack[--n];
         int32_t& a = stack[n - 1];
         switch (c.Op) {
-        case opAdd: a += b; break;
-        case opSub: a -= b; break;
-        case opMul: a *= b; break;
-        case opDiv: a = b == 0 ? 0 : a / b; break;
-        case opMin: a = a < b ? a : b; break;
-        case opMax: a = a > b ? a : b; break;
-        case opRoll: a = RollWidth(a, b); break;
-        default: break;
+        case opAdd:
+            a += b;
+            break;
+        case opSub:
+            a -= b;
+            break;
+        case opMul:
+            a *= b;
+            break;
+        case opDiv:
+            a = b == 0 ? 0 : a / b;
+            break;
+        case opMin:
+            a = a < b ? a : b;
+            break;
+        case opMax:
+            a = a > b ? a : b;
+            break;
+        case opRoll:
+            a = RollWidth(a, b);
+            break;
+        default:
+            break;
         }
     }
     return stack[0];
@@ -158,7 +183,8 @@ std::vector<TExpr> ParseList(std::string_view text) {
 
 std::vector<TPoint> EvalPoints(const std::vector<TExpr>& list, const TVars& vars) {
     std::vector<TPoint> points(list.size() / 2);
-    for (size_t i = 0; i < points.size(); ++i) points[i] = {list[2 * i].Eval(vars), list[2 * i + 1].Eval(vars)};
+    for (size_t i = 0; i < points.size(); ++i)
+        points[i] = {list[2 * i].Eval(vars), list[2 * i + 1].Eval(vars)};
     return points;
 }
 
@@ -170,11 +196,20 @@ std::string Transposed(std::string_view text) {
     std::string out(text);
     for (char& c : out) {
         switch (c) {
-        case 'W': c = 'H'; break;
-        case 'H': c = 'W'; break;
-        case 'X': c = 'Y'; break;
-        case 'Y': c = 'X'; break;
-        default: break;
+        case 'W':
+            c = 'H';
+            break;
+        case 'H':
+            c = 'W';
+            break;
+        case 'X':
+            c = 'Y';
+            break;
+        case 'Y':
+            c = 'X';
+            break;
+        default:
+            break;
         }
     }
     return out;
@@ -186,4 +221,4 @@ int32_t RollWidth(int32_t x, int32_t w) {
     return w / 10;
 }
 
-}  // namespace stagefx
+} // namespace stagefx

@@ -17,14 +17,14 @@ int32_t HalfStep(int32_t S) { return std::max(S > 1 ? S / 2 : S, 1); }
 // The same generator as the runtime's shared one, private to a frame of effect 127: seeded with W x H it
 // gives the same squares at every frame, and the show's own random choices are left alone.
 class TFrameRandom {
-public:
+  public:
     explicit TFrameRandom(uint32_t seed) : Seed(seed) {}
     int32_t Next(int32_t N) {
         Seed = Seed * 134775813u + 1u;
         return int32_t((uint64_t(Seed) * uint32_t(N)) >> 32);
     }
 
-private:
+  private:
     uint32_t Seed;
 };
 
@@ -51,16 +51,19 @@ void AddStrip(TRectBatch& batch, const TFrame& f, TAxis axis, int32_t a0, int32_
 void AddBlind(TRectBatch& batch, const TFrame& f, TAxis axis, int32_t c, bool fromEnd) {
     const int32_t length = axis == axX ? f.W : f.H, open = f.P * c / 100;
     if (!fromEnd) {
-        for (int32_t a = 0; a < length; a += c) AddStrip(batch, f, axis, a, a + open);
+        for (int32_t a = 0; a < length; a += c)
+            AddStrip(batch, f, axis, a, a + open);
         return;
     }
-    for (int32_t b = length; b >= 0; b -= c) AddStrip(batch, f, axis, b - open, b);
+    for (int32_t b = length; b >= 0; b -= c)
+        AddStrip(batch, f, axis, b - open, b);
 }
 
 // Bands of period c that grow about the middle of their period and fill it at P 100.
 void AddBands(TRectBatch& batch, const TFrame& f, TAxis axis, int32_t c) {
     const int32_t length = axis == axX ? f.W : f.H, d = c * f.P / 200;
-    for (int32_t a = c / 2 - d; a < length; a += c) AddStrip(batch, f, axis, a, a + 2 * d);
+    for (int32_t a = c / 2 - d; a < length; a += c)
+        AddStrip(batch, f, axis, a, a + 2 * d);
 }
 
 // Period is an expression ("W/S", "X"); BandPeriod, when set, adds bands across the other axis first.
@@ -89,19 +92,13 @@ HRGN BlindRgn(int32_t No, const TFrame& f) {
     return batch.Build();
 }
 
-void RunBlindEffect(int32_t No, TBitmap* Display, TBitmap* Image, const TRect& R, int32_t Step, int32_t Progress) {
+void RunBlindEffect(int32_t No, TBitmap* Display, TBitmap* Image, const TRect& R, int32_t Step,
+                    int32_t Progress) {
     const TFrame f = MakeFrame(Display, Image, R, Step, Progress);
     Reveal(f, BlindRgn(No, f));
 }
 
-}  // namespace
-
-#define BLIND_EFFECT(NNN)                                                                                  \
-    void Effect##NNN(TBitmap* Display, TBitmap* Image, const TRect& R, int32_t Step, int32_t Progress) { \
-        RunBlindEffect(NNN, Display, Image, R, Step, Progress);                                           \
-    }
-BLIND_EFFECT(136) BLIND_EFFECT(137) BLIND_EFFECT(138) BLIND_EFFECT(139) BLIND_EFFECT(140) BLIND_EFFECT(141)
-BLIND_EFFECT(145) BLIND_EFFECT(146) BLIND_EFFECT(147) BLIND_EFFECT(148)
+} // namespace
 
 // A grid of (s + 1) x (s + 1) right triangles with their right angles at the top left, centred on the
 // grid points and growing with the progress.
@@ -130,3 +127,12 @@ void Effect142(TBitmap* Display, TBitmap* Image, const TRect& R, int32_t Step, i
     const int32_t X2 = f.X / S, Y2 = f.Y / S, W2 = f.W / s, H2 = f.H / s;
     Reveal(f, Grid(CreateRectRgn(-X2, -Y2, X2, Y2), s, W2, H2));
 }
+
+// The effect lists stay as written, several to a line.
+// clang-format off
+#define BLIND_EFFECT(NNN)                                                                                  \
+    void Effect##NNN(TBitmap* Display, TBitmap* Image, const TRect& R, int32_t Step, int32_t Progress) { \
+        RunBlindEffect(NNN, Display, Image, R, Step, Progress);                                           \
+    }
+BLIND_EFFECT(136) BLIND_EFFECT(137) BLIND_EFFECT(138) BLIND_EFFECT(139) BLIND_EFFECT(140) BLIND_EFFECT(141)
+BLIND_EFFECT(145) BLIND_EFFECT(146) BLIND_EFFECT(147) BLIND_EFFECT(148)

@@ -25,8 +25,7 @@ HRGN RowsAndColumns(int32_t A, int32_t B, int32_t W, int32_t H, int32_t RowKind,
 
 // One direction of the bars: bands of 10 across the side of length `along`; the pieces are given as
 // (position in the band direction, extent direction) and mapped by `put` onto rows or columns.
-template <typename Put>
-void AddBars(int32_t A, int32_t W, int32_t H, int32_t S, int32_t Kind, Put put) {
+template <typename Put> void AddBars(int32_t A, int32_t W, int32_t H, int32_t S, int32_t Kind, Put put) {
     if (A > W) {
         for (int32_t i = 5; i < H + 5; i += 10) {
             put(0, i - 5, W, i);
@@ -39,40 +38,48 @@ void AddBars(int32_t A, int32_t W, int32_t H, int32_t S, int32_t Kind, Put put) 
     for (int32_t i = 0; i < H + 5; i += 10) {
         switch (Kind) {
         case 1:
-        case 5: put(W - A, i, W, i + 5); break;
+        case 5:
+            put(W - A, i, W, i + 5);
+            break;
         case 2:
-        case 4: put(0, i, A, i + 5); break;
+        case 4:
+            put(0, i, A, i + 5);
+            break;
         case 3:
             put(0, i + 5, A, i + 10);
             put(W - A, i, W, i + 5);
             break;
-        default: break;
+        default:
+            break;
         }
     }
 }
 
-}  // namespace
+} // namespace
 
 HRGN CreateBarsRgn(int32_t A, int32_t B, int32_t W, int32_t H, int32_t S, int32_t RowKind, int32_t ColKind) {
-    return RowsAndColumns(A, B, W, H, RowKind, ColKind, [S](int32_t a, int32_t w, int32_t h, int32_t kind, auto put) {
-        AddBars(a, w, h, S, kind, put);
-    });
+    return RowsAndColumns(
+        A, B, W, H, RowKind, ColKind,
+        [S](int32_t a, int32_t w, int32_t h, int32_t kind, auto put) { AddBars(a, w, h, S, kind, put); });
 }
 
 namespace {
 
 // One direction of the shreds in row terms; every strip draws its four jitters, also when J is 0, so
 // that the generator advances the same way whatever the extent.
-template <typename Put>
-void AddShreds(int32_t A, int32_t W, int32_t H, int32_t Kind, Put put) {
+template <typename Put> void AddShreds(int32_t A, int32_t W, int32_t H, int32_t Kind, Put put) {
     if (Kind == 0) return;
     const int32_t J = A < W ? W / 7 : 0;
     for (int32_t i = 0; i < H; i += 5) {
         const int32_t bottom = i + 5 + H % 5;
         const int32_t r1 = Random(J), r2 = Random(J), r3 = Random(J), r4 = Random(J);
         switch (Kind) {
-        case 1: put(W - A + r1 - r2, i, W, bottom); break;
-        case 2: put(0, i, A + r1 - r2, bottom); break;
+        case 1:
+            put(W - A + r1 - r2, i, W, bottom);
+            break;
+        case 2:
+            put(0, i, A + r1 - r2, bottom);
+            break;
         case 3:
             put((W - A + r1 - r2) / 2, i, W / 2, bottom);
             put(W / 2, i, (W + A + r3 - r4) / 2, bottom);
@@ -84,7 +91,7 @@ void AddShreds(int32_t A, int32_t W, int32_t H, int32_t Kind, Put put) {
     }
 }
 
-}  // namespace
+} // namespace
 
 HRGN CreateShredRgn(int32_t A, int32_t B, int32_t W, int32_t H, int32_t RowKind, int32_t ColKind) {
     return RowsAndColumns(A, B, W, H, RowKind, ColKind, [](auto... args) { AddShreds(args...); });
@@ -93,8 +100,7 @@ HRGN CreateShredRgn(int32_t A, int32_t B, int32_t W, int32_t H, int32_t RowKind,
 namespace {
 
 // One direction of the speckled front in row terms. Cells are drawn for k from N down to 1.
-template <typename Put>
-void AddSpeckles(int32_t A, int32_t W, int32_t H, int32_t Kind, Put put) {
+template <typename Put> void AddSpeckles(int32_t A, int32_t W, int32_t H, int32_t Kind, Put put) {
     if (Kind == 0) return;
     const int32_t band = A < W ? W / 10 : 0;
     const int32_t c = std::max(band / 20, 2);
@@ -115,7 +121,7 @@ void AddSpeckles(int32_t A, int32_t W, int32_t H, int32_t Kind, Put put) {
     }
 }
 
-}  // namespace
+} // namespace
 
 HRGN CreateSpeckleRgn(int32_t A, int32_t B, int32_t W, int32_t H, int32_t RowKind, int32_t ColKind) {
     return RowsAndColumns(A, B, W, H, RowKind, ColKind, [](auto... args) { AddSpeckles(args...); });
@@ -135,7 +141,8 @@ HRGN CreateArcRgn(int32_t Cx, int32_t Cy, int32_t Radius, long double StartAngle
     const long double delta = (EndAngle - StartAngle) / Count;
     long double a = StartAngle;
     for (int32_t i = 1; i <= Count; ++i) {
-        points[size_t(i)] = {Cx + int32_t(Round(Radius * std::cos(a))), Cy + int32_t(Round(Radius * std::sin(a)))};
+        points[size_t(i)] = {Cx + int32_t(Round(Radius * std::cos(a))),
+                             Cy + int32_t(Round(Radius * std::sin(a)))};
         a += delta;
     }
     return CreatePolygonRgn(points.data(), Count + 1, WINDING);

@@ -111,7 +111,8 @@ HRGN TrianglesRgn(const std::vector<std::vector<TExpr>>& triangles, const TVars&
 std::array<TBuild, 151> MakeBuilders() {
     std::array<TBuild, 151> t;
     for (const TCurveRow& row : CurveRows)
-        t[size_t(row.No)] = [args = ParseList(row.Args), outside = row.Outside](const TFrame& f, const TVars& v) {
+        t[size_t(row.No)] = [args = ParseList(row.Args), outside = row.Outside](const TFrame& f,
+                                                                                const TVars& v) {
             return RoundRectRgn(args, outside, f, v);
         };
     for (const TBarsRow& row : BarsRows)
@@ -140,8 +141,9 @@ void RunRevealEffect(int32_t No, TBitmap* Display, TBitmap* Image, const TRect& 
     Reveal(f, builders[size_t(No)](f, FrameVars(f)));
 }
 
-}  // namespace
+} // namespace
 
+// clang-format off
 #define REVEAL_EFFECT(NNN)                                                                                 \
     void Effect##NNN(TBitmap* Display, TBitmap* Image, const TRect& R, int32_t Step, int32_t Progress) { \
         RunRevealEffect(1##NNN - 1000, Display, Image, R, Step, Progress);                                \

@@ -12,7 +12,8 @@ using namespace stagefx;
 
 constexpr long double Pi = std::numbers::pi_v<long double>;
 
-void RunPivot(TBitmap* Display, TBitmap* Image, const TRect& R, int32_t Step, int32_t Progress, const char* pivot) {
+void RunPivot(TBitmap* Display, TBitmap* Image, const TRect& R, int32_t Step, int32_t Progress,
+              const char* pivot) {
     const TFrame f = MakeFrame(Display, Image, R, Step, Progress);
     const TPoint c = EvalPoints(ParseList(pivot), FrameVars(f))[0];
     MergeRotate(Display, Image, c.X, c.Y, (100 - Progress) * Pi / 200);
@@ -21,14 +22,17 @@ void RunPivot(TBitmap* Display, TBitmap* Image, const TRect& R, int32_t Step, in
 // The smallest integer not below the square root of v.
 int32_t CeilSqrt(int64_t v) {
     int64_t r = int64_t(std::sqrt(static_cast<long double>(v)));
-    while (r * r < v) ++r;
-    while (r > 0 && (r - 1) * (r - 1) >= v) --r;
+    while (r * r < v)
+        ++r;
+    while (r > 0 && (r - 1) * (r - 1) >= v)
+        --r;
     return int32_t(r);
 }
 
 // A slice from twelve o'clock turning by P x 3.6 degrees, clockwise (Sense 1) or anticlockwise (-1),
 // with a radius that reaches the corners.
-void RunSweep(TBitmap* Display, TBitmap* Image, const TRect& R, int32_t Step, int32_t Progress, int32_t Sense) {
+void RunSweep(TBitmap* Display, TBitmap* Image, const TRect& R, int32_t Step, int32_t Progress,
+              int32_t Sense) {
     const TFrame f = MakeFrame(Display, Image, R, Step, Progress);
     const int32_t cx = f.W / 2, cy = f.H / 2;
     const int32_t radius = CeilSqrt(int64_t(cx) * cx + int64_t(cy) * cy);
@@ -44,7 +48,7 @@ void RunRotation(TBitmap* Display, TBitmap* Image, const TRect& R, int32_t Step,
     Reveal(f, CreatePolygonRgn(points.data(), int32_t(points.size()), WINDING));
 }
 
-}  // namespace
+} // namespace
 
 void Effect118(TBitmap* Display, TBitmap* Image, const TRect&, int32_t, int32_t Progress) {
     MergeTransparent(Display, Image, Progress);
@@ -68,7 +72,8 @@ void Effect144(TBitmap* Display, TBitmap* Image, const TRect& R, int32_t Step, i
     RunSweep(Display, Image, R, Step, Progress, -1);
 }
 void Effect149(TBitmap* Display, TBitmap* Image, const TRect& R, int32_t Step, int32_t Progress) {
-    RunRotation(Display, Image, R, Step, Progress, "cx-X/2, cy-Y/2, cx+X/2, cy-Y/2, cx+X/2, cy+Y/2, cx-X/2, cy+Y/2");
+    RunRotation(Display, Image, R, Step, Progress,
+                "cx-X/2, cy-Y/2, cx+X/2, cy-Y/2, cx+X/2, cy+Y/2, cx-X/2, cy+Y/2");
 }
 void Effect150(TBitmap* Display, TBitmap* Image, const TRect& R, int32_t Step, int32_t Progress) {
     RunRotation(Display, Image, R, Step, Progress,

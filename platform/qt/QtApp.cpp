@@ -12,9 +12,32 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SANITIZE_THREAD__)
+extern "C" void __tsan_acquire(void* addr);
+extern "C" void __tsan_release(void* addr);
+#endif
+
 namespace platform::qt {
 
 namespace {
+
+// A wake event is made on the posting thread and read on the GUI thread; Qt's queue hands it over
+// under a lock the thread sanitizer cannot see, so the hand-over is told to it here.
+void HandOver(QEvent* e) {
+#if defined(__SANITIZE_THREAD__)
+    __tsan_release(e);
+#else
+    (void)e;
+#endif
+}
+
+void TakeOver(QEvent* e) {
+#if defined(__SANITIZE_THREAD__)
+    __tsan_acquire(e);
+#else
+    (void)e;
+#endif
+}
 
 const QEvent::Type kWakeEvent = static_cast<QEvent::Type>(QEvent::User + 0x51);
 
@@ -26,8 +49,9 @@ std::function<void()>& WakeHandler() {
 
 // Lives on the GUI thread; receives the wake events other threads post.
 class WakeTarget : public QObject {
-public:
+  public:
     bool event(QEvent* e) override {
+        TakeOver(e);
         if (e->type() != kWakeEvent) return QObject::event(e);
         gWakePending.store(false);
         if (WakeHandler()) WakeHandler()();
@@ -47,7 +71,7 @@ QScreen* PrimaryScreen() {
     return QGuiApplication::primaryScreen();
 }
 
-}  // namespace
+} // namespace
 
 void EnsureQtApplication() {
     if (QCoreApplication::instance()) return;
@@ -75,7 +99,9 @@ void PostWake() {
     WakeTarget* target = gWakeTarget.load();
     if (!target) return;
     if (gWakePending.exchange(true)) return;
-    QCoreApplication::postEvent(target, new QEvent(kWakeEvent));
+    auto* e = new QEvent(kWakeEvent);
+    HandOver(e);
+    QCoreApplication::postEvent(target, e);
 }
 
 void SetWakeHandler(std::function<void()> handler) { WakeHandler() = std::move(handler); }
@@ -123,4 +149,4 @@ void TimerHost::Start(uint32_t intervalMs) { impl_->timer.start(static_cast<int>
 void TimerHost::Stop() { impl_->timer.stop(); }
 bool TimerHost::Active() const { return impl_->timer.isActive(); }
 
-}  // namespace platform::qt
+} // namespace platform::qt

@@ -453,6 +453,11 @@ void CursorPos(int32_t& X, int32_t& Y) {
     Y = p.y();
 }
 
+void SetCursorPos(int32_t X, int32_t Y) {
+    EnsureQtApplication();
+    QCursor::setPos(X, Y);
+}
+
 void SetOverrideCursor(int32_t CursorId) {
     EnsureQtApplication();
     while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();

@@ -106,6 +106,7 @@ private:
 void RegisterCursor(int32_t Id, int32_t Width, int32_t Height, const uint32_t* Argb, int32_t HotX, int32_t HotY);
 // The mouse position on the screen.
 void CursorPos(int32_t& X, int32_t& Y);
+void SetCursorPos(int32_t X, int32_t Y);
 // Overrides every window's cursor (Screen->Cursor); 0 removes the override.
 void SetOverrideCursor(int32_t CursorId);
 

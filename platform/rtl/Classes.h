@@ -310,7 +310,7 @@ public:
     void Start() { Resume(); }
     void Terminate() { terminated_ = true; }
     // Waits until Execute and OnTerminate have run; returns ReturnValue. Must not be called for a
-    // FreeOnTerminate thread or from the thread itself (raises EThread).
+    // FreeOnTerminate thread (the object may already be gone); from the thread itself it raises EThread.
     uint32_t WaitFor();
 
     // Runs Method on the main thread (through the synchronize hook) and returns when it has run.

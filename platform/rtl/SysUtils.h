@@ -161,6 +161,26 @@ void WriteFileReplacing(const std::string& FileName, const void* Data, size_t Si
 inline void WriteFileReplacing(const std::string& FileName, const std::string& Data) {
     WriteFileReplacing(FileName, Data.data(), Data.size());
 }
+
+// A file about to be written over: an empty temporary file beside the target, with the target's
+// permission bits, that replaces the target only on Commit. When FileName is a symbolic link the link
+// stays and the file it points to is replaced. A read-only target (no write bit) is refused; creating
+// or committing raises EFCreateError "Cannot create file FileName"; without a Commit the destructor
+// removes the temporary file.
+class TReplacingFile {
+public:
+    explicit TReplacingFile(const std::string& FileName);
+    ~TReplacingFile();
+    TReplacingFile(const TReplacingFile&) = delete;
+    TReplacingFile& operator=(const TReplacingFile&) = delete;
+    const std::string& GetTempName() const { return temp_; }
+    // Flushes the temporary file to disc and renames it over the target.
+    void Commit();
+
+private:
+    std::string fileName_, target_, temp_;
+    bool committed_ = false;
+};
 }
 
 struct TSearchRec {

@@ -242,32 +242,67 @@ int32_t FindNext(TSearchRec& F) { return F.FindHandle ? Deliver(F) : 18; }
 
 void FindClose(TSearchRec& F) { F.FindHandle.reset(); }
 
-void platform::detail::WriteFileReplacing(const std::string& FileName, const void* Data, size_t Size) {
+namespace {
+
+// The file a symbolic link leads to; any other name as it is.
+std::string LinkTarget(const std::string& FileName) {
+    struct stat st;
+    if (::lstat(FileName.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return FileName;
+    char resolved[PATH_MAX];
+    return ::realpath(FileName.c_str(), resolved) ? std::string(resolved) : FileName;
+}
+
+bool WriteAll(int fd, const void* Data, size_t Size) {
+    size_t done = 0;
+    while (done < Size) {
+        const ssize_t n = ::write(fd, static_cast<const uint8_t*>(Data) + done, Size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += size_t(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+platform::detail::TReplacingFile::TReplacingFile(const std::string& FileName)
+    : fileName_(FileName), target_(LinkTarget(FileName)) {
     struct stat old;
-    const bool existed = ::stat(FileName.c_str(), &old) == 0;
+    const bool existed = ::stat(target_.c_str(), &old) == 0;
     if (existed && NoWriteBits(old)) throw EFCreateError("Cannot create file " + FileName);
-    const std::string folder = ExtractFilePath(FileName);
-    const std::string stem = folder + "." + ExtractFileName(FileName) + ".";
-    std::string temp;
+    const std::string stem = ExtractFilePath(target_) + "." + ExtractFileName(target_) + ".";
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = stem + IntToHex(uint32_t(GetTickCount() * 2654435761u + uint32_t(attempt) + uint32_t(::getpid())), 8);
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        temp_ = stem + IntToHex(uint32_t(GetTickCount() * 2654435761u + uint32_t(attempt) + uint32_t(::getpid())), 8);
+        fd = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) break;
     }
     if (fd < 0) throw EFCreateError("Cannot create file " + FileName);
-    bool ok = !existed || ::fchmod(fd, old.st_mode & 07777) == 0;
-    size_t done = 0;
-    while (ok && done < Size) {
-        const ssize_t n = ::write(fd, static_cast<const uint8_t*>(Data) + done, Size - done);
-        if (n < 0 && errno == EINTR) continue;
-        ok = n > 0;
-        if (ok) done += size_t(n);
-    }
-    ok = ::fsync(fd) == 0 && ok;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok || ::rename(temp.c_str(), FileName.c_str()) != 0) {
-        ::unlink(temp.c_str());
+    const bool ok = !existed || ::fchmod(fd, old.st_mode & 07777) == 0;
+    ::close(fd);
+    if (!ok) {
+        ::unlink(temp_.c_str());
         throw EFCreateError("Cannot create file " + FileName);
     }
+}
+
+platform::detail::TReplacingFile::~TReplacingFile() {
+    if (!committed_) ::unlink(temp_.c_str());
+}
+
+void platform::detail::TReplacingFile::Commit() {
+    const int fd = ::open(temp_.c_str(), O_RDONLY | O_CLOEXEC);
+    bool ok = fd >= 0 && ::fsync(fd) == 0;
+    if (fd >= 0) ok = ::close(fd) == 0 && ok;
+    if (!ok || ::rename(temp_.c_str(), target_.c_str()) != 0) throw EFCreateError("Cannot create file " + fileName_);
+    committed_ = true;
+}
+
+void platform::detail::WriteFileReplacing(const std::string& FileName, const void* Data, size_t Size) {
+    TReplacingFile file(FileName);
+    const int fd = ::open(file.GetTempName().c_str(), O_WRONLY | O_CLOEXEC);
+    const bool ok = fd >= 0 && WriteAll(fd, Data, Size);
+    if (fd >= 0) ::close(fd);
+    if (!ok) throw EFCreateError("Cannot create file " + FileName);
+    file.Commit();
 }

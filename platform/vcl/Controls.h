@@ -47,6 +47,7 @@ using TControlState = Set<TControlStateItem>;
 
 enum TFormBorderStyle : uint8_t { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
 using TBorderStyle = TFormBorderStyle;  // controls use bsNone and bsSingle
+enum TScrollStyle : uint8_t { ssNone, ssHorizontal, ssVertical, ssBoth };
 
 using TCursor = int16_t;
 constexpr TCursor crDefault = 0;
@@ -291,6 +292,9 @@ public:
 
     // The window's own pixels, client-sized (32 bits per pixel); created on first need.
     TBitmap* GetSurface();
+    // Shows what the surface holds now in R (null: the client area) without painting, as drawing on a
+    // window's device context shows at once.
+    void ShowSurface(const TRect* R = nullptr);
 
     // The window's scroll bars (SB_HORZ, SB_VERT); see SetScrollInfo in Messages.h.
     int32_t SetScrollBarInfo(int32_t Bar, const SCROLLINFO& Info);
@@ -434,6 +438,8 @@ HDC GetDC(HWND Wnd);
 int32_t ReleaseDC(HWND Wnd, HDC DC);
 // The mouse position in screen coordinates.
 bool GetCursorPos(TPoint* Point);
+// Moves the mouse to a point in screen coordinates.
+bool SetCursorPos(int32_t X, int32_t Y);
 
 constexpr int32_t SM_CXSCREEN = 0;
 constexpr int32_t SM_CYSCREEN = 1;

@@ -70,6 +70,12 @@ bool GetCursorPos(TPoint* Point) {
     return true;
 }
 
+bool SetCursorPos(int32_t X, int32_t Y) {
+    platform::detail::EnsureGui();
+    platform::qt::SetCursorPos(X, Y);
+    return true;
+}
+
 int32_t GetSystemMetrics(int32_t Index) {
     if (Index == SM_CXSCREEN) return platform::qt::ScreenWidth();
     if (Index == SM_CYSCREEN) return platform::qt::ScreenHeight();

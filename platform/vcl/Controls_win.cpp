@@ -143,8 +143,10 @@ struct WinControlHostClient : platform::qt::HostClient {
         c->MainWndProc(MouseMessage(Kind, Button), MouseKeys(Shift), MAKELPARAM(X, Y));
     }
     void HostWheel(int32_t Delta, uint32_t Shift, int32_t X, int32_t Y) override {
+        // The wheel message carries the mouse position in screen coordinates.
+        const TPoint s = c->ClientToScreen({X, Y});
         c->MainWndProc(WM_MOUSEWHEEL, MouseKeys(Shift) | (static_cast<WPARAM>(static_cast<uint16_t>(Delta)) << 16),
-                       MAKELPARAM(X, Y));
+                       MAKELPARAM(s.X, s.Y));
     }
     bool HostKeyDown(uint16_t Key, uint32_t Shift) override {
         return c->MainWndProc(Shift & platform::qt::kAlt ? WM_SYSKEYDOWN : WM_KEYDOWN, Key, KeyData(Shift)) != 0;
@@ -524,7 +526,7 @@ void TWinControl::Update() {
         if (!FHandle || !GetUpdateRect(pending)) return;
         const HWND h = FHandle;
         platform::detail::RunOnMainThread([h] {
-            if (TWinControl* c = FindControl(h)) c->Update();
+            if (TWinControl* c = FindControl(h)) c->TWinControl::Update();
         });
         return;
     }
@@ -535,6 +537,12 @@ void TWinControl::Update() {
 void TWinControl::Repaint() {
     Invalidate();
     Update();
+}
+
+void TWinControl::ShowSurface(const TRect* R) {
+    if (!FHost) return;
+    const TRect r = R ? *R : GetClientRect();
+    FHost->ShowSurface(r.Left, r.Top, r.Right, r.Bottom);
 }
 
 TBitmap* TWinControl::GetSurface() {
@@ -832,7 +840,8 @@ void PaintPendingWindows() {
             h = *gPaintPending.begin();
             gPaintPending.erase(gPaintPending.begin());
         }
-        if (TWinControl* c = FindControl(h)) c->Update();
+        // The window's paint, never a control's own override of Update (which may do more).
+        if (TWinControl* c = FindControl(h)) c->TWinControl::Update();
     }
 }
 
@@ -868,12 +877,12 @@ bool UpdateWindow(HWND Wnd) {
     if (!platform::detail::IsGuiThread()) {
         if (!GetUpdateRect(Wnd, nullptr, false)) return IsWindow(Wnd);
         platform::detail::RunOnMainThread([Wnd] {
-            if (TWinControl* c = FindControl(Wnd)) c->Update();
+            if (TWinControl* c = FindControl(Wnd)) c->TWinControl::Update();
         });
         return true;
     }
     TWinControl* c = FindControl(Wnd);
-    if (c) c->Update();
+    if (c) c->TWinControl::Update();
     return c != nullptr;
 }
 

@@ -77,6 +77,26 @@ TEST(iedraw, DrawDibOpensAContextOnlyForTwentyFourBits) {
     EXPECT_EQ(IEDrawDibOpenCount(), before) << "the context opened for the call is closed again";
 }
 
+TEST(iedraw, DrawDibCountsTheSourceRectangleFromTheTopRow) {
+    // A 1 x 3 bottom-up picture: top row red, middle green, bottom blue (rows stored bottom first).
+    BITMAPINFOHEADER header{};
+    header.biSize = 40;
+    header.biWidth = 1;
+    header.biHeight = 3;
+    header.biPlanes = 1;
+    header.biBitCount = 24;
+    const uint8_t bits[12] = {255, 0, 0, 0, 0, 255, 0, 0, 0, 0, 255, 0};
+    TBitmap target;
+    target.SetPixelFormat(pf24bit);
+    target.SetSize(1, 1);
+    HDRAWDIB dd = IEDrawDibOpen();
+    IEDrawDibDraw(dd, target.GetCanvas()->GetHandle(), 0, 0, 1, 1, &header, bits, 0, 0, 1, 1, 0);
+    EXPECT_EQ(target.GetCanvas()->GetPixels(0, 0), clRed);
+    IEDrawDibDraw(dd, target.GetCanvas()->GetHandle(), 0, 0, 1, 1, &header, bits, 0, 1, 1, 1, 0);
+    EXPECT_EQ(target.GetCanvas()->GetPixels(0, 0), clLime);
+    IEDrawDibClose(dd);
+}
+
 TEST(iedraw, ViewSettingsDefaults) {
     TIEScrollBarParams scroll;
     EXPECT_EQ(scroll.LineAmount, -1);

@@ -89,7 +89,8 @@ struct TFxFrame {
     std::vector<bool> NewMask() const {
         std::vector<bool> m;
         for (int32_t y = 0; y < H; ++y)
-            for (int32_t x = 0; x < W; ++x) m.push_back(IsNew(x, y));
+            for (int32_t x = 0; x < W; ++x)
+                m.push_back(IsNew(x, y));
         return m;
     }
 };
@@ -131,4 +132,4 @@ inline std::string SweepEffect(int32_t no, int32_t w, int32_t h, const std::vect
     return "";
 }
 
-}  // namespace fxtest
+} // namespace fxtest

@@ -39,7 +39,8 @@ class TProbeStage : public TSlideStage {
     void Paint() override {
         // A slow GUI thread: the worker gets every chance to run ahead of a paint that has begun.
         if (slowPaint)
-            for (int i = 0; i < 200; ++i) std::this_thread::yield();
+            for (int i = 0; i < 200; ++i)
+                std::this_thread::yield();
         TSlideStage::Paint();
         shown.push_back(drawn);
         ++paints;
@@ -657,4 +658,37 @@ TEST(TSlideStage, StyleZeroLetsTheOwnerDrawAndClearLeavesTheBackground) {
     EXPECT_EQ(h.Pixel(5, 5), kGreen);
     h.stage->Clear();
     EXPECT_EQ(h.Pixel(5, 5), kBlue);
+}
+
+TEST(TSlideStage, AutoSizeFollowsThePictureExceptAlongAlignedSides) {
+    struct Case {
+        TAlign align;
+        TRect expected;
+    } cases[] = {
+        {alNone, Rect(0, 0, 40, 30)},
+        {alTop, Rect(0, 0, 300, 30)},
+        {alLeft, Rect(0, 0, 40, 300)},
+        {alClient, Rect(0, 0, 300, 300)},
+    };
+    for (const auto& c : cases) {
+        StageHost h;
+        h.form->SetBounds(0, 0, 300, 300);
+        h.stage->SetAlign(c.align);
+        int changes = 0;
+        h.stage->OnChange = [&](TObject*) { ++changes; };
+        auto pic = Solid(40, 30, clRed);
+        h.SetPicture(pic.get());
+        EXPECT_EQ(h.stage->GetBoundsRect(), c.expected) << int(c.align);
+        EXPECT_EQ(changes, 1);
+    }
+}
+
+TEST(TSlideStage, MouseEnterAndLeaveFollowTheFrameworksHandling) {
+    StageHost h;
+    std::vector<bool> inside;
+    h.stage->OnMouseEnter = [&](TObject*) { inside.push_back(h.stage->GetMouseInControl()); };
+    h.stage->OnMouseLeave = [&](TObject*) { inside.push_back(h.stage->GetMouseInControl()); };
+    h.stage->Perform(CM_MOUSEENTER, 0, 0);
+    h.stage->Perform(CM_MOUSELEAVE, 0, 0);
+    EXPECT_EQ(inside, (std::vector<bool>{true, false}));
 }

@@ -30,7 +30,8 @@ TEST(StageEffects, NamesAreLookedUpByNumberWithTheirOwnSpelling) {
                  {134, "Push and sqeeze down"},
                  {145, "Rectangles apear from left and disapear to right"},
                  {150, "Rotational star"}};
-    for (const auto& c : cases) EXPECT_EQ(std::string(StageEffects[c.No].Name), c.Name) << c.No;
+    for (const auto& c : cases)
+        EXPECT_EQ(std::string(StageEffects[c.No].Name), c.Name) << c.No;
 }
 
 TEST(StageEffects, EveryEntryHasItsOwnProcedureAndOnlyTwoNamesRepeat) {
@@ -51,10 +52,9 @@ TEST(CalcProgressExtent, TakesBothExtentsFromTheLongerSide) {
     const struct {
         int32_t W, H, Step, P, X, Y, S;
     } cases[] = {
-        {400, 300, 4, 50, 200, 150, 18},
-        {300, 400, 4, 50, 150, 200, 18},
-        {640, 480, 4, 4, 26, 20, 28},  // Y = 19.5 rounds away from zero
-        {40, 30, 1, 50, 20, 15, 0},    // 40 x 1 is below 45: no step share
+        {400, 300, 4, 50, 200, 150, 18}, {300, 400, 4, 50, 150, 200, 18},
+        {640, 480, 4, 4, 26, 20, 28}, // Y = 19.5 rounds away from zero
+        {40, 30, 1, 50, 20, 15, 0},   // 40 x 1 is below 45: no step share
         {1, 1, 100, 50, 1, 1, 1},
     };
     for (const auto& c : cases) {
@@ -73,7 +73,8 @@ TEST(MergeTransparent, BlendsTheColourBytesAndNeverTouchesTheFourth) {
         MergeTransparent(dest.get(), src.get(), percent);
         const std::vector<uint8_t> after = RawBytes(dest.get());
         for (size_t i = 0; i < after.size(); ++i) {
-            const int expected = i % 4 == 3 ? before[i] : (before[i] * (100 - percent) + s[i] * percent) / 100;
+            const int expected =
+                i % 4 == 3 ? before[i] : (before[i] * (100 - percent) + s[i] * percent) / 100;
             ASSERT_EQ(after[i], expected) << "percent " << percent << " byte " << i;
         }
     }
@@ -122,7 +123,8 @@ TEST(MergeRotate, OffsetsBeyondSixteenBitsFallOutsideThePicture) {
     EXPECT_EQ(PixelAt(dest.get(), 100, 0), PixelAt(src.get(), 100, 0));
     EXPECT_EQ(PixelAt(dest.get(), 32767, 0), PixelAt(src.get(), 32767, 0));
     auto old = Pattern(w, 1, pf32bit, 1);
-    for (int32_t x : {32768, 65536 + 5, w - 1}) EXPECT_EQ(PixelAt(dest.get(), x, 0), PixelAt(old.get(), x, 0)) << x;
+    for (int32_t x : {32768, 65536 + 5, w - 1})
+        EXPECT_EQ(PixelAt(dest.get(), x, 0), PixelAt(old.get(), x, 0)) << x;
 }
 
 TEST(MirrorCopyRect, MirrorsWithEdgesMovedOutwardByOnePixel) {
@@ -133,7 +135,8 @@ TEST(MirrorCopyRect, MirrorsWithEdgesMovedOutwardByOnePixel) {
     StretchBlt(DC(viaCopy.get()), 11, 0, -12, 5, DC(image.get()), 10, 0, 10, 5, SRCCOPY);
     EXPECT_EQ(RawBytes(viaRoutine.get()), RawBytes(viaCopy.get()));
     // Mirrored: the source's right columns land at the left.
-    const int32_t left = NewColumnOf(PixelAt(viaRoutine.get(), 0, 2)), right = NewColumnOf(PixelAt(viaRoutine.get(), 9, 2));
+    const int32_t left = NewColumnOf(PixelAt(viaRoutine.get(), 0, 2)),
+                  right = NewColumnOf(PixelAt(viaRoutine.get(), 9, 2));
     EXPECT_GE(left, 18);
     EXPECT_LE(right, 12);
     EXPECT_GE(right, 10);
@@ -172,10 +175,19 @@ TEST(EffectExpressions, FollowTheTablesArithmetic) {
     const struct {
         const char* Text;
         int32_t Value;
-    } cases[] = {{"2W-X", 699},         {"-2W", -800},          {"(X-W)/2", -149},  {"9(W-X)/5", 538},
-                 {"3W/2-X", 499},       {"W-X/2-1", 349},       {"W/S", 22},        {"min(X+W/S, W)", 123},
-                 {"max(W-X-W/S, 0)", 277}, {"X+2roll(X, W)", 181}, {"H/2+Y", 226}};
-    for (const auto& c : cases) EXPECT_EQ(TExpr::Parse(c.Text).Eval(v), c.Value) << c.Text;
+    } cases[] = {{"2W-X", 699},
+                 {"-2W", -800},
+                 {"(X-W)/2", -149},
+                 {"9(W-X)/5", 538},
+                 {"3W/2-X", 499},
+                 {"W-X/2-1", 349},
+                 {"W/S", 22},
+                 {"min(X+W/S, W)", 123},
+                 {"max(W-X-W/S, 0)", 277},
+                 {"X+2roll(X, W)", 181},
+                 {"H/2+Y", 226}};
+    for (const auto& c : cases)
+        EXPECT_EQ(TExpr::Parse(c.Text).Eval(v), c.Value) << c.Text;
     EXPECT_EQ(stagefx::Transposed("W-X, 0, 2W-X, H"), "H-Y, 0, 2H-Y, W");
     EXPECT_THROW(TExpr::Parse("W+Q"), std::logic_error);
 }
@@ -184,7 +196,8 @@ TEST(EffectExpressions, FoldWidthGrowsStaysATenthAndShrinks) {
     const struct {
         int32_t X, D;
     } cases[] = {{0, 0}, {1, 0}, {79, 39}, {80, 40}, {200, 40}, {320, 40}, {321, 39}, {399, 0}, {400, 0}};
-    for (const auto& c : cases) EXPECT_EQ(stagefx::RollWidth(c.X, 400), c.D) << c.X;
+    for (const auto& c : cases)
+        EXPECT_EQ(stagefx::RollWidth(c.X, 400), c.D) << c.X;
 }
 
 namespace {
@@ -195,22 +208,28 @@ HRGN Inside(HRGN rgn, int32_t W, int32_t H) {
     DeleteObject(picture);
     return rgn;
 }
-}  // namespace
+} // namespace
 
 TEST(CreateBarsRgn, EvenBarsSlideInFirstThenTheOddOnes) {
-    EXPECT_TRUE(SameRegion(Inside(CreateBarsRgn(50, 0, 100, 20, 0, 1, 0), 100, 20), RegionOf({{50, 0, 100, 5}, {50, 10, 100, 15}})));
-    EXPECT_TRUE(SameRegion(Inside(CreateBarsRgn(150, 0, 100, 20, 0, 1, 0), 100, 20),
-                           RegionOf({{0, 0, 100, 5}, {0, 10, 100, 15}, {50, 5, 100, 10}, {50, 15, 100, 20}})));
+    EXPECT_TRUE(SameRegion(Inside(CreateBarsRgn(50, 0, 100, 20, 0, 1, 0), 100, 20),
+                           RegionOf({{50, 0, 100, 5}, {50, 10, 100, 15}})));
+    EXPECT_TRUE(
+        SameRegion(Inside(CreateBarsRgn(150, 0, 100, 20, 0, 1, 0), 100, 20),
+                   RegionOf({{0, 0, 100, 5}, {0, 10, 100, 15}, {50, 5, 100, 10}, {50, 15, 100, 20}})));
     // Kind 2 from the left, second phase; kind 3 even rows from the right and odd from the left.
-    EXPECT_TRUE(SameRegion(Inside(CreateBarsRgn(130, 0, 100, 10, 0, 2, 0), 100, 10), RegionOf({{0, 0, 100, 5}, {0, 5, 30, 10}})));
-    EXPECT_TRUE(SameRegion(Inside(CreateBarsRgn(40, 0, 100, 10, 0, 3, 0), 100, 10), RegionOf({{60, 0, 100, 5}, {0, 5, 40, 10}})));
+    EXPECT_TRUE(SameRegion(Inside(CreateBarsRgn(130, 0, 100, 10, 0, 2, 0), 100, 10),
+                           RegionOf({{0, 0, 100, 5}, {0, 5, 30, 10}})));
+    EXPECT_TRUE(SameRegion(Inside(CreateBarsRgn(40, 0, 100, 10, 0, 3, 0), 100, 10),
+                           RegionOf({{60, 0, 100, 5}, {0, 5, 40, 10}})));
     // Columns: kind 1 from the bottom.
     EXPECT_TRUE(SameRegion(Inside(CreateBarsRgn(0, 8, 10, 20, 0, 0, 1), 10, 20), RegionOf({{0, 12, 5, 20}})));
 }
 
 TEST(CreateBarsRgn, SnapsTheEvenBarsToFullWidthWithinAStepOfTheEdge) {
-    EXPECT_TRUE(SameRegion(Inside(CreateBarsRgn(90, 0, 100, 20, 20, 1, 0), 100, 20), RegionOf({{0, 0, 100, 5}, {0, 10, 100, 15}})));
-    EXPECT_TRUE(SameRegion(Inside(CreateBarsRgn(90, 0, 100, 20, 5, 1, 0), 100, 20), RegionOf({{10, 0, 100, 5}, {10, 10, 100, 15}})));
+    EXPECT_TRUE(SameRegion(Inside(CreateBarsRgn(90, 0, 100, 20, 20, 1, 0), 100, 20),
+                           RegionOf({{0, 0, 100, 5}, {0, 10, 100, 15}})));
+    EXPECT_TRUE(SameRegion(Inside(CreateBarsRgn(90, 0, 100, 20, 5, 1, 0), 100, 20),
+                           RegionOf({{10, 0, 100, 5}, {10, 10, 100, 15}})));
 }
 
 namespace {
@@ -234,7 +253,7 @@ std::vector<TRect> ModelShredRows(int32_t A, int32_t W, int32_t H, int32_t kind,
     }
     return r;
 }
-}  // namespace
+} // namespace
 
 TEST(CreateShredRgn, DrawsFourJittersPerStripInOrder) {
     for (int32_t kind = 1; kind <= 4; ++kind) {
@@ -248,14 +267,16 @@ TEST(CreateShredRgn, DrawsFourJittersPerStripInOrder) {
     SetRandSeed(99);
     TModelRandom model{99};
     std::vector<TRect> turned;
-    for (const TRect& r : ModelShredRows(12, 30, 40, 1, model)) turned.push_back({r.Top, r.Left, r.Bottom, r.Right});
+    for (const TRect& r : ModelShredRows(12, 30, 40, 1, model))
+        turned.push_back({r.Top, r.Left, r.Bottom, r.Right});
     EXPECT_TRUE(SameRegion(CreateShredRgn(0, 12, 40, 30, 0, 1), RegionOf(turned)));
 }
 
 TEST(CreateShredRgn, CompleteExtentHasNoJitterButStillAdvancesTheGenerator) {
     SetRandSeed(7);
     TModelRandom model{7};
-    for (int i = 0; i < 4 * 4; ++i) model(0);
+    for (int i = 0; i < 4 * 4; ++i)
+        model(0);
     EXPECT_TRUE(SameRegion(CreateShredRgn(50, 0, 50, 20, 1, 0), RegionOf({{0, 0, 50, 20}})));
     EXPECT_EQ(GetRandSeed(), model.Seed);
 }

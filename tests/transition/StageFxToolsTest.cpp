@@ -15,7 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class FxRenderVersusImageMagick : public ::testing::Test {
-protected:
+  protected:
     fs::path Dir;
 
     void SetUp() override {
@@ -28,9 +28,7 @@ protected:
 
     std::string P(const std::string& name) const { return (Dir / name).string(); }
 
-    static void Run(const std::string& command) {
-        ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    }
+    static void Run(const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0) << command; }
 
     void Render(int32_t effect, int32_t progress, const std::string& out) {
         const char* bin = std::getenv("BIN_DIR");
@@ -67,9 +65,12 @@ TEST_F(FxRenderVersusImageMagick, PushRightIsTheNewRightHalfBesideTheOldLeftHalf
 // Polygon filling rules differ along the edge between the two tools, nowhere else.
 TEST_F(FxRenderVersusImageMagick, DiagonalRevealMatchesAPolygonMaskAwayFromTheDiagonal) {
     Render(110, 50, "frame.ppm");
-    Run("convert -size 400x300 xc:black -fill white +antialias -draw \"polygon 0,0 400,0 0,300\" " + P("mask.pgm"));
-    Run("convert " + P("old.ppm") + " " + P("new.ppm") + " " + P("mask.pgm") + " -composite -depth 8 " + P("expected.ppm"));
-    const iecli::RawImage frame = iecli::ReadPnm(P("frame.ppm")), expected = iecli::ReadPnm(P("expected.ppm"));
+    Run("convert -size 400x300 xc:black -fill white +antialias -draw \"polygon 0,0 400,0 0,300\" " +
+        P("mask.pgm"));
+    Run("convert " + P("old.ppm") + " " + P("new.ppm") + " " + P("mask.pgm") + " -composite -depth 8 " +
+        P("expected.ppm"));
+    const iecli::RawImage frame = iecli::ReadPnm(P("frame.ppm")),
+                          expected = iecli::ReadPnm(P("expected.ppm"));
     const iecli::RawImage fresh = iecli::ReadPnm(P("new.ppm"));
     ASSERT_EQ(frame.pixels.size(), expected.pixels.size());
     long shown = 0;
@@ -88,7 +89,8 @@ TEST(FxRender, RejectsBadArgumentsWithAClearMessage) {
     const std::string iecli = std::string(std::getenv("BIN_DIR")) + "/iecli";
     EXPECT_NE(std::system((iecli + " fx-render --effect 151 --progress 5 a b c 2>/dev/null").c_str()), 0);
     EXPECT_NE(std::system((iecli + " fx-render --effect 3 a b c 2>/dev/null").c_str()), 0);
-    EXPECT_NE(std::system((iecli + " fx-sheet --effect 3 /nonexistent/a /nonexistent/b c 2>/dev/null").c_str()), 0);
+    EXPECT_NE(
+        std::system((iecli + " fx-sheet --effect 3 /nonexistent/a /nonexistent/b c 2>/dev/null").c_str()), 0);
 }
 
-}  // namespace
+} // namespace

@@ -93,8 +93,8 @@ int32_t IntArg(const std::string& text, int32_t lo, int32_t hi, const char* what
         used = 0;
     }
     if (used != text.size() || v < lo || v > hi)
-        throw std::runtime_error(std::string(what) + " must be a whole number from " + std::to_string(lo) + " to " +
-                                 std::to_string(hi) + ", not '" + text + "'");
+        throw std::runtime_error(std::string(what) + " must be a whole number from " + std::to_string(lo) +
+                                 " to " + std::to_string(hi) + ", not '" + text + "'");
     return v;
 }
 
@@ -147,18 +147,19 @@ int RunFxSheet(const Args& args) {
     out.width = 5 * w + 4 * gap;
     out.height = run.R.Bottom;
     out.pixels.assign(size_t(out.width) * size_t(out.height) * 3, 255);
-    for (int32_t i = 0; i < 5; ++i) CopyInto(out, i * (w + gap), run.Render(progresses[i]));
+    for (int32_t i = 0; i < 5; ++i)
+        CopyInto(out, i * (w + gap), run.Render(progresses[i]));
     WritePnm(a.Files[2], out);
     return 0;
 }
 
-const Command FxRender{"fx-render", "--effect N --progress P [--step S] OLD.ppm NEW.ppm OUT.ppm",
-                       "draws one frame of transition effect N (1-150) at progress P (0-100), step S (default 4)",
-                       RunFxRender};
+const Command FxRender{
+    "fx-render", "--effect N --progress P [--step S] OLD.ppm NEW.ppm OUT.ppm",
+    "draws one frame of transition effect N (1-150) at progress P (0-100), step S (default 4)", RunFxRender};
 const Command FxSheet{"fx-sheet", "--effect N [--step S] OLD.ppm NEW.ppm OUT.ppm",
                       "draws effect N at progress 10, 30, 50, 70 and 90 side by side", RunFxSheet};
 const Register regRender{FxRender};
 const Register regSheet{FxSheet};
 
-}  // namespace
-}  // namespace iecli
+} // namespace
+} // namespace iecli

@@ -108,3 +108,31 @@ TEST(FindFirst, ReportsSizeAndTheReasonForNothingFound) {
     EXPECT_EQ(FindFirst(dir / "*.gif", faAnyFile, sr), 2);
     EXPECT_EQ(FindFirst(dir / "missing/*.*", faAnyFile, sr), 3);
 }
+
+TEST(TReplacingFile, ReplacesTheLinkTargetOnlyOnCommit) {
+    TempDir dir;
+    const std::string target = dir.Write("real.txt", "old");
+    chmod(target.c_str(), 0604);
+    const std::string link = dir / "link.txt";
+    ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+    {
+        platform::detail::TReplacingFile file(link);
+        std::ofstream(file.GetTempName(), std::ios::binary) << "abandoned";
+    }
+    EXPECT_EQ(dir.Read("real.txt"), "old");
+    {
+        platform::detail::TReplacingFile file(link);
+        std::ofstream(file.GetTempName(), std::ios::binary) << "new";
+        file.Commit();
+    }
+    struct stat st;
+    ASSERT_EQ(lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(dir.Read("real.txt"), "new");
+    ASSERT_EQ(stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0604u);
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.Path())) ++entries;
+    EXPECT_EQ(entries, 2);
+    EXPECT_THROW(platform::detail::TReplacingFile(dir / "missing/x.txt"), EFCreateError);
+}

@@ -8,7 +8,8 @@
 
 int main() {
     std::vector<int32_t> every;
-    for (int32_t p = 1; p <= 99; ++p) every.push_back(p);
+    for (int32_t p = 1; p <= 99; ++p)
+        every.push_back(p);
     const std::vector<int32_t> steps{1, 4, 100}, edges{1, 2, 50, 98, 99};
     const struct {
         int32_t W, H;

@@ -1,0 +1,358 @@
+// The input/output component: its life, attachments, the operation pattern every load and save follows,
+// the alpha-channel handshake, AdjustDPI and the IPTC injection.
+#include "imageio/DarurIdIO.h"
+
+#include "imagecore/iebitmap.h"
+#include "imagecore/iemask.h"
+#include "imagecore/ieresample.h"
+#include "imagecore/iestretch.h"
+#include "imageio/Jpegfilt.h"
+#include "platform/rtl/SysUtils.h"
+
+namespace imageio::detail {
+std::function<std::unique_ptr<TStream>(TStream* File)> SaveStreamWrapper;
+} // namespace imageio::detail
+
+TDarurIdIO::TDarurIdIO(TComponent* Owner)
+    : TComponent(Owner), fIEBitmap(new TIEBitmap), fPreviewFont(std::make_unique<TFont>()),
+      fIOParams(std::make_unique<TIOParamsVals>(this)) {}
+
+TDarurIdIO::~TDarurIdIO() {
+    ReleaseThreads(true);
+    if (fAttachedView) fAttachedView->RemoveBitmapChangeEvent(fViewRegistration);
+    fIOParams.reset();
+    if (fIEBitmapCreated) delete fIEBitmap;
+}
+
+// --- attachments ---------------------------------------------------------------------------------------
+
+void TDarurIdIO::DetachView() {
+    if (fAttachedView) fAttachedView->RemoveBitmapChangeEvent(fViewRegistration);
+    fViewRegistration = -1;
+}
+
+void TDarurIdIO::SetIEBitmap(TIEBitmap* Value) {
+    fBitmap = nullptr;
+    if (fIEBitmapCreated) delete fIEBitmap;
+    fIEBitmapCreated = false;
+    fIEBitmap = Value;
+}
+
+void TDarurIdIO::SetAttachedIEBitmap(TIEBitmap* Value) {
+    DetachView();
+    if (!Value && fAttachedView) return;
+    SetIEBitmap(Value);
+    if (Value) {
+        fAttachedView = nullptr;
+        fAlphaMask = nullptr;
+    }
+}
+
+void TDarurIdIO::SetBitmap(TBitmap* Value) {
+    fBitmap = Value;
+    if (fIEBitmap) fIEBitmap->EncapsulateTBitmap(Value);
+}
+
+void TDarurIdIO::SetAttachedBitmap(TBitmap* Value) {
+    DetachView();
+    if (!Value && fAttachedView) return;
+    SetBitmap(Value);
+    if (Value) {
+        fAttachedView = nullptr;
+        fAlphaMask = nullptr;
+    }
+}
+
+void TDarurIdIO::SetAttachedDarurId(TIEView* Value) {
+    DetachView();
+    if (fAttachedView && fAttachedView != Value) fAttachedView->RemoveFreeNotification(this);
+    fAttachedView = Value;
+    if (!Value) {
+        fBitmap = nullptr;
+        fAlphaMask = nullptr;
+        if (fIEBitmap) fIEBitmap->FreeImage();
+        return;
+    }
+    SetBitmap(Value->GetFBitmap());
+    Value->FreeNotification(this);
+    fViewRegistration = Value->RegisterBitmapChangeEvent(
+        [this](TObject* Sender, bool Destroying) { OnBitmapChange(Sender, Destroying); });
+    fAlphaMask = Value->GetHasAlphaChannel() ? Value->GetAlphaChannel() : nullptr;
+}
+
+// The view is going away, or replaced its framework bitmap.
+void TDarurIdIO::OnBitmapChange(TObject*, bool Destroying) {
+    if (!fAttachedView) return;
+    if (Destroying) {
+        fAttachedView = nullptr;
+        fViewRegistration = -1;
+        fAlphaMask = nullptr;
+        fBitmap = nullptr;
+        if (fIEBitmap) fIEBitmap->FreeImage();
+        return;
+    }
+    fBitmap = fAttachedView->GetFBitmap();
+    fAlphaMask = fAttachedView->GetHasAlphaChannel() ? fAttachedView->GetAlphaChannel() : nullptr;
+}
+
+void TDarurIdIO::Notification(TComponent* AComponent, TOperation Operation) {
+    TComponent::Notification(AComponent, Operation);
+    if (Operation == opRemove && fAttachedView && fAttachedView == AComponent) {
+        DetachView();
+        fAttachedView = nullptr;
+        fAlphaMask = nullptr;
+        fBitmap = nullptr;
+        if (fIEBitmap) fIEBitmap->FreeImage();
+    }
+}
+
+TColor TDarurIdIO::GetBackground() const {
+    return fAttachedView ? fAttachedView->GetBackground() : fBackground;
+}
+
+void TDarurIdIO::SetBackground(TColor Value) {
+    if (!fAttachedView) fBackground = Value;
+}
+
+void TDarurIdIO::SetPreviewFont(TFont* Value) { fPreviewFont->Assign(Value); }
+
+void TDarurIdIO::AssignParams(TObject* Source) {
+    if (auto* io = dynamic_cast<TDarurIdIO*>(Source))
+        fIOParams->Assign(io->fIOParams.get());
+    else if (auto* params = dynamic_cast<TIOParamsVals*>(Source))
+        fIOParams->Assign(params);
+}
+
+void TDarurIdIO::Update() {
+    if (fAttachedView) {
+        fAttachedView->Update();
+        fAttachedView->ImageChange();
+    } else if (fBitmap) {
+        fBitmap->SetModified(true);
+    }
+}
+
+// --- the operation pattern -----------------------------------------------------------------------------
+
+TProgressRec TDarurIdIO::NewProgress() {
+    TProgressRec progress;
+    progress.OnProgress = OnProgress;
+    progress.Sender = this;
+    progress.Aborting = &fAborting;
+    return progress;
+}
+
+// An attached framework bitmap may have been resized through the framework since the last operation.
+void TDarurIdIO::Rewrap() {
+    if (fBitmap) fIEBitmap->EncapsulateTBitmap(fBitmap);
+}
+
+void TDarurIdIO::FinishWork() {
+    if (OnFinishWork) OnFinishWork(this);
+}
+
+void TDarurIdIO::AfterLoad(bool PassDpiToView) {
+    if (fAutoAdjustDPI) AdjustDPI();
+    if (PassDpiToView && fAttachedView) fAttachedView->SetDPI(fIOParams->DpiX, fIOParams->DpiY);
+    Update();
+}
+
+// Loads: reset, wrap, forget the last file's information, run the codec with the alpha handshake or with
+// only the old alpha channel dropped, then the after-load steps; OnFinishWork comes last, also when the
+// codec raised (the exception then goes on to the caller).
+void TDarurIdIO::RunLoad(const std::string& FileName, TIEFileTypeCode Type, bool PassDpiToView, TAlpha Alpha,
+                         const TAlphaCodec& Codec) {
+    fAborting = false;
+    TProgressRec progress = NewProgress();
+    try {
+        if (fIEBitmap) {
+            Rewrap();
+            fIOParams->ResetInfo();
+            RemoveOrFillAlphaChannel();
+            if (Alpha == TAlpha::Handshake) {
+                TIEMask* previous = GetAlphaChannel();
+                TIEMask* mask = previous;
+                try {
+                    Codec(progress, mask);
+                } catch (...) {
+                    CheckAlphaChannel(previous, mask);
+                    throw;
+                }
+                if (!fIEBitmapCreated && mask) fIEBitmap->CopyFromTIEMask(mask);
+                CheckAlphaChannel(previous, mask);
+            } else {
+                TIEMask* none = nullptr;
+                Codec(progress, none);
+            }
+            fIOParams->FileName = FileName;
+            fIOParams->FileType = Type;
+            AfterLoad(PassDpiToView);
+        }
+    } catch (...) {
+        FinishWork();
+        throw;
+    }
+    FinishWork();
+}
+
+void TDarurIdIO::RunLoadFile(const std::string& FileName, TIEFileTypeCode Type, TAlpha Alpha,
+                             const std::function<void(TStream*, TProgressRec&, TIEMask*&)>& Codec) {
+    RunLoad(FileName, Type, true, Alpha, [&](TProgressRec& progress, TIEMask*& mask) {
+        TFileStream file(FileName, fmOpenRead | fmShareDenyWrite);
+        Codec(&file, progress, mask);
+    });
+}
+
+void TDarurIdIO::PrepareForSave() {
+    Rewrap();
+    const TIEPixelFormat format = fIEBitmap->GetPixelFormat();
+    if (format != ie24RGB && format != ie1g) fIEBitmap->SetPixelFormat(ie24RGB);
+}
+
+void TDarurIdIO::RunSave(const TCodec& Codec) {
+    fAborting = false;
+    TProgressRec progress = NewProgress();
+    try {
+        if (fIEBitmap) {
+            PrepareForSave();
+            Codec(progress);
+        }
+    } catch (...) {
+        FinishWork();
+        throw;
+    }
+    FinishWork();
+}
+
+// A file save writes a temporary file beside the target and renames it over the target only when the
+// codec neither raised nor set Aborting, so a failed save leaves the old file byte for byte.
+void TDarurIdIO::RunSaveFile(const std::string& FileName,
+                             const std::function<void(TStream*, TProgressRec&)>& Codec) {
+    RunSave([&](TProgressRec& progress) {
+        platform::detail::TReplacingFile target(FileName);
+        {
+            TFileStream file(target.GetTempName(), fmOpenWrite);
+            std::unique_ptr<TStream> wrapped;
+            if (imageio::detail::SaveStreamWrapper) wrapped = imageio::detail::SaveStreamWrapper(&file);
+            Codec(wrapped ? wrapped.get() : &file, progress);
+        }
+        if (!fAborting) target.Commit();
+    });
+}
+
+// --- alpha channel ---------------------------------------------------------------------------------------
+
+void TDarurIdIO::RemoveOrFillAlphaChannel() {
+    if (fAttachedView) {
+        fAttachedView->RemoveAlphaChannel();
+        return;
+    }
+    if (fAlphaMask) {
+        fAlphaMask->AllocateBits(fIEBitmap->GetWidth(), fIEBitmap->GetHeight(), 8);
+        fAlphaMask->Fill(255);
+    }
+    fIEBitmap->RemoveAlphaChannel();
+}
+
+TIEMask* TDarurIdIO::GetAlphaChannel() {
+    if (fAttachedView)
+        fAlphaMask = fAttachedView->GetHasAlphaChannel() ? fAttachedView->GetAlphaChannel() : nullptr;
+    return fAlphaMask;
+}
+
+// A mask the codec made is handed to the view (which copies it) and then freed, as it is when there is no
+// view to take it.
+void TDarurIdIO::CheckAlphaChannel(TIEMask* Previous, TIEMask*& Mask) {
+    if (fAttachedView) {
+        if (Mask && !fAttachedView->GetHasAlphaChannel())
+            fAttachedView->SetAlphaChannel(Mask);
+        else if (!Mask && fAttachedView->GetHasAlphaChannel())
+            fAttachedView->RemoveAlphaChannel();
+    }
+    if (Mask && Mask != Previous) {
+        delete Mask;
+        Mask = nullptr;
+    }
+}
+
+void TDarurIdIO::WithSaveMask(const std::function<void(TIEMask*)>& Writer) {
+    if (!fIEBitmapCreated && fIEBitmap->GetHasAlphaChannel()) {
+        TIEMask mask;
+        fIEBitmap->CopyToTIEMask(&mask);
+        Writer(&mask);
+    } else {
+        Writer(GetAlphaChannel());
+    }
+}
+
+// --- AdjustDPI and the IPTC injection ---------------------------------------------------------------------
+
+void TDarurIdIO::AdjustDPI() {
+    TIOParamsVals& p = *fIOParams;
+    if (p.DpiX == p.DpiY || p.DpiX <= 0 || p.DpiY <= 0 || !fIEBitmap) return;
+    Rewrap();
+    int32_t width = p.Width, height = p.Height;
+    if (p.Height < p.Width) {
+        height = int32_t(Trunc(double(p.Height) / p.DpiY * p.DpiX));
+        p.DpiY = p.DpiX;
+        p.Height = height;
+    } else {
+        width = int32_t(Trunc(double(p.Width) / p.DpiX * p.DpiY));
+        p.DpiX = p.DpiY;
+        p.Width = width;
+    }
+    if (width <= 0 || height <= 0 || fIEBitmap->GetWidth() == 0 || fIEBitmap->GetHeight() == 0) return;
+    std::unique_ptr<TIEBitmap> alphaCopy;
+    if (!fIEBitmapCreated && fIEBitmap->GetHasAlphaChannel()) {
+        alphaCopy = std::make_unique<TIEBitmap>();
+        alphaCopy->Assign(fIEBitmap->GetAlphaChannel());
+    }
+    TIEBitmap resized;
+    if (fFilteredAdjustDPI) {
+        resized.Allocate(width, height, ie24RGB);
+        if (fIEBitmap->GetPixelFormat() != ie24RGB) fIEBitmap->SetPixelFormat(ie24RGB);
+        _ResampleEx(fIEBitmap, &resized, rfFastLinear, nullptr, nullptr);
+    } else {
+        resized.Allocate(width, height, fIEBitmap->GetPixelFormat());
+        _IEBmpStretchEx(fIEBitmap, &resized);
+    }
+    fIEBitmap->Assign(&resized);
+    if (alphaCopy) {
+        _IEBmpStretchEx(alphaCopy.get(), fIEBitmap->GetAlphaChannel());
+    } else if (TIEMask* mask = GetAlphaChannel()) {
+        if (mask->GetFull()) {
+            mask->AllocateBits(width, height, 8);
+            mask->Fill(255);
+        } else {
+            TIEMask scaled;
+            scaled.AllocateBits(width, height, 8);
+            _ResampleAlpha(mask, &scaled, rfFastLinear);
+            mask->Assign(&scaled);
+        }
+    }
+}
+
+bool TDarurIdIO::InjectJpegIPTCStream(TStream* InStream, TStream* OutStream) {
+    return IEJpegInjectIPTC(InStream, OutStream, fIOParams->IPTC_Info.get());
+}
+
+bool TDarurIdIO::InjectJpegIPTC(const std::string& FileName) {
+    bool injected = false;
+    try {
+        TMemoryStream out;
+        {
+            TFileStream in(FileName, fmOpenRead | fmShareDenyWrite);
+            injected = InjectJpegIPTCStream(&in, &out);
+        }
+        if (injected) {
+            platform::detail::TReplacingFile target(FileName);
+            out.SaveToFile(target.GetTempName());
+            target.Commit();
+        }
+    } catch (...) {
+        FinishWork();
+        throw;
+    }
+    FinishWork();
+    return injected;
+}

@@ -1,0 +1,327 @@
+// The input/output component: moves one image at a time between a file or stream and an image buffer
+// (its own TIEBitmap, an attached one, a framework bitmap or a view's), keeps the image's parameters,
+// reports progress and the abort flag, and runs operations on worker threads in asynchronous mode.
+// Also the content detection of formats and the optional 12-byte stream headers.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "imagecore/iedefs.h"
+#include "imageio/IOParamsVals.h"
+#include "imageio/ieformats.h"
+#include "platform/rtl/Classes.h"
+#include "platform/rtl/Types.h"
+#include "platform/vcl/Component.h"
+#include "platform/vcl/Controls.h"
+#include "platform/vcl/Graphics.h"
+// The base view is header-only, so holding one here links nothing of the display layer.
+#include "imageview/ieview.h"
+
+class TIEBitmap;
+class TIEMask;
+class TIEIOThread;
+class TPrinter;
+class TStream;
+
+// The stream header written before JPEG, PCX and TIFF data when StreamHeaders is on: the signature
+// padded with NULs to 8 bytes, then the signed length of the data that follows.
+#pragma pack(push, 1)
+struct TStreamJpegHeader {
+    char dim[8];
+    int32_t length;
+};
+#pragma pack(pop)
+using PCXSHead = TStreamJpegHeader;
+using TIFFSHead = TStreamJpegHeader;
+static_assert(sizeof(TStreamJpegHeader) == 12);
+
+// The type code of the image at the stream's position by its content (0 when nothing matches); the
+// stream is left where it was. Never raises.
+int32_t FindStreamFormat(TStream* Stream);
+// The type code of a file's content; with VerifyExtension the extension must name the same format
+// (icons and cursors take the extension's code). 0 for a missing file. Never raises.
+int32_t FindFileFormat(const std::string& FileName, bool VerifyExtension);
+
+enum TIOPreviewsParamsItems : uint8_t { ioppDefaultLockPreview, ioppApplyButton };
+using TIOPreviewsParams = Set<TIOPreviewsParamsItems>;
+enum TIEDialogsMeasureUnit : uint8_t { ieduInches, ieduCm, ieduSelectableDefInches, ieduSelectableDefCm };
+enum TPreviewParamsItems : uint8_t {
+    ppALL,
+    ppAUTO,
+    ppJPEG,
+    ppTIFF,
+    ppGIF,
+    ppBMP,
+    ppPCX,
+    ppPNG,
+    ppTGA,
+    ppJ2000
+};
+using TPreviewParams = Set<TPreviewParamsItems>;
+enum TIEVerticalPos : uint8_t { ievpTOP, ievpCENTER, ievpBOTTOM };
+enum TIEHorizontalPos : uint8_t { iehpLEFT, iehpCENTER, iehpRIGHT };
+enum TIESize : uint8_t { iesNORMAL, iesFITTOPAGE, iesFITTOPAGESTRETCH, iesSPECIFIEDSIZE };
+enum TIEDialogType : uint8_t { iedtDialog, iedtMaxi };
+enum TIECSSource : uint8_t { iecsScreen, iecsForegroundWindow, iecsForegroundWindowClient };
+
+using TIEDoPreviewsEvent = std::function<void(TObject* Sender, bool& Handled)>;
+using TIEIOPreviewEvent = std::function<void(TObject* Sender, TObject* PreviewForm)>;
+using TIEAcquireBitmapEvent = std::function<void(TObject* Sender, TIEBitmap* ABitmap, bool& Handled)>;
+
+class TDarurIdIO : public TComponent {
+  public:
+    explicit TDarurIdIO(TComponent* Owner);
+    // Waits for the component's asynchronous operations to end first.
+    ~TDarurIdIO() override;
+
+    // --- general entries: by extension, type code or content -----------------------------------------
+    virtual void LoadFromFile(const std::string& FileName);
+    virtual void SaveToFile(const std::string& FileName);
+    virtual void LoadFromFileFormat(const std::string& FileName, int32_t FileType);
+    virtual void LoadFromStream(TStream* Stream);
+    virtual void LoadFromStreamFormat(TStream* Stream, int32_t FileType);
+    virtual void SaveToStream(TStream* Stream, int32_t FileType);
+
+    // --- parameters without the picture (no progress, no Update, never raise) -------------------------
+    virtual void ParamsFromFile(const std::string& FileName);
+    virtual void ParamsFromFileFormat(const std::string& FileName, int32_t FileType);
+    virtual void ParamsFromStream(TStream* Stream);
+    virtual void ParamsFromStreamFormat(TStream* Stream, int32_t FileType);
+
+    // --- per-format methods (-1 from the counting ones when handed to a thread) ----------------------
+    int32_t LoadFromFileGif(const std::string& FileName);
+    int32_t LoadFromStreamGif(TStream* Stream);
+    void SaveToFileGif(const std::string& FileName);
+    void SaveToStreamGif(TStream* Stream);
+    int32_t LoadFromFileTIFF(const std::string& FileName);
+    int32_t LoadFromStreamTIFF(TStream* Stream);
+    void SaveToFileTIFF(const std::string& FileName);
+    void SaveToStreamTIFF(TStream* Stream);
+    void LoadFromFileJpeg(const std::string& FileName);
+    void LoadFromStreamJpeg(TStream* Stream);
+    void SaveToFileJpeg(const std::string& FileName);
+    void SaveToStreamJpeg(TStream* Stream);
+    void LoadFromFilePCX(const std::string& FileName);
+    void LoadFromStreamPCX(TStream* Stream);
+    void SaveToFilePCX(const std::string& FileName);
+    void SaveToStreamPCX(TStream* Stream);
+    void LoadFromFileBMP(const std::string& FileName);
+    void LoadFromStreamBMP(TStream* Stream);
+    void SaveToFileBMP(const std::string& FileName);
+    void SaveToStreamBMP(TStream* Stream);
+    void LoadFromFileICO(const std::string& FileName);
+    void LoadFromStreamICO(TStream* Stream);
+    void LoadFromFileCUR(const std::string& FileName);
+    void LoadFromStreamCUR(TStream* Stream);
+    void LoadFromFilePNG(const std::string& FileName);
+    void LoadFromStreamPNG(TStream* Stream);
+    void SaveToFilePNG(const std::string& FileName);
+    void SaveToStreamPNG(TStream* Stream);
+    void LoadFromFileTGA(const std::string& FileName);
+    void LoadFromStreamTGA(TStream* Stream);
+    void SaveToFileTGA(const std::string& FileName);
+    void SaveToStreamTGA(TStream* Stream);
+    void LoadFromFilePXM(const std::string& FileName);
+    void LoadFromStreamPXM(TStream* Stream);
+    void SaveToFilePXM(const std::string& FileName);
+    void SaveToStreamPXM(TStream* Stream);
+    // JPEG 2000: they set Aborting until the JPEG 2000 codec is built.
+    void LoadFromFileJP2(const std::string& FileName);
+    void LoadFromFileJ2K(const std::string& FileName);
+    void LoadFromStreamJP2(TStream* Stream);
+    void LoadFromStreamJ2K(TStream* Stream);
+    void SaveToFileJP2(const std::string& FileName);
+    void SaveToFileJ2K(const std::string& FileName);
+    void SaveToStreamJP2(TStream* Stream);
+    void SaveToStreamJ2K(TStream* Stream);
+
+    // --- operations of later steps: they set Aborting (and answer 0 / false) until they are built -----
+    void ImportMetafile(const std::string& FileName, int32_t Width, int32_t Height);
+    void MergeMetafile(const std::string& FileName, int32_t x, int32_t y, int32_t Width, int32_t Height);
+    int32_t InsertToFileGif(const std::string& FileName);
+    int32_t InsertToFileTIFF(const std::string& FileName);
+    int32_t OpenAVIFile(const std::string& FileName);
+    void LoadFromAVI(int32_t FrameIndex);
+    void CloseAVIFile();
+    void PrintImagePosEx(TCanvas* Canvas, int32_t DpiX, int32_t DpiY, double x, double y, double Width,
+                         double Height, double GammaCorrection);
+    void PrintImagePos(TCanvas* Canvas, double x, double y, double Width, double Height,
+                       double GammaCorrection);
+    void PrintImageEx(TCanvas* Canvas, int32_t DpiX, int32_t DpiY, double PageWidth, double PageHeight,
+                      double MarginLeft, double MarginTop, double MarginRight, double MarginBottom,
+                      TIEVerticalPos VerticalPos, TIEHorizontalPos HorizontalPos, TIESize Size,
+                      double SpecWidth, double SpecHeight, double GammaCorrection);
+    void PrintImage(TCanvas* Canvas, double MarginLeft, double MarginTop, double MarginRight,
+                    double MarginBottom, TIEVerticalPos VerticalPos, TIEHorizontalPos HorizontalPos,
+                    TIESize Size, double SpecWidth, double SpecHeight, double GammaCorrection);
+    void PreviewPrintImage(TBitmap* Bitmap, int32_t MaxBitmapWidth, int32_t MaxBitmapHeight,
+                           TPrinter* Printer, double MarginLeft, double MarginTop, double MarginRight,
+                           double MarginBottom, TIEVerticalPos VerticalPos, TIEHorizontalPos HorizontalPos,
+                           TIESize Size, double SpecWidth, double SpecHeight, double GammaCorrection);
+    bool DoPrintPreviewDialog(TIEDialogType DialogType, const std::string& Unused = {});
+    void CaptureFromScreen(TIECSSource Source, TCursor MouseCursor);
+    bool Acquire();
+    bool SelectAcquireSource();
+    // The parameters preview dialog: an OnDoPreviews handler that sets Handled answers true; without one
+    // it answers false until the dialog is built.
+    virtual bool DoPreviews(TPreviewParams Pages);
+
+    // --- other operations -----------------------------------------------------------------------------
+    // Resizes the picture so that DpiX and DpiY agree (the smaller side grows).
+    void AdjustDPI();
+    // Rewrites a JPEG file with a new APP13 block from IOParams.IPTC_Info, without re-encoding; the file
+    // is left untouched when the injection fails. OnFinishWork is called.
+    bool InjectJpegIPTC(const std::string& FileName);
+    bool InjectJpegIPTCStream(TStream* InStream, TStream* OutStream);
+    void Update();
+    // Copies the parameters of another component or a TIOParamsVals; anything else is ignored.
+    void AssignParams(TObject* Source);
+    // True on one of this component's running asynchronous threads.
+    bool IsInsideAsyncThreads() const;
+    int32_t GetAsyncRunning() const;
+    TIEMask* GetAlphaChannel();
+
+    // --- attachments ----------------------------------------------------------------------------------
+    TIEBitmap* GetIEBitmap() const { return fIEBitmap; }
+    void SetIEBitmap(TIEBitmap* Value);
+    TIEBitmap* GetAttachedIEBitmap() const { return fIEBitmap; }
+    void SetAttachedIEBitmap(TIEBitmap* Value);
+    TBitmap* GetBitmap() const { return fBitmap; }
+    void SetBitmap(TBitmap* Value);
+    TBitmap* GetAttachedBitmap() const { return fBitmap; }
+    void SetAttachedBitmap(TBitmap* Value);
+    TIEView* GetAttachedDarurId() const { return fAttachedView; }
+    void SetAttachedDarurId(TIEView* Value);
+
+    // --- properties -----------------------------------------------------------------------------------
+    TIOParamsVals& GetIOParams() { return *fIOParams; }
+    bool GetAborting() const { return fAborting; }
+    void SetAborting(bool Value) { fAborting = Value; }
+    // The attached view's background while a view is attached (setting is then ignored).
+    TColor GetBackground() const;
+    void SetBackground(TColor Value);
+    bool GetStreamHeaders() const { return fStreamHeaders; }
+    void SetStreamHeaders(bool Value) { fStreamHeaders = Value; }
+    bool GetAutoAdjustDPI() const { return fAutoAdjustDPI; }
+    void SetAutoAdjustDPI(bool Value) { fAutoAdjustDPI = Value; }
+    bool GetFilteredAdjustDPI() const { return fFilteredAdjustDPI; }
+    void SetFilteredAdjustDPI(bool Value) { fFilteredAdjustDPI = Value; }
+    bool GetAsyncMode() const { return fAsyncMode; }
+    void SetAsyncMode(bool Value) { fAsyncMode = Value; }
+    TMsgLanguage GetMsgLanguage() const { return fMsgLanguage; }
+    void SetMsgLanguage(TMsgLanguage Value) { fMsgLanguage = Value; }
+    TIOPreviewsParams GetPreviewsParams() const { return fPreviewsParams; }
+    void SetPreviewsParams(TIOPreviewsParams Value) { fPreviewsParams = Value; }
+    bool GetSimplifiedParamsDialogs() const { return fSimplifiedParamsDialogs; }
+    void SetSimplifiedParamsDialogs(bool Value) { fSimplifiedParamsDialogs = Value; }
+    TIEDialogsMeasureUnit GetDialogsMeasureUnit() const { return fDialogsMeasureUnit; }
+    void SetDialogsMeasureUnit(TIEDialogsMeasureUnit Value) { fDialogsMeasureUnit = Value; }
+    TFont* GetPreviewFont() const { return fPreviewFont.get(); }
+    void SetPreviewFont(TFont* Value);
+
+    TIEProgressEvent OnProgress;
+    TNotifyEvent OnFinishWork;
+    TIEDoPreviewsEvent OnDoPreviews;
+    TIEIOPreviewEvent OnIOPreview;
+    TIEAcquireBitmapEvent OnAcquireBitmap;
+
+  protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
+  private:
+    friend class TIEIOThread;
+    enum class TAlpha { Drop, Handshake };
+    using TCodec = std::function<void(TProgressRec& Progress)>;
+    using TAlphaCodec = std::function<void(TProgressRec& Progress, TIEMask*& Mask)>;
+
+    // The operation pattern. Each returns false when the call was handed to a worker thread.
+    bool StartAsync(std::function<void()> Operation);
+    TProgressRec NewProgress();
+    void Rewrap();
+    void RunLoad(const std::string& FileName, TIEFileTypeCode Type, bool PassDpiToView, TAlpha Alpha,
+                 const TAlphaCodec& Codec);
+    void RunLoadFile(const std::string& FileName, TIEFileTypeCode Type, TAlpha Alpha,
+                     const std::function<void(TStream*, TProgressRec&, TIEMask*&)>& Codec);
+    void RunSave(const TCodec& Codec);
+    void RunSaveFile(const std::string& FileName, const std::function<void(TStream*, TProgressRec&)>& Codec);
+    void AfterLoad(bool PassDpiToView);
+    void FinishWork();
+    void PrepareForSave();
+    void RemoveOrFillAlphaChannel();
+    void CheckAlphaChannel(TIEMask* Previous, TIEMask*& Mask);
+    // Runs Writer with the mask the savers with transparency get.
+    void WithSaveMask(const std::function<void(TIEMask*)>& Writer);
+    void JpegMetadataAfterLoad();
+    void LoadByRegistry(const PIEFileFormatInfo Info, TStream* Stream, const std::string& FileName);
+    void SaveByRegistry(const PIEFileFormatInfo Info, TStream* Stream, const std::string& FileName);
+    void LoadStreamByCode(TStream* Stream, int32_t FileType);
+    void ReadParams(TStream* Stream, int32_t FileType, int64_t DataSize);
+    void SetLaterStepAborting();
+    void WriteWithStreamHeader(TStream* Stream, const char* Signature, bool SkipWhenAborting,
+                               const std::function<void()>& Write);
+    void DetachView();
+    void OnBitmapChange(TObject* Sender, bool Destroying);
+    void ReleaseThreads(bool All);
+
+    TBitmap* fBitmap = nullptr;
+    TIEBitmap* fIEBitmap = nullptr;
+    bool fIEBitmapCreated = true;
+    TIEView* fAttachedView = nullptr;
+    int32_t fViewRegistration = -1;
+    TColor fBackground = 0;
+    TMsgLanguage fMsgLanguage = msSystem;
+    TIOPreviewsParams fPreviewsParams;
+    bool fSimplifiedParamsDialogs = true;
+    bool fStreamHeaders = false;
+    std::unique_ptr<TFont> fPreviewFont;
+    TIEMask* fAlphaMask = nullptr;
+    TIEDialogsMeasureUnit fDialogsMeasureUnit = ieduInches;
+    bool fAutoAdjustDPI = false;
+    bool fFilteredAdjustDPI = false;
+    bool fAsyncMode = false;
+    std::unique_ptr<TIOParamsVals> fIOParams;
+    bool fAborting = false;
+
+    // Asynchronous operations: every thread made, the ones still running, and the turn that serialises
+    // them in the order they were started.
+    mutable std::mutex fThreadsLock;
+    std::condition_variable fThreadsChanged;
+    std::vector<std::unique_ptr<TIEIOThread>> fThreads;
+    std::vector<uint32_t> fThreadIds; // threads that have started and not yet ended
+    int32_t fActiveThreads = 0;       // threads created and not yet ended
+    uint64_t fNextTicket = 0;
+    uint64_t fServing = 0;
+};
+
+// Runs one operation of a component on its own thread. The component starts the threads of its
+// asynchronous calls one per call and lets them run one at a time, in the order the calls were made.
+class TIEIOThread : public TThread {
+  public:
+    TIEIOThread(TDarurIdIO* Owner, std::function<void()> Operation, uint64_t Ticket);
+
+  protected:
+    void Execute() override;
+
+  private:
+    TDarurIdIO* fOwner;
+    std::function<void()> fOperation;
+    uint64_t fTicket;
+};
+
+namespace imageio::detail {
+// The density unit of the JPEG at the stream's position (0 when it has no JFIF segment); the position
+// is left as it was.
+int32_t JfifDensityUnit(TStream* Stream);
+// The steps after a JPEG read: IPTC from APP13, EXIF from the "Exif" APP1, and the resolution rules.
+void JpegMetadataAfterRead(TIOParamsVals& IOParams, int32_t DensityUnit);
+
+// Test seam: when set, every file save of the component writes through the stream this returns for the
+// temporary file's stream, so that a save can be made to fail part way.
+extern std::function<std::unique_ptr<TStream>(TStream* File)> SaveStreamWrapper;
+} // namespace imageio::detail

@@ -1,0 +1,113 @@
+// The JPEG 2000 methods, and the operations whose platform services or codecs come later (metafiles,
+// multi-frame files, AVI frames, printing, screen capture, scanning): until then they report failure
+// through Aborting and change nothing else.
+#include "imageio/DarurIdIO.h"
+#include "imageio/Iej2000.h"
+
+void TDarurIdIO::SetLaterStepAborting() { fAborting = true; }
+
+void TDarurIdIO::LoadFromFileJP2(const std::string& FileName) {
+    if (StartAsync([this, FileName] { LoadFromFileJP2(FileName); })) return;
+    RunLoadFile(FileName, ioJP2, TAlpha::Drop, [&](TStream* s, TProgressRec& p, TIEMask*&) {
+        J2KReadStream(s, fIEBitmap, *fIOParams, p, false);
+    });
+}
+
+void TDarurIdIO::LoadFromFileJ2K(const std::string& FileName) {
+    if (StartAsync([this, FileName] { LoadFromFileJ2K(FileName); })) return;
+    RunLoadFile(FileName, ioJ2K, TAlpha::Drop, [&](TStream* s, TProgressRec& p, TIEMask*&) {
+        J2KReadStream(s, fIEBitmap, *fIOParams, p, false);
+    });
+}
+
+void TDarurIdIO::LoadFromStreamJP2(TStream* Stream) {
+    if (StartAsync([this, Stream] { LoadFromStreamJP2(Stream); })) return;
+    RunLoad({}, ioJP2, true, TAlpha::Drop,
+            [&](TProgressRec& p, TIEMask*&) { J2KReadStream(Stream, fIEBitmap, *fIOParams, p, false); });
+}
+
+void TDarurIdIO::LoadFromStreamJ2K(TStream* Stream) {
+    if (StartAsync([this, Stream] { LoadFromStreamJ2K(Stream); })) return;
+    RunLoad({}, ioJ2K, true, TAlpha::Drop,
+            [&](TProgressRec& p, TIEMask*&) { J2KReadStream(Stream, fIEBitmap, *fIOParams, p, false); });
+}
+
+void TDarurIdIO::SaveToFileJP2(const std::string& FileName) {
+    if (StartAsync([this, FileName] { SaveToFileJP2(FileName); })) return;
+    RunSaveFile(FileName,
+                [&](TStream* s, TProgressRec& p) { J2KWriteStream(s, fIEBitmap, *fIOParams, p, 0); });
+}
+
+void TDarurIdIO::SaveToFileJ2K(const std::string& FileName) {
+    if (StartAsync([this, FileName] { SaveToFileJ2K(FileName); })) return;
+    RunSaveFile(FileName,
+                [&](TStream* s, TProgressRec& p) { J2KWriteStream(s, fIEBitmap, *fIOParams, p, 1); });
+}
+
+void TDarurIdIO::SaveToStreamJP2(TStream* Stream) {
+    if (StartAsync([this, Stream] { SaveToStreamJP2(Stream); })) return;
+    RunSave([&](TProgressRec& p) { J2KWriteStream(Stream, fIEBitmap, *fIOParams, p, 0); });
+}
+
+void TDarurIdIO::SaveToStreamJ2K(TStream* Stream) {
+    if (StartAsync([this, Stream] { SaveToStreamJ2K(Stream); })) return;
+    RunSave([&](TProgressRec& p) { J2KWriteStream(Stream, fIEBitmap, *fIOParams, p, 1); });
+}
+
+void TDarurIdIO::ImportMetafile(const std::string&, int32_t, int32_t) {
+    SetLaterStepAborting();
+    FinishWork();
+}
+void TDarurIdIO::MergeMetafile(const std::string&, int32_t, int32_t, int32_t, int32_t) {
+    SetLaterStepAborting();
+    FinishWork();
+}
+int32_t TDarurIdIO::InsertToFileGif(const std::string&) {
+    SetLaterStepAborting();
+    FinishWork();
+    return 0;
+}
+int32_t TDarurIdIO::InsertToFileTIFF(const std::string&) {
+    SetLaterStepAborting();
+    FinishWork();
+    return 0;
+}
+int32_t TDarurIdIO::OpenAVIFile(const std::string&) { return 0; }
+void TDarurIdIO::LoadFromAVI(int32_t) {
+    SetLaterStepAborting();
+    FinishWork();
+}
+void TDarurIdIO::CloseAVIFile() {}
+void TDarurIdIO::PrintImagePosEx(TCanvas*, int32_t, int32_t, double, double, double, double, double) {
+    SetLaterStepAborting();
+}
+void TDarurIdIO::PrintImagePos(TCanvas*, double, double, double, double, double) { SetLaterStepAborting(); }
+void TDarurIdIO::PrintImageEx(TCanvas*, int32_t, int32_t, double, double, double, double, double, double,
+                              TIEVerticalPos, TIEHorizontalPos, TIESize, double, double, double) {
+    SetLaterStepAborting();
+}
+void TDarurIdIO::PrintImage(TCanvas*, double, double, double, double, TIEVerticalPos, TIEHorizontalPos,
+                            TIESize, double, double, double) {
+    SetLaterStepAborting();
+}
+void TDarurIdIO::PreviewPrintImage(TBitmap*, int32_t, int32_t, TPrinter*, double, double, double, double,
+                                   TIEVerticalPos, TIEHorizontalPos, TIESize, double, double, double) {
+    SetLaterStepAborting();
+}
+bool TDarurIdIO::DoPrintPreviewDialog(TIEDialogType, const std::string&) { return false; }
+void TDarurIdIO::CaptureFromScreen(TIECSSource, TCursor) {
+    SetLaterStepAborting();
+    FinishWork();
+}
+bool TDarurIdIO::Acquire() {
+    SetLaterStepAborting();
+    FinishWork();
+    return false;
+}
+bool TDarurIdIO::SelectAcquireSource() { return false; }
+
+bool TDarurIdIO::DoPreviews(TPreviewParams) {
+    bool handled = false;
+    if (OnDoPreviews) OnDoPreviews(this, handled);
+    return handled;
+}

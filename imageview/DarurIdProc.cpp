@@ -1,0 +1,306 @@
+// TDarurIdProc: attachment to a view or a bitmap, the undo and redo stacks, the selection the
+// operations read, the operation pattern, resampling and clearing.
+#include "imageview/DarurIdProc.h"
+
+#include <algorithm>
+
+#include "imagecore/iebitmap.h"
+#include "imagecore/iedib.h"
+#include "imagecore/iemask.h"
+#include "imagecore/ieresample.h"
+#include "imagecore/iestretch.h"
+#include "imageview/DarurIdView.h"
+
+TDarurIdProc::TDarurIdProc(TComponent* AOwner)
+    : TComponent(AOwner), FPreviewFont(std::make_unique<TFont>()) {}
+
+TDarurIdProc::~TDarurIdProc() {
+    if (FAttachedDarurId) FAttachedDarurId->RemoveBitmapChangeEvent(FChangeHandle);
+    ClearAllUndo();
+    ClearAllRedo();
+}
+
+// ---- attachment -----------------------------------------------------------------------------------
+
+void TDarurIdProc::SetAttachedDarurId(TIEView* Value) {
+    if (FAttachedDarurId) {
+        FAttachedDarurId->RemoveBitmapChangeEvent(FChangeHandle);
+        FChangeHandle = -1;
+    }
+    FAttachedDarurId = Value;
+    if (!Value) return;
+    FIEBitmap = Value->GetFBitmap();
+    FImageOwner = Value;
+    Value->FreeNotification(this);
+    FChangeHandle = Value->RegisterBitmapChangeEvent(
+        [this](TObject* Sender, bool Destroying) { OnBitmapChange(Sender, Destroying); });
+    FAlphaChannel = Value->GetHasAlphaChannel() ? Value->GetAlphaChannel() : nullptr;
+}
+
+void TDarurIdProc::SetAttachedBitmap(TBitmap* Value) {
+    if (FAttachedDarurId) {
+        FAttachedDarurId->RemoveBitmapChangeEvent(FChangeHandle);
+        FChangeHandle = -1;
+    }
+    if (!Value && FAttachedDarurId) return;
+    FIEBitmap = Value;
+    if (Value) {
+        FAttachedDarurId = nullptr;
+        FAlphaChannel = nullptr;
+        FImageOwner = nullptr;
+    }
+}
+
+// The view, its alpha channel and its bitmap go together: nothing is left pointing into a freed view.
+void TDarurIdProc::ForgetView() {
+    FAttachedDarurId = nullptr;
+    FAlphaChannel = nullptr;
+    FChangeHandle = -1;
+}
+
+void TDarurIdProc::OnBitmapChange(TObject* Sender, bool Destroying) {
+    if (Destroying) {
+        if (FImageOwner == Sender) FIEBitmap = nullptr, FImageOwner = nullptr;
+        ForgetView();
+        return;
+    }
+    if (!FAttachedDarurId) return;
+    FIEBitmap = FAttachedDarurId->GetFBitmap();
+    FAlphaChannel = FAttachedDarurId->GetHasAlphaChannel() ? FAttachedDarurId->GetAlphaChannel() : nullptr;
+}
+
+void TDarurIdProc::Notification(TComponent* AComponent, TOperation Operation) {
+    TComponent::Notification(AComponent, Operation);
+    if (Operation != opRemove) return;
+    if (AComponent == FAttachedDarurId) {
+        FAttachedDarurId->RemoveBitmapChangeEvent(FChangeHandle);
+        ForgetView();
+    }
+    if (AComponent == FImageOwner) {
+        FIEBitmap = nullptr;
+        FImageOwner = nullptr;
+    }
+}
+
+TIEMask* TDarurIdProc::GetAlphaChannel() {
+    if (FAttachedDarurId)
+        return FAttachedDarurId->GetHasAlphaChannel() ? FAttachedDarurId->GetAlphaChannel() : nullptr;
+    return FAlphaChannel;
+}
+
+void TDarurIdProc::Update() {
+    if (FAttachedDarurId) {
+        FAttachedDarurId->Update();
+        FAttachedDarurId->ImageChange();
+    } else if (FIEBitmap) {
+        FIEBitmap->SetModified(true);
+    }
+}
+
+TColor TDarurIdProc::GetReBackground() const {
+    return FAttachedDarurId ? FAttachedDarurId->GetBackground() : FBackground;
+}
+
+void TDarurIdProc::SetReBackground(TColor Value) {
+    if (FAttachedDarurId)
+        FAttachedDarurId->SetBackGround(Value);
+    else
+        FBackground = Value;
+}
+
+// ---- undo and redo --------------------------------------------------------------------------------
+
+// A limit of 0 or less keeps one copy: the newest one must always fit.
+void TDarurIdProc::SaveCopy(std::vector<std::unique_ptr<TIEBitmap>>& List,
+                            std::vector<std::string>& Captions) {
+    if (!FIEBitmap || FIEBitmap->GetWidth() <= 0 || FIEBitmap->GetHeight() <= 0) return;
+    const size_t limit = size_t(std::max(FUndoLimit, 1));
+    while (List.size() >= limit) {
+        List.erase(List.begin());
+        Captions.erase(Captions.begin());
+    }
+    auto copy = std::make_unique<TIEBitmap>();
+    copy->SetLocation(UndoLocation);
+    copy->CopyFromTBitmap(FIEBitmap);
+    if (TIEMask* alpha = GetAlphaChannel()) copy->GetAlphaChannel()->CopyFromTIEMask(alpha);
+    List.push_back(std::move(copy));
+    Captions.emplace_back();
+}
+
+void TDarurIdProc::RestoreCopy(std::vector<std::unique_ptr<TIEBitmap>>& List, int32_t Index) {
+    if (!FIEBitmap || Index < 0 || Index >= int32_t(List.size())) return;
+    TIEBitmap* entry = List[List.size() - 1 - size_t(Index)].get();
+    entry->CopyToTBitmap(FIEBitmap);
+    if (entry->GetHasAlphaChannel() && FAttachedDarurId)
+        entry->GetAlphaChannel()->CopyToTIEMask(FAttachedDarurId->GetAlphaChannel());
+    Update();
+}
+
+void TDarurIdProc::SaveUndo() { SaveCopy(FUndoList, FUndoCaptions); }
+void TDarurIdProc::SaveRedo() { SaveCopy(FRedoList, FRedoCaptions); }
+void TDarurIdProc::Undo() { UndoAt(0); }
+void TDarurIdProc::Redo() { RedoAt(0); }
+void TDarurIdProc::UndoAt(int32_t Index) { RestoreCopy(FUndoList, Index); }
+void TDarurIdProc::RedoAt(int32_t Index) { RestoreCopy(FRedoList, Index); }
+
+void TDarurIdProc::SaveUndoCaptioned(const std::string& Caption) {
+    if (!FIEBitmap || FIEBitmap->GetWidth() <= 0 || FIEBitmap->GetHeight() <= 0) return;
+    SaveUndo();
+    if (!FUndoCaptions.empty()) FUndoCaptions.back() = Caption;
+}
+
+void TDarurIdProc::SaveRedoCaptioned(const std::string& Caption) {
+    if (!FIEBitmap || FIEBitmap->GetWidth() <= 0 || FIEBitmap->GetHeight() <= 0) return;
+    SaveRedo();
+    if (!FRedoCaptions.empty()) FRedoCaptions.back() = Caption;
+}
+
+void TDarurIdProc::ClearUndo() { ClearUndoAt(0); }
+
+void TDarurIdProc::ClearUndoAt(int32_t Index) {
+    if (Index < 0 || Index >= int32_t(FUndoList.size())) return;
+    const size_t i = FUndoList.size() - 1 - size_t(Index);
+    FUndoList.erase(FUndoList.begin() + ptrdiff_t(i));
+    FUndoCaptions.erase(FUndoCaptions.begin() + ptrdiff_t(i));
+}
+
+void TDarurIdProc::ClearRedo() {
+    if (FRedoList.empty()) return;
+    FRedoList.pop_back();
+    FRedoCaptions.pop_back();
+}
+
+void TDarurIdProc::ClearAllUndo() {
+    while (!FUndoList.empty()) {
+        FUndoList.erase(FUndoList.begin());
+        FUndoCaptions.erase(FUndoCaptions.begin());
+    }
+}
+
+void TDarurIdProc::ClearAllRedo() {
+    while (!FRedoList.empty()) {
+        FRedoList.erase(FRedoList.begin());
+        FRedoCaptions.erase(FRedoCaptions.begin());
+    }
+}
+
+std::string TDarurIdProc::GetUndoCaptions(int32_t Index) const {
+    if (Index < 0 || Index >= int32_t(FUndoCaptions.size())) return {};
+    return FUndoCaptions[FUndoCaptions.size() - 1 - size_t(Index)];
+}
+
+std::string TDarurIdProc::GetRedoCaptions(int32_t Index) const {
+    if (Index < 0 || Index >= int32_t(FRedoCaptions.size())) return {};
+    return FRedoCaptions[FRedoCaptions.size() - 1 - size_t(Index)];
+}
+
+void TDarurIdProc::SetUndoCaptions(int32_t Index, const std::string& Caption) {
+    if (Index < 0 || Index >= int32_t(FUndoCaptions.size())) return;
+    FUndoCaptions[FUndoCaptions.size() - 1 - size_t(Index)] = Caption;
+}
+
+// ---- selection and the operation pattern ----------------------------------------------------------
+
+bool TDarurIdProc::GetReSel(int32_t& x1, int32_t& y1, int32_t& x2, int32_t& y2, TPoint*& PolySel,
+                            int32_t& PolySelCount, TIEMask*& Mask) {
+    PolySel = nullptr;
+    PolySelCount = 0;
+    Mask = nullptr;
+    x1 = y1 = 0;
+    x2 = FIEBitmap ? FIEBitmap->GetWidth() : 0;
+    y2 = FIEBitmap ? FIEBitmap->GetHeight() : 0;
+    auto* view = dynamic_cast<TDarurIdView*>(FAttachedDarurId);
+    if (!view) return false;
+    Mask = view->GetSelectionMask();
+    if (!view->GetSelected()) return false;
+    if (!Mask->IsEmpty()) {
+        x1 = Mask->GetX1();
+        y1 = Mask->GetY1();
+        x2 = Mask->GetX2() + 1;
+        y2 = Mask->GetY2() + 1;
+    }
+    PolySel = view->GetPolySelArray();
+    PolySelCount = view->GetPolySelCount();
+    return true;
+}
+
+void TDarurIdProc::ApplyToSelection(const std::string& Caption, const TWorker& Worker) {
+    if (!FIEBitmap) return;
+    if (FAutoUndo) SaveUndoCaptioned(Caption);
+    int32_t x1, y1, x2, y2, count;
+    TPoint* poly;
+    TIEMask* mask;
+    GetReSel(x1, y1, x2, y2, poly, count, mask);
+    TProgressRec progress;
+    progress.OnProgress = OnProgress;
+    progress.Sender = this;
+    if (!mask || mask->IsEmpty()) {
+        Worker(FIEBitmap, x1, y1, x2, y2, progress);
+    } else {
+        TBitmap box;
+        _CopyBitmapRect(FIEBitmap, &box, mask->GetX1(), mask->GetY1(), mask->GetX2() + 1, mask->GetY2() + 1);
+        Worker(&box, 0, 0, box.GetWidth(), box.GetHeight(), progress);
+        mask->CopyBitmap(FIEBitmap, &box, false, true);
+    }
+    Update();
+}
+
+// ---- resample, clear, previews --------------------------------------------------------------------
+
+void TDarurIdProc::Resample(int32_t NewWidth, int32_t NewHeight, TResampleFilter Filter) {
+    if (!FIEBitmap || FIEBitmap->GetWidth() == 0 || FIEBitmap->GetHeight() == 0) return;
+    if (FAutoUndo)
+        SaveUndoCaptioned("Resample " + std::to_string(NewWidth) + "," + std::to_string(NewHeight));
+    if (NewWidth < 0 && NewHeight < 0) return;
+    const int64_t w = FIEBitmap->GetWidth(), h = FIEBitmap->GetHeight();
+    // The products are taken in 64 bits: a large picture must not wrap to a negative size.
+    if (NewWidth < 0) NewWidth = int32_t(w * NewHeight / h);
+    if (NewHeight < 0) NewHeight = int32_t(h * NewWidth / w);
+    TBitmap resized;
+    resized.SetPixelFormat(FIEBitmap->GetPixelFormat());
+    resized.SetSize(NewWidth, NewHeight);
+    if (Filter == rfNone) {
+        _IEBmpStretch(FIEBitmap, &resized);
+    } else if (FIEBitmap->GetPixelFormat() == pf1bit) {
+        resized.SetPixelFormat(pf24bit);
+        _Resample1bit(FIEBitmap, &resized, Filter);
+    } else {
+        // The filters work on 24-bit pictures: another depth is resampled from a 24-bit copy rather
+        // than left as a blank picture of the new size.
+        std::unique_ptr<TBitmap> converted;
+        TBitmap* source = FIEBitmap;
+        if (source->GetPixelFormat() != pf24bit) {
+            converted.reset(IECloneBitmap(source));
+            converted->SetPixelFormat(pf24bit);
+            source = converted.get();
+            resized.SetPixelFormat(pf24bit);
+        }
+        _Resample(source, &resized, Filter, OnProgress, this);
+    }
+    IECopyBitmap(&resized, FIEBitmap);
+    if (TIEMask* alpha = GetAlphaChannel()) {
+        if (alpha->GetFull()) {
+            alpha->AllocateBits(NewWidth, NewHeight, 8);
+            alpha->Fill(255);
+        } else {
+            TIEMask resampled;
+            resampled.AllocateBits(NewWidth, NewHeight, 8);
+            _ResampleAlpha(alpha, &resampled, Filter == rfNone ? rfFastLinear : Filter);
+            alpha->Assign(&resampled);
+        }
+    }
+    Update();
+}
+
+void TDarurIdProc::Clear() {
+    if (!FIEBitmap) return;
+    if (FAutoUndo) SaveUndoCaptioned("Clear");
+    TCanvas* c = FIEBitmap->GetCanvas();
+    c->GetBrush()->SetColor(GetReBackground());
+    c->GetBrush()->SetStyle(bsSolid);
+    c->FillRect(Rect(0, 0, FIEBitmap->GetWidth(), FIEBitmap->GetHeight()));
+    Update();
+}
+
+// The preview dialog comes with its own unit; until then there is nothing to confirm.
+bool TDarurIdProc::DoPreviews(TPreviewEffects Effects) { return false; }

@@ -1,0 +1,148 @@
+// JPEG pictures through the component: resolution rules, IPTC after a load and before a save, reading
+// the parameters alone, the IPTC injection into a file, and the framework's JPEG picture class.
+#include <gtest/gtest.h>
+
+#include "imagecore/ieiptc.h"
+#include "imagecore/iemarkers.h"
+#include "imageio/DarurIdIO.h"
+#include "imageio/JPEGImage.h"
+#include "tests/imagecore/PictureFiles.h"
+#include "tests/imageio/CodecFiles.h"
+#include "tests/imageio/ComponentFixtures.h"
+
+using namespace codectest;
+using namespace testpics;
+
+namespace {
+
+// A 40 x 30 picture written by ImageMagick with the given options (e.g. a density).
+std::string MagickJpeg(const ScratchDir& dir, const std::string& name, const std::string& options) {
+    const std::string path = dir / name;
+    RunCommand("convert -size 40x30 gradient:red-blue " + options + " " + path);
+    return path;
+}
+
+std::string CaptionOf(TIOParamsVals& p) {
+    const int32_t i = p.IPTC_Info->IndexOf(2, 120);
+    return i < 0 ? "" : p.IPTC_Info->GetStrings(i);
+}
+
+} // namespace
+
+TEST(TDarurIdIOJpeg, ResolutionFollowsTheDensityUnit) {
+    ScratchDir dir("io-jpeg-dpi");
+    const std::string plain = dir / "plain.jpg";
+    RunCommand("convert -size 40x30 gradient:red-blue ppm:- | cjpeg > " + plain); // unit 0, density 1 x 1
+    const struct {
+        std::string file;
+        int32_t dpi;
+    } cases[] = {
+        {plain, gSystemDPIX},
+        {MagickJpeg(dir, "inch.jpg", "-units PixelsPerInch -density 300"), 300},
+        {MagickJpeg(dir, "cm.jpg", "-units PixelsPerCentimeter -density 28"), 71},
+    };
+    for (const auto& c : cases) {
+        TDarurIdIO io(nullptr);
+        io.LoadFromFile(c.file);
+        EXPECT_FALSE(io.GetAborting());
+        EXPECT_EQ(io.GetIOParams().DpiX, c.dpi) << c.file;
+        EXPECT_EQ(io.GetIOParams().DpiY, c.dpi) << c.file;
+        io.ParamsFromFile(c.file);
+        EXPECT_EQ(io.GetIOParams().DpiX, c.dpi) << c.file;
+    }
+}
+
+TEST(TDarurIdIOJpeg, IptcIsReadAfterALoadAndRebuiltOnlyWhenEdited) {
+    ScratchDir dir("io-jpeg-iptc");
+    const std::string src = MagickJpeg(dir, "src.jpg", "");
+    TDarurIdIO io(nullptr);
+    io.LoadFromFile(src);
+    io.GetIOParams().IPTC_Info->AddStringItem(2, 120, "first caption");
+    io.SaveToFile(dir / "a.jpg");
+    ASSERT_FALSE(io.GetAborting());
+
+    TDarurIdIO reader(nullptr);
+    reader.LoadFromFile(dir / "a.jpg");
+    EXPECT_EQ(CaptionOf(reader.GetIOParams()), "first caption");
+    EXPECT_FALSE(reader.GetIOParams().IPTC_Info->GetEdited());
+    const int32_t app13 = reader.GetIOParams().JPEG_MarkerList->IndexOf(0xED);
+    ASSERT_GE(app13, 0);
+    const int32_t length = reader.GetIOParams().JPEG_MarkerList->GetMarkerLength(app13);
+    reader.SaveToFile(dir / "b.jpg"); // unedited: the marker goes out as it was read
+    TDarurIdIO again(nullptr);
+    again.LoadFromFile(dir / "b.jpg");
+    EXPECT_EQ(again.GetIOParams().JPEG_MarkerList->GetMarkerLength(
+                  again.GetIOParams().JPEG_MarkerList->IndexOf(0xED)),
+              length);
+    EXPECT_EQ(RunCommand("exiftool -s3 -IPTC:Caption-Abstract " + dir / "b.jpg"), "first caption\n");
+}
+
+TEST(TDarurIdIOJpeg, ParamsFromFileReadsWithoutThePicture) {
+    ScratchDir dir("io-jpeg-params");
+    const std::string src = MagickJpeg(dir, "src.jpg", "");
+    RunCommand("exiftool -q -overwrite_original -IPTC:Caption-Abstract=Hello " + src);
+    WriteBytes(dir / "wrong.png", ReadBytes(src));
+    TDarurIdIO io(nullptr);
+    std::string events;
+    io.OnFinishWork = [&](TObject*) { events += "F"; };
+    io.GetIEBitmap()->Allocate(7, 7, ie24RGB);
+    io.ParamsFromFile(src);
+    EXPECT_EQ(io.GetIOParams().FileType, ioJPEG);
+    EXPECT_EQ(io.GetIOParams().Width, 40);
+    EXPECT_EQ(CaptionOf(io.GetIOParams()), "Hello");
+    EXPECT_EQ(io.GetIEBitmap()->GetWidth(), 7); // the picture stays
+    io.ParamsFromFile(dir / "wrong.png");
+    EXPECT_EQ(io.GetIOParams().FileType, 0);
+    io.ParamsFromFile(dir / "missing.jpg");
+    EXPECT_EQ(io.GetIOParams().FileType, 0);
+    EXPECT_EQ(io.GetIOParams().FileName, dir / "missing.jpg");
+    EXPECT_EQ(events, "FFF");
+
+    TFileStream s(src, fmOpenRead);
+    io.GetIOParams().FileName = "kept";
+    io.ParamsFromStreamFormat(&s, ioJPEG);
+    EXPECT_EQ(io.GetIOParams().FileName, "kept");
+    EXPECT_EQ(io.GetIOParams().FileType, ioJPEG);
+}
+
+TEST(TDarurIdIOJpeg, InjectionReplacesTheFileOnlyWhenItSucceeds) {
+    ScratchDir dir("io-jpeg-inject");
+    const std::string jpg = MagickJpeg(dir, "a.jpg", "");
+    TDarurIdIO io(nullptr);
+    int finished = 0;
+    io.OnFinishWork = [&](TObject*) { ++finished; };
+    io.GetIOParams().IPTC_Info->AddStringItem(2, 120, "Hi");
+    EXPECT_TRUE(io.InjectJpegIPTC(jpg));
+    EXPECT_EQ(RunCommand("exiftool -s3 -IPTC:Caption-Abstract " + jpg), "Hi\n");
+    WriteBytes(dir / "not.jpg", Bytes{'n', 'o', 'p', 'e', 0xFF, 0x02});
+    EXPECT_FALSE(io.InjectJpegIPTC(dir / "not.jpg"));
+    EXPECT_EQ(ReadBytes(dir / "not.jpg"), (Bytes{'n', 'o', 'p', 'e', 0xFF, 0x02}));
+    EXPECT_THROW(io.InjectJpegIPTC(dir / "missing.jpg"), EFOpenError);
+    EXPECT_EQ(finished, 3);
+}
+
+TEST(TDarurIdIOJpeg, FrameworkPictureLoadsJpegFiles) {
+    ScratchDir dir("io-jpeg-picture");
+    const std::string jpg = MagickJpeg(dir, "a.jpg", "");
+    TPicture picture;
+    picture.LoadFromFile(jpg);
+    ASSERT_NE(dynamic_cast<TJPEGImage*>(picture.GetGraphic()), nullptr);
+    EXPECT_EQ(picture.GetWidth(), 40);
+    EXPECT_EQ(picture.GetHeight(), 30);
+    WriteBytes(dir / "bad.jpeg", Bytes{1, 2, 3});
+    EXPECT_THROW(picture.LoadFromFile(dir / "bad.jpeg"), EInvalidGraphic);
+}
+
+TEST(TDarurIdIOJpeg, AFileCutShortLoadsAtFullSizeAndCountsAWarning) {
+    ScratchDir dir("io-jpeg-cut");
+    RunCommand("convert -seed 3 -size 200x150 plasma:fractal ppm:- | cjpeg > " + dir / "full.jpg");
+    Bytes jpeg = ReadBytes(dir / "full.jpg");
+    jpeg.resize(jpeg.size() * 2 / 3);
+    WriteBytes(dir / "cut.jpg", jpeg);
+    TDarurIdIO io(nullptr);
+    io.LoadFromFile(dir / "cut.jpg");
+    EXPECT_FALSE(io.GetAborting());
+    EXPECT_EQ(io.GetIEBitmap()->GetWidth(), 200);
+    EXPECT_EQ(io.GetIEBitmap()->GetHeight(), 150);
+    EXPECT_GE(io.GetIOParams().JPEG_Warnings, 1);
+}
