@@ -3,6 +3,8 @@
 // writing a description without re-encoding.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "tests/imagecore/PictureFiles.h"
 #include "tests/imageio/CodecFiles.h"
 
@@ -20,7 +22,7 @@ int IecliStatus(const std::string& args) {
 // A photo-like picture with detail in every channel, as a PPM file.
 std::string SourcePpm(const ScratchDir& dir) {
     const std::string path = dir / "src.ppm";
-    RunCommand("convert -seed 7 -size 67x45 plasma:fractal " + path);
+    RunCommand("convert -seed 7 -size 67x45 plasma:fractal -depth 8 " + path);
     return path;
 }
 
@@ -37,6 +39,25 @@ int64_t PixelsDiffering(const std::string& a, const std::string& b, int32_t tole
                     ++n;
                     break;
                 }
+    return n;
+}
+
+// Colour and alpha of a PAM or PNM picture, whatever its channels (grey, grey and alpha, RGB, RGBA); 16-bit
+// samples by their high byte.
+std::array<int32_t, 4> Rgba(const Pnm& p, int32_t x, int32_t y) {
+    const bool grey = p.Channels < 3, alpha = p.Channels == 2 || p.Channels == 4;
+    const int32_t g = grey ? p.At(x, y, 0) : 0;
+    return {grey ? g : p.At(x, y, 0), grey ? g : p.At(x, y, 1), grey ? g : p.At(x, y, 2),
+            alpha ? p.At(x, y, p.Channels - 1) : 255};
+}
+
+int64_t RgbaDiffering(const std::string& a, const std::string& b) {
+    const Pnm ours = ReadPnm(a), theirs = ReadPnm(b);
+    if (ours.Width != theirs.Width || ours.Height != theirs.Height) return INT64_MAX;
+    int64_t n = 0;
+    for (int32_t y = 0; y < ours.Height; ++y)
+        for (int32_t x = 0; x < ours.Width; ++x)
+            n += Rgba(ours, x, y) != Rgba(theirs, x, y);
     return n;
 }
 
@@ -132,4 +153,44 @@ TEST(IecliDescription, JpegCaptionWithoutReencoding) {
     WriteBytes(dir / "bare.jpg", bare);
     Iecli("set-description " + dir / "bare.jpg" + " Plain");
     EXPECT_EQ(RunCommand("exiftool -s3 -IPTC:Caption-Abstract " + dir / "bare.jpg"), "Plain\n");
+}
+
+TEST(IecliLoad, PngKindsDecodeAsImageMagickDoes) {
+    ScratchDir dir("iecli-png");
+    const std::string src = SourcePpm(dir);
+    const std::string ramp = "-size 67x45 gradient:black-white";
+    const std::string alpha =
+        "\\( -size 67x45 gradient:white-black \\) -alpha off -compose copy_opacity -composite";
+    const struct {
+        const char* name;
+        std::string make;
+    } kinds[] = {
+        {"interlaced", "convert " + src + " -interlace PNG "},
+        {"16-bit", "convert " + src + " -depth 16 "},
+        {"grey-alpha", "convert " + ramp + " " + alpha + " -colorspace Gray "},
+        {"rgba-interlaced", "convert " + src + " " + alpha + " -interlace PNG "},
+        {"palette-transparent", "convert " + src + " -colors 16 -transparent \"$(convert " + src +
+                                    " -colors 16 -format '%[pixel:p{0,0}]' info:)\" PNG8:"},
+        {"1-bit", "convert " + src + " -monochrome "},
+    };
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.name);
+        const std::string png = dir / (std::string(k.name) + ".png");
+        RunCommand(k.make + png); // each command ends with a blank or with an output prefix
+        RunCommand("convert " + png + " " + dir / "ref.pam");
+        Iecli("load " + png + " " + dir / "ours.pam");
+        EXPECT_EQ(RgbaDiffering(dir / "ours.pam", dir / "ref.pam"), 0);
+    }
+}
+
+TEST(IecliSave, PngWithInterlaceAndResolutionPassesPngcheck) {
+    ScratchDir dir("iecli-pngsave");
+    const std::string src = SourcePpm(dir);
+    Iecli("save " + src + " " + dir / "o.png" + " --set PNG_Interlaced=1 --set DpiX=300 --set DpiY=300");
+    const std::string report = RunCommand("pngcheck -v " + dir / "o.png");
+    EXPECT_NE(report.find("11811x11811 pixels/meter"), std::string::npos) << report;
+    EXPECT_NE(report.find("No errors detected"), std::string::npos) << report;
+    EXPECT_NE(report.find("interlaced"), std::string::npos) << report;
+    Iecli("load " + dir / "o.png" + " " + dir / "back.ppm");
+    EXPECT_EQ(PixelsDiffering(dir / "back.ppm", src), 0);
 }
