@@ -4,27 +4,14 @@
 # in-process TDarurIdIO.LoadFromFile of build/bin/benchmarks (BM_LoadJpegFile, BM_LoadPngFile; best
 # of its repetitions).
 # Targets: JPEG ratio at most 1.15, PNG ratio at most 1.2. Run after a build.
-set -euo pipefail
 cd "$(dirname "$0")/.."
-bin=build/bin
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-runs=${RUNS:-5}
+source bench/common.sh
 
 # Photo-like pictures: smooth noise, so that the files compress as camera pictures do.
 convert -size 1500x1000 xc:gray +noise Random -blur 0x1.5 -resize '6000x4000!' -depth 8 "$work/photo.ppm"
 cjpeg -quality 90 -outfile "$work/photo.jpg" "$work/photo.ppm"
 convert "$work/photo.ppm" -resize '4000x3000!' -depth 8 "$work/photo.png"
 
-best() {  # best wall time in ms of $runs runs of the command
-    local best=999999999 t0 t1 ms
-    for _ in $(seq "$runs"); do
-        t0=$(date +%s%N); "$@" >/dev/null 2>&1; t1=$(date +%s%N)
-        ms=$(( (t1 - t0) / 1000000 ))
-        (( ms < best )) && best=$ms
-    done
-    echo "$best"
-}
 
 ours() {  # best in-process time in ms of the named benchmark
     BENCH_JPEG="$work/photo.jpg" BENCH_PNG="$work/photo.png" \
