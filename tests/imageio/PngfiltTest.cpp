@@ -69,6 +69,8 @@ TEST(ReadPNGStream, LoadsImageMagicksFilesWithItsPixelsAndAlpha) {
         {"16-bit interlaced grey with alpha",
          "convert " + rgba + " -colorspace Gray -depth 16 -interlace PNG -define png:color-type=4", 16, 2,
          true, false, true},
+        {"RGB with a transparent colour", "convert " + rgb + " -depth 8 -transparent 'rgb(0,0,255)' PNG24:", 8, 3, false,
+         false, true},
         {"palette with transparency", "convert " + cut + " -depth 8 PNG8:", 8, 1, false, false, true},
         {"4-bit grey", "convert " + rgb + " -colorspace Gray -depth 4", 4, 1, false, false, false},
         {"1-bit grey", "convert " + rgb + " -threshold 50% -type bilevel", 1, 1, false, true, false},
