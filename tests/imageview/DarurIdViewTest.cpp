@@ -32,6 +32,19 @@ TEST(TDarurIdView, FitSizesTheWholePictureIntoTheControl) {
     EXPECT_DOUBLE_EQ(v->GetZoom(), 50);
 }
 
+TEST(TDarurIdView, FittingToOneSideAllowsForTheScrollBarItBrings) {
+    Hosted<> h(100, 100);
+    h.View->HandleNeeded();
+    h.View->SetScrollBars(ssBoth);
+    SetPicture(h.View, 200, 400);
+    h.View->FitToWidth();
+    // The first zoom (50 %) makes the picture 200 high: the vertical bar comes and takes 16 pixels.
+    EXPECT_DOUBLE_EQ(h.View->GetZoom(), (100 - ScrollBarSize) / 2.0);
+    EXPECT_EQ(h.View->GetZoomedWidth(), h.View->GetClientWidth());
+    h.View->FitToHeight();
+    EXPECT_DOUBLE_EQ(h.View->GetZoom(), 100 / 4.0);
+}
+
 TEST(TDarurIdView, AutomaticZoomShrinksOrStretchesAsAsked) {
     struct Case {
         bool shrink, stretch, fit;
