@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "imagecore/iemask.h"
+#include "platform/rtl/Classes.h"
 #include "tests/imageview/ViewFixtures.h"
 
 using viewtest::Hosted;
@@ -234,4 +235,25 @@ TEST(TDarurIdView, AssignCopiesPictureAlphaBackgroundAndResolution) {
     EXPECT_EQ(b.GetBackground(), clRed);
     EXPECT_EQ(b.GetDpiX(), 300);
     EXPECT_EQ(b.GetDpiY(), 150);
+}
+
+TEST(TDarurIdView, UpdatesFromAWorkerThreadRunOnTheGuiThread) {
+    Hosted<> h(100, 100);
+    h.View->HandleNeeded();
+    h.View->SetScrollBars(ssBoth);
+    MakePicture(h.View->GetFBitmap(), 300, 300, Ramp);
+    bool onGui = false;
+    h.View->OnImageChange = [&](TObject*) { onGui = IsMainThread(); };
+    struct Worker : TThread {
+        TDarurIdView* view;
+        explicit Worker(TDarurIdView* v) : TThread(true), view(v) {}
+        void Execute() override {
+            view->Update();
+            view->ImageChange();
+        }
+    } worker(h.View);
+    worker.Start();
+    worker.WaitFor();
+    EXPECT_TRUE(onGui);
+    EXPECT_EQ(h.View->GetZoomedWidth(), 300) << "the layout ran";
 }
