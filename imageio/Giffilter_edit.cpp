@@ -85,17 +85,14 @@ class BlockWalk {
         SkipImageData(In);
     }
 
-    // Skips the looping application extension when it comes next; otherwise In stays where it was.
-    bool SkipLoopingBlock() {
+    // True when the extension just met is the looping application extension; In stays where it was.
+    bool AtLoopingBlock() {
+        if (Label != kApplicationLabel) return false;
         const int64_t at = In->GetPosition();
-        uint8_t head[14] = {};
-        if (In->Read(head, 14) == 14 && head[0] == kExtension && head[1] == kApplicationLabel &&
-            head[2] == 11 && std::memcmp(head + 3, kLoopingId, 11) == 0) {
-            SkipSubBlocks(In);
-            return true;
-        }
+        uint8_t id[12] = {};
+        const bool yes = In->Read(id, 12) == 12 && id[0] == 11 && std::memcmp(id + 1, kLoopingId, 11) == 0;
         In->SetPosition(at);
-        return false;
+        return yes;
     }
 
     void Put(const Bytes& b) {
@@ -280,6 +277,7 @@ int32_t _DeleteGifIm(const std::string& FileName, int32_t Index, bool Save) {
     return kept;
 }
 
+// The looping block goes to the head; any other one, wherever it was, is left out.
 void _GifMakeAnimate(const std::string& FileName, uint16_t IterationCount, int32_t WinWidth,
                      int32_t WinHeight) {
     TMemoryStream out;
@@ -287,19 +285,47 @@ void _GifMakeAnimate(const std::string& FileName, uint16_t IterationCount, int32
         TFileStream file(FileName, fmOpenRead | fmShareDenyWrite);
         BlockWalk walk(&file, &out);
         if (!walk.CopyHeader(WinWidth, WinHeight)) return;
-        walk.SkipLoopingBlock();
         walk.Put(LoopingBlock(IterationCount));
-        const int64_t rest = file.GetSize() - file.GetPosition();
-        if (rest > 0) out.CopyFrom(&file, rest);
+        for (bool walking = true; walking;) {
+            switch (walk.NextBlock()) {
+            case kExtension:
+                if (walk.AtLoopingBlock())
+                    walk.SkipExtension();
+                else
+                    walk.CopyExtension();
+                break;
+            case kImage:
+                walking = walk.CopyImage() == BlockWalk::Whole;
+                break;
+            default:
+                walking = false;
+            }
+        }
+        walk.Trailer();
     }
     out.SaveToFile(FileName);
 }
 
+// Writers put the looping block in different places (ImageMagick after the first control extension),
+// so every block of the file is looked at.
 bool _CheckGifAnimate(const std::string& FileName) {
     TFileStream file(FileName, fmOpenRead | fmShareDenyWrite);
     TNulStream ignored;
     BlockWalk walk(&file, &ignored);
-    return walk.CopyHeader() && walk.SkipLoopingBlock();
+    if (!walk.CopyHeader()) return false;
+    for (;;) {
+        switch (walk.NextBlock()) {
+        case kExtension:
+            if (walk.AtLoopingBlock()) return true;
+            walk.SkipExtension();
+            break;
+        case kImage:
+            walk.SkipImage();
+            break;
+        default:
+            return false;
+        }
+    }
 }
 
 bool _GifReplaceComments(const std::string& FileName, const TStrings& Comments) {

@@ -580,3 +580,220 @@ TEST(WriteGifStream, FailuresSetTheAbortFlag) {
     Write(empty, p, &aborting);
     EXPECT_TRUE(aborting) << "an empty picture";
 }
+
+namespace {
+
+// A three-frame animation made by ImageMagick, with its looping block.
+std::string Animation(const ScratchDir& dir, const std::string& name = "anim.gif") {
+    RunCommand("convert -size 20x10 xc:red xc:lime xc:blue -loop 0 -delay 10 " + dir / name);
+    return dir / name;
+}
+
+// The colour at the middle of frame k.
+TRGB FrameColour(const std::string& path, int32_t k) {
+    Frame f;
+    f.Run(path, k);
+    if (f.Aborting) return TRGB{1, 2, 3};
+    return f.Bitmap.GetPixels(f.Bitmap.GetWidth() / 2, f.Bitmap.GetHeight() / 2);
+}
+
+struct Inserted {
+    int32_t Frames = 0;
+    bool Aborting = false;
+};
+
+Inserted Insert(const std::string& path, TRGB colour, int32_t index,
+                TGIFLZWCompFunc encoder = GIFLZWCompress) {
+    TIEBitmap b;
+    Fill24(b, 20, 10, [&](int32_t, int32_t) { return colour; });
+    TIOParamsVals p;
+    p.GIF_ImageIndex = index;
+    p.GIF_LZWCompFunc = encoder;
+    Inserted r;
+    TProgressRec progress;
+    progress.Aborting = &r.Aborting;
+    r.Frames = _InsertGifIm(path, &b, p, progress);
+    return r;
+}
+
+const TRGB kRed = CreateRGB(255, 0, 0), kLime = CreateRGB(0, 255, 0), kBlue = CreateRGB(0, 0, 255),
+           kGrey = CreateRGB(128, 128, 128);
+
+} // namespace
+
+TEST(InsertGifIm, PutsTheNewFrameAtItsIndexAndTheToolsCountIt) {
+    GifHooks hooks;
+    ScratchDir dir("gif-insert");
+    const struct {
+        int32_t index;
+        std::vector<TRGB> order;
+    } cases[] = {
+        {0, {kGrey, kRed, kLime, kBlue}}, {1, {kRed, kGrey, kLime, kBlue}}, {3, {kRed, kLime, kBlue, kGrey}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.index);
+        const std::string path = Animation(dir);
+        const Inserted r = Insert(path, kGrey, c.index);
+        EXPECT_FALSE(r.Aborting);
+        EXPECT_EQ(r.Frames, 4);
+        EXPECT_EQ(IdentifyCount(path), 4);
+        EXPECT_EQ(EnumGifIm(path), 4);
+        EXPECT_EQ(Complaints("giftopnm -image=all " + path, dir), "");
+        for (int32_t k = 0; k < 4; ++k)
+            EXPECT_EQ(FrameColour(path, k), c.order[size_t(k)]) << k;
+        EXPECT_TRUE(CheckAniGif(path)); // the looping block stays at the head
+    }
+}
+
+TEST(InsertGifIm, AFailedInsertionLeavesTheFileAsItWas) {
+    GifHooks hooks;
+    ScratchDir dir("gif-insert-fail");
+    const std::string path = Animation(dir);
+    const Bytes before = ReadBytes(path);
+    Bytes truncated = before;
+    truncated.resize(truncated.size() - 5);
+    WriteBytes(dir / "cut.gif", truncated);
+    WriteBytes(dir / "not.gif", Bytes{'P', '6', '\n'});
+
+    const struct {
+        const char* what;
+        std::string path;
+        int32_t index;
+        TGIFLZWCompFunc encoder;
+    } cases[] = {
+        {"an index past the end", path, 4, GIFLZWCompress},
+        {"a negative index", path, -1, GIFLZWCompress},
+        {"no encoder", path, 1, nullptr},
+        {"cut inside the image data", dir / "cut.gif", 3, GIFLZWCompress},
+        {"not a GIF", dir / "not.gif", 0, GIFLZWCompress},
+    };
+    DefGIF_LZWCOMPFUNC = nullptr;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Bytes old = ReadBytes(c.path);
+        const Inserted r = Insert(c.path, kGrey, c.index, c.encoder);
+        EXPECT_TRUE(r.Aborting);
+        EXPECT_EQ(ReadBytes(c.path), old);
+    }
+    EXPECT_THROW(Insert(dir / "missing.gif", kGrey, 0), EFOpenError);
+}
+
+TEST(DeleteGifIm, RemovesOneFrameAndCountsWithoutTouchingTheFile) {
+    GifHooks hooks;
+    ScratchDir dir("gif-delete");
+    const std::string path = Animation(dir);
+    const Bytes before = ReadBytes(path);
+    EXPECT_EQ(_DeleteGifIm(path, -1, false), 3);
+    EXPECT_EQ(_DeleteGifIm(path, 1, false), 2);
+    EXPECT_EQ(ReadBytes(path), before);
+
+    EXPECT_EQ(DeleteGifIm(path, 1), 2);
+    EXPECT_EQ(IdentifyCount(path), 2);
+    EXPECT_EQ(FrameColour(path, 0), kRed);
+    EXPECT_EQ(FrameColour(path, 1), kBlue);
+    EXPECT_EQ(Complaints("giftopnm -image=all " + path, dir), "");
+
+    WriteBytes(dir / "not.gif", Bytes{'G', 'I', 'X', '8', '9', 'a'});
+    EXPECT_EQ(EnumGifIm(dir / "not.gif"), 0);
+    EXPECT_EQ(EnumGifIm(dir / "missing.gif"), 0);
+    EXPECT_FALSE(CheckAniGif(dir / "missing.gif"));
+    EXPECT_THROW(DeleteGifIm(dir / "missing.gif", 0), EFOpenError);
+
+    // A file cut inside its last frame: the frames before it stay readable after a deletion.
+    Bytes cut = ReadBytes(Animation(dir, "cut.gif"));
+    cut.resize(cut.size() - 5);
+    WriteBytes(dir / "cut.gif", cut);
+    EXPECT_EQ(DeleteGifIm(dir / "cut.gif", 0), 2);
+    EXPECT_EQ(FrameColour(dir / "cut.gif", 0), kLime);
+    Frame last;
+    last.Run(dir / "cut.gif", 1);
+    EXPECT_FALSE(last.Aborting);
+}
+
+TEST(GifMakeAnimate, WritesOneLoopingBlockWithTheScreenSize) {
+    GifHooks hooks;
+    ScratchDir dir("gif-animate");
+    TIEBitmap b;
+    Photo(b, 8, 8);
+    TIOParamsVals p;
+    WriteBytes(dir / "a.gif", Write(b, p));
+    EXPECT_FALSE(CheckAniGif(dir / "a.gif"));
+    _GifMakeAnimate(dir / "a.gif", 5, 30, 40);
+    _GifMakeAnimate(dir / "a.gif", 0, 0x10000 + 30, 40);
+    EXPECT_TRUE(CheckAniGif(dir / "a.gif"));
+    const Bytes gif = ReadBytes(dir / "a.gif");
+    EXPECT_EQ(CountOf(gif, kLooping), 1u);
+    EXPECT_EQ(gif[6] | gif[7] << 8, 30);
+    EXPECT_EQ(gif[8] | gif[9] << 8, 40);
+    const std::string info = RunCommand("gifsicle --info " + dir / "a.gif");
+    EXPECT_NE(info.find("loop forever"), std::string::npos) << info;
+
+    // A looping block with a sub-block more than usual is replaced whole, not by its first 19 bytes.
+    Bytes odd = ReadBytes(Animation(dir, "odd.gif"));
+    const size_t at = Find(odd, kLooping);
+    ASSERT_NE(at, std::string::npos);
+    odd.insert(odd.begin() + ptrdiff_t(at + 11 + 4), {2, 7, 7});
+    WriteBytes(dir / "odd.gif", odd);
+    _GifMakeAnimate(dir / "odd.gif", 3, 20, 10);
+    const Bytes fixed = ReadBytes(dir / "odd.gif");
+    EXPECT_EQ(CountOf(fixed, kLooping), 1u);
+    EXPECT_EQ(IdentifyCount(dir / "odd.gif"), 3);
+    EXPECT_EQ(Complaints("giftopnm -image=all " + dir / "odd.gif", dir), "");
+}
+
+TEST(GifReplaceComments, RewritesTheCommentOfAnAnimationAndKeepsEveryFrame) {
+    GifHooks hooks;
+    ScratchDir dir("gif-comment-edit");
+    const std::string path = Animation(dir);
+    TStringList lines;
+    lines.Add(std::string(300, 'd'));
+    lines.Add("second");
+    ASSERT_TRUE(_GifReplaceComments(path, lines));
+    ASSERT_TRUE(_GifReplaceComments(path, lines));
+    EXPECT_EQ(IdentifyCount(path), 3);
+    Frame f;
+    f.Run(path, 2);
+    ASSERT_FALSE(f.Aborting);
+    ASSERT_EQ(f.Params.GIF_Comments->GetCount(), 2);
+    EXPECT_EQ(f.Params.GIF_Comments->Get(0), std::string(300, 'd'));
+    EXPECT_EQ(FrameColour(path, 1), kLime);
+    EXPECT_TRUE(CheckAniGif(path));
+    WriteBytes(dir / "not.gif", Bytes{'x'});
+    EXPECT_FALSE(_GifReplaceComments(dir / "not.gif", lines));
+}
+
+TEST(TDarurIdIO, InsertToFileGifEnlargesTheScreenAndLoops) {
+    GifHooks hooks;
+    ScratchDir dir("gif-component");
+    TIEBitmap b;
+    Fill24(b, 100, 80, [](int32_t x, int32_t) { return x < 50 ? kRed : kBlue; });
+    TIOParamsVals p;
+    WriteBytes(dir / "a.gif", Write(b, p));
+
+    TDarurIdIO io(nullptr);
+    io.GetIEBitmap()->Assign(&b);
+    TIOParamsVals& params = io.GetIOParams();
+    params.GIF_WinWidth = 100;
+    params.GIF_WinHeight = 80;
+    params.GIF_XPos = 20;
+    params.GIF_YPos = 10;
+    params.GIF_ImageIndex = 1;
+    EXPECT_EQ(io.InsertToFileGif(dir / "a.gif"), 2);
+    EXPECT_FALSE(io.GetAborting());
+    const Bytes gif = ReadBytes(dir / "a.gif");
+    EXPECT_EQ(gif[6] | gif[7] << 8, 120);
+    EXPECT_EQ(gif[8] | gif[9] << 8, 90);
+    EXPECT_TRUE(CheckAniGif(dir / "a.gif"));
+    EXPECT_EQ(IdentifyCount(dir / "a.gif"), 2);
+
+    params.GIF_ImageIndex = 5;
+    const Bytes before = ReadBytes(dir / "a.gif");
+    io.InsertToFileGif(dir / "a.gif");
+    EXPECT_TRUE(io.GetAborting());
+    EXPECT_EQ(ReadBytes(dir / "a.gif"), before);
+
+    params.GIF_ImageIndex = 1;
+    io.LoadFromFile(dir / "a.gif");
+    EXPECT_FALSE(io.GetAborting());
+    EXPECT_EQ(io.GetIOParams().GIF_ImageCount, 2);
+    EXPECT_GE(io.GetIEBitmap()->GetPixels(0, 0).r, 250); // the quantizer's red
+}
