@@ -95,6 +95,18 @@ class BlockWalk {
         return yes;
     }
 
+    // Copies the remaining blocks up to the trailer (not written), handing each extension to Extension,
+    // which copies or skips it. Image data cut short end the walk.
+    template <typename F> void CopyRest(F&& Extension) {
+        for (;;) {
+            const int32_t block = NextBlock();
+            if (block == kExtension)
+                Extension();
+            else if (block != kImage || CopyImage() != Whole)
+                return;
+        }
+    }
+
     void Put(const Bytes& b) {
         if (!b.empty()) Out->WriteBuffer(b.data(), int32_t(b.size()));
     }
@@ -286,21 +298,12 @@ void _GifMakeAnimate(const std::string& FileName, uint16_t IterationCount, int32
         BlockWalk walk(&file, &out);
         if (!walk.CopyHeader(WinWidth, WinHeight)) return;
         walk.Put(LoopingBlock(IterationCount));
-        for (bool walking = true; walking;) {
-            switch (walk.NextBlock()) {
-            case kExtension:
-                if (walk.AtLoopingBlock())
-                    walk.SkipExtension();
-                else
-                    walk.CopyExtension();
-                break;
-            case kImage:
-                walking = walk.CopyImage() == BlockWalk::Whole;
-                break;
-            default:
-                walking = false;
-            }
-        }
+        walk.CopyRest([&] {
+            if (walk.AtLoopingBlock())
+                walk.SkipExtension();
+            else
+                walk.CopyExtension();
+        });
         walk.Trailer();
     }
     out.SaveToFile(FileName);
@@ -335,24 +338,12 @@ bool _GifReplaceComments(const std::string& FileName, const TStrings& Comments) 
         BlockWalk walk(&file, &out);
         if (!walk.CopyHeader()) return false;
         bool written = false;
-        for (bool walking = true; walking;) {
-            switch (walk.NextBlock()) {
-            case kExtension:
-                if (walk.GetLabel() != kCommentLabel) {
-                    walk.CopyExtension();
-                    break;
-                }
-                walk.SkipExtension();
-                if (!written) walk.Put(CommentExtensions(Comments));
-                written = true;
-                break;
-            case kImage:
-                walking = walk.CopyImage() == BlockWalk::Whole;
-                break;
-            default:
-                walking = false;
-            }
-        }
+        walk.CopyRest([&] {
+            if (walk.GetLabel() != kCommentLabel) return walk.CopyExtension();
+            walk.SkipExtension();
+            if (!written) walk.Put(CommentExtensions(Comments));
+            written = true;
+        });
         if (!written) walk.Put(CommentExtensions(Comments));
         walk.Trailer();
     }
