@@ -26,6 +26,7 @@
 class TIEBitmap;
 class TIEMask;
 class TIEIOThread;
+class TImage;
 class TPrinter;
 class TStream;
 
@@ -207,6 +208,8 @@ class TDarurIdIO : public TComponent {
     void SetAttachedBitmap(TBitmap* Value);
     TIEView* GetAttachedDarurId() const { return fAttachedView; }
     void SetAttachedDarurId(TIEView* Value);
+    TImage* GetAttachedTImage() const { return fAttachedTImage; }
+    void SetAttachedTImage(TImage* Value);
 
     // --- properties -----------------------------------------------------------------------------------
     TIOParamsVals& GetIOParams() { return *fIOParams; }
@@ -275,6 +278,8 @@ class TDarurIdIO : public TComponent {
     void WriteWithStreamHeader(TStream* Stream, const char* Signature, bool SkipWhenAborting,
                                const std::function<void()>& Write);
     void DetachView();
+    void LetGoOfBitmap();
+    void ForgetAttachments();
     void OnBitmapChange(TObject* Sender, bool Destroying);
     void ReleaseThreads(bool All);
 
@@ -282,6 +287,7 @@ class TDarurIdIO : public TComponent {
     TIEBitmap* fIEBitmap = nullptr;
     bool fIEBitmapCreated = true;
     TIEView* fAttachedView = nullptr;
+    TImage* fAttachedTImage = nullptr;
     int32_t fViewRegistration = -1;
     TColor fBackground = 0;
     TMsgLanguage fMsgLanguage = msSystem;

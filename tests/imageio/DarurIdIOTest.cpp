@@ -9,6 +9,7 @@
 
 #include <filesystem>
 
+#include "platform/vcl/ExtCtrls.h"
 #include "tests/imagecore/PictureFiles.h"
 #include "tests/imageio/CodecFiles.h"
 #include "tests/imageio/ComponentFixtures.h"
@@ -233,6 +234,17 @@ TEST(TDarurIdIO, ViewKeepsItsBackgroundAndGetsTheResolutionAfterALoad) {
     EXPECT_EQ(io.GetIEBitmap()->GetWidth(), 3);
 }
 
+TEST(TDarurIdIO, DefaultParametersTakeTheAttachedSizeAndResolution) {
+    auto* view = new FakeView; // 4 x 3 at 72 dpi
+    TDarurIdIO io(nullptr);
+    io.SetAttachedDarurId(view);
+    io.GetIOParams().SetDefaultParams();
+    EXPECT_EQ(io.GetIOParams().Width, 4);
+    EXPECT_EQ(io.GetIOParams().Height, 3);
+    EXPECT_EQ(io.GetIOParams().DpiX, 72);
+    view->Free();
+}
+
 TEST(TDarurIdIO, AssignParamsTakesComponentsAndParametersOnly) {
     TDarurIdIO a(nullptr), b(nullptr);
     a.GetIOParams().JPEG_Quality = 91;
@@ -301,4 +313,21 @@ TEST(TDarurIdIO, AlphaHandshakeGivesTheMaskToTheViewOrTheAttachedBitmap) {
     EXPECT_FALSE(own.GetAborting());
     EXPECT_FALSE(own.GetIEBitmap()->GetHasAlphaChannel());
     EXPECT_EQ(own.GetAlphaChannel(), nullptr);
+}
+
+TEST(TDarurIdIO, PictureControlLendsItsBitmapUntilItIsFreed) {
+    TestFormatRegistration reg;
+    ScratchDir dir("io-timage");
+    WriteAll(dir / "a.tst", TstBytes(6, 5, 40));
+    auto* image = new TImage(nullptr);
+    TDarurIdIO io(nullptr);
+    io.SetAttachedTImage(image);
+    io.LoadFromFile(dir / "a.tst");
+    EXPECT_EQ(image->GetPicture()->GetBitmap()->GetWidth(), 6);
+    EXPECT_EQ(image->GetPicture()->GetBitmap()->GetHeight(), 5);
+    delete image;
+    EXPECT_EQ(io.GetAttachedTImage(), nullptr);
+    EXPECT_EQ(io.GetBitmap(), nullptr);
+    io.LoadFromFile(dir / "a.tst");
+    EXPECT_EQ(io.GetIEBitmap()->GetWidth(), 6);
 }
