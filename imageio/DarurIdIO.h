@@ -49,6 +49,13 @@ int32_t FindStreamFormat(TStream* Stream);
 // (icons and cursors take the extension's code). 0 for a missing file. Never raises.
 int32_t FindFileFormat(const std::string& FileName, bool VerifyExtension);
 
+// Frames of a GIF file: DeleteGifIm removes frame Index and rewrites the file, answering the frames kept
+// (file errors reach the caller); EnumGifIm counts the frames (0 when the file cannot be read);
+// CheckAniGif tells whether the file carries the looping block (false when it cannot be read).
+int32_t DeleteGifIm(const std::string& FileName, int32_t Index);
+int32_t EnumGifIm(const std::string& FileName);
+bool CheckAniGif(const std::string& FileName);
+
 enum TIOPreviewsParamsItems : uint8_t { ioppDefaultLockPreview, ioppApplyButton };
 using TIOPreviewsParams = Set<TIOPreviewsParamsItems>;
 enum TIEDialogsMeasureUnit : uint8_t { ieduInches, ieduCm, ieduSelectableDefInches, ieduSelectableDefCm };
@@ -145,6 +152,8 @@ class TDarurIdIO : public TComponent {
     // --- operations of later steps: they set Aborting (and answer 0 / false) until they are built -----
     void ImportMetafile(const std::string& FileName, int32_t Width, int32_t Height);
     void MergeMetafile(const std::string& FileName, int32_t x, int32_t y, int32_t Width, int32_t Height);
+    // Inserts the image as frame IOParams.GIF_ImageIndex of an existing GIF and makes it loop for ever;
+    // the frames afterwards (-1 when handed to a thread).
     int32_t InsertToFileGif(const std::string& FileName);
     int32_t InsertToFileTIFF(const std::string& FileName);
     int32_t OpenAVIFile(const std::string& FileName);
