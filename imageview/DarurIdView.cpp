@@ -7,6 +7,7 @@
 
 #include "imagecore/iedib.h"
 #include "imagecore/iemask.h"
+#include "imageio/DarurIdIO.h"
 #include "imageview/DarurIdProc.h"
 
 namespace {
@@ -40,10 +41,21 @@ TDarurIdView::TDarurIdView(TComponent* AOwner)
 
 TDarurIdView::~TDarurIdView() {
     FTransition.reset();
+    if (FDarurIdIO) FDarurIdIO->Free();
+    FDarurIdIO = nullptr;
     if (FDarurIdProc) FDarurIdProc->Free();
     FDarurIdProc = nullptr;
     IEDrawDibClose(FHDrawDib);
     IEDrawDibClose(FHDrawDib2);
+}
+
+TDarurIdIO* TDarurIdView::GetDarurIdIO() {
+    if (!FDarurIdIO) {
+        FDarurIdIO = new TDarurIdIO(this);
+        FDarurIdIO->SetAttachedDarurId(this);
+        FDarurIdIO->OnProgress = FOnProgress;
+    }
+    return FDarurIdIO;
 }
 
 TDarurIdProc* TDarurIdView::GetDarurIdProc() {
@@ -57,6 +69,7 @@ TDarurIdProc* TDarurIdView::GetDarurIdProc() {
 
 void TDarurIdView::SetOnProgress(TIEProgressEvent Value) {
     FOnProgress = Value;
+    if (FDarurIdIO) FDarurIdIO->OnProgress = Value;
     if (FDarurIdProc) FDarurIdProc->OnProgress = Value;
 }
 
@@ -84,6 +97,10 @@ void TDarurIdView::SetBackGround(TColor Value) {
 }
 
 void TDarurIdView::ImageChange() {
+    if (!IsMainThread()) {
+        TThread::Synchronize(nullptr, [this] { ImageChange(); });
+        return;
+    }
     if (OnImageChange) OnImageChange(this);
 }
 
@@ -308,6 +325,12 @@ void TDarurIdView::ViewChange(int32_t Change) {
 // The geometry pass. Showing or hiding a scroll bar changes the client area, so the pass runs again
 // with the new size; a layout whose bars keep coming and going stops after three passes.
 void TDarurIdView::Update() {
+    // An input/output component loading on a worker thread updates the view it is attached to: the
+    // layout and its window calls belong to the GUI thread.
+    if (!IsMainThread()) {
+        TThread::Synchronize(nullptr, [this] { Update(); });
+        return;
+    }
     if (!GetComponentState().empty() || FUpdating) return;
     FUpdating = true;
     try {

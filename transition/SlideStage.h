@@ -2,6 +2,14 @@
 // by frame through an effect of the StageFx table (or the owner's drawing), over a background colour or
 // picture. A run is driven by a worker thread (TAnimateThread) or by a loop on the GUI thread that
 // serves the message queue between frames; in manual mode the owner moves Progress itself.
+//
+// Events on programmatic changes:
+//   Picture (assigned or changed in place)   OnChange (after the client size follows, with AutoSize)
+//   Progress while a run is prepared         the frame events, then OnProgress once it is shown
+//   Execute                                  OnStart; per frame OnBeforeNewFrame, OnCustomDraw (style 0),
+//                                            OnAfterNewFrame, OnProgress; OnComplete unless stopped; OnStop
+//   Stop                                     OnStop (no OnComplete)
+//   Style, Step, Delay, BgPicture, BgMode, Center, Stretch, Manual, Reverse   no event
 #pragma once
 
 #include <atomic>

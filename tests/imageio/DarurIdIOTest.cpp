@@ -9,6 +9,7 @@
 
 #include <filesystem>
 
+#include "platform/vcl/ExtCtrls.h"
 #include "tests/imagecore/PictureFiles.h"
 #include "tests/imageio/CodecFiles.h"
 #include "tests/imageio/ComponentFixtures.h"
@@ -144,8 +145,14 @@ TEST(TDarurIdIO, FinishWorkComesLastAlsoWhenTheCodecRaises) {
     WriteAll(dir / "bad.tst", TstBytes(2, -1, 0));
     TDarurIdIO io(nullptr);
     EventLog log(io);
+    bool abortingSeen = false;
+    io.OnFinishWork = [&](TObject*) {
+        log.events += "F";
+        abortingSeen = io.GetAborting();
+    };
     EXPECT_THROW(io.LoadFromFile(dir / "bad.tst"), EReadError);
     EXPECT_EQ(log.events, "F");
+    EXPECT_TRUE(abortingSeen); // the handler already knows the operation failed
     EXPECT_THROW(io.LoadFromFileJpeg(dir / "missing.jpg"), EFOpenError);
     EXPECT_EQ(log.events, "FF");
 }
@@ -226,11 +233,26 @@ TEST(TDarurIdIO, ViewKeepsItsBackgroundAndGetsTheResolutionAfterALoad) {
     io.GetIOParams().DpiX = 300;
     io.LoadFromFile(dir / "a.tst");
     EXPECT_EQ(view->log, "SetDPI;Update;ImageChange;");
+    EXPECT_EQ(view->GetBitmapChangeEventCount(), 1);
+    io.SetAttachedIEBitmap(nullptr);  // unregisters, but the view stays attached
+    EXPECT_EQ(view->GetBitmapChangeEventCount(), 0);
+    EXPECT_EQ(io.GetAttachedDarurId(), view);
     view->Free();
     EXPECT_EQ(io.GetAttachedDarurId(), nullptr);
     EXPECT_EQ(io.GetBackground(), 0x00FF00);
     io.LoadFromFile(dir / "a.tst"); // into the component's own, emptied buffer
     EXPECT_EQ(io.GetIEBitmap()->GetWidth(), 3);
+}
+
+TEST(TDarurIdIO, DefaultParametersTakeTheAttachedSizeAndResolution) {
+    auto* view = new FakeView; // 4 x 3 at 72 dpi
+    TDarurIdIO io(nullptr);
+    io.SetAttachedDarurId(view);
+    io.GetIOParams().SetDefaultParams();
+    EXPECT_EQ(io.GetIOParams().Width, 4);
+    EXPECT_EQ(io.GetIOParams().Height, 3);
+    EXPECT_EQ(io.GetIOParams().DpiX, 72);
+    view->Free();
 }
 
 TEST(TDarurIdIO, AssignParamsTakesComponentsAndParametersOnly) {
@@ -266,4 +288,56 @@ TEST(TDarurIdIO, AdjustDPIGrowsTheSmallerResolutionsSide) {
         EXPECT_EQ(p.Height, c.eh);
         if (c.dx > 0) EXPECT_EQ(p.DpiX, p.DpiY);
     }
+}
+
+// The alpha channel a reader delivers goes to the attached view, or into an attached bitmap's own alpha
+// channel; a component with its own buffer and no view keeps none. A load without alpha drops the view's.
+TEST(TDarurIdIO, AlphaHandshakeGivesTheMaskToTheViewOrTheAttachedBitmap) {
+    ScratchDir dir("io-alpha");
+    const std::string png = dir / "a.png";
+    testpics::RunCommand("convert -size 8x6 xc:red \\( -size 8x6 gradient:white-black \\) -alpha off "
+                         "-compose copy_opacity -composite " +
+                         png);
+    testpics::RunCommand("convert -size 8x6 xc:blue " + (dir / "opaque.jpg"));
+
+    auto* view = new FakeView;
+    TDarurIdIO withView(nullptr);
+    withView.SetAttachedDarurId(view);
+    withView.LoadFromFile(png);
+    ASSERT_NE(view->alpha, nullptr);
+    EXPECT_EQ(view->alpha->GetPixel(0, 0), 255);
+    EXPECT_EQ(view->alpha->GetPixel(0, 5), 0);
+    withView.LoadFromFile(dir / "opaque.jpg");
+    EXPECT_EQ(view->alpha, nullptr);
+    view->Free();
+
+    TIEBitmap external;
+    TDarurIdIO attached(nullptr);
+    attached.SetAttachedIEBitmap(&external);
+    attached.LoadFromFile(png);
+    ASSERT_TRUE(external.GetHasAlphaChannel());
+    EXPECT_EQ(external.GetAlpha(3, 5), 0);
+
+    TDarurIdIO own(nullptr);
+    own.LoadFromFile(png);
+    EXPECT_FALSE(own.GetAborting());
+    EXPECT_FALSE(own.GetIEBitmap()->GetHasAlphaChannel());
+    EXPECT_EQ(own.GetAlphaChannel(), nullptr);
+}
+
+TEST(TDarurIdIO, PictureControlLendsItsBitmapUntilItIsFreed) {
+    TestFormatRegistration reg;
+    ScratchDir dir("io-timage");
+    WriteAll(dir / "a.tst", TstBytes(6, 5, 40));
+    auto* image = new TImage(nullptr);
+    TDarurIdIO io(nullptr);
+    io.SetAttachedTImage(image);
+    io.LoadFromFile(dir / "a.tst");
+    EXPECT_EQ(image->GetPicture()->GetBitmap()->GetWidth(), 6);
+    EXPECT_EQ(image->GetPicture()->GetBitmap()->GetHeight(), 5);
+    delete image;
+    EXPECT_EQ(io.GetAttachedTImage(), nullptr);
+    EXPECT_EQ(io.GetBitmap(), nullptr);
+    io.LoadFromFile(dir / "a.tst");
+    EXPECT_EQ(io.GetIEBitmap()->GetWidth(), 6);
 }
