@@ -72,7 +72,7 @@ TEST(FindStreamFormat, FixedTestsRunByTheStreamsSize) {
 
 TEST(FindStreamFormat, UnrecognisedContentMakesTheLoadFailInPlace) {
     TMemoryStream m;
-    const std::string junk = "zzzz" + std::string(40, '\x01');
+    const std::string junk = "zzzz" + std::string(40, '\x07'); // 1s would pass the Targa test
     m.WriteBuffer(junk.data(), int32_t(junk.size()));
     m.SetPosition(4);
     TDarurIdIO io(nullptr);
