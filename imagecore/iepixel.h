@@ -62,6 +62,17 @@ inline void _SetPixelbw(uint8_t* Row, int32_t x, int32_t Value) {
     else
         Row[x >> 3] &= uint8_t(~iebitmask1[x & 7]);
 }
+// Pixel x of a row of palette indices of 1, 4 or 8 bits, the leftmost pixel in the highest bits.
+inline int32_t IEPaletteIndex(const uint8_t* Row, int32_t Bits, int32_t x) {
+    if (Bits == 8) return Row[x];
+    if (Bits == 4) return (x & 1) ? Row[x >> 1] & 15 : Row[x >> 1] >> 4;
+    return _GetPixelbw(Row, x) ? 1 : 0;
+}
+// Colours Width indices of 1, 4 or 8 bits through a palette that holds every index the depth can give.
+void IEIndicesToRGB(const uint8_t* Indices, int32_t Bits, int32_t Width, const TRGB* Palette, TRGB* Out);
+// Width pixels of blue, green, red and a fourth byte: the colours to Out, the fourth bytes to Alpha when
+// it is given.
+void IEBGRAToRGB(const uint8_t* Source, int32_t Width, TRGB* Out, uint8_t* Alpha);
 // The first of the closest entries by the sum of channel differences; 0 for an empty palette.
 int32_t _GetSimilColor(const TRGB* Palette, int32_t Count, TRGB Color);
 void _RGB2BGR(TRGB* Palette, int32_t Count);
@@ -76,7 +87,8 @@ TIEBitmap* IEConvertedForWriting(TIEBitmap* Picture, TIEPixelFormat Format, std:
 // The 1-bit picture a writer stores: Picture itself when it is ie1g (colours black and white), a
 // two-colour picture through _ConvertTo1bitEx (Color0, the darker, at bit 0), else a copy converted to
 // ie1g (black and white). A copy is kept in Copy.
-TIEBitmap* IEOneBitForWriting(TIEBitmap* Picture, std::unique_ptr<TIEBitmap>& Copy, TRGB& Color0, TRGB& Color1);
+TIEBitmap* IEOneBitForWriting(TIEBitmap* Picture, std::unique_ptr<TIEBitmap>& Copy, TRGB& Color0,
+                              TRGB& Color1);
 // Replaces a 24-bit framework bitmap by its ordered 1-bit dither; other formats are left alone.
 void _ConvertToBWOrdered(TBitmap* Picture, TProgressRec& Progress);
 // Makes Destination a 24-bit copy of the 1-bit Source (set bits white).

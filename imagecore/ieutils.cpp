@@ -136,6 +136,10 @@ void SafeStreamWrite(TStream* Stream, bool& Aborting, const void* Buffer, int32_
     if (Stream->Write(Buffer, Count) < Count) Aborting = true;
 }
 
+void SafeStreamWrite(TStream* Stream, TProgressRec& Progress, const void* Buffer, int32_t Count) {
+    if (Stream->Write(Buffer, Count) < Count) IESetAborting(Progress);
+}
+
 void IEMul64(uint32_t a, uint32_t b, uint32_t& low, uint32_t& high) {
     const uint64_t p = uint64_t(a) * b;
     low = uint32_t(p);

@@ -80,6 +80,8 @@ void SaveStringListToStream(TStream* Stream, TStrings* List);
 void LoadStringListFromStream(TStream* Stream, TStrings* List);
 // Writes Count bytes; a short write sets Aborting (it is never cleared here).
 void SafeStreamWrite(TStream* Stream, bool& Aborting, const void* Buffer, int32_t Count);
+// The same for a writer that reports through its progress record: a short write sets its abort flag.
+void SafeStreamWrite(TStream* Stream, TProgressRec& Progress, const void* Buffer, int32_t Count);
 
 void IEMul64(uint32_t a, uint32_t b, uint32_t& low, uint32_t& high);
 // True when the sum overflows 64 bits.
@@ -88,7 +90,9 @@ bool IEGreater64(uint32_t alow, uint32_t ahigh, uint32_t blow, uint32_t bhigh);
 
 // Little-endian values in file headers.
 inline uint16_t IEGetLE16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-inline uint32_t IEGetLE32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+inline uint32_t IEGetLE32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 inline void IEPutLE16(uint8_t* p, uint32_t v) {
     p[0] = uint8_t(v);
     p[1] = uint8_t(v >> 8);
@@ -155,7 +159,9 @@ HWND IEFindHandle(TComponent* Component);
 // pass, so that small files cut short still load in part.
 bool IEDeclaredSizeFits(int64_t NeededBytes, int64_t AvailableBytes, int64_t MaxExpansion);
 // Bytes of a row padded to 4 bytes, in 64 bits so that a declared width can't overflow it.
-inline int64_t IERowLen64(int32_t Width, int32_t BitCount) { return ((int64_t(Width) * BitCount + 31) / 32) * 4; }
+inline int64_t IERowLen64(int32_t Width, int32_t BitCount) {
+    return ((int64_t(Width) * BitCount + 31) / 32) * 4;
+}
 // Allocates the picture a reader fills; false, with the picture left empty, when its memory or temporary
 // file can't be had.
 bool IEAllocateForReading(TIEBaseBitmap* Bitmap, int32_t Width, int32_t Height, TIEPixelFormat Format);
@@ -189,6 +195,7 @@ class TIEBufferedReader {
     void SetPosition(int64_t Position);
     // True once a read went past the end of the stream.
     bool GetShort() const { return Short; }
+    int64_t GetSize() const { return Stream->GetSize(); }
 
   private:
     bool Refill();

@@ -63,7 +63,7 @@ struct BmpHeader {
 class BmpReader {
   public:
     BmpReader(TStream* AStream, TIEBitmap* ABitmap, TIOParamsVals& AParams, TProgressRec& AProgress)
-        : Stream(AStream), In(AStream, 65536), Bitmap(ABitmap), Params(AParams), Progress(AProgress),
+        : In(AStream, 65536), Bitmap(ABitmap), Params(AParams), Progress(AProgress),
           Start(AStream->GetPosition()) {}
 
     void Run(int32_t DataSize, bool Preview) {
@@ -183,7 +183,7 @@ class BmpReader {
         const int64_t pictureRow = IERowLen64(H.Width, bits), fileRow = FileRowLen();
         const bool rle = H.Compression == kRle8 || H.Compression == kRle4;
         RleEnd = In.GetPosition() + RleLength(DataSize);
-        const int64_t available = rle ? RleEnd - In.GetPosition() : Stream->GetSize() - In.GetPosition();
+        const int64_t available = rle ? RleEnd - In.GetPosition() : In.GetSize() - In.GetPosition();
         const int64_t expansion = rle ? kMaxRleExpansion : pictureRow / fileRow + 1;
         return IEDeclaredSizeFits(pictureRow * H.Height, available, expansion) &&
                IEAllocateForReading(Bitmap, H.Width, H.Height, OneBit ? ie1g : ie24RGB);
@@ -194,7 +194,7 @@ class BmpReader {
     // Bytes of run-length data: what the data size leaves after the headers (the file header's size
     // when the caller knows none), else the header's image size; never more than the stream holds.
     int64_t RleLength(int32_t DataSize) {
-        const int64_t here = In.GetPosition(), left = std::max<int64_t>(Stream->GetSize() - here, 0);
+        const int64_t here = In.GetPosition(), left = std::max<int64_t>(In.GetSize() - here, 0);
         const int64_t size = DataSize >= 1 ? DataSize : H.FileSize;
         const int64_t length = size != 0 ? size - (here - Start) : H.ImageSize;
         return std::clamp<int64_t>(length, 0, left);
@@ -231,32 +231,22 @@ class BmpReader {
         const int32_t w = H.Width;
         switch (H.BitCount) {
         case 1:
-            if (OneBit) {
-                for (int32_t i = 0; i < (w + 7) / 8; ++i)
-                    Row[i] = Invert ? uint8_t(~src[i]) : src[i];
-            } else {
-                for (int32_t x = 0; x < w; ++x)
-                    px[x] = Palette[_GetPixelbw(src, x) ? 1 : 0];
-            }
+            if (!OneBit) return IEIndicesToRGB(src, 1, w, Palette.data(), px);
+            for (int32_t i = 0; i < (w + 7) / 8; ++i)
+                Row[i] = Invert ? uint8_t(~src[i]) : src[i];
             break;
         case 4:
-            for (int32_t x = 0; x < w; ++x)
-                px[x] = Palette[(x & 1) ? src[x / 2] & 15 : src[x / 2] >> 4];
-            break;
         case 8:
-            for (int32_t x = 0; x < w; ++x)
-                px[x] = Palette[src[x]];
+            IEIndicesToRGB(src, H.BitCount, w, Palette.data(), px);
             break;
         case 16:
             ConvertMasked(px, 2);
             break;
         case 32:
-            if (H.Compression == kBitFields) {
+            if (H.Compression == kBitFields)
                 ConvertMasked(px, 4);
-            } else {
-                for (int32_t x = 0; x < w; ++x)
-                    px[x] = TRGB{src[x * 4], src[x * 4 + 1], src[x * 4 + 2]};
-            }
+            else
+                IEBGRAToRGB(src, w, px, nullptr);
             break;
         }
     }
@@ -318,7 +308,6 @@ class BmpReader {
         return y >= H.Height;
     }
 
-    TStream* Stream;
     TIEBufferedReader In;
     TIEBitmap* Bitmap;
     TIOParamsVals& Params;

@@ -78,7 +78,7 @@ class BmpWriter {
   public:
     BmpWriter(TStream* AStream, TIEBitmap* ABitmap, TIOParamsVals& AParams, TProgressRec& AProgress)
         : Stream(AStream), Bitmap(ABitmap), Params(AParams), Progress(AProgress),
-          Aborting(AProgress.Aborting ? *AProgress.Aborting : LocalFlag), Start(AStream->GetPosition()) {}
+          Start(AStream->GetPosition()) {}
 
     void Run() {
         const int32_t bps = Params.BitsPerSample;
@@ -95,7 +95,7 @@ class BmpWriter {
         WritePalette();
         PixelStart = Stream->GetPosition();
         WriteRows();
-        if (Aborting) return;
+        if (IEAborting(Progress)) return;
         const int64_t end = Stream->GetPosition();
         Stream->SetPosition(Start);
         WriteHeaders(end);
@@ -147,7 +147,7 @@ class BmpWriter {
             IEPutLE32(info + 32, colours);
             IEPutLE32(info + 36, Bits <= 8 ? colours : 16777216);
         }
-        SafeStreamWrite(Stream, Aborting, h, 14 + infoSize);
+        SafeStreamWrite(Stream, Progress, h, 14 + infoSize);
     }
 
     void WritePalette() {
@@ -159,7 +159,7 @@ class BmpWriter {
             uint8_t* e = &table[size_t(i * entry)];
             e[0] = c.b, e[1] = c.g, e[2] = c.r;
         }
-        SafeStreamWrite(Stream, Aborting, table.data(), int32_t(table.size()));
+        SafeStreamWrite(Stream, Progress, table.data(), int32_t(table.size()));
     }
 
     void WriteRows() {
@@ -167,7 +167,7 @@ class BmpWriter {
         std::vector<uint8_t> indices(Bits == 4 || Bits == 8 ? size_t(Width) : 0);
         Progress.Counter = 0;
         Progress.PercentPerUnit = 100.0 / Height;
-        for (int32_t y = Height - 1; y >= 0 && !Aborting; --y) {
+        for (int32_t y = Height - 1; y >= 0 && !IEAborting(Progress); --y) {
             const auto* row = static_cast<const uint8_t*>(Working->GetScanLine(y));
             Out.clear();
             if (Bits == 1 || Bits == 24) {
@@ -179,7 +179,7 @@ class BmpWriter {
                 PackIndices(indices, rowLen);
             }
             if (y == 0 && Rle) Out.insert(Out.end(), {0, 1});
-            SafeStreamWrite(Stream, Aborting, Out.data(), int32_t(Out.size()));
+            SafeStreamWrite(Stream, Progress, Out.data(), int32_t(Out.size()));
             IEProgressStep(Progress);
         }
     }
@@ -198,8 +198,6 @@ class BmpWriter {
     TIEBitmap* Bitmap;
     TIOParamsVals& Params;
     TProgressRec& Progress;
-    bool LocalFlag = false;
-    bool& Aborting;
     int64_t Start;
     int64_t PixelStart = 0;
     int32_t Bits = 24;

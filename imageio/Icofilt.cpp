@@ -193,13 +193,9 @@ class IconReader {
         const TRGB background = Background();
         const bool whiteBackground = background == CreateRGB(255, 255, 255);
         auto* px = reinterpret_cast<TRGB*>(Row);
+        if (Bits == 32) return IEBGRAToRGB(Xor, Width, px, Alpha);
         if (OneBit) std::memcpy(Row, Xor, size_t((Width + 7) / 8));
         for (int32_t x = 0; x < Width; ++x) {
-            if (Bits == 32) {
-                px[x] = TRGB{Xor[x * 4], Xor[x * 4 + 1], Xor[x * 4 + 2]};
-                if (Alpha) Alpha[x] = Xor[x * 4 + 3];
-                continue;
-            }
             const bool transparent = _GetPixelbw(And, x) != 0;
             if (transparent && Alpha) Alpha[x] = 0;
             if (OneBit) {
@@ -210,19 +206,8 @@ class IconReader {
             } else if (Bits == 24) {
                 px[x] = TRGB{Xor[x * 3], Xor[x * 3 + 1], Xor[x * 3 + 2]};
             } else {
-                px[x] = Palette[Index(Xor, x)];
+                px[x] = Palette[size_t(IEPaletteIndex(Xor, Bits, x))];
             }
-        }
-    }
-
-    int32_t Index(const uint8_t* Xor, int32_t x) const {
-        switch (Bits) {
-        case 1:
-            return _GetPixelbw(Xor, x) ? 1 : 0;
-        case 4:
-            return (x & 1) ? Xor[x / 2] & 15 : Xor[x / 2] >> 4;
-        default:
-            return Xor[x];
         }
     }
 

@@ -41,7 +41,7 @@ TRGB From15Bits(uint32_t v) {
 class TgaReader {
   public:
     TgaReader(TStream* AStream, TIEBitmap* ABitmap, TIOParamsVals& AParams, TProgressRec& AProgress)
-        : Stream(AStream), In(AStream, 8192), Bitmap(ABitmap), Params(AParams), Progress(AProgress),
+        : In(AStream, 8192), Bitmap(ABitmap), Params(AParams), Progress(AProgress),
           Start(AStream->GetPosition()) {}
 
     void Run(bool Preview, TIEMask*& Alpha, bool IgnoreAlpha) {
@@ -77,18 +77,18 @@ class TgaReader {
         Params.TGA_Background = TRGB{};
         Params.TGA_AspectRatio = 1.0;
         Params.TGA_Gamma = 2.2;
-        const int64_t size = Stream->GetSize();
+        const int64_t size = In.GetSize();
         uint8_t footer[kTgaFooterSize];
         if (size - Start < kTgaFooterSize) return;
-        Stream->SetPosition(size - kTgaFooterSize);
-        if (Stream->Read(footer, kTgaFooterSize) != kTgaFooterSize ||
+        In.SetPosition(size - kTgaFooterSize);
+        if (!In.Read(footer, kTgaFooterSize) ||
             std::memcmp(footer + 8, kTgaSignature, sizeof kTgaSignature) != 0)
             return;
         const int64_t at = Start + IEGetLE32(footer);
         uint8_t e[kTgaExtensionSize];
         if (IEGetLE32(footer) == 0 || at + kTgaExtensionSize > size) return;
-        Stream->SetPosition(at);
-        if (Stream->Read(e, kTgaExtensionSize) != kTgaExtensionSize) return;
+        In.SetPosition(at);
+        if (!In.Read(e, kTgaExtensionSize)) return;
         Params.TGA_Author = FieldText(e + 2, 41);
         Params.TGA_ImageName = FieldText(e + 379, 41);
         ReadDate(e);
@@ -159,7 +159,7 @@ class TgaReader {
         const int32_t bits = Depth == 1 ? 1 : 24;
         const int64_t expansion = Params.TGA_Compressed ? kMaxRleExpansion : 24 / Depth + 1;
         return Width > 0 && Height > 0 &&
-               IEDeclaredSizeFits(IERowLen64(Width, bits) * Height, Stream->GetSize() - In.GetPosition(),
+               IEDeclaredSizeFits(IERowLen64(Width, bits) * Height, In.GetSize() - In.GetPosition(),
                                   expansion) &&
                IEAllocateForReading(Bitmap, Width, Height, Depth == 1 ? ie1g : ie24RGB);
     }
@@ -231,12 +231,8 @@ class TgaReader {
             std::memcpy(Row, v, size_t(RowValues));
             break;
         case 4:
-            for (int32_t x = 0; x < Width; ++x)
-                px[x] = Palette[(x & 1) ? v[x / 2] & 15 : v[x / 2] >> 4];
-            break;
         case 8:
-            for (int32_t x = 0; x < Width; ++x)
-                px[x] = Palette[v[x]];
+            IEIndicesToRGB(v, Depth, Width, Palette.data(), px);
             break;
         case 16:
             for (int32_t x = 0; x < Width; ++x)
@@ -246,10 +242,7 @@ class TgaReader {
             std::memcpy(Row, v, size_t(Width) * 3);
             break;
         default:
-            for (int32_t x = 0; x < Width; ++x) {
-                px[x] = TRGB{v[x * 4], v[x * 4 + 1], v[x * 4 + 2]};
-                AlphaRow[size_t(x)] = v[x * 4 + 3];
-            }
+            IEBGRAToRGB(v, Width, px, AlphaRow.data());
         }
         if (H[17] & 0x10) Mirror(Row);
     }
@@ -268,7 +261,6 @@ class TgaReader {
         std::reverse(AlphaRow.begin(), AlphaRow.end());
     }
 
-    TStream* Stream;
     TIEBufferedReader In;
     TIEBitmap* Bitmap;
     TIOParamsVals& Params;

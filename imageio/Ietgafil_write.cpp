@@ -54,7 +54,7 @@ class TgaWriter {
     TgaWriter(TStream* AStream, TIEBitmap* ABitmap, TIOParamsVals& AParams, TProgressRec& AProgress,
               TIEMask* AMask)
         : Stream(AStream), Bitmap(ABitmap), Params(AParams), Progress(AProgress),
-          Aborting(AProgress.Aborting ? *AProgress.Aborting : LocalFlag), Start(AStream->GetPosition()) {
+          Start(AStream->GetPosition()) {
         // A mask that can't stand beside the picture row for row is no transparency.
         if (AMask && !AMask->GetFull() && AMask->GetBitsPerPixel() == 8 &&
             AMask->GetWidth() == ABitmap->GetWidth() && AMask->GetHeight() == ABitmap->GetHeight())
@@ -69,7 +69,7 @@ class TgaWriter {
         ChooseDepth();
         WriteHeader();
         WriteRows();
-        if (!Aborting) WriteExtensionAndFooter();
+        if (!IEAborting(Progress)) WriteExtensionAndFooter();
     }
 
   private:
@@ -114,12 +114,12 @@ class TgaWriter {
         IEPutLE16(h + 14, uint32_t(Working->GetHeight()));
         h[16] = uint8_t(Depth);
         h[17] = uint8_t(0x20 | (Depth == 32 ? 8 : 0));
-        SafeStreamWrite(Stream, Aborting, h, 18);
-        SafeStreamWrite(Stream, Aborting, id.c_str(), int32_t(id.size() + 1));
+        SafeStreamWrite(Stream, Progress, h, 18);
+        SafeStreamWrite(Stream, Progress, id.c_str(), int32_t(id.size() + 1));
         if (!HasMap()) return;
         std::vector<uint8_t> map(size_t(3) << Depth);
         std::memcpy(map.data(), Params.ColorMap.get(), map.size());
-        SafeStreamWrite(Stream, Aborting, map.data(), int32_t(map.size()));
+        SafeStreamWrite(Stream, Progress, map.data(), int32_t(map.size()));
     }
 
     void WriteRows() {
@@ -129,14 +129,14 @@ class TgaWriter {
         std::vector<uint8_t> row(size_t(values) * size_t(valueSize)), out;
         Progress.Counter = 0;
         Progress.PercentPerUnit = 100.0 / h;
-        for (int32_t y = 0; y < h && !Aborting; ++y) {
+        for (int32_t y = 0; y < h && !IEAborting(Progress); ++y) {
             BuildRow(static_cast<const uint8_t*>(Working->GetScanLine(y)), y, row.data(), w);
             if (Params.TGA_Compressed) {
                 out.clear();
                 CodeRow(row.data(), values, valueSize, out);
-                SafeStreamWrite(Stream, Aborting, out.data(), int32_t(out.size()));
+                SafeStreamWrite(Stream, Progress, out.data(), int32_t(out.size()));
             } else {
-                SafeStreamWrite(Stream, Aborting, row.data(), int32_t(row.size()));
+                SafeStreamWrite(Stream, Progress, row.data(), int32_t(row.size()));
             }
             IEProgressStep(Progress);
         }
@@ -190,19 +190,17 @@ class TgaWriter {
         IEPutLE16(e + 478, Fixed10000(Params.TGA_Gamma));
         IEPutLE16(e + 480, 10000);
         const int64_t at = Stream->GetPosition() - Start;
-        SafeStreamWrite(Stream, Aborting, e, kTgaExtensionSize);
+        SafeStreamWrite(Stream, Progress, e, kTgaExtensionSize);
         uint8_t footer[kTgaFooterSize] = {};
         IEPutLE32(footer, uint32_t(at));
         std::memcpy(footer + 8, kTgaSignature, sizeof kTgaSignature);
-        SafeStreamWrite(Stream, Aborting, footer, kTgaFooterSize);
+        SafeStreamWrite(Stream, Progress, footer, kTgaFooterSize);
     }
 
     TStream* Stream;
     TIEBitmap* Bitmap;
     TIOParamsVals& Params;
     TProgressRec& Progress;
-    bool LocalFlag = false;
-    bool& Aborting;
     int64_t Start;
     TIEMask* Mask = nullptr;
     int32_t Depth = 24;

@@ -26,11 +26,11 @@ constexpr int64_t kMaxExpansion = 32 * 24;
 class PcxReader {
   public:
     PcxReader(TStream* AStream, TIEBitmap* ABitmap, TIOParamsVals& AParams, TProgressRec& AProgress)
-        : Stream(AStream), In(AStream, 65536), Bitmap(ABitmap), Params(AParams), Progress(AProgress),
+        : In(AStream, 65536), Bitmap(ABitmap), Params(AParams), Progress(AProgress),
           Start(AStream->GetPosition()) {}
 
     void Run(int32_t DataLength, bool Preview) {
-        DataEnd = Start + std::clamp<int64_t>(DataLength, 0, Stream->GetSize() - Start);
+        DataEnd = Start + std::clamp<int64_t>(DataLength, 0, In.GetSize() - Start);
         if (!In.Read(Hdr, kHeaderSize) || Hdr[0] != 10 || Hdr[3] > 8 || Hdr[2] > 1)
             return IESetAborting(Progress);
         BitsPerPlane = Hdr[3];
@@ -168,25 +168,20 @@ class PcxReader {
             std::memcpy(Row, l, size_t((Width + 7) / 8));
             return;
         }
+        if (Planes == 1)
+            return IEIndicesToRGB(l, BitsPerPlane, Width, BitsPerPlane == 8 ? Long.data() : Short.data(), px);
         for (int32_t x = 0; x < Width; ++x) {
             if (Planes == 3 && BitsPerPlane == 8) {
                 px[x] = CreateRGB(l[x], l[LineLen + x], l[2 * LineLen + x]);
-            } else if (Planes > 1) {
-                int32_t index = 0;
-                for (int32_t p = 0; p < Planes; ++p)
-                    index |= (_GetPixelbw(l + p * LineLen, x) ? 1 : 0) << p;
-                px[x] = Short[size_t(index)];
-            } else if (BitsPerPlane == 8) {
-                px[x] = Long[l[x]];
-            } else if (BitsPerPlane == 4) {
-                px[x] = Short[(x & 1) ? l[x / 2] & 15 : l[x / 2] >> 4];
-            } else {
-                px[x] = Short[_GetPixelbw(l, x) ? 1 : 0];
+                continue;
             }
+            int32_t index = 0;
+            for (int32_t p = 0; p < Planes; ++p)
+                index |= (_GetPixelbw(l + p * LineLen, x) ? 1 : 0) << p;
+            px[x] = Short[size_t(index)];
         }
     }
 
-    TStream* Stream;
     TIEBufferedReader In;
     TIEBitmap* Bitmap;
     TIOParamsVals& Params;
@@ -219,8 +214,7 @@ void CodeLine(const uint8_t* Line, int32_t Length, std::vector<uint8_t>& Out) {
 class PcxWriter {
   public:
     PcxWriter(TStream* AStream, TIEBitmap* ABitmap, TIOParamsVals& AParams, TProgressRec& AProgress)
-        : Stream(AStream), Bitmap(ABitmap), Params(AParams), Progress(AProgress),
-          Aborting(AProgress.Aborting ? *AProgress.Aborting : LocalFlag) {}
+        : Stream(AStream), Bitmap(ABitmap), Params(AParams), Progress(AProgress) {}
 
     void Run() {
         ChooseDepth();
@@ -231,7 +225,7 @@ class PcxWriter {
         BytesPerLine = rowBytes + (rowBytes & 1);
         WriteHeader();
         WriteRows();
-        if (Depth == 8 && !Aborting) WriteLongPalette();
+        if (Depth == 8 && !IEAborting(Progress)) WriteLongPalette();
     }
 
   private:
@@ -267,7 +261,7 @@ class PcxWriter {
         h[65] = Depth == 24 ? 3 : 1;
         IEPutLE16(h + 66, uint32_t(BytesPerLine));
         IEPutLE16(h + 68, Depth == 24 ? 0 : 1);
-        SafeStreamWrite(Stream, Aborting, h, kHeaderSize);
+        SafeStreamWrite(Stream, Progress, h, kHeaderSize);
     }
 
     // Every plane line is BytesPerLine bytes, coded or raw, its padding zero.
@@ -277,7 +271,7 @@ class PcxWriter {
         std::vector<uint8_t> out;
         Progress.Counter = 0;
         Progress.PercentPerUnit = 100.0 / Height;
-        for (int32_t y = 0; y < Height && !Aborting; ++y) {
+        for (int32_t y = 0; y < Height && !IEAborting(Progress); ++y) {
             std::fill(lines.begin(), lines.end(), 0);
             BuildLines(static_cast<const uint8_t*>(Working->GetScanLine(y)), lines.data());
             out.clear();
@@ -288,7 +282,7 @@ class PcxWriter {
                 else
                     out.insert(out.end(), line, line + BytesPerLine);
             }
-            SafeStreamWrite(Stream, Aborting, out.data(), int32_t(out.size()));
+            SafeStreamWrite(Stream, Progress, out.data(), int32_t(out.size()));
             IEProgressStep(Progress);
         }
     }
@@ -324,15 +318,13 @@ class PcxWriter {
             p[2 + i * 3] = Palette[size_t(i)].g;
             p[3 + i * 3] = Palette[size_t(i)].b;
         }
-        SafeStreamWrite(Stream, Aborting, p, int32_t(sizeof p));
+        SafeStreamWrite(Stream, Progress, p, int32_t(sizeof p));
     }
 
     TStream* Stream;
     TIEBitmap* Bitmap;
     TIOParamsVals& Params;
     TProgressRec& Progress;
-    bool LocalFlag = false;
-    bool& Aborting;
     int32_t Depth = 24;
     int32_t Width = 0, Height = 0, BytesPerLine = 0;
     TRGB Colors[2];

@@ -107,7 +107,7 @@ std::vector<uint8_t> ScaleTable(int32_t MaxValue) {
 class PxmReader {
   public:
     PxmReader(TStream* AStream, TIEBitmap* ABitmap, TIOParamsVals& AParams, TProgressRec& AProgress)
-        : Stream(AStream), In(AStream, 65536), Bitmap(ABitmap), Params(AParams), Progress(AProgress) {}
+        : In(AStream, 65536), Bitmap(ABitmap), Params(AParams), Progress(AProgress) {}
 
     void Run(bool Preview) {
         Params.PXM_Comments->Clear();
@@ -118,7 +118,7 @@ class PxmReader {
         if (Preview) return;
         const bool oneBit = H.Kind == '1' || H.Kind == '4';
         const int64_t pictureBytes = IERowLen64(H.Width, oneBit ? 1 : 24) * H.Height;
-        const int64_t dataBytes = Stream->GetSize() - In.GetPosition();
+        const int64_t dataBytes = In.GetSize() - In.GetPosition();
         if (!IEDeclaredSizeFits(pictureBytes, dataBytes, kMaxExpansion) ||
             !IEAllocateForReading(Bitmap, H.Width, H.Height, oneBit ? ie1g : ie24RGB))
             return IESetAborting(Progress);
@@ -238,7 +238,6 @@ class PxmReader {
 
     void MarkShort() { Short = true; }
 
-    TStream* Stream;
     TIEBufferedReader In;
     TIEBitmap* Bitmap;
     TIOParamsVals& Params;
@@ -264,8 +263,7 @@ std::string CommentBlock(TStrings* Comments) {
 class PxmWriter {
   public:
     PxmWriter(TStream* AStream, TIEBitmap* ABitmap, TIOParamsVals& AParams, TProgressRec& AProgress)
-        : Stream(AStream), Bitmap(ABitmap), Params(AParams), Progress(AProgress),
-          Aborting(AProgress.Aborting ? *AProgress.Aborting : LocalFlag) {}
+        : Stream(AStream), Bitmap(ABitmap), Params(AParams), Progress(AProgress) {}
 
     void Run() {
         const int32_t bits = Params.BitsPerSample, samples = Params.SamplesPerPixel;
@@ -285,12 +283,12 @@ class PxmWriter {
         const int32_t w = Working->GetWidth(), h = Working->GetHeight();
         std::string header = std::string("P") + Kind + " " + CommentBlock(Params.PXM_Comments.get()) +
                              IntToStr(w) + " " + IntToStr(h) + (Kind == '4' ? "\n" : " 255\n");
-        SafeStreamWrite(Stream, Aborting, header.data(), int32_t(header.size()));
+        SafeStreamWrite(Stream, Progress, header.data(), int32_t(header.size()));
         Progress.Counter = 0;
         Progress.PercentPerUnit = 100.0 / std::max(h, 1);
-        for (int32_t y = 0; y < h && !Aborting; ++y) {
+        for (int32_t y = 0; y < h && !IEAborting(Progress); ++y) {
             const int32_t n = BuildRow(static_cast<const uint8_t*>(Working->GetScanLine(y)), w);
-            SafeStreamWrite(Stream, Aborting, Line.data(), n);
+            SafeStreamWrite(Stream, Progress, Line.data(), n);
             IEProgressStep(Progress);
         }
     }
@@ -327,8 +325,6 @@ class PxmWriter {
     TIEBitmap* Bitmap;
     TIOParamsVals& Params;
     TProgressRec& Progress;
-    bool LocalFlag = false;
-    bool& Aborting;
     char Kind = 0;
     TIEBitmap* Working = nullptr;
     std::unique_ptr<TIEBitmap> Copy;

@@ -18,20 +18,14 @@ struct Read : Decoded {
     Read() = default;
     explicit Read(const Bytes& bmp, bool Preview = false) { Run(bmp, Preview); }
     void Run(const Bytes& bmp, bool Preview = false) {
-        TMemoryStream s;
-        Fill(s, bmp);
-        TProgressRec p = Progress();
-        BMPReadStream(&s, &Bitmap, int32_t(bmp.size()), Params, p, Preview);
+        Decode(bmp, [&](TStream* s, TProgressRec& p) {
+            BMPReadStream(s, &Bitmap, int32_t(bmp.size()), Params, p, Preview);
+        });
     }
 };
 
-Bytes Encode(TIEBitmap& b, TIOParamsVals& params, bool* aborting = nullptr) {
-    TMemoryStream s;
-    bool flag = false;
-    TProgressRec p;
-    p.Aborting = aborting ? aborting : &flag;
-    BMPWriteStream(&s, &b, params, p);
-    return Contents(s);
+Bytes Encode(TIEBitmap& b, TIOParamsVals& params) {
+    return Encoded([&](TStream* s, TProgressRec& p) { BMPWriteStream(s, &b, params, p); });
 }
 
 // The picture netpbm's decoder makes of a file, as a PPM of maxval 255.
@@ -137,8 +131,7 @@ TEST(BMPReadStream, LoadsReferenceFilesAsTheirDecodersDo) {
 TEST(BMPReadStream, OneBitFilesKeepTheirPaletteColours) {
     ScratchDir dir("bmp-1bit");
     TIEBitmap two;
-    Fill24(two, 21, 9,
-           [](int32_t x, int32_t y) { return x > y ? CreateRGB(200, 30, 40) : CreateRGB(10, 90, 250); });
+    TwoColours(two);
     WritePpm(two, dir / "two.ppm");
     RunCommand("{ ppmtobmp -bpp 1 " + dir / "two.ppm" + " 2>/dev/null; } > " + dir / "two.bmp");
     Read colour(ReadBytes(dir / "two.bmp"));
@@ -304,12 +297,8 @@ TEST(BMPWriteStream, NetpbmReadsOurFilesAsWeDo) {
     ScratchDir dir("bmp-write");
     TIEBitmap photo, two, mono;
     Photo(photo);
-    Fill24(two, 21, 9,
-           [](int32_t x, int32_t y) { return x > y ? CreateRGB(200, 30, 40) : CreateRGB(10, 90, 250); });
-    mono.Allocate(37, 5, ie1g);
-    for (int32_t y = 0; y < 5; ++y)
-        for (int32_t x = 0; x < 37; ++x)
-            mono.SetPixels_ie1g(x, y, (x * 7 + y * 3) % 5 < 2);
+    TwoColours(two);
+    OneBitPicture(mono);
     const struct {
         const char* what;
         TIEBitmap* picture;
@@ -398,14 +387,14 @@ TEST(BMPWriteStream, AShortWriteSetsTheAbortFlagAndLeavesTheHeaderBlank) {
     TIEBitmap photo;
     Photo(photo);
     TIOParamsVals params;
-    TMemoryStream target;
-    iotest::FailingStream s(&target, 3000);
     bool aborting = false;
-    TProgressRec p;
-    p.Aborting = &aborting;
-    BMPWriteStream(&s, &photo, params, p);
+    const Bytes written = Encoded(
+        [&](TStream* s, TProgressRec& p) {
+            iotest::FailingStream cut(s, 3000);
+            BMPWriteStream(&cut, &photo, params, p);
+        },
+        &aborting);
     EXPECT_TRUE(aborting);
-    const Bytes written = Contents(target);
     EXPECT_EQ(written.size(), 3000u);
     EXPECT_EQ(Le32(written, 2), 0u);
 }

@@ -14,21 +14,13 @@ using namespace testpics;
 
 namespace {
 
-struct Read : Decoded {
-    std::unique_ptr<TIEMask> Mask;
-
+struct Read : DecodedWithMask {
     Read() = default;
     explicit Read(const Bytes& file, bool Cursor = false) { Run(file, Cursor); }
     void Run(const Bytes& file, bool Cursor = false, bool Preview = false, bool NoAlpha = false) {
-        TMemoryStream s;
-        Fill(s, file);
-        TProgressRec p = Progress();
-        TIEMask* mask = Mask.release();
-        if (Cursor)
-            CURReadStream(&s, &Bitmap, Params, Preview, p, mask, NoAlpha);
-        else
-            ICOReadStream(&s, &Bitmap, Params, Preview, p, mask, NoAlpha);
-        Mask.reset(mask);
+        DecodeMasked(file, [&](TStream* s, TProgressRec& p, TIEMask*& mask) {
+            (Cursor ? CURReadStream : ICOReadStream)(s, &Bitmap, Params, Preview, p, mask, NoAlpha);
+        });
     }
 };
 

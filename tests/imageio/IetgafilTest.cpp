@@ -16,28 +16,16 @@ using namespace testpics;
 
 namespace {
 
-struct Read : Decoded {
-    std::unique_ptr<TIEMask> Mask;
-
-    Read() = default;
-    explicit Read(const Bytes& tga) { Run(tga); }
-    void Run(const Bytes& tga, bool Preview = false, bool IgnoreAlpha = false) {
-        TMemoryStream s;
-        Fill(s, tga);
-        TProgressRec p = Progress();
-        TIEMask* mask = Mask.release();
-        ReadTGAStream(&s, &Bitmap, Params, p, Preview, mask, IgnoreAlpha);
-        Mask.reset(mask);
+struct Read : DecodedWithMask {
+    explicit Read(const Bytes& tga, bool Preview = false, bool IgnoreAlpha = false) {
+        DecodeMasked(tga, [&](TStream* s, TProgressRec& p, TIEMask*& mask) {
+            ReadTGAStream(s, &Bitmap, Params, p, Preview, mask, IgnoreAlpha);
+        });
     }
 };
 
 Bytes Encode(TIEBitmap& b, TIOParamsVals& params, TIEMask* mask = nullptr, bool* aborting = nullptr) {
-    TMemoryStream s;
-    bool flag = false;
-    TProgressRec p;
-    p.Aborting = aborting ? aborting : &flag;
-    WriteTGAStream(&s, &b, params, p, mask);
-    return Contents(s);
+    return Encoded([&](TStream* s, TProgressRec& p) { WriteTGAStream(s, &b, params, p, mask); }, aborting);
 }
 
 // netpbm's reading of a file (colours at maxval 255, rounded) and, when it has one, its alpha.
@@ -77,11 +65,6 @@ Bytes MakeTga(uint8_t type, int32_t w, int32_t h, uint8_t depth, uint8_t descrip
     b[16] = depth;
     b[17] = descriptor;
     return b;
-}
-
-void TwoColours(TIEBitmap& b) {
-    Fill24(b, 21, 9,
-           [](int32_t x, int32_t y) { return x > y ? CreateRGB(200, 30, 40) : CreateRGB(10, 90, 250); });
 }
 
 } // namespace
@@ -218,10 +201,7 @@ TEST(WriteTGAStream, NetpbmAndImageMagickReadOurFilesAsWeDo) {
         const int32_t i = (x + y * 3) % 12;
         return CreateRGB(uint8_t(i * 32 % 256), uint8_t(i / 4 * 64), uint8_t(224 - i % 4 * 32));
     });
-    mono.Allocate(37, 5, ie1g);
-    for (int32_t y = 0; y < 5; ++y)
-        for (int32_t x = 0; x < 37; ++x)
-            mono.SetPixels_ie1g(x, y, (x * 7 + y * 3) % 5 < 2);
+    OneBitPicture(mono);
     TIEMask alpha;
     FillMask(alpha, 83, 61, [](int32_t x, int32_t y) { return (x * 3 + y) % 256; });
     TIEMask full;
@@ -292,12 +272,13 @@ TEST(WriteTGAStream, FailuresSetTheAbortFlag) {
     EXPECT_TRUE(aborting);
     TIEBitmap photo;
     Photo(photo);
-    TMemoryStream target;
-    iotest::FailingStream s(&target, 1000);
     aborting = false;
-    TProgressRec p;
-    p.Aborting = &aborting;
-    WriteTGAStream(&s, &photo, params, p, nullptr);
+    Encoded(
+        [&](TStream* s, TProgressRec& p) {
+            iotest::FailingStream cut(s, 1000);
+            WriteTGAStream(&cut, &photo, params, p, nullptr);
+        },
+        &aborting);
     EXPECT_TRUE(aborting);
 }
 

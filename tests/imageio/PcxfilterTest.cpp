@@ -15,23 +15,15 @@ using namespace testpics;
 namespace {
 
 struct Read : Decoded {
-    Read() = default;
-    explicit Read(const Bytes& pcx, bool Preview = false) { Run(pcx, Preview); }
-    void Run(const Bytes& pcx, bool Preview = false) {
-        TMemoryStream s;
-        Fill(s, pcx);
-        TProgressRec p = Progress();
-        ReadPcxStream(&s, &Bitmap, Params, int32_t(pcx.size()), p, Preview);
+    explicit Read(const Bytes& pcx) {
+        Decode(pcx, [&](TStream* s, TProgressRec& p) {
+            ReadPcxStream(s, &Bitmap, Params, int32_t(pcx.size()), p, false);
+        });
     }
 };
 
-Bytes Encode(TIEBitmap& b, TIOParamsVals& params, bool* aborting = nullptr) {
-    TMemoryStream s;
-    bool flag = false;
-    TProgressRec p;
-    p.Aborting = aborting ? aborting : &flag;
-    WritePcxStream(&s, &b, params, p);
-    return Contents(s);
+Bytes Encode(TIEBitmap& b, TIOParamsVals& params) {
+    return Encoded([&](TStream* s, TProgressRec& p) { WritePcxStream(s, &b, params, p); });
 }
 
 Pnm Netpbm(const ScratchDir& dir, const std::string& file) {
@@ -205,11 +197,8 @@ TEST(WritePcxStream, PcxtoppmReadsOurFilesAsWeDo) {
     ScratchDir dir("pcx-write");
     TIEBitmap photo, two, mono, wide;
     Photo(photo);
-    Colours(two, 21, 9, 2);
-    mono.Allocate(37, 5, ie1g);
-    for (int32_t y = 0; y < 5; ++y)
-        for (int32_t x = 0; x < 37; ++x)
-            mono.SetPixels_ie1g(x, y, (x * 7 + y * 3) % 5 < 2);
+    TwoColours(two);
+    OneBitPicture(mono);
     Colours(wide, 101, 7, 200);
     const struct {
         const char* what;
@@ -285,14 +274,15 @@ TEST(WritePcxStream, AShortWriteSetsTheAbortFlagAndOmitsThePalette) {
     Photo(photo);
     TIOParamsVals params;
     params.SamplesPerPixel = 1;
-    TMemoryStream target;
-    iotest::FailingStream s(&target, 2000);
     bool aborting = false;
-    TProgressRec p;
-    p.Aborting = &aborting;
-    WritePcxStream(&s, &photo, params, p);
+    const Bytes written = Encoded(
+        [&](TStream* s, TProgressRec& p) {
+            iotest::FailingStream cut(s, 2000);
+            WritePcxStream(&cut, &photo, params, p);
+        },
+        &aborting);
     EXPECT_TRUE(aborting);
-    EXPECT_EQ(target.GetSize(), 2000);
+    EXPECT_EQ(written.size(), 2000u);
 }
 
 // The file functions: ReadPcx opens the file; WritePcx replaces a file only once the picture is written.

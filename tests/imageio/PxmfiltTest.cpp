@@ -21,23 +21,13 @@ Bytes operator+(Bytes a, const Bytes& b) {
 }
 
 struct Read : Decoded {
-    Read() = default;
-    explicit Read(const Bytes& pnm, bool Preview = false) { Run(pnm, Preview); }
-    void Run(const Bytes& pnm, bool Preview = false) {
-        TMemoryStream s;
-        Fill(s, pnm);
-        TProgressRec p = Progress();
-        PXMReadStream(&s, &Bitmap, Params, p, Preview);
+    explicit Read(const Bytes& pnm) {
+        Decode(pnm, [&](TStream* s, TProgressRec& p) { PXMReadStream(s, &Bitmap, Params, p, false); });
     }
 };
 
 Bytes Encode(TIEBitmap& b, TIOParamsVals& params, bool* aborting = nullptr) {
-    TMemoryStream s;
-    bool flag = false;
-    TProgressRec p;
-    p.Aborting = aborting ? aborting : &flag;
-    PXMWriteStream(&s, &b, params, p);
-    return Contents(s);
+    return Encoded([&](TStream* s, TProgressRec& p) { PXMWriteStream(s, &b, params, p); }, aborting);
 }
 
 // netpbm's own reading of a file, brought to maxval 255 (rounded) as a PPM.
@@ -180,12 +170,8 @@ TEST(PXMWriteStream, WritesTheThreeRawKindsWithComments) {
     ScratchDir dir("pnm-write");
     TIEBitmap photo, mono, two;
     Photo(photo);
-    mono.Allocate(13, 3, ie1g);
-    for (int32_t y = 0; y < 3; ++y)
-        for (int32_t x = 0; x < 13; ++x)
-            mono.SetPixels_ie1g(x, y, (x + y) % 3 == 0);
-    Fill24(two, 9, 4,
-           [](int32_t x, int32_t y) { return x > y ? CreateRGB(250, 240, 10) : CreateRGB(5, 20, 90); });
+    OneBitPicture(mono);
+    TwoColours(two);
     const struct {
         const char* what;
         TIEBitmap* picture;
@@ -234,12 +220,13 @@ TEST(PXMWriteStream, AShortWriteOrNoFittingKindSetsTheAbortFlag) {
     TIEBitmap photo;
     Photo(photo);
     TIOParamsVals params;
-    TMemoryStream target;
-    iotest::FailingStream s(&target, 1000);
     bool aborting = false;
-    TProgressRec p;
-    p.Aborting = &aborting;
-    PXMWriteStream(&s, &photo, params, p);
+    Encoded(
+        [&](TStream* s, TProgressRec& p) {
+            iotest::FailingStream cut(s, 1000);
+            PXMWriteStream(&cut, &photo, params, p);
+        },
+        &aborting);
     EXPECT_TRUE(aborting);
     TIEBitmap grey16;
     grey16.Allocate(2, 2, ie16g);
