@@ -166,6 +166,19 @@ void TDarurIdIO::FinishWork() {
     if (OnFinishWork) OnFinishWork(this);
 }
 
+// OnFinishWork comes last, also when Work raises: the exception then counts as a failed operation (so the
+// handler already sees Aborting set) and goes on to the caller.
+void TDarurIdIO::WithFinishWork(const std::function<void()>& Work) {
+    try {
+        Work();
+    } catch (...) {
+        fAborting = true;
+        FinishWork();
+        throw;
+    }
+    FinishWork();
+}
+
 void TDarurIdIO::AfterLoad(bool PassDpiToView) {
     if (fAutoAdjustDPI) AdjustDPI();
     if (PassDpiToView && fAttachedView) fAttachedView->SetDPI(fIOParams->DpiX, fIOParams->DpiY);
@@ -179,7 +192,7 @@ void TDarurIdIO::RunLoad(const std::string& FileName, TIEFileTypeCode Type, bool
                          const TAlphaCodec& Codec) {
     fAborting = false;
     TProgressRec progress = NewProgress();
-    try {
+    WithFinishWork([&] {
         if (fIEBitmap) {
             Rewrap();
             fIOParams->ResetInfo();
@@ -203,11 +216,7 @@ void TDarurIdIO::RunLoad(const std::string& FileName, TIEFileTypeCode Type, bool
             fIOParams->FileType = Type;
             AfterLoad(PassDpiToView);
         }
-    } catch (...) {
-        FinishWork();
-        throw;
-    }
-    FinishWork();
+    });
 }
 
 void TDarurIdIO::RunLoadFile(const std::string& FileName, TIEFileTypeCode Type, TAlpha Alpha,
@@ -227,16 +236,12 @@ void TDarurIdIO::PrepareForSave() {
 void TDarurIdIO::RunSave(const TCodec& Codec) {
     fAborting = false;
     TProgressRec progress = NewProgress();
-    try {
+    WithFinishWork([&] {
         if (fIEBitmap) {
             PrepareForSave();
             Codec(progress);
         }
-    } catch (...) {
-        FinishWork();
-        throw;
-    }
-    FinishWork();
+    });
 }
 
 // A file save writes a temporary file beside the target and renames it over the target only when the
@@ -356,7 +361,7 @@ bool TDarurIdIO::InjectJpegIPTCStream(TStream* InStream, TStream* OutStream) {
 
 bool TDarurIdIO::InjectJpegIPTC(const std::string& FileName) {
     bool injected = false;
-    try {
+    WithFinishWork([&] {
         TMemoryStream out;
         {
             TFileStream in(FileName, fmOpenRead | fmShareDenyWrite);
@@ -367,10 +372,6 @@ bool TDarurIdIO::InjectJpegIPTC(const std::string& FileName) {
             out.SaveToFile(target.GetTempName());
             target.Commit();
         }
-    } catch (...) {
-        FinishWork();
-        throw;
-    }
-    FinishWork();
+    });
     return injected;
 }

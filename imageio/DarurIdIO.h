@@ -264,6 +264,7 @@ class TDarurIdIO : public TComponent {
     void RunSaveFile(const std::string& FileName, const std::function<void(TStream*, TProgressRec&)>& Codec);
     void AfterLoad(bool PassDpiToView);
     void FinishWork();
+    void WithFinishWork(const std::function<void()>& Work);
     void PrepareForSave();
     void RemoveOrFillAlphaChannel();
     void CheckAlphaChannel(TIEMask* Previous, TIEMask*& Mask);

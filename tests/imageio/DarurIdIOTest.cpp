@@ -145,8 +145,14 @@ TEST(TDarurIdIO, FinishWorkComesLastAlsoWhenTheCodecRaises) {
     WriteAll(dir / "bad.tst", TstBytes(2, -1, 0));
     TDarurIdIO io(nullptr);
     EventLog log(io);
+    bool abortingSeen = false;
+    io.OnFinishWork = [&](TObject*) {
+        log.events += "F";
+        abortingSeen = io.GetAborting();
+    };
     EXPECT_THROW(io.LoadFromFile(dir / "bad.tst"), EReadError);
     EXPECT_EQ(log.events, "F");
+    EXPECT_TRUE(abortingSeen); // the handler already knows the operation failed
     EXPECT_THROW(io.LoadFromFileJpeg(dir / "missing.jpg"), EFOpenError);
     EXPECT_EQ(log.events, "FF");
 }
