@@ -233,6 +233,10 @@ TEST(TDarurIdIO, ViewKeepsItsBackgroundAndGetsTheResolutionAfterALoad) {
     io.GetIOParams().DpiX = 300;
     io.LoadFromFile(dir / "a.tst");
     EXPECT_EQ(view->log, "SetDPI;Update;ImageChange;");
+    EXPECT_EQ(view->GetBitmapChangeEventCount(), 1);
+    io.SetAttachedIEBitmap(nullptr);  // unregisters, but the view stays attached
+    EXPECT_EQ(view->GetBitmapChangeEventCount(), 0);
+    EXPECT_EQ(io.GetAttachedDarurId(), view);
     view->Free();
     EXPECT_EQ(io.GetAttachedDarurId(), nullptr);
     EXPECT_EQ(io.GetBackground(), 0x00FF00);
