@@ -143,25 +143,21 @@ class J2KReader {
         : Stream(AStream), Bitmap(ABitmap), Params(AParams), Progress(AProgress), Preview(APreview),
           Bridge(AStream) {}
 
+    // OpenJPEG names a JP2 file's colour space only once the picture is decoded, so a preview judges it
+    // by the component count.
     void Run() {
         const bool jp2 = J2KTryStreamJP2(Stream);
         if (!jp2 && !J2KTryStreamJ2K(Stream)) return IESetAborting(Progress);
         if (!ReadHeader(jp2 ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K)) return IESetAborting(Progress);
+        if (Preview) return FillParams(LayoutOf(*Image));
+        if (!Decode()) return IESetAborting(Progress);
         const TLayout layout = LayoutOf(*Image);
-        if (layout == TLayout::Unsupported) return IESetAborting(Progress);
-        const int32_t width = int32_t(Image->x1 - Image->x0), height = int32_t(Image->y1 - Image->y0);
-        Params.BitsPerSample = int32_t(Precision(Image->comps[0]));
-        Params.SamplesPerPixel = layout == TLayout::Grey ? 1 : 3;
-        Params.DpiX = gSystemDPIX;
-        Params.DpiY = gSystemDPIY;
-        Params.FreeColorMap();
-        Params.Width = width;
-        Params.Height = height;
-        if (Preview) return;
-        if (!Decode(layout)) return IESetAborting(Progress);
+        if (layout == TLayout::Unsupported || !HasData(layout)) return IESetAborting(Progress);
+        FillParams(layout);
         const bool bilevel = Params.BitsPerSample == 1 && Params.SamplesPerPixel == 1;
-        if (!Bitmap->Allocate(width, height, bilevel ? ie1g : ie24RGB)) return IESetAborting(Progress);
-        Progress.PercentPerUnit = 100.0 / height;
+        if (!Bitmap->Allocate(Params.Width, Params.Height, bilevel ? ie1g : ie24RGB))
+            return IESetAborting(Progress);
+        Progress.PercentPerUnit = 100.0 / Params.Height;
         Progress.Counter = 0;
         Convert(layout, bilevel);
     }
@@ -196,9 +192,23 @@ class J2KReader {
         return samples <= kSamplesAlwaysAccepted || samples / kSamplesPerByte <= bytes;
     }
 
-    bool Decode(TLayout Layout) {
+    void FillParams(TLayout Layout) {
+        Params.BitsPerSample = int32_t(Precision(Image->comps[0]));
+        Params.SamplesPerPixel = Layout == TLayout::Grey ? 1 : 3;
+        Params.DpiX = gSystemDPIX;
+        Params.DpiY = gSystemDPIY;
+        Params.FreeColorMap();
+        Params.Width = int32_t(Image->x1 - Image->x0);
+        Params.Height = int32_t(Image->y1 - Image->y0);
+    }
+
+    bool Decode() {
         if (!opj_decode(Codec.get(), OpjStream.get(), Image.get()) || Failed || Bridge.Failed) return false;
         opj_end_decompress(Codec.get(), OpjStream.get());
+        return true;
+    }
+
+    bool HasData(TLayout Layout) const {
         const uint32_t used = Layout == TLayout::Grey ? 1 : 3;
         if (Image->numcomps < used) return false;
         for (uint32_t c = 0; c < used; ++c)
