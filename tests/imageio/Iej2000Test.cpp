@@ -19,12 +19,20 @@ using namespace testpics;
 namespace {
 
 struct Read : Decoded {
-    explicit Read(const Bytes& data, bool Preview = false) {
+    Read() = default;
+    explicit Read(const Bytes& data, bool Preview = false) { Run(data, Preview); }
+    void Run(const Bytes& data, bool Preview = false, const TIEProgressEvent& OnProgress = {}) {
         TMemoryStream s;
         Fill(s, data);
         TProgressRec p = Progress();
+        if (OnProgress) p.OnProgress = OnProgress;
         J2KReadStream(&s, &Bitmap, Params, p, Preview);
     }
+    // A picture that a failed read must leave as it was.
+    void Prefill() {
+        Fill24(Bitmap, 2, 2, [](int32_t, int32_t) { return CreateRGB(1, 2, 3); });
+    }
+    bool Untouched() { return Bitmap.GetWidth() == 2 && Bitmap.GetPixels(1, 1) == CreateRGB(1, 2, 3); }
 };
 
 Bytes Write(TIEBitmap& b, TIOParamsVals& params, int32_t format, bool* aborting = nullptr) {
@@ -34,6 +42,14 @@ Bytes Write(TIEBitmap& b, TIOParamsVals& params, int32_t format, bool* aborting 
     p.Aborting = aborting ? aborting : &flag;
     J2KWriteStream(&s, &b, params, p, format);
     return Contents(s);
+}
+
+// Our lossless file of the test photo.
+Bytes PhotoFile(int32_t w, int32_t h, int32_t format) {
+    TIEBitmap photo;
+    Photo(photo, w, h);
+    TIOParamsVals params;
+    return Write(photo, params, format);
 }
 
 // A reference decoder's picture with its samples whole (up to 16 bits) and its maximum value.
@@ -306,34 +322,23 @@ TEST(J2KReadStream, ColourSpacesAreTakenByName) {
         Bytes data = srgb;
         ASSERT_EQ(data[colr + 10], 16);
         data[colr + 10] = space;
-        Decoded d;
-        Fill24(d.Bitmap, 2, 2, [](int32_t, int32_t) { return CreateRGB(1, 2, 3); });
-        TMemoryStream s;
-        Fill(s, data);
-        TProgressRec p = d.Progress();
-        J2KReadStream(&s, &d.Bitmap, d.Params, p, false);
+        Read d;
+        d.Prefill();
+        d.Run(data);
         if (space == 14) {
             EXPECT_FALSE(d.Aborting);
             EXPECT_EQ(d.Bitmap.GetPixels(1, 1), CreateRGB(0, 50, 100));
         } else {
             EXPECT_TRUE(d.Aborting) << int(space);
-            EXPECT_EQ(d.Bitmap.GetWidth(), 2);
-            EXPECT_EQ(d.Bitmap.GetPixels(1, 1), CreateRGB(1, 2, 3));
+            EXPECT_TRUE(d.Untouched()) << int(space);
         }
     }
 }
 
 TEST(J2KReadStream, PreviewFillsTheParametersOnly) {
-    TIEBitmap source;
-    Photo(source, 40, 30);
-    TIOParamsVals w;
-    const Bytes jp2 = Write(source, w, 0);
-    Decoded d;
+    Read d;
     d.Params.NewColorMap(4);
-    TMemoryStream s;
-    Fill(s, jp2);
-    TProgressRec p = d.Progress();
-    J2KReadStream(&s, &d.Bitmap, d.Params, p, true);
+    d.Run(PhotoFile(40, 30, 0), true);
     EXPECT_FALSE(d.Aborting);
     EXPECT_EQ(d.Bitmap.GetWidth(), 0);
     EXPECT_EQ(d.Params.Width, 40);
@@ -344,10 +349,7 @@ TEST(J2KReadStream, PreviewFillsTheParametersOnly) {
 }
 
 TEST(J2KReadStream, DamagedStreamsSetTheAbortFlagAndLeaveTheBitmap) {
-    TIEBitmap source;
-    Photo(source, 64, 48);
-    TIOParamsVals w;
-    const Bytes jp2 = Write(source, w, 0), j2k = Write(source, w, 1);
+    const Bytes jp2 = PhotoFile(64, 48, 0), j2k = PhotoFile(64, 48, 1);
     Bytes garbage = j2k;
     for (size_t i = 60; i < garbage.size(); i += 7)
         garbage[i] ^= 0x5A;
@@ -366,32 +368,21 @@ TEST(J2KReadStream, DamagedStreamsSetTheAbortFlagAndLeaveTheBitmap) {
         {"not JPEG 2000", Bytes(100, 0x42)},
     };
     for (const auto& c : cases) {
-        Decoded d;
-        Fill24(d.Bitmap, 3, 3, [](int32_t, int32_t) { return CreateRGB(7, 8, 9); });
-        TMemoryStream s;
-        Fill(s, c.data);
-        TProgressRec p = d.Progress();
-        J2KReadStream(&s, &d.Bitmap, d.Params, p, false);
+        Read d;
+        d.Prefill();
+        d.Run(c.data);
         EXPECT_TRUE(d.Aborting) << c.what;
-        EXPECT_EQ(d.Bitmap.GetWidth(), 3) << c.what;
+        EXPECT_TRUE(d.Untouched()) << c.what;
     }
 }
 
 TEST(J2KReadStream, StopsWhenTheProgressHandlerAborts) {
-    TIEBitmap source;
-    Photo(source, 30, 40);
-    TIOParamsVals w;
-    const Bytes j2k = Write(source, w, 1);
-    Decoded d;
-    TMemoryStream s;
-    Fill(s, j2k);
-    TProgressRec p = d.Progress();
+    Read d;
     int32_t reports = 0;
-    p.OnProgress = [&](TObject*, int32_t percent) {
+    d.Run(PhotoFile(30, 40, 1), false, [&](TObject*, int32_t percent) {
         ++reports;
         if (percent >= 50) d.Aborting = true;
-    };
-    J2KReadStream(&s, &d.Bitmap, d.Params, p, false);
+    });
     EXPECT_TRUE(d.Aborting);
     EXPECT_EQ(reports, 21); // rows 0 to 20; row 20 reports trunc(20 x 2.5) = 50
 }
