@@ -125,10 +125,12 @@ TEST(IecliDetect, TypeCodesByContent) {
     RunCommand("convert " + src + " " + dir / "b.gif");
     RunCommand("convert " + src + " " + dir / "c.bmp");
     RunCommand("convert " + src + " " + dir / "d.tif");
+    RunCommand("convert " + src + " " + dir / "e.png");
     EXPECT_EQ(Iecli("detect " + dir / "a.png"), "3\n");
     EXPECT_EQ(Iecli("detect " + dir / "b.gif"), "2\n");
     EXPECT_EQ(Iecli("detect " + dir / "c.bmp"), "5\n");
     EXPECT_EQ(Iecli("detect " + dir / "d.tif"), "1\n");
+    EXPECT_EQ(Iecli("detect " + dir / "e.png"), "8\n");
     EXPECT_EQ(Iecli("detect " + src), "0\n"); // no PNM test until its codec exists
 }
 
