@@ -85,6 +85,14 @@ std::string Complaints(const std::string& command, const ScratchDir& dir) {
     return std::string(b.begin(), b.end());
 }
 
+// Writes the picture to Path, which giftopnm must read without a word on stderr.
+Bytes WriteChecked(TIEBitmap& b, TIOParamsVals& params, const std::string& path, const ScratchDir& dir) {
+    const Bytes gif = Write(b, params);
+    WriteBytes(path, gif);
+    EXPECT_EQ(Complaints("giftopnm " + path, dir), "");
+    return gif;
+}
+
 // Index of the first occurrence of Needle in Hay, or npos.
 size_t Find(const Bytes& hay, const Bytes& needle, size_t from = 0) {
     auto it = std::search(hay.begin() + ptrdiff_t(from), hay.end(), needle.begin(), needle.end());
@@ -406,9 +414,7 @@ TEST(WriteGifStream, CommentLinesSurviveTheReferenceToolsAndOurOwnReading) {
         TIOParamsVals p;
         for (const std::string& line : c.lines)
             p.GIF_Comments->Add(line);
-        const Bytes gif = Write(b, p);
-        WriteBytes(dir / "c.gif", gif);
-        EXPECT_EQ(Complaints("giftopnm " + dir / "c.gif", dir), "");
+        const Bytes gif = WriteChecked(b, p, dir / "c.gif", dir);
         Frame back;
         back.Run(gif, 0);
         ASSERT_FALSE(back.Aborting);
@@ -732,9 +738,7 @@ TEST(GIFNONLZWCompress, FilesWrittenWithItReadAsGiftopnmReadsThem) {
             p.BitsPerSample = bits;
             p.GIF_Interlaced = interlaced;
             p.GIF_LZWCompFunc = GIFNONLZWCompress;
-            const Bytes gif = Write(b, p);
-            WriteBytes(dir / "r.gif", gif);
-            EXPECT_EQ(Complaints("giftopnm " + dir / "r.gif", dir), "");
+            const Bytes gif = WriteChecked(b, p, dir / "r.gif", dir);
             Frame back;
             back.Run(gif, 0);
             ASSERT_FALSE(back.Aborting);
