@@ -14,6 +14,7 @@
 
 #include "imagecore/iedefs.h"
 #include "imageio/IOParamsVals.h"
+#include "imageio/JpegTransform.h"
 #include "imageio/ieformats.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Types.h"
@@ -139,7 +140,6 @@ class TDarurIdIO : public TComponent {
     void LoadFromStreamPXM(TStream* Stream);
     void SaveToFilePXM(const std::string& FileName);
     void SaveToStreamPXM(TStream* Stream);
-    // JPEG 2000: they set Aborting until the JPEG 2000 codec is built.
     void LoadFromFileJP2(const std::string& FileName);
     void LoadFromFileJ2K(const std::string& FileName);
     void LoadFromStreamJP2(TStream* Stream);
@@ -329,6 +329,14 @@ class TIEIOThread : public TThread {
     std::function<void()> fOperation;
     uint64_t fTicket;
 };
+
+// Lossless JPEG transforms (see IEJpegLosslessTransform); true on success. The file form writes DestFile
+// (which may be SourceFile) as a temporary file beside it and renames it over DestFile only on success;
+// a file that can't be opened or created answers false, never raises.
+bool JpegLosslessTransform(const std::string& SourceFile, const std::string& DestFile, TIEJpegTransform Transform,
+                           bool GrayScale, TIEJpegCopyMarkers CopyMarkers, const TRect& CutRect);
+bool JpegLosslessTransformStream(TStream* SourceStream, TStream* DestStream, TIEJpegTransform Transform,
+                                 bool GrayScale, TIEJpegCopyMarkers CopyMarkers, const TRect& CutRect);
 
 namespace imageio::detail {
 // The density unit of the JPEG at the stream's position (0 when it has no JFIF segment); the position

@@ -16,9 +16,11 @@
 #include "platform/rtl/Classes.h"
 #include "tests/imageio/CodecFiles.h"
 #include "tests/imageio/ComponentFixtures.h"
+#include "tests/imageio/GifFixtures.h"
 
 using namespace codectest;
 using namespace testpics;
+using namespace giftest;
 
 namespace {
 
@@ -67,12 +69,6 @@ Bytes Write(TIEBitmap& b, TIOParamsVals& params, bool* aborting = nullptr) {
     return Contents(s);
 }
 
-// gifbuild's text form of a GIF compiled into path.
-void GifBuild(const std::string& path, const std::string& text) {
-    std::ofstream(path + ".txt") << text;
-    RunCommand("gifbuild " + path + ".txt > " + path);
-}
-
 int64_t DifferentMask(const TIEMask& m, const Pnm& alpha) {
     if (m.GetWidth() != alpha.Width || m.GetHeight() != alpha.Height) return INT64_MAX;
     int64_t n = 0;
@@ -89,8 +85,12 @@ std::string Complaints(const std::string& command, const ScratchDir& dir) {
     return std::string(b.begin(), b.end());
 }
 
-int32_t IdentifyCount(const std::string& path) {
-    return std::stoi(RunCommand("identify " + path + " | wc -l"));
+// Writes the picture to Path, which giftopnm must read without a word on stderr.
+Bytes WriteChecked(TIEBitmap& b, TIOParamsVals& params, const std::string& path, const ScratchDir& dir) {
+    const Bytes gif = Write(b, params);
+    WriteBytes(path, gif);
+    EXPECT_EQ(Complaints("giftopnm " + path, dir), "");
+    return gif;
 }
 
 // Index of the first occurrence of Needle in Hay, or npos.
@@ -107,125 +107,27 @@ size_t CountOf(const Bytes& hay, const Bytes& needle) {
 
 const Bytes kLooping{'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'};
 
-// A three-frame file of gifbuild: a 4-colour global table, frame 2 with its own 2-colour table, an
-// offset, interlacing, a transparent index and a delay; two comments, one of several sub-blocks.
-const char* kThreeFrames = R"(screen width 12
-screen height 9
-screen colors 4
-screen background 2
-pixel aspect byte 49
-
-screen map
-	rgb 000 000 000 is 0
-	rgb 255 255 255 is 1
-	rgb 200 010 020 is 2
-	rgb 010 200 030 is 3
-end
-
-comment
-first line
-end
-
-image # 1
-image left 0
-image top 0
-image bits 5 by 3
-01230
-12301
-23012
-
-graphics control
-	disposal mode 2
-	delay 37
-	transparent index 1
-end
-
-image # 2
-image left 3
-image top 2
-image map
-	rgb 011 022 033 is 0
-	rgb 044 055 066 is 1
-end
-image interlaced
-image bits 9 by 7
-010101010
-101010101
-000111000
-111000111
-010101010
-001100110
-110011001
-
-image # 3
-image left 0
-image top 0
-image bits 12 by 9
-012301230123
-123012301230
-230123012301
-301230123012
-012301230123
-123012301230
-230123012301
-301230123012
-333322221111
-)";
-
 } // namespace
 
 TEST(ReadGifStream, EveryFrameOfImageMagickAndGiflibFilesMatchesGiftopnm) {
     GifHooks hooks;
     ScratchDir dir("gif-read");
-    const std::string convert = "convert -seed 4 ";
-    const struct {
-        const char* what;
-        std::string make; // writes dir/t.gif
-    } cases[] = {
-        {"animation with local colour tables",
-         convert +
-             "-size 41x29 plasma: -size 41x29 gradient:yellow-navy -size 41x29 pattern:checkerboard "
-             "-loop 0 -delay 20 " +
-             dir / "t.gif"},
-        {"interlaced and transparent", "convert -size 33x17 xc:white -fill red -draw 'circle 16,8 16,2' "
-                                       "-fill blue -draw 'rectangle 2,2 8,14' "
-                                       "-transparent white -interlace GIF " +
-                                           dir / "t.gif"},
-        {"GIF87a", convert + "-size 23x19 plasma: -colors 8 gif87:" + dir / "t.gif"},
-        {"black and white", "convert -size 19x7 pattern:gray50 -monochrome " + dir / "t.gif"},
-        {"grey", "convert -size 16x16 gradient: -colorspace gray -colors 16 " + dir / "t.gif"},
-        {"2 colours", convert + "-size 30x20 plasma: -colors 2 " + dir / "t.gif"},
-        {"4 colours", convert + "-size 30x20 plasma: -colors 4 " + dir / "t.gif"},
-        {"8 colours", convert + "-size 30x20 plasma: -colors 8 " + dir / "t.gif"},
-        {"16 colours", convert + "-size 30x20 plasma: -colors 16 " + dir / "t.gif"},
-        {"32 colours", convert + "-size 30x20 plasma: -colors 32 " + dir / "t.gif"},
-        {"64 colours", convert + "-size 30x20 plasma: -colors 64 " + dir / "t.gif"},
-        {"128 colours", convert + "-size 60x40 plasma: -colors 128 " + dir / "t.gif"},
-        {"256 colours, large", convert + "-size 300x200 plasma: " + dir / "t.gif"},
-        {"gifbuild frames", ""},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        if (c.make.empty())
-            GifBuild(dir / "t.gif", kThreeFrames);
-        else
-            RunCommand(c.make);
-        const int32_t frames = IdentifyCount(dir / "t.gif");
+    for (const GifFixture& fixture : MakeGifFixtures(dir)) {
+        SCOPED_TRACE(fixture.What);
+        const int32_t frames = IdentifyCount(fixture.Path);
         ASSERT_GE(frames, 1);
         for (int32_t k = 0; k < frames; ++k) {
             SCOPED_TRACE(k);
-            RunCommand("giftopnm -image=" + std::to_string(k + 1) + " " + dir / "t.gif | ppmtoppm > " +
-                       dir / "ref.ppm");
             // giftopnm carries a transparent index on to later frames without a control extension of
             // their own; ImageMagick, like the format, gives each frame only its own.
-            RunCommand("convert '" + dir / "t.gif" + "[" + std::to_string(k) +
+            RunCommand("convert '" + fixture.Path + "[" + std::to_string(k) +
                        "]' -alpha extract +repage -strip " + dir / "a.pgm");
             Frame f;
-            f.Run(dir / "t.gif", k);
+            f.Run(fixture.Path, k);
             ASSERT_FALSE(f.Aborting);
             EXPECT_EQ(f.Count, frames);
             EXPECT_EQ(f.Params.GIF_ImageCount, frames);
-            EXPECT_EQ(DifferentPixels(f.Bitmap, ReadPnm(dir / "ref.ppm")), 0);
+            EXPECT_EQ(DifferentPixels(f.Bitmap, ReadPnm(GiftopnmFrame(fixture.Path, k, dir))), 0);
             ASSERT_TRUE(f.Mask);
             EXPECT_EQ(DifferentMask(*f.Mask, ReadPnm(dir / "a.pgm")), 0);
         }
@@ -294,8 +196,7 @@ TEST(ReadGifStream, TwoColourFramesAreOneBitOnlyWhenBlackThenWhite) {
         f.Run(dir / "t.gif", 0);
         ASSERT_FALSE(f.Aborting);
         EXPECT_EQ(f.Bitmap.GetPixelFormat(), blackFirst ? ie1g : ie24RGB);
-        RunCommand("giftopnm " + dir / "t.gif | ppmtoppm > " + dir / "ref.ppm");
-        EXPECT_EQ(DifferentPixels(f.Bitmap, ReadPnm(dir / "ref.ppm")), 0);
+        EXPECT_EQ(DifferentPixels(f.Bitmap, ReadPnm(GiftopnmFrame(dir / "t.gif", 0, dir))), 0);
         if (blackFirst) {
             // The ninth pixel lies in the high bit of each row's second byte.
             const auto* row0 = static_cast<const uint8_t*>(f.Bitmap.GetScanLine(0));
@@ -481,8 +382,7 @@ TEST(WriteGifStream, FilesPassTheReferenceToolsAndReadBack) {
         Frame back;
         back.Run(gif, 0);
         ASSERT_FALSE(back.Aborting);
-        RunCommand("giftopnm " + dir / "w.gif | ppmtoppm > " + dir / "ref.ppm");
-        EXPECT_EQ(DifferentPixels(back.Bitmap, ReadPnm(dir / "ref.ppm")), 0);
+        EXPECT_EQ(DifferentPixels(back.Bitmap, ReadPnm(GiftopnmFrame(dir / "w.gif", 0, dir))), 0);
         EXPECT_EQ(back.Params.GIF_DelayTime, 12);
         EXPECT_EQ(back.Params.GIF_Interlaced, c.interlaced);
         EXPECT_EQ(back.Params.GIF_FlagTranspColor, c.transparent);
@@ -514,9 +414,7 @@ TEST(WriteGifStream, CommentLinesSurviveTheReferenceToolsAndOurOwnReading) {
         TIOParamsVals p;
         for (const std::string& line : c.lines)
             p.GIF_Comments->Add(line);
-        const Bytes gif = Write(b, p);
-        WriteBytes(dir / "c.gif", gif);
-        EXPECT_EQ(Complaints("giftopnm " + dir / "c.gif", dir), "");
+        const Bytes gif = WriteChecked(b, p, dir / "c.gif", dir);
         Frame back;
         back.Run(gif, 0);
         ASSERT_FALSE(back.Aborting);
@@ -796,4 +694,54 @@ TEST(TDarurIdIO, InsertToFileGifEnlargesTheScreenAndLoops) {
     EXPECT_FALSE(io.GetAborting());
     EXPECT_EQ(io.GetIOParams().GIF_ImageCount, 2);
     EXPECT_GE(io.GetIEBitmap()->GetPixels(0, 0).r, 250); // the quantizer's red
+}
+
+TEST(WriteGif, ReplacesTheFileOnlyWhenTheWholeGifWasWritten) {
+    ScratchDir dir("gif-writefile");
+    TIEBitmap b;
+    Photo(b, 8, 8);
+    TIOParamsVals p;
+    WriteBytes(dir / "a.gif", Bytes{'o', 'l', 'd'});
+    bool aborting = false;
+    TProgressRec progress;
+    progress.Aborting = &aborting;
+    WriteGif(dir / "a.gif", &b, p, progress); // no encoder
+    EXPECT_TRUE(aborting);
+    EXPECT_EQ(ReadBytes(dir / "a.gif"), (Bytes{'o', 'l', 'd'}));
+
+    GifHooks hooks;
+    aborting = false;
+    WriteGif(dir / "a.gif", &b, p, progress);
+    EXPECT_FALSE(aborting);
+    Frame back;
+    TIEMask* mask = nullptr;
+    ReadGif(dir / "a.gif", &back.Bitmap, back.Count, back.Params, progress, mask, true);
+    EXPECT_FALSE(aborting);
+    EXPECT_EQ(mask, nullptr);
+    EXPECT_EQ(back.Bitmap.GetWidth(), 8);
+}
+
+// The run-length coder is not installed anywhere; a file written with it must still read everywhere.
+TEST(GIFNONLZWCompress, FilesWrittenWithItReadAsGiftopnmReadsThem) {
+    GifHooks hooks;
+    ScratchDir dir("gif-runs");
+    TIEBitmap b;
+    Fill24(b, 301, 67, [](int32_t x, int32_t y) {
+        return y < 20        ? CreateRGB(10, 20, 30)
+               : x % 37 < 20 ? CreateRGB(uint8_t(x * 5), uint8_t(y * 3), 99)
+                             : CreateRGB(200, 200, uint8_t((x ^ y) & 0xF0));
+    });
+    for (int32_t bits : {1, 2, 3, 5, 8})
+        for (bool interlaced : {false, true}) {
+            SCOPED_TRACE(testing::Message() << bits << " bits, interlaced " << interlaced);
+            TIOParamsVals p;
+            p.BitsPerSample = bits;
+            p.GIF_Interlaced = interlaced;
+            p.GIF_LZWCompFunc = GIFNONLZWCompress;
+            const Bytes gif = WriteChecked(b, p, dir / "r.gif", dir);
+            Frame back;
+            back.Run(gif, 0);
+            ASSERT_FALSE(back.Aborting);
+            EXPECT_EQ(DifferentPixels(back.Bitmap, ReadPnm(GiftopnmFrame(dir / "r.gif", 0, dir))), 0);
+        }
 }
