@@ -501,7 +501,7 @@ bool TIEBufferedReader::Read(void* Destination, int64_t Count) {
     while (Count > 0) {
         if (Pos == Fill) {
             // Large blocks go straight from the stream into the destination.
-            if (Count >= int64_t(Buffer.size())) {
+            if (Count >= std::min<int64_t>(int64_t(Buffer.size()), 4096)) {
                 const int32_t want = int32_t(std::min<int64_t>(Count, INT32_MAX));
                 Stream->SetPosition(BufferStart + Fill);
                 const int32_t got = std::max(Stream->Read(out, want), 0);
