@@ -465,10 +465,13 @@ HWND IEFindHandle(TComponent* Component) {
     return control && control->HandleAllocated() ? control->GetHandle() : nullptr;
 }
 
-bool IEDeclaredSizeFits(int64_t NeededBytes, int64_t AvailableBytes, int64_t MaxExpansion) {
-    constexpr int64_t AlwaysAccepted = int64_t(1) << 24;
-    if (NeededBytes <= AlwaysAccepted) return true;
-    return AvailableBytes > 0 && NeededBytes / MaxExpansion <= AvailableBytes;
+bool IEDeclaredSizeFits(int32_t Width, int32_t Height, int32_t BitCount, int64_t AvailableBytes,
+                        int64_t MaxExpansion) {
+    constexpr int64_t AlwaysAccepted = int64_t(1) << 24, Most = int64_t(1) << 50;
+    const int64_t rowBytes = IERowLen64(Width, BitCount);
+    if (rowBytes <= 0 || Height <= 0) return true;
+    const int64_t available = std::clamp<int64_t>(AvailableBytes, 0, Most / std::max<int64_t>(MaxExpansion, 1));
+    return Height <= std::max(AlwaysAccepted, available * MaxExpansion) / rowBytes;
 }
 
 bool IEAllocateForReading(TIEBaseBitmap* Bitmap, int32_t Width, int32_t Height, TIEPixelFormat Format) {

@@ -159,7 +159,7 @@ class TgaReader {
         const int32_t bits = Depth == 1 ? 1 : 24;
         const int64_t expansion = Params.TGA_Compressed ? kMaxRleExpansion : 24 / Depth + 1;
         return Width > 0 && Height > 0 &&
-               IEDeclaredSizeFits(IERowLen64(Width, bits) * Height, In.GetSize() - In.GetPosition(),
+               IEDeclaredSizeFits(Width, Height, bits, In.GetSize() - In.GetPosition(),
                                   expansion) &&
                IEAllocateForReading(Bitmap, Width, Height, Depth == 1 ? ie1g : ie24RGB);
     }

@@ -103,8 +103,7 @@ class PcxReader {
     bool Allocate() {
         OneBit = Planes == 1 && BitsPerPlane == 1 && Short[0] == CreateRGB(0, 0, 0) &&
                  Short[1] == CreateRGB(255, 255, 255);
-        const int64_t picture = IERowLen64(Width, OneBit ? 1 : 24) * Height;
-        return IEDeclaredSizeFits(picture, DataEnd - Start - kHeaderSize, kMaxExpansion) &&
+        return IEDeclaredSizeFits(Width, Height, OneBit ? 1 : 24, DataEnd - Start - kHeaderSize, kMaxExpansion) &&
                IEAllocateForReading(Bitmap, Width, Height, OneBit ? ie1g : ie24RGB);
     }
 

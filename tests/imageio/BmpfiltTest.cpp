@@ -261,6 +261,9 @@ TEST(BMPReadStream, DamagedFilesSetTheAbortFlag) {
     Bytes huge = bmp;
     PutLe32(huge, 18, 100000);
     PutLe32(huge, 22, 100000);
+    Bytes overflowing = bmp; // row bytes times rows overflow 64 bits (found by fuzzing)
+    PutLe32(overflowing, 18, 1970430208);
+    PutLe32(overflowing, 22, 1972924928);
     Bytes palettePastEnd = MakeBmp(1, 1, 8, 0, {}, {}, 200);
     palettePastEnd.resize(80);
     Bytes noSignature = bmp;
@@ -271,6 +274,7 @@ TEST(BMPReadStream, DamagedFilesSetTheAbortFlag) {
     } cases[] = {{"cut in half", Bytes(bmp.begin(), bmp.begin() + ptrdiff_t(bmp.size() / 2))},
                  {"RLE cut in half", Bytes(rle.begin(), rle.begin() + ptrdiff_t(rle.size() / 2))},
                  {"100000 x 100000", huge},
+                 {"sides whose product overflows", overflowing},
                  {"palette past the end", palettePastEnd},
                  {"no signature", noSignature},
                  {"header only", Bytes(bmp.begin(), bmp.begin() + 30)},
