@@ -7,9 +7,9 @@
 
 #include "platform/gdi/Gdi.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/vcl/ListControls.h"
 
 namespace {
-constexpr int32_t kBorder = 2;
 constexpr int32_t kTextIndent = 2;
 constexpr int32_t kWheelRows = 3;
 constexpr int32_t kHorizontalLine = 8;
@@ -271,14 +271,7 @@ int32_t TCustomListBox::GetItemHeight() {
     return std::max(c->TextHeight("Wg"), 1);
 }
 
-TRect TCustomListBox::RowArea() {
-    TRect r = GetClientRect();
-    if (FBorderStyle == bsSingle)
-        r = Rect(r.Left + kBorder, r.Top + kBorder, r.Right - kBorder, r.Bottom - kBorder);
-    r.Right = std::max(r.Right, r.Left);
-    r.Bottom = std::max(r.Bottom, r.Top);
-    return r;
-}
+TRect TCustomListBox::RowArea() { return platform::detail::InsideBorder(GetClientRect(), FBorderStyle); }
 
 int32_t TCustomListBox::VisibleRows() { return std::max(RowArea().Height() / GetItemHeight(), 1); }
 
@@ -286,19 +279,9 @@ void TCustomListBox::UpdateScrollBars() {
     static thread_local bool busy = false;
     if (busy || FUpdating > 0) return;
     busy = true;
-    SCROLLINFO v{};
-    v.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
-    v.nMax = static_cast<int32_t>(FEntries.size()) - 1;
-    v.nPage = static_cast<uint32_t>(VisibleRows());
-    v.nPos = FTop;
-    SetScrollBarInfo(SB_VERT, v);
-    SCROLLINFO h{};
-    h.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
-    h.nMax = FExtent - 1;
-    h.nPage = static_cast<uint32_t>(RowArea().Width());
     FLeftPixel = std::clamp(FLeftPixel, 0, std::max(FExtent - RowArea().Width(), 0));
-    h.nPos = FLeftPixel;
-    SetScrollBarInfo(SB_HORZ, h);
+    platform::detail::SetListScrollBars(this, static_cast<int32_t>(FEntries.size()), VisibleRows(), FTop,
+                                        FExtent, RowArea().Width(), FLeftPixel);
     busy = false;
 }
 
@@ -311,41 +294,20 @@ void TCustomListBox::Scrolled(int32_t bar, uint16_t code) {
     SCROLLINFO info{};
     info.fMask = SIF_ALL;
     GetScrollBarInfo(bar, info);
-    const int32_t line = bar == SB_VERT ? 1 : kHorizontalLine;
-    const int32_t page = bar == SB_VERT ? VisibleRows() : RowArea().Width();
-    int32_t pos = bar == SB_VERT ? FTop : FLeftPixel;
-    switch (code) {
-    case SB_LINEUP:
-        pos -= line;
-        break;
-    case SB_LINEDOWN:
-        pos += line;
-        break;
-    case SB_PAGEUP:
-        pos -= page;
-        break;
-    case SB_PAGEDOWN:
-        pos += page;
-        break;
-    case SB_THUMBTRACK:
-    case SB_THUMBPOSITION:
-        pos = info.nTrackPos;
-        break;
-    case SB_TOP:
-        pos = 0;
-        break;
-    case SB_BOTTOM:
-        pos = info.nMax;
-        break;
-    default:
+    const bool vertical = bar == SB_VERT;
+    int32_t pos = 0;
+    if (!platform::detail::ScrollTarget(code, vertical ? FTop : FLeftPixel, vertical ? 1 : kHorizontalLine,
+                                        vertical ? VisibleRows() : RowArea().Width(), info, pos))
         return;
-    }
-    if (bar == SB_VERT) {
+    if (vertical) {
         SetTopIndex(pos);
         return;
     }
     FLeftPixel = std::clamp(pos, 0, std::max(FExtent - RowArea().Width(), 0));
-    SetScrollPos(GetHandle(), SB_HORZ, FLeftPixel, true);
+    SCROLLINFO h{};
+    h.fMask = SIF_POS;
+    h.nPos = FLeftPixel;
+    SetScrollBarInfo(SB_HORZ, h);
     Invalidate();
 }
 
@@ -597,14 +559,7 @@ void TCustomListBox::DoExit() {
 
 void TCustomListBox::Paint() {
     TCanvas* c = GetCanvas();
-    const TRect client = GetClientRect();
-    c->GetBrush()->SetStyle(bsSolid);
-    c->GetBrush()->SetColor(FColor);
-    c->FillRect(client);
-    if (FBorderStyle == bsSingle) {
-        RECT r = client;
-        DrawEdge(c->GetHandle(), &r, EDGE_SUNKEN, BF_RECT);
-    }
+    platform::detail::PaintListFrame(c, GetClientRect(), FColor, FBorderStyle);
     const TRect area = RowArea();
     HDC dc = c->GetHandle();
     const int32_t saved = SaveDC(dc);

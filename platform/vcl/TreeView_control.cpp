@@ -7,11 +7,11 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/ImgList.h"
+#include "platform/vcl/ListControls.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/vcl/TreeView.h"
 
 namespace {
-constexpr int32_t kBorder = 2;
 constexpr int32_t kTextPad = 2;  // on each side of a node's text, inside its highlight
 constexpr int32_t kImageGap = 2; // after an image
 constexpr int32_t kButtonHalf = 4;
@@ -272,14 +272,7 @@ int32_t TCustomTreeView::RowHeight() {
     return h;
 }
 
-TRect TCustomTreeView::RowArea() {
-    TRect r = GetClientRect();
-    if (FBorderStyle == bsSingle)
-        r = Rect(r.Left + kBorder, r.Top + kBorder, r.Right - kBorder, r.Bottom - kBorder);
-    r.Right = std::max(r.Right, r.Left);
-    r.Bottom = std::max(r.Bottom, r.Top);
-    return r;
-}
+TRect TCustomTreeView::RowArea() { return platform::detail::InsideBorder(GetClientRect(), FBorderStyle); }
 
 int32_t TCustomTreeView::VisibleRowCount() { return std::max(RowArea().Height() / RowHeight(), 1); }
 
@@ -354,19 +347,9 @@ void TCustomTreeView::UpdateScrollBars() {
     if (busy) return;
     busy = true;
     EnsureRows();
-    SCROLLINFO v{};
-    v.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
-    v.nMax = static_cast<int32_t>(FRows.size()) - 1;
-    v.nPage = static_cast<uint32_t>(VisibleRowCount());
-    v.nPos = FTopRow;
-    SetScrollBarInfo(SB_VERT, v);
-    SCROLLINFO h{};
-    h.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
-    h.nMax = FContentWidth - 1;
-    h.nPage = static_cast<uint32_t>(RowArea().Width());
     FLeftPixel = std::clamp(FLeftPixel, 0, std::max(FContentWidth - RowArea().Width(), 0));
-    h.nPos = FLeftPixel;
-    SetScrollBarInfo(SB_HORZ, h);
+    platform::detail::SetListScrollBars(this, static_cast<int32_t>(FRows.size()), VisibleRowCount(), FTopRow,
+                                        FContentWidth, RowArea().Width(), FLeftPixel);
     busy = false;
 }
 
@@ -400,35 +383,10 @@ void TCustomTreeView::Scrolled(int32_t Bar, uint16_t Code) {
     info.fMask = SIF_ALL;
     GetScrollBarInfo(Bar, info);
     const bool vertical = Bar == SB_VERT;
-    const int32_t line = vertical ? 1 : kHorizontalLine;
-    const int32_t page = vertical ? VisibleRowCount() : RowArea().Width();
-    int32_t pos = vertical ? FTopRow : FLeftPixel;
-    switch (Code) {
-    case SB_LINEUP:
-        pos -= line;
-        break;
-    case SB_LINEDOWN:
-        pos += line;
-        break;
-    case SB_PAGEUP:
-        pos -= page;
-        break;
-    case SB_PAGEDOWN:
-        pos += page;
-        break;
-    case SB_THUMBTRACK:
-    case SB_THUMBPOSITION:
-        pos = info.nTrackPos;
-        break;
-    case SB_TOP:
-        pos = 0;
-        break;
-    case SB_BOTTOM:
-        pos = info.nMax;
-        break;
-    default:
+    int32_t pos = 0;
+    if (!platform::detail::ScrollTarget(Code, vertical ? FTopRow : FLeftPixel, vertical ? 1 : kHorizontalLine,
+                                        vertical ? VisibleRowCount() : RowArea().Width(), info, pos))
         return;
-    }
     if (vertical) {
         ScrollRows(pos - FTopRow);
         return;
@@ -759,14 +717,7 @@ void TCustomTreeView::EndEditNode(bool Cancel) {
 
 void TCustomTreeView::Paint() {
     TCanvas* c = GetCanvas();
-    const TRect client = GetClientRect();
-    c->GetBrush()->SetStyle(bsSolid);
-    c->GetBrush()->SetColor(FColor);
-    c->FillRect(client);
-    if (FBorderStyle == bsSingle) {
-        RECT r = client;
-        DrawEdge(c->GetHandle(), &r, EDGE_SUNKEN, BF_RECT);
-    }
+    platform::detail::PaintListFrame(c, GetClientRect(), FColor, FBorderStyle);
     EnsureRows();
     const TRect area = RowArea();
     HDC dc = c->GetHandle();

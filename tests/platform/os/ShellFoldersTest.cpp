@@ -11,6 +11,7 @@
 
 #include "platform/os/MountWatch.h"
 #include "platform/os/ShellFolders.h"
+#include "tests/platform/os/ScopedEnv.h"
 #include "tests/platform/rtl/TempDir.h"
 
 namespace {
@@ -59,21 +60,6 @@ std::vector<std::string> List(IShellFolder* folder, uint32_t flags) {
     std::sort(names.begin(), names.end());
     return names;
 }
-
-// Sets an environment variable for one test and puts the old value back.
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name) {
-        if (const char* v = std::getenv(name)) old_ = v, had_ = true;
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() { had_ ? setenv(name_, old_.c_str(), 1) : unsetenv(name_); }
-
-  private:
-    const char* name_;
-    std::string old_;
-    bool had_ = false;
-};
 
 } // namespace
 

@@ -8,23 +8,10 @@
 
 #include "platform/os/ShellFolders.h"
 #include "platform/os/ShellMenu.h"
+#include "tests/platform/os/ScopedEnv.h"
 #include "tests/platform/rtl/TempDir.h"
 
 namespace {
-
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name) {
-        if (const char* v = std::getenv(name)) old_ = v, had_ = true;
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() { had_ ? setenv(name_, old_.c_str(), 1) : unsetenv(name_); }
-
-  private:
-    const char* name_;
-    std::string old_;
-    bool had_ = false;
-};
 
 // The menu object of some entries of one folder, as the shell tree asks for it.
 std::shared_ptr<IContextMenu> MenuOf(const std::string& folder, const std::vector<std::string>& names) {
