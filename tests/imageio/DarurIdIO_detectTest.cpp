@@ -70,6 +70,18 @@ TEST(FindStreamFormat, FixedTestsRunByTheStreamsSize) {
         EXPECT_EQ(Detect(c.bytes, c.size), c.code) << c.bytes.substr(0, 8) << " " << c.size;
 }
 
+TEST(FindStreamFormat, UnrecognisedContentMakesTheLoadFailInPlace) {
+    TMemoryStream m;
+    const std::string junk = "zzzz" + std::string(40, '\x01');
+    m.WriteBuffer(junk.data(), int32_t(junk.size()));
+    m.SetPosition(4);
+    TDarurIdIO io(nullptr);
+    io.LoadFromStream(&m);
+    EXPECT_TRUE(io.GetAborting());
+    EXPECT_EQ(m.GetPosition(), 4);
+    EXPECT_EQ(io.GetIOParams().FileType, 0);
+}
+
 TEST(FindStreamFormat, RegisteredTestsComeFirst) {
     TestFormatRegistration reg;
     EXPECT_EQ(Detect("TST1", 100), TestFormat);

@@ -7,6 +7,7 @@
 #include "imagecore/iebitmap.h"
 #include "imagecore/ieiptc.h"
 #include "imageio/DarurIdIO.h"
+#include "imageio/Giffilter.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/SysUtils.h"
 #include "tools/iecli/BitmapPnm.h"
@@ -80,7 +81,7 @@ const Command kGetDescription{"get-description", "FILE", "prints the picture des
                               RunGetDescription};
 const Command kSetDescription{"set-description", "FILE TEXT [--set Field=value ...]",
                               "writes TEXT as the file's picture description (JPEG: IPTC caption, without "
-                              "re-encoding)",
+                              "re-encoding; GIF: first comment line, an animation keeping every frame)",
                               RunSetDescription};
 const Register regs[] = {Register{kDetect}, Register{kInfo},           Register{kLoad},
                          Register{kSave},   Register{kGetDescription}, Register{kSetDescription}};
@@ -197,6 +198,36 @@ int RunGetDescription(const Args& args) {
     return 0;
 }
 
+// A GIF's description is its first comment line. A file of one frame is saved anew, as the application
+// does; an animation keeps every frame: only its comment extension is rewritten.
+int SetGifDescription(Session& s, const std::string& file, const std::string& text) {
+    TIOParamsVals& p = s.io.GetIOParams();
+    const bool animated = p.GIF_ImageCount > 1;
+    if (!animated) {
+        s.io.LoadFromFile(file);
+        if (s.io.GetAborting()) {
+            std::fprintf(stderr, "iecli set-description: cannot load %s\n", file.c_str());
+            return 1;
+        }
+    }
+    if (p.GIF_Comments->GetCount())
+        p.GIF_Comments->Put(0, text);
+    else
+        p.GIF_Comments->Add(text);
+    bool written = false;
+    if (animated) {
+        written = _GifReplaceComments(file, *p.GIF_Comments);
+    } else {
+        s.io.SaveToFile(file);
+        written = !s.io.GetAborting();
+    }
+    if (!written) {
+        std::fprintf(stderr, "iecli set-description: cannot write into %s\n", file.c_str());
+        return 1;
+    }
+    return 0;
+}
+
 int RunSetDescription(const Args& given) {
     Args args = given;
     Session s;
@@ -205,8 +236,9 @@ int RunSetDescription(const Args& given) {
     const std::string& file = args[0];
     TIOParamsVals& p = s.io.GetIOParams();
     s.io.ParamsFromFile(file);
+    if (p.FileType == ioGIF) return SetGifDescription(s, file, args[1]);
     if (p.FileType != ioJPEG) {
-        std::fprintf(stderr, "iecli set-description: only JPEG files take a description for now\n");
+        std::fprintf(stderr, "iecli set-description: only JPEG and GIF files take a description for now\n");
         return 1;
     }
     const int32_t i = p.IPTC_Info->IndexOf(CaptionRecord, CaptionDataSet);

@@ -4,6 +4,9 @@
 #include <exception>
 #include <stdexcept>
 
+#include "imageio/Giflzw.h"
+#include "imageio/Tiflzw.h"
+#include "imageio/ieformats.h"
 #include "tools/iecli/Iecli.h"
 
 namespace iecli {
@@ -15,13 +18,15 @@ std::vector<Command>& registry() {
 }
 
 void PrintHelp() {
-    std::printf("usage: iecli SUBCOMMAND [ARGS...]\n\nsubcommands:\n");
+    std::printf("usage: iecli [--no-lzw-hooks] SUBCOMMAND [ARGS...]\n\n"
+                "  --no-lzw-hooks   leaves the GIF and TIFF LZW codec hooks empty\n\nsubcommands:\n");
     auto commands = registry();
     std::sort(commands.begin(), commands.end(),
               [](const Command& a, const Command& b) { return std::string(a.name) < b.name; });
-    for (const auto& c : commands) std::printf("  %-16s %s\n      %s\n", c.name, c.usage, c.help);
+    for (const auto& c : commands)
+        std::printf("  %-16s %s\n      %s\n", c.name, c.usage, c.help);
 }
-}  // namespace
+} // namespace
 
 Register::Register(const Command& c) { registry().push_back(c); }
 
@@ -32,11 +37,21 @@ int Usage(const Command& c) {
     return 2;
 }
 
-}  // namespace iecli
+} // namespace iecli
 
 int main(int argc, char** argv) {
     using namespace iecli;
     Args args(argv + 1, argv + argc);
+    // The LZW coders reach the codecs through hooks that the program fills when it starts; iecli does the
+    // same unless asked not to.
+    if (!args.empty() && args[0] == "--no-lzw-hooks") {
+        args.erase(args.begin());
+    } else {
+        DefGIF_LZWDECOMPFUNC = GIFLZWDecompress;
+        DefGIF_LZWCOMPFUNC = GIFLZWCompress;
+        DefTIFF_LZWDECOMPFUNC = TIFFLZWDecompress;
+        DefTIFF_LZWCOMPFUNC = TIFFLZWCompress;
+    }
     if (args.empty() || args[0] == "--help" || args[0] == "-h") {
         PrintHelp();
         return args.empty() ? 2 : 0;
