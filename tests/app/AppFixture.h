@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,6 +19,7 @@
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
+#include "tests/platform/rtl/TempDir.h"
 #include "tests/platform/vcl/TestUtil.h"
 #include "transition/SlideStage.h"
 
@@ -39,28 +39,6 @@ inline std::string ReadFile(const std::string& path) {
 inline void WriteFile(const std::string& path, const std::string& data) {
     std::ofstream(path, std::ios::binary) << data;
 }
-
-// A fresh folder per test under the temporary folder (other worktrees run the same tests at the same
-// time), removed afterwards.
-class TempDir {
-  public:
-    TempDir() {
-        std::random_device random;
-        path_ = std::filesystem::temp_directory_path() /
-                ("app." + std::to_string(random()) + "." + std::to_string(random()));
-        std::filesystem::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ignored);
-        std::filesystem::remove_all(path_, ignored);
-    }
-    // The folder with a trailing "/".
-    std::string Path() const { return path_.string() + "/"; }
-
-  private:
-    std::filesystem::path path_;
-};
 
 // A picture of the given size and colour made by ImageMagick (the format from the name's extension).
 inline void MakePicture(const std::string& path, int w, int h, const std::string& colour = "red") {
