@@ -149,6 +149,9 @@ constexpr int32_t faAnyFile = 0x3F;
 
 bool FileExists(const std::string& FileName);  // an existing entry that is not a directory
 bool DirectoryExists(const std::string& Directory);
+// An existing folder that this process may create files in (and that has a write permission bit, the
+// rule every write of the runtime follows).
+bool DirectoryIsWritable(const std::string& Directory);
 // Creates the directory and its missing parents; false when that fails. An empty path raises EInOutError.
 bool ForceDirectories(const std::string& Dir);
 bool CreateDir(const std::string& Dir);
