@@ -138,7 +138,7 @@ class PcxReader {
         int32_t i = 0;
         if (Hdr[2] == 0) {
             const size_t n = std::min(size_t(BytesPerLine), end - At);
-            std::memcpy(Out, data + At, n);
+            if (n) std::memcpy(Out, data + At, n);
             At += n;
             i = int32_t(n);
         }

@@ -235,6 +235,16 @@ TEST(BMPReadStream, PaletteCountsAndIndicesPastThePalette) {
     EXPECT_EQ(eight.Bitmap.GetPixels(0, 0), CreateRGB(7, 8, 9));
 }
 
+// 16 bits without bit fields are 5-5-5; each sample's bits repeat, so full samples give 255, not 248.
+TEST(BMPReadStream, SixteenBitsWithoutBitFieldsAreFiveFiveFive) {
+    Read r(MakeBmp(3, 1, 16, 0, {}, {0xFF, 0x7F, 0x1F, 0x7C, 0x10, 0x42, 0, 0}));
+    EXPECT_FALSE(r.Aborting);
+    EXPECT_EQ(r.Bitmap.GetPixels(0, 0), CreateRGB(255, 255, 255));
+    EXPECT_EQ(r.Bitmap.GetPixels(1, 0), CreateRGB(255, 0, 255));
+    EXPECT_EQ(r.Bitmap.GetPixels(2, 0), CreateRGB(132, 132, 132)); // 16 of 31: 10000 100
+    EXPECT_EQ(r.Params.BitsPerSample, 5);
+}
+
 TEST(BMPReadStream, ResolutionAndPreview) {
     Bytes b = MakeBmp(2, 3, 24, 0, {}, Bytes(24, 0x80));
     PutLe32(b, 38, 3780);
