@@ -12,6 +12,7 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/StdCtrls.h"
+#include "tests/platform/os/InotifyCount.h"
 #include "tests/platform/rtl/TempDir.h"
 #include "tests/platform/vcl/TestUtil.h"
 
@@ -59,15 +60,6 @@ TShellNode* Child(TTreeNode* n, const std::string& text) {
     for (int32_t i = 0; n && i < n->GetCount(); ++i)
         if (n->GetItem(i)->GetText() == text) return dynamic_cast<TShellNode*>(n->GetItem(i));
     return nullptr;
-}
-
-int InotifyInstances() {
-    int n = 0;
-    for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
-        std::error_code ec;
-        if (std::filesystem::read_symlink(e.path(), ec).string() == "anon_inode:inotify") ++n;
-    }
-    return n;
 }
 
 TCustomEdit* Editor(TShellTree* tree) {
