@@ -240,22 +240,20 @@ struct TSignMasks {
 };
 const TSignMasks kSignMasks;
 
-void CopyBlock(JCOEFPTR From, JCOEFPTR To, bool Transpose, bool FlipX, bool FlipY) {
+void CopyBlock(const JCOEF* __restrict From, JCOEF* __restrict To, bool Transpose, bool FlipX, bool FlipY) {
     if (!From) {
         std::memset(To, 0, sizeof(JCOEF) * DCTSIZE2);
         return;
     }
-    JCOEF block[DCTSIZE2];
+    const JCOEF* __restrict mask = kSignMasks.Masks[FlipX][FlipY];
     if (Transpose) {
         for (int v = 0; v < DCTSIZE; ++v)
             for (int u = 0; u < DCTSIZE; ++u)
-                block[v * DCTSIZE + u] = From[u * DCTSIZE + v];
+                To[v * DCTSIZE + u] = JCOEF((From[u * DCTSIZE + v] ^ mask[v * DCTSIZE + u]) - mask[v * DCTSIZE + u]);
     } else {
-        std::memcpy(block, From, sizeof(block));
+        for (int k = 0; k < DCTSIZE2; ++k)
+            To[k] = JCOEF((From[k] ^ mask[k]) - mask[k]);
     }
-    const JCOEF* mask = kSignMasks.Masks[FlipX][FlipY];
-    for (int k = 0; k < DCTSIZE2; ++k)
-        To[k] = JCOEF((block[k] ^ mask[k]) - mask[k]);
 }
 
 void MirrorInPlace(j_decompress_ptr src, j_compress_ptr dst, jvirt_barray_ptr Array, int ci) {
