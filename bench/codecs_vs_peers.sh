@@ -27,7 +27,7 @@ png_ms=$(ours BM_LoadPngFile)
 giftopnm_ms=$(best sh -c "giftopnm '$work/photo.gif' >/dev/null")
 gif_ms=$(ours BM_LoadGifFile)
 {
-    echo "codecs against their peers ($(date -u +%F), $(nproc) cores, JPEG $(stat -c %s "$work/photo.jpg") bytes, PNG $(stat -c %s "$work/photo.png") bytes)"
+    echo "codecs against their peers ($(date -u +%F), $(nproc) cores, JPEG $(stat -c %s "$work/photo.jpg") bytes, PNG $(stat -c %s "$work/photo.png") bytes, GIF $(stat -c %s "$work/photo.gif") bytes)"
     printf '  JPEG 6000x4000: djpeg -bmp %d ms, LoadFromFile %d ms, ratio %s (target 1.15)\n' \
         "$djpeg_ms" "$jpeg_ms" "$(python3 -c "print('%.2f' % ($jpeg_ms / max($djpeg_ms, 1)))")"
     printf '  PNG 4000x3000:  pngtopnm %d ms, LoadFromFile %d ms, ratio %s (target 1.2)\n' \

@@ -162,7 +162,9 @@ int32_t TDarurIdIO::InsertToFileGif(const std::string& FileName) {
     return frames;
 }
 
-int32_t DeleteGifIm(const std::string& FileName, int32_t Index) { return _DeleteGifIm(FileName, Index, true); }
+int32_t DeleteGifIm(const std::string& FileName, int32_t Index) {
+    return _DeleteGifIm(FileName, Index, true);
+}
 
 int32_t EnumGifIm(const std::string& FileName) {
     try {

@@ -14,6 +14,7 @@
 #include "imageio/IOParamsVals.h"
 #include "imageio/ieformats.h"
 #include "platform/rtl/Classes.h"
+#include "platform/rtl/SysUtils.h"
 
 using namespace imageio::gif;
 
@@ -245,8 +246,15 @@ void WriteGifStream(TStream* Stream, TIEBitmap* Bitmap, TIOParamsVals& IOParams,
     if (!IEAborting(Progress)) ReportPercent(Progress, 100);
 }
 
+// The file is written beside the target and replaces it only when the whole GIF was written.
 void WriteGif(const std::string& FileName, TIEBitmap* Bitmap, TIOParamsVals& IOParams,
               TProgressRec& Progress) {
-    TFileStream file(FileName, fmCreate);
-    WriteGifStream(&file, Bitmap, IOParams, Progress);
+    WithAbortFlag(Progress, [&](TProgressRec& p) {
+        platform::detail::TReplacingFile target(FileName);
+        {
+            TFileStream file(target.GetTempName(), fmOpenWrite);
+            WriteGifStream(&file, Bitmap, IOParams, p);
+        }
+        if (!IEAborting(p)) target.Commit();
+    });
 }

@@ -115,6 +115,14 @@ Bytes FrameHead(const TPreparedFrame& Frame, const TIOParamsVals& Params, bool L
 bool EncodeFrame(TStream* Stream, TPreparedFrame& Frame, const TIOParamsVals& Params);
 
 void ReportPercent(TProgressRec& Progress, int32_t Percent);
+// Runs Edit with an abort flag of its own when the caller's record has none.
+template <typename F> auto WithAbortFlag(TProgressRec& Progress, F&& Edit) {
+    bool local = false;
+    TProgressRec p = Progress;
+    if (!p.Aborting) p.Aborting = &local;
+    return Edit(p);
+}
+
 // Writes all of Data; a short write sets the abort flag.
 void WriteAll(TStream* Stream, const void* Data, int64_t Size, TProgressRec& Progress);
 inline void WriteAll(TStream* Stream, const Bytes& Data, TProgressRec& Progress) {

@@ -140,14 +140,6 @@ Bytes LoopingBlock(uint16_t IterationCount) {
     return b;
 }
 
-// Runs Edit with an abort flag of its own when the caller's record has none.
-template <typename F> auto WithAbortFlag(TProgressRec& Progress, F&& Edit) {
-    bool local = false;
-    TProgressRec p = Progress;
-    if (!p.Aborting) p.Aborting = &local;
-    return Edit(p);
-}
-
 class FrameInserter {
   public:
     FrameInserter(TStream* AStream, TIEBitmap* ABitmap, TIOParamsVals& AParams, TProgressRec& AProgress)

@@ -475,13 +475,13 @@ class RunEncoder {
                 KnownPixel = p;
                 Known = 1;
                 NextRun = 2;
-                Counting = !JustCleared;
+                Counting = true;
             } else if (Counting) {
                 // Each code here is the one the decoder defines on receipt: a run one longer than the last.
                 if (n >= NextRun) {
                     Emit(RunBase + NextRun - 2);
                     n -= NextRun;
-                    Known = NextRun++;
+                    if (!JustCleared) Known = NextRun++;
                 } else {
                     Emit(n == 1 ? p : RunBase + n - 2);
                     n = 0;

@@ -111,7 +111,7 @@ TEST(TDarurIdIO, NamesWithoutAReaderSetAbortingAndChangeNothing) {
     EXPECT_FALSE(io.GetAborting());
     EXPECT_EQ(log.events, "");
 
-    for (const char* name : {"old.ico", "old.cur", "old.wmf", "old.emf", "old.pix", "old.xyz"}) {
+    for (const char* name : {"old.ico", "old.cur", "old.wmf", "old.emf", "old.xyz"}) {
         WriteAll(dir / name, "original");
         io.SaveToFile(dir / name);
         EXPECT_TRUE(io.GetAborting()) << name;

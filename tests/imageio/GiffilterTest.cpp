@@ -85,6 +85,14 @@ std::string Complaints(const std::string& command, const ScratchDir& dir) {
     return std::string(b.begin(), b.end());
 }
 
+// Writes the picture to Path, which giftopnm must read without a word on stderr.
+Bytes WriteChecked(TIEBitmap& b, TIOParamsVals& params, const std::string& path, const ScratchDir& dir) {
+    const Bytes gif = Write(b, params);
+    WriteBytes(path, gif);
+    EXPECT_EQ(Complaints("giftopnm " + path, dir), "");
+    return gif;
+}
+
 // Index of the first occurrence of Needle in Hay, or npos.
 size_t Find(const Bytes& hay, const Bytes& needle, size_t from = 0) {
     auto it = std::search(hay.begin() + ptrdiff_t(from), hay.end(), needle.begin(), needle.end());
@@ -406,9 +414,7 @@ TEST(WriteGifStream, CommentLinesSurviveTheReferenceToolsAndOurOwnReading) {
         TIOParamsVals p;
         for (const std::string& line : c.lines)
             p.GIF_Comments->Add(line);
-        const Bytes gif = Write(b, p);
-        WriteBytes(dir / "c.gif", gif);
-        EXPECT_EQ(Complaints("giftopnm " + dir / "c.gif", dir), "");
+        const Bytes gif = WriteChecked(b, p, dir / "c.gif", dir);
         Frame back;
         back.Run(gif, 0);
         ASSERT_FALSE(back.Aborting);
@@ -688,4 +694,54 @@ TEST(TDarurIdIO, InsertToFileGifEnlargesTheScreenAndLoops) {
     EXPECT_FALSE(io.GetAborting());
     EXPECT_EQ(io.GetIOParams().GIF_ImageCount, 2);
     EXPECT_GE(io.GetIEBitmap()->GetPixels(0, 0).r, 250); // the quantizer's red
+}
+
+TEST(WriteGif, ReplacesTheFileOnlyWhenTheWholeGifWasWritten) {
+    ScratchDir dir("gif-writefile");
+    TIEBitmap b;
+    Photo(b, 8, 8);
+    TIOParamsVals p;
+    WriteBytes(dir / "a.gif", Bytes{'o', 'l', 'd'});
+    bool aborting = false;
+    TProgressRec progress;
+    progress.Aborting = &aborting;
+    WriteGif(dir / "a.gif", &b, p, progress); // no encoder
+    EXPECT_TRUE(aborting);
+    EXPECT_EQ(ReadBytes(dir / "a.gif"), (Bytes{'o', 'l', 'd'}));
+
+    GifHooks hooks;
+    aborting = false;
+    WriteGif(dir / "a.gif", &b, p, progress);
+    EXPECT_FALSE(aborting);
+    Frame back;
+    TIEMask* mask = nullptr;
+    ReadGif(dir / "a.gif", &back.Bitmap, back.Count, back.Params, progress, mask, true);
+    EXPECT_FALSE(aborting);
+    EXPECT_EQ(mask, nullptr);
+    EXPECT_EQ(back.Bitmap.GetWidth(), 8);
+}
+
+// The run-length coder is not installed anywhere; a file written with it must still read everywhere.
+TEST(GIFNONLZWCompress, FilesWrittenWithItReadAsGiftopnmReadsThem) {
+    GifHooks hooks;
+    ScratchDir dir("gif-runs");
+    TIEBitmap b;
+    Fill24(b, 301, 67, [](int32_t x, int32_t y) {
+        return y < 20        ? CreateRGB(10, 20, 30)
+               : x % 37 < 20 ? CreateRGB(uint8_t(x * 5), uint8_t(y * 3), 99)
+                             : CreateRGB(200, 200, uint8_t((x ^ y) & 0xF0));
+    });
+    for (int32_t bits : {1, 2, 3, 5, 8})
+        for (bool interlaced : {false, true}) {
+            SCOPED_TRACE(testing::Message() << bits << " bits, interlaced " << interlaced);
+            TIOParamsVals p;
+            p.BitsPerSample = bits;
+            p.GIF_Interlaced = interlaced;
+            p.GIF_LZWCompFunc = GIFNONLZWCompress;
+            const Bytes gif = WriteChecked(b, p, dir / "r.gif", dir);
+            Frame back;
+            back.Run(gif, 0);
+            ASSERT_FALSE(back.Aborting);
+            EXPECT_EQ(DifferentPixels(back.Bitmap, ReadPnm(GiftopnmFrame(dir / "r.gif", 0, dir))), 0);
+        }
 }

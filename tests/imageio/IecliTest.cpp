@@ -131,7 +131,7 @@ TEST(IecliDetect, TypeCodesByContent) {
     EXPECT_EQ(Iecli("detect " + dir / "c.bmp"), "5\n");
     EXPECT_EQ(Iecli("detect " + dir / "d.tif"), "1\n");
     EXPECT_EQ(Iecli("detect " + dir / "e.png"), "8\n");
-    EXPECT_EQ(Iecli("detect " + src), "0\n"); // no PNM test until its codec exists
+    EXPECT_EQ(Iecli("detect " + src), "12\n");
 }
 
 TEST(IecliDescription, JpegCaptionWithoutReencoding) {
