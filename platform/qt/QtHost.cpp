@@ -132,6 +132,7 @@ public:
     }
 
     void Detach() { client_ = nullptr; }
+    HostClient* Client() const { return client_; }
     std::function<void()> onResized;
 
 protected:
@@ -470,6 +471,13 @@ void SetOverrideCursor(int32_t CursorId) {
     EnsureQtApplication();
     while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
     if (CursorId != 0) QApplication::setOverrideCursor(CursorFor(CursorId));
+}
+
+HostClient* HostClientAt(int32_t X, int32_t Y) {
+    EnsureQtApplication();
+    for (QWidget* w = QApplication::widgetAt(X, Y); w; w = w->parentWidget())
+        if (auto* host = dynamic_cast<HostWidget*>(w)) return host->Client();
+    return nullptr;
 }
 
 }  // namespace platform::qt
