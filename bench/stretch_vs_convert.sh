@@ -2,24 +2,10 @@
 # The slide stretch (_IEBmpStretch, 6000 x 4000 -> 1920 x 1080) against ImageMagick's nearest-pixel
 # sample on the same picture in the same run. ImageMagick's time is its sample run minus a run that
 # only reads the input; ours is the in-process benchmark, which reads nothing. Run after a build.
-set -euo pipefail
 cd "$(dirname "$0")/.."
-bin=build/bin
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-runs=${RUNS:-5}
+source bench/common.sh
 
 convert -size 6000x4000 xc:gray +noise Random -depth 8 "$work/in.ppm"
-
-best() {  # best wall time in ms of $runs runs of the command
-    local best=999999999 t0 t1 ms
-    for _ in $(seq "$runs"); do
-        t0=$(date +%s%N); "$@" >/dev/null 2>&1; t1=$(date +%s%N)
-        ms=$(( (t1 - t0) / 1000000 ))
-        (( ms < best )) && best=$ms
-    done
-    echo "$best"
-}
 
 read_only=$(best convert -limit thread 1 "$work/in.ppm" null:)
 sample=$(best convert -limit thread 1 "$work/in.ppm" -define sample:offset=0.001 -sample '1920x1080!' null:)

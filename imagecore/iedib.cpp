@@ -94,6 +94,20 @@ struct DibLayout {
     const uint8_t* rows = nullptr;
 };
 
+// Finds the rows: Needed bytes after Offset in the block, or at the start of the pixel data handed over
+// apart. Sizes are compared in 128 bits: a claimed size must never wrap round into a small one.
+bool PlaceRows(const uint8_t* dib, size_t length, uint64_t offset, const uint8_t* pixelData,
+               size_t pixelDataLength, unsigned __int128 needed, DibLayout& out) {
+    if (pixelData) {
+        if (needed > pixelDataLength) return false;
+        out.rows = pixelData;
+    } else {
+        if (offset + needed > length) return false;
+        out.rows = dib + offset;
+    }
+    return true;
+}
+
 // Frames whose compression names a YUV layout: the frame's rows, of the size the layout needs, follow
 // the header unless the caller hands them over apart. Which frame row is the picture's top depends on
 // the layout and the sign of the height.
@@ -101,14 +115,8 @@ bool ParseYuvFrame(const uint8_t* dib, size_t length, const uint8_t* pixelData, 
                    uint32_t headerSize, DibLayout& out) {
     std::memcpy(out.fourcc, dib + 16, 4);
     const int64_t needed = IEYUVFrameSize(out.fourcc, out.width, out.height);
-    if (needed <= 0) return false;
-    if (pixelData) {
-        if (uint64_t(needed) > pixelDataLength) return false;
-        out.rows = pixelData;
-    } else {
-        if (headerSize + uint64_t(needed) > length) return false;
-        out.rows = dib + headerSize;
-    }
+    if (needed <= 0 || !PlaceRows(dib, length, headerSize, pixelData, pixelDataLength, uint64_t(needed), out))
+        return false;
     const bool firstRowTopWhenNegative =
         std::strcmp(out.fourcc, "cyuv") == 0 || std::strcmp(out.fourcc, "Y41P") == 0;
     out.topDown = firstRowTopWhenNegative == out.topDown;
@@ -137,14 +145,14 @@ bool ParseDib(const uint8_t* dib, size_t length, const uint8_t* pixelData, size_
     if (out.bits != 1 && out.bits != 4 && out.bits != 8 && out.bits != 16 && out.bits != 24 && out.bits != 32)
         return false;
     uint64_t offset = headerSize;
-    if (bitFields && headerSize == kHeaderSize) {
-        if (offset + 12 > length) return false;
+    if (bitFields) {
+        // The longer headers hold the masks right after the first 40 bytes; the short one is followed
+        // by them.
+        const bool inHeader = headerSize >= kHeaderSize + 12;
+        if (!inHeader && offset + 12 > length) return false;
         for (int i = 0; i < 3; ++i)
-            out.masks[i] = Read32(dib + offset + 4 * i);
-        offset += 12;
-    } else if (bitFields) {
-        for (int i = 0; i < 3; ++i)
-            out.masks[i] = Read32(dib + kHeaderSize + 4 * i);
+            out.masks[i] = Read32(dib + (inHeader ? kHeaderSize : offset) + 4 * i);
+        if (!inHeader) offset += 12;
     }
     uint64_t entries = coloursUsed ? coloursUsed : (out.bits <= 8 ? (1u << out.bits) : 0);
     if (offset + entries * 4 > length) return false;
@@ -154,15 +162,26 @@ bool ParseDib(const uint8_t* dib, size_t length, const uint8_t* pixelData, size_
     }
     offset += entries * 4;
     out.rowLen = DibRowLen(out.width, out.bits);
-    const uint64_t needed = uint64_t(out.rowLen) * uint64_t(out.height);
-    if (pixelData) {
-        if (needed > pixelDataLength) return false;
-        out.rows = pixelData;
-    } else {
-        if (offset + needed > length) return false;
-        out.rows = dib + offset;
-    }
-    return true;
+    return PlaceRows(dib, length, offset, pixelData, pixelDataLength,
+                     (unsigned __int128)(out.rowLen) * uint64_t(out.height), out);
+}
+
+// A 40-byte header for the checked layout, followed by its masks or its colour table.
+BITMAPINFO256 CheckedHeader(const DibLayout& d) {
+    BITMAPINFO256 info{};
+    info.bmiHeader.biSize = kHeaderSize;
+    info.bmiHeader.biWidth = d.width;
+    info.bmiHeader.biHeight = d.topDown ? -d.height : d.height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = uint16_t(d.bits);
+    info.bmiHeader.biCompression = d.compression;
+    info.bmiHeader.biSizeImage = uint32_t(d.rowLen * d.height);
+    if (d.compression == kBitFields)
+        std::memcpy(info.bmiColors, d.masks, sizeof d.masks);
+    else
+        for (int i = 0; i < 256; ++i)
+            info.bmiColors[i] = RGBQUAD{d.palette[i].b, d.palette[i].g, d.palette[i].r, 0};
+    return info;
 }
 
 void ConvertDibRow(const DibLayout& d, const uint8_t* src, uint8_t* dst, int32_t dstLen) {
@@ -228,12 +247,13 @@ int32_t _IECopyDIB2Bitmap2Ex(const uint8_t* Dib, size_t Length, TIEDibbitmap* Bi
     if (!Bitmap || !ParseDib(Dib, Length, PixelData, PixelDataLength, d) || d.fourcc[0]) return 0;
     Bitmap->AllocateBits(d.width, d.height, d.bits == 1 ? 1 : 24);
     if (!Bitmap->GetBits() || Bitmap->GetWidth() != d.width || Bitmap->GetHeight() != d.height) return 0;
-    // The drawing layer converts the depth; the header and colour table are read where they lie in
-    // the block, the rows where ParseDib found them.
+    // The drawing layer converts the depth. It gets a header of our own making that says what was
+    // checked (never the block's own, whose longer forms place masks and colours elsewhere) and the
+    // rows where ParseDib found them.
+    BITMAPINFO256 info = CheckedHeader(d);
     HDRAWDIB context = IEDrawDibOpen();
-    BITMAPINFOHEADER* header = reinterpret_cast<BITMAPINFOHEADER*>(const_cast<uint8_t*>(Dib));
-    IEDrawDibDraw(context, Bitmap->GetDC(), 0, 0, d.width, d.height, header, d.rows, 0, 0, d.width, d.height,
-                  0);
+    IEDrawDibDraw(context, Bitmap->GetDC(), 0, 0, d.width, d.height, &info.bmiHeader, d.rows, 0, 0, d.width,
+                  d.height, 0);
     IEDrawDibClose(context);
     return d.bits;
 }

@@ -23,7 +23,8 @@ void _CopyI420ToBitmap(const uint8_t* Data, TIEBaseBitmap* Bitmap, bool TopDown)
 void _CopyYV12ToBitmap(const uint8_t* Data, TIEBaseBitmap* Bitmap, bool TopDown);
 void _CopyYVU9ToBitmap(const uint8_t* Data, TIEBaseBitmap* Bitmap, bool TopDown);
 
-// Bytes of a whole frame of the layout (by four-character code, e.g. "YUY2"); 0 for an unknown code.
+// Bytes of a whole frame of the layout (by four-character code, e.g. "YUY2"); 0 for an unknown code or
+// an empty frame; sizes beyond 64 bits are given as the largest int64.
 int64_t IEYUVFrameSize(const char* FourCC, int32_t Width, int32_t Height);
 // Converts by four-character code; false for an unknown code.
 bool IECopyYUVToBitmap(const char* FourCC, const uint8_t* Data, TIEBaseBitmap* Bitmap, bool TopDown);

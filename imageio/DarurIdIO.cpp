@@ -178,7 +178,7 @@ void TDarurIdIO::RunLoad(const std::string& FileName, TIEFileTypeCode Type, bool
                     CheckAlphaChannel(previous, mask);
                     throw;
                 }
-                if (!fIEBitmapCreated && mask) fIEBitmap->CopyFromTIEMask(mask);
+                if (!fIEBitmapCreated && mask) fIEBitmap->GetAlphaChannel()->CopyFromTIEMask(mask);
                 CheckAlphaChannel(previous, mask);
             } else {
                 TIEMask* none = nullptr;
@@ -260,14 +260,17 @@ TIEMask* TDarurIdIO::GetAlphaChannel() {
     return fAlphaMask;
 }
 
-// A mask the codec made is handed to the view (which copies it) and then freed, as it is when there is no
-// view to take it.
+// A mask the codec made is handed to a view without an alpha channel, which owns it from then on; one
+// that nobody takes is freed.
 void TDarurIdIO::CheckAlphaChannel(TIEMask* Previous, TIEMask*& Mask) {
     if (fAttachedView) {
-        if (Mask && !fAttachedView->GetHasAlphaChannel())
+        if (Mask && !fAttachedView->GetHasAlphaChannel()) {
             fAttachedView->SetAlphaChannel(Mask);
-        else if (!Mask && fAttachedView->GetHasAlphaChannel())
-            fAttachedView->RemoveAlphaChannel();
+            fAlphaMask = Mask;
+            Mask = nullptr;
+            return;
+        }
+        if (!Mask && fAttachedView->GetHasAlphaChannel()) fAttachedView->RemoveAlphaChannel();
     }
     if (Mask && Mask != Previous) {
         delete Mask;
@@ -278,7 +281,7 @@ void TDarurIdIO::CheckAlphaChannel(TIEMask* Previous, TIEMask*& Mask) {
 void TDarurIdIO::WithSaveMask(const std::function<void(TIEMask*)>& Writer) {
     if (!fIEBitmapCreated && fIEBitmap->GetHasAlphaChannel()) {
         TIEMask mask;
-        fIEBitmap->CopyToTIEMask(&mask);
+        fIEBitmap->GetAlphaChannel()->CopyToTIEMask(&mask);
         Writer(&mask);
     } else {
         Writer(GetAlphaChannel());

@@ -247,8 +247,10 @@ class JpegWriter {
         : Stream(AStream), Bitmap(ABitmap), Params(AParams), Progress(AProgress), Enc(AProgress.Aborting) {}
 
     void Run() {
+        // The caller brings the picture to 24 or 1 bit; any other depth is copied too rather than read
+        // past its rows.
         TIEBitmap copy;
-        if (Bitmap->GetPixelFormat() == ie1g) {
+        if (Bitmap->GetPixelFormat() != ie24RGB) {
             copy.SetLocation(ieMemory);
             copy.Assign(Bitmap);
             copy.ConvertToPixelFormat(ie24RGB);

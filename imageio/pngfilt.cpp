@@ -88,6 +88,10 @@ class PngReader {
         if (P.Png) P.Info = png_create_info_struct(P.Png);
         if (!P.Png || !P.Info) return IO.SetAborting();
         png_set_read_fn(P.Png, &IO, ReadData);
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+        png_set_crc_action(P.Png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
+        png_set_option(P.Png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+#endif
         if (!IEPngGuard(P.Png, [&] {
                 png_read_info(P.Png, P.Info);
                 png_get_IHDR(P.Png, P.Info, &Width, &Height, &BitDepth, &ColorType, &Interlace, nullptr,

@@ -5,12 +5,129 @@
 
 #include <string>
 
+#include "imageio/DarurIdIO.h"
 #include "imageview/DarurIdProc.h"
 #include "imageview/DarurIdView.h"
 
 class TDarurId : public TDarurIdView {
   public:
     explicit TDarurId(TComponent* AOwner);
+
+    // Loading and saving, forwarded to the input/output companion.
+    virtual void LoadFromFile(const std::string& FileName) { GetDarurIdIO()->LoadFromFile(FileName); }
+    virtual void SaveToFile(const std::string& FileName) { GetDarurIdIO()->SaveToFile(FileName); }
+    virtual void ParamsFromFile(const std::string& FileName) { GetDarurIdIO()->ParamsFromFile(FileName); }
+    virtual void ParamsFromStream(TStream* Stream) { GetDarurIdIO()->ParamsFromStream(Stream); }
+    virtual void ParamsFromFileFormat(const std::string& FileName, int32_t FileType) {
+        GetDarurIdIO()->ParamsFromFileFormat(FileName, FileType);
+    }
+    virtual void ParamsFromStreamFormat(TStream* Stream, int32_t FileType) {
+        GetDarurIdIO()->ParamsFromStreamFormat(Stream, FileType);
+    }
+    void LoadFromStream(TStream* Stream) { GetDarurIdIO()->LoadFromStream(Stream); }
+    void LoadFromFileFormat(const std::string& FileName, int32_t FileType) {
+        GetDarurIdIO()->LoadFromFileFormat(FileName, FileType);
+    }
+    void LoadFromStreamFormat(TStream* Stream, int32_t FileType) {
+        GetDarurIdIO()->LoadFromStreamFormat(Stream, FileType);
+    }
+    void SaveToStream(TStream* Stream, int32_t FileType) { GetDarurIdIO()->SaveToStream(Stream, FileType); }
+
+    // One format by file name or stream.
+    void LoadFromFileJpeg(const std::string& FileName) { GetDarurIdIO()->LoadFromFileJpeg(FileName); }
+    void SaveToFileJpeg(const std::string& FileName) { GetDarurIdIO()->SaveToFileJpeg(FileName); }
+    int32_t LoadFromFileGif(const std::string& FileName) { return GetDarurIdIO()->LoadFromFileGif(FileName); }
+    void SaveToFileGif(const std::string& FileName) { GetDarurIdIO()->SaveToFileGif(FileName); }
+    int32_t InsertToFileGif(const std::string& FileName) { return GetDarurIdIO()->InsertToFileGif(FileName); }
+    int32_t LoadFromFileTIFF(const std::string& FileName) {
+        return GetDarurIdIO()->LoadFromFileTIFF(FileName);
+    }
+    void SaveToFileTIFF(const std::string& FileName) { GetDarurIdIO()->SaveToFileTIFF(FileName); }
+    int32_t InsertToFileTIFF(const std::string& FileName) {
+        return GetDarurIdIO()->InsertToFileTIFF(FileName);
+    }
+    void LoadFromFileBMP(const std::string& FileName) { GetDarurIdIO()->LoadFromFileBMP(FileName); }
+    void SaveToFileBMP(const std::string& FileName) { GetDarurIdIO()->SaveToFileBMP(FileName); }
+    void LoadFromFilePCX(const std::string& FileName) { GetDarurIdIO()->LoadFromFilePCX(FileName); }
+    void SaveToFilePCX(const std::string& FileName) { GetDarurIdIO()->SaveToFilePCX(FileName); }
+    void LoadFromFileICO(const std::string& FileName) { GetDarurIdIO()->LoadFromFileICO(FileName); }
+    void LoadFromFileCUR(const std::string& FileName) { GetDarurIdIO()->LoadFromFileCUR(FileName); }
+    void LoadFromFilePNG(const std::string& FileName) { GetDarurIdIO()->LoadFromFilePNG(FileName); }
+    void SaveToFilePNG(const std::string& FileName) { GetDarurIdIO()->SaveToFilePNG(FileName); }
+    void LoadFromFileTGA(const std::string& FileName) { GetDarurIdIO()->LoadFromFileTGA(FileName); }
+    void SaveToFileTGA(const std::string& FileName) { GetDarurIdIO()->SaveToFileTGA(FileName); }
+    void LoadFromFilePXM(const std::string& FileName) { GetDarurIdIO()->LoadFromFilePXM(FileName); }
+    void SaveToFilePXM(const std::string& FileName) { GetDarurIdIO()->SaveToFilePXM(FileName); }
+    void LoadFromStreamJpeg(TStream* Stream) { GetDarurIdIO()->LoadFromStreamJpeg(Stream); }
+    void SaveToStreamJpeg(TStream* Stream) { GetDarurIdIO()->SaveToStreamJpeg(Stream); }
+    int32_t LoadFromStreamGif(TStream* Stream) { return GetDarurIdIO()->LoadFromStreamGif(Stream); }
+    void SaveToStreamGif(TStream* Stream) { GetDarurIdIO()->SaveToStreamGif(Stream); }
+    int32_t LoadFromStreamTIFF(TStream* Stream) { return GetDarurIdIO()->LoadFromStreamTIFF(Stream); }
+    void SaveToStreamTIFF(TStream* Stream) { GetDarurIdIO()->SaveToStreamTIFF(Stream); }
+    void LoadFromStreamBMP(TStream* Stream) { GetDarurIdIO()->LoadFromStreamBMP(Stream); }
+    void SaveToStreamBMP(TStream* Stream) { GetDarurIdIO()->SaveToStreamBMP(Stream); }
+    void LoadFromStreamPCX(TStream* Stream) { GetDarurIdIO()->LoadFromStreamPCX(Stream); }
+    void SaveToStreamPCX(TStream* Stream) { GetDarurIdIO()->SaveToStreamPCX(Stream); }
+    void LoadFromStreamICO(TStream* Stream) { GetDarurIdIO()->LoadFromStreamICO(Stream); }
+    void LoadFromStreamCUR(TStream* Stream) { GetDarurIdIO()->LoadFromStreamCUR(Stream); }
+    void LoadFromStreamPNG(TStream* Stream) { GetDarurIdIO()->LoadFromStreamPNG(Stream); }
+    void SaveToStreamPNG(TStream* Stream) { GetDarurIdIO()->SaveToStreamPNG(Stream); }
+    void LoadFromStreamTGA(TStream* Stream) { GetDarurIdIO()->LoadFromStreamTGA(Stream); }
+    void SaveToStreamTGA(TStream* Stream) { GetDarurIdIO()->SaveToStreamTGA(Stream); }
+    void LoadFromStreamPXM(TStream* Stream) { GetDarurIdIO()->LoadFromStreamPXM(Stream); }
+    void SaveToStreamPXM(TStream* Stream) { GetDarurIdIO()->SaveToStreamPXM(Stream); }
+
+    // Descriptions, acquisition, printing and the parameters dialog.
+    bool InjectJpegIPTC(const std::string& FileName) { return GetDarurIdIO()->InjectJpegIPTC(FileName); }
+    bool InjectJpegIPTCStream(TStream* In, TStream* Out) {
+        return GetDarurIdIO()->InjectJpegIPTCStream(In, Out);
+    }
+    bool Acquire() { return GetDarurIdIO()->Acquire(); }
+    bool SelectAcquireSource() { return GetDarurIdIO()->SelectAcquireSource(); }
+    void CaptureFromScreen(TIECSSource Source, TCursor MouseCursor) {
+        GetDarurIdIO()->CaptureFromScreen(Source, MouseCursor);
+    }
+    void ImportMetafile(const std::string& FileName, int32_t Width, int32_t Height) {
+        GetDarurIdIO()->ImportMetafile(FileName, Width, Height);
+    }
+    void PrintImagePos(TCanvas* Canvas, double x, double y, double Width, double Height, double Gamma) {
+        GetDarurIdIO()->PrintImagePos(Canvas, x, y, Width, Height, Gamma);
+    }
+    void PrintImage(TCanvas* Canvas, double MarginLeft, double MarginTop, double MarginRight,
+                    double MarginBottom, TIEVerticalPos VerticalPos, TIEHorizontalPos HorizontalPos,
+                    TIESize Size, double SpecWidth, double SpecHeight, double Gamma) {
+        GetDarurIdIO()->PrintImage(Canvas, MarginLeft, MarginTop, MarginRight, MarginBottom, VerticalPos,
+                                   HorizontalPos, Size, SpecWidth, SpecHeight, Gamma);
+    }
+    void PreviewPrintImage(TBitmap* Bitmap, int32_t MaxWidth, int32_t MaxHeight, TPrinter* Printer,
+                           double MarginLeft, double MarginTop, double MarginRight, double MarginBottom,
+                           TIEVerticalPos VerticalPos, TIEHorizontalPos HorizontalPos, TIESize Size,
+                           double SpecWidth, double SpecHeight, double Gamma) {
+        GetDarurIdIO()->PreviewPrintImage(Bitmap, MaxWidth, MaxHeight, Printer, MarginLeft, MarginTop,
+                                          MarginRight, MarginBottom, VerticalPos, HorizontalPos, Size,
+                                          SpecWidth, SpecHeight, Gamma);
+    }
+    bool DoPrintPreviewDialog(TIEDialogType DialogType, const std::string& TaskName) {
+        return GetDarurIdIO()->DoPrintPreviewDialog(DialogType, TaskName);
+    }
+    bool DoIOPreviews(TPreviewParams Pages) { return GetDarurIdIO()->DoPreviews(Pages); }
+
+    // Properties kept by the input/output companion.
+    TIOParamsVals& GetIOParams() { return GetDarurIdIO()->GetIOParams(); }
+    bool GetAborting() { return GetDarurIdIO()->GetAborting(); }
+    void SetAborting(bool Value) { GetDarurIdIO()->SetAborting(Value); }
+    TIOPreviewsParams GetIOPreviewsParams() { return GetDarurIdIO()->GetPreviewsParams(); }
+    void SetIOPreviewsParams(TIOPreviewsParams Value) { GetDarurIdIO()->SetPreviewsParams(Value); }
+    bool GetStreamHeaders() { return GetDarurIdIO()->GetStreamHeaders(); }
+    void SetStreamHeaders(bool Value) { GetDarurIdIO()->SetStreamHeaders(Value); }
+    TIEIOPreviewEvent GetOnIOPreview() { return GetDarurIdIO()->OnIOPreview; }
+    void SetOnIOPreview(TIEIOPreviewEvent Value) { GetDarurIdIO()->OnIOPreview = Value; }
+    TIEDialogsMeasureUnit GetDialogsMeasureUnit() { return GetDarurIdIO()->GetDialogsMeasureUnit(); }
+    void SetDialogsMeasureUnit(TIEDialogsMeasureUnit Value) { GetDarurIdIO()->SetDialogsMeasureUnit(Value); }
+
+    // The parameters of another combined view or input/output component, then the view's own copy.
+    void AssignIOParams(TObject* Source);
+    void Assign(TObject* Source) override;
 
     // Undo, forwarded to the processing companion.
     void SaveUndo() { GetDarurIdProc()->SaveUndo(); }

@@ -7,6 +7,7 @@
 
 #include "imagecore/iedib.h"
 #include "imagecore/iemask.h"
+#include "imageio/DarurIdIO.h"
 #include "imageview/DarurIdProc.h"
 
 namespace {
@@ -40,10 +41,21 @@ TDarurIdView::TDarurIdView(TComponent* AOwner)
 
 TDarurIdView::~TDarurIdView() {
     FTransition.reset();
+    if (FDarurIdIO) FDarurIdIO->Free();
+    FDarurIdIO = nullptr;
     if (FDarurIdProc) FDarurIdProc->Free();
     FDarurIdProc = nullptr;
     IEDrawDibClose(FHDrawDib);
     IEDrawDibClose(FHDrawDib2);
+}
+
+TDarurIdIO* TDarurIdView::GetDarurIdIO() {
+    if (!FDarurIdIO) {
+        FDarurIdIO = new TDarurIdIO(this);
+        FDarurIdIO->SetAttachedDarurId(this);
+        FDarurIdIO->OnProgress = FOnProgress;
+    }
+    return FDarurIdIO;
 }
 
 TDarurIdProc* TDarurIdView::GetDarurIdProc() {
@@ -57,6 +69,7 @@ TDarurIdProc* TDarurIdView::GetDarurIdProc() {
 
 void TDarurIdView::SetOnProgress(TIEProgressEvent Value) {
     FOnProgress = Value;
+    if (FDarurIdIO) FDarurIdIO->OnProgress = Value;
     if (FDarurIdProc) FDarurIdProc->OnProgress = Value;
 }
 

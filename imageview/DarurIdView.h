@@ -17,6 +17,7 @@
 #include "platform/vcl/ExtCtrls.h"
 
 class TIEMask;
+class TDarurIdIO;
 class TDarurIdProc;
 
 enum TIEBackgroundStyle : uint8_t {
@@ -114,6 +115,7 @@ class TDarurIdView : public TIEView {
     ~TDarurIdView() override;
 
     // Companions, created, attached and given the progress event on first use.
+    TDarurIdIO* GetDarurIdIO();
     TDarurIdProc* GetDarurIdProc();
     TIEProgressEvent GetOnProgress() const { return FOnProgress; }
     virtual void SetOnProgress(TIEProgressEvent Value);
@@ -335,6 +337,7 @@ class TDarurIdView : public TIEView {
     void WMKillFocus(TMessage& Message) override;
 
     std::unique_ptr<TBitmap> FBitmap;
+    TDarurIdIO* FDarurIdIO = nullptr;
     TDarurIdProc* FDarurIdProc = nullptr;
     TIEProgressEvent FOnProgress;
 

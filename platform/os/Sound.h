@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace platform::os {
 
@@ -18,6 +19,10 @@ constexpr int32_t SND_ERR_NOT_OPEN = 289;
 constexpr int32_t SND_ERR_INVALID_FILE = 296;
 // The text for an error number ("" for 0).
 std::string SoundErrorText(int32_t Error);
+
+// The playing time of a Standard MIDI File image (its last event, through the tempo changes), in
+// milliseconds; 0 for data that is not a MIDI file. Damaged data ends the reading where it breaks.
+int32_t MidiLengthMs(const std::vector<uint8_t>& Data);
 
 class SoundFile {
   public:

@@ -6,14 +6,18 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPalette>
 #include <QPointer>
 #include <QTableWidget>
+#include <QUrl>
 #include <QWidget>
 
 #include "platform/qt/QtHost.h"
@@ -178,10 +182,45 @@ void* NativePeer::Widget() const { return impl_->widget.data(); }
 // --- Edit --------------------------------------------------------------------------------------------
 
 namespace {
+
 QLineEdit* LineOf(void* w) { return static_cast<QLineEdit*>(w); }
+
+// A line edit that also takes files dropped from the desktop, when asked to.
+class DropLineEdit : public QLineEdit {
+  public:
+    NativeClient* client = nullptr;
+    bool acceptFiles = false;
+
+  protected:
+    void dragEnterEvent(QDragEnterEvent* e) override {
+        if (acceptFiles && e->mimeData()->hasUrls())
+            e->acceptProposedAction();
+        else
+            QLineEdit::dragEnterEvent(e);
+    }
+    void dropEvent(QDropEvent* e) override {
+        if (!acceptFiles || !e->mimeData()->hasUrls()) {
+            QLineEdit::dropEvent(e);
+            return;
+        }
+        std::vector<std::string> files;
+        for (const QUrl& u : e->mimeData()->urls())
+            if (u.isLocalFile()) files.push_back(u.toLocalFile().toStdString());
+        e->acceptProposedAction();
+        if (client && !files.empty()) client->NativeDropFiles(files);
+    }
+};
+
 } // namespace
 
-EditPeer::EditPeer(WindowHost* Host, NativeClient* Client) : NativePeer(Host, Client, new QLineEdit) {
+void EditPeer::SetAcceptFiles(bool On) {
+    auto* e = static_cast<DropLineEdit*>(Widget());
+    e->acceptFiles = On;
+    e->setAcceptDrops(true);
+}
+
+EditPeer::EditPeer(WindowHost* Host, NativeClient* Client) : NativePeer(Host, Client, new DropLineEdit) {
+    static_cast<DropLineEdit*>(Widget())->client = Client;
     QLineEdit* e = LineOf(Widget());
     QObject::connect(e, &QLineEdit::textChanged, [c = Client](const QString&) { c->NativeChanged(); });
 }

@@ -37,6 +37,8 @@ class NativeClient {
     // A combo box's list opened (true) or closed.
     virtual void NativeDropDown(bool Open) {}
     virtual void NativeDblClick() {}
+    // Files dropped from the desktop onto an edit that accepts them (local paths, in order).
+    virtual void NativeDropFiles(const std::vector<std::string>& Files) {}
 };
 
 // The common part: the widget fills its host, takes the host's focus, and shows a font and colours.
@@ -84,6 +86,8 @@ class EditPeer : public NativePeer {
     void PasteFromClipboard();
     void Undo();
     bool CanUndo() const;
+    // On: files dragged from the desktop can be dropped (NativeDropFiles); text drops stay as they are.
+    void SetAcceptFiles(bool On);
 };
 
 class ComboPeer : public NativePeer {

@@ -277,7 +277,9 @@ class TTrackBar : public TCustomControl {
     bool FDragging = false;
 };
 
-enum TUDBtnType : uint8_t { btNext, btPrev };
+// The arrow of an up-down control (prefixed apart from the media player's btNext and btPrev, which
+// share the global namespace with it).
+enum TUDBtnType : uint8_t { udbNext, udbPrev };
 enum TUDOrientation : uint8_t { udHorizontal, udVertical };
 using TUDClickEvent = std::function<void(TObject* Sender, TUDBtnType Button)>;
 using TUDChangingEvent = std::function<void(TObject* Sender, bool& AllowChange)>;

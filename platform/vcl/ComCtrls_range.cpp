@@ -274,7 +274,7 @@ void TUpDown::ShowPosition() {
 }
 
 void TUpDown::Step(TUDBtnType Button) {
-    int32_t next = FPosition + (Button == btNext ? FIncrement : -FIncrement);
+    int32_t next = FPosition + (Button == udbNext ? FIncrement : -FIncrement);
     if (next > FMax) next = FWrap ? FMin : FMax;
     if (next < FMin) next = FWrap ? FMax : FMin;
     bool allow = true;
@@ -289,8 +289,8 @@ void TUpDown::Paint() {
     TCanvas* c = GetCanvas();
     const bool vertical = FOrientation == udVertical;
     const TRect halves[2] = {
-        vertical ? Rect(0, 0, FWidth, FHeight / 2) : Rect(FWidth / 2, 0, FWidth, FHeight),  // btNext
-        vertical ? Rect(0, FHeight / 2, FWidth, FHeight) : Rect(0, 0, FWidth / 2, FHeight), // btPrev
+        vertical ? Rect(0, 0, FWidth, FHeight / 2) : Rect(FWidth / 2, 0, FWidth, FHeight),  // udbNext
+        vertical ? Rect(0, FHeight / 2, FWidth, FHeight) : Rect(0, 0, FWidth / 2, FHeight), // udbPrev
     };
     for (int32_t i = 0; i < 2; ++i) {
         const TRect r = halves[i];
@@ -315,13 +315,13 @@ void TUpDown::MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32
     const bool next = FOrientation == udVertical ? Y < FHeight / 2 : X >= FWidth / 2;
     FPressed = next ? 0 : 1;
     Invalidate();
-    Step(next ? btNext : btPrev);
+    Step(next ? udbNext : udbPrev);
     // Held down, the arrow repeats: first after 400 ms, then every 100 ms.
     if (!FRepeat) FRepeat = new TTimer(this);
     FRepeat->SetInterval(400);
     FRepeat->OnTimer = [this](TObject*) {
         FRepeat->SetInterval(100);
-        if (FPressed >= 0) Step(FPressed == 0 ? btNext : btPrev);
+        if (FPressed >= 0) Step(FPressed == 0 ? udbNext : udbPrev);
     };
     FRepeat->SetEnabled(true);
 }

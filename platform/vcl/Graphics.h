@@ -520,6 +520,11 @@ class TPicture : public TPersistent {
     static std::vector<TFileFormat> FileFormats();
     // "All (*.bmp;*.ico)|*.bmp;*.ico|Bitmaps (*.bmp)|*.bmp|..." for file dialogs.
     static std::string GraphicFilter();
+    // The graphic class that pictures copied in clipboard format Format (a registered format) carry.
+    static void RegisterClipboardFormat(uint32_t Format, TGraphicFactory Factory);
+    static bool SupportsClipboardFormat(uint32_t Format);
+    // A new, empty graphic of the class registered for Format; null for an unknown format.
+    static TGraphic* GraphicForClipboardFormat(uint32_t Format);
 
     TGraphicsNotify OnChange;
 

@@ -36,6 +36,11 @@ public:
     int32_t AddMasked(TBitmap* Image, TColor MaskColor);
     void Delete(int32_t Index);
     void Clear();
+    // Replace image Index (the first Width x Height pixels of Image) as Add and AddMasked would add it.
+    void Replace(int32_t Index, TBitmap* Image, TBitmap* Mask);
+    void ReplaceMasked(int32_t Index, TBitmap* NewImage, TColor MaskColor);
+    // Draws image Index in mask style: opaque pixels black, transparent ones white.
+    void DrawMask(TCanvas* Canvas, int32_t X, int32_t Y, int32_t Index);
     // Draws image Index at X, Y: transparent pixels leave the canvas as it is; a disabled image is an
     // embossed silhouette in the button highlight and shadow colours.
     void Draw(TCanvas* Canvas, int32_t X, int32_t Y, int32_t Index, bool Enabled = true);
@@ -49,6 +54,8 @@ private:
         std::vector<uint32_t> rgb;     // 0x00RRGGBB, top row first
         std::vector<uint8_t> opaque;   // 1 where the image shows
     };
+    // Moves the image just added (the last one) to Index, replacing what was there.
+    void MoveLastTo(int32_t Index);
     int32_t AddPieces(TBitmap* Image, const std::function<bool(int32_t x, int32_t y, uint32_t rgb)>& transparent);
     void Change();
 

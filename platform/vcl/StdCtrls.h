@@ -152,6 +152,9 @@ class TCustomEdit : public TWinControl {
     // The edit's own read-only state (what the widget enforces); ReadOnly sets it too.
     void SetEditReadOnly(bool Value);
     platform::qt::EditPeer* Peer() const { return FPeer.get(); }
+    // Files dropped from the desktop, when the edit accepts them (SetDropTarget).
+    virtual void DropFiles(const std::vector<std::string>& Files) {}
+    void SetDropTarget(bool On);
     bool FMouseEntering = false;
 
   private:
@@ -169,6 +172,7 @@ class TCustomEdit : public TWinControl {
     TAlignment FEditAlignment = taLeftJustify;
     bool FModified = false;
     int32_t FMarginLeft = 0, FMarginRight = 0;
+    bool FDropTarget = false;
     int32_t FSelStart = 0, FSelLength = 0; // kept while there is no window
 };
 

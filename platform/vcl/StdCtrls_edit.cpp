@@ -68,6 +68,7 @@ struct TCustomEdit::Client : NativeKeys {
     Client(TCustomEdit* e) : NativeKeys(e), edit(e) { mouseEntering = &e->FMouseEntering; }
     TCustomEdit* edit;
     void NativeChanged() override { edit->UserChanged(); }
+    void NativeDropFiles(const std::vector<std::string>& Files) override { edit->DropFiles(Files); }
 };
 
 TCustomEdit::TCustomEdit(TComponent* AOwner) : TWinControl(AOwner), FClient(std::make_unique<Client>(this)) {
@@ -91,6 +92,12 @@ void TCustomEdit::CreateHandle() {
     FPeer->SetAlignment(FEditAlignment);
     FPeer->SetTextMargins(FMarginLeft, 0, FMarginRight, 0);
     FPeer->SetSelection(FSelStart, FSelLength);
+    FPeer->SetAcceptFiles(FDropTarget);
+}
+
+void TCustomEdit::SetDropTarget(bool On) {
+    FDropTarget = On;
+    if (FPeer) FPeer->SetAcceptFiles(On);
 }
 
 void TCustomEdit::Dispatch(TMessage& Message) {

@@ -221,7 +221,7 @@ TEST(iedib, VideoFramesLoadThroughTheirYuvConverters) {
         int32_t height;
         bool topDown;
     } cases[] = {
-        {0x32595559, 2, true},   // "YUY2": the first row is the top for a positive height
+        {0x32595559, 2, true}, // "YUY2": the first row is the top for a positive height
         {0x32595559, -2, false},
     };
     for (const auto& c : cases) {
@@ -245,7 +245,8 @@ TEST(iedib, VideoFramesLoadThroughTheirYuvConverters) {
     EXPECT_EQ(_CopyDIB2BitmapEx(header.bytes.data(), header.bytes.size(), &b, uyvy.data(), uyvy.size()), 16);
     EXPECT_EQ(b.GetPixels(0, 0), CreateRGB(255, 255, 255)) << "the frame's first row at the bottom";
     EXPECT_EQ(b.GetPixels(1, 1), CreateRGB(0, 0, 0));
-    EXPECT_EQ(_CopyDIB2BitmapEx(header.bytes.data(), header.bytes.size(), &b, uyvy.data(), uyvy.size() - 1), 0);
+    EXPECT_EQ(_CopyDIB2BitmapEx(header.bytes.data(), header.bytes.size(), &b, uyvy.data(), uyvy.size() - 1),
+              0);
 }
 
 TEST(iedib, DibOfARectangleHoldsTheLowerRowFirst) {
@@ -354,6 +355,37 @@ TEST(iedib, DibSectionsLoadEveryDepthThroughTheDrawingLayer) {
     EXPECT_EQ(static_cast<TRGB*>(dib.GetScanLine(0))[0], CreateRGB(200, 100, 50));
     DibBuilder broken(2, 1, 8, 0, 2);
     EXPECT_EQ(_IECopyDIB2Bitmap2Ex(broken.bytes.data(), broken.bytes.size(), &dib), 0);
+}
+
+// The longer headers (here 124 bytes) carry the bit-field masks inside, right after the first 40
+// bytes; both loaders read them there, and the drawing layer is handed a header that says the same.
+// A header too short to hold its masks, in a block that ends with it, is refused.
+TEST(iedib, LongHeadersKeepTheirMasksInsideAndShortBlocksAreRefused) {
+    DibBuilder d(2, 1, 16, 3);
+    d.bytes[0] = 124;
+    for (uint32_t mask : {0xF800u, 0x07E0u, 0x001Fu})
+        d.u32(mask);
+    d.bytes.resize(124, 0);
+    d.raw({0x00, 0xF8, 0x1F, 0x00}); // red, then blue, as 5-6-5 pixels
+    TIEBitmap b;
+    EXPECT_EQ(Load(d, b), 16);
+    EXPECT_EQ(b.GetPixels(0, 0), CreateRGB(248, 0, 0));
+    EXPECT_EQ(b.GetPixels(1, 0), CreateRGB(0, 0, 248));
+    TIEDibbitmap dib;
+    EXPECT_EQ(_IECopyDIB2Bitmap2Ex(d.bytes.data(), d.bytes.size(), &dib), 16);
+    // The drawing layer widens 5-bit channels in its own way; the channels must land where the masks say.
+    const TRGB red = static_cast<TRGB*>(dib.GetScanLine(0))[0],
+               blue = static_cast<TRGB*>(dib.GetScanLine(0))[1];
+    EXPECT_TRUE(red.r >= 248 && red.g == 0 && red.b == 0)
+        << int(red.r) << " " << int(red.g) << " " << int(red.b);
+    EXPECT_TRUE(blue.b >= 248 && blue.g == 0 && blue.r == 0)
+        << int(blue.r) << " " << int(blue.g) << " " << int(blue.b);
+
+    DibBuilder shortHeader(1, 1, 16, 3);
+    shortHeader.bytes[0] = 44;
+    shortHeader.u32(0);
+    EXPECT_EQ(Load(shortHeader, b), 0);
+    EXPECT_EQ(_IECopyDIB2Bitmap2Ex(shortHeader.bytes.data(), shortHeader.bytes.size(), &dib), 0);
 }
 
 TEST(iedib, PolygonCopiesClipEachShapeApartWithOneBox) {

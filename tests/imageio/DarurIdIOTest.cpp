@@ -267,3 +267,38 @@ TEST(TDarurIdIO, AdjustDPIGrowsTheSmallerResolutionsSide) {
         if (c.dx > 0) EXPECT_EQ(p.DpiX, p.DpiY);
     }
 }
+
+// The alpha channel a reader delivers goes to the attached view, or into an attached bitmap's own alpha
+// channel; a component with its own buffer and no view keeps none. A load without alpha drops the view's.
+TEST(TDarurIdIO, AlphaHandshakeGivesTheMaskToTheViewOrTheAttachedBitmap) {
+    ScratchDir dir("io-alpha");
+    const std::string png = dir / "a.png";
+    testpics::RunCommand("convert -size 8x6 xc:red \\( -size 8x6 gradient:white-black \\) -alpha off "
+                         "-compose copy_opacity -composite " +
+                         png);
+    testpics::RunCommand("convert -size 8x6 xc:blue " + (dir / "opaque.jpg"));
+
+    auto* view = new FakeView;
+    TDarurIdIO withView(nullptr);
+    withView.SetAttachedDarurId(view);
+    withView.LoadFromFile(png);
+    ASSERT_NE(view->alpha, nullptr);
+    EXPECT_EQ(view->alpha->GetPixel(0, 0), 255);
+    EXPECT_EQ(view->alpha->GetPixel(0, 5), 0);
+    withView.LoadFromFile(dir / "opaque.jpg");
+    EXPECT_EQ(view->alpha, nullptr);
+    view->Free();
+
+    TIEBitmap external;
+    TDarurIdIO attached(nullptr);
+    attached.SetAttachedIEBitmap(&external);
+    attached.LoadFromFile(png);
+    ASSERT_TRUE(external.GetHasAlphaChannel());
+    EXPECT_EQ(external.GetAlpha(3, 5), 0);
+
+    TDarurIdIO own(nullptr);
+    own.LoadFromFile(png);
+    EXPECT_FALSE(own.GetAborting());
+    EXPECT_FALSE(own.GetIEBitmap()->GetHasAlphaChannel());
+    EXPECT_EQ(own.GetAlphaChannel(), nullptr);
+}

@@ -132,3 +132,17 @@ TEST(TDarurIdIOJpeg, FrameworkPictureLoadsJpegFiles) {
     WriteBytes(dir / "bad.jpeg", Bytes{1, 2, 3});
     EXPECT_THROW(picture.LoadFromFile(dir / "bad.jpeg"), EInvalidGraphic);
 }
+
+TEST(TDarurIdIOJpeg, AFileCutShortLoadsAtFullSizeAndCountsAWarning) {
+    ScratchDir dir("io-jpeg-cut");
+    RunCommand("convert -seed 3 -size 200x150 plasma:fractal ppm:- | cjpeg > " + dir / "full.jpg");
+    Bytes jpeg = ReadBytes(dir / "full.jpg");
+    jpeg.resize(jpeg.size() * 2 / 3);
+    WriteBytes(dir / "cut.jpg", jpeg);
+    TDarurIdIO io(nullptr);
+    io.LoadFromFile(dir / "cut.jpg");
+    EXPECT_FALSE(io.GetAborting());
+    EXPECT_EQ(io.GetIEBitmap()->GetWidth(), 200);
+    EXPECT_EQ(io.GetIEBitmap()->GetHeight(), 150);
+    EXPECT_GE(io.GetIOParams().JPEG_Warnings, 1);
+}

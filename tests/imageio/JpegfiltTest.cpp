@@ -87,6 +87,18 @@ TEST(ReadJPegStream, DecodesLikeDjpegForEveryKindOfFile) {
     }
 }
 
+// A bitmap kept in a memory-mapped temporary file hands out one row at a time.
+TEST(ReadJPegStream, DecodesIntoAFileStoredBitmap) {
+    ScratchDir dir("jpeg-file-stored");
+    const Bytes jpeg = Cjpeg(dir, "-progressive");
+    Read r;
+    r.Bitmap.SetLocation(ieFile);
+    r.Bitmap.SetMemoryThreshold(0);
+    r.Run(jpeg, false);
+    ASSERT_EQ(r.Bitmap.GetLocation(), ieFile);
+    EXPECT_EQ(DifferentPixels(r.Bitmap, Djpeg(dir, jpeg)), 0);
+}
+
 TEST(ReadJPegStream, ScaledDecodingMatchesDjpegScale) {
     ScratchDir dir("jpeg-scale");
     const Bytes jpeg = Cjpeg(dir, "-quality 90");

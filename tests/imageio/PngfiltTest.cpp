@@ -69,6 +69,8 @@ TEST(ReadPNGStream, LoadsImageMagicksFilesWithItsPixelsAndAlpha) {
         {"16-bit interlaced grey with alpha",
          "convert " + rgba + " -colorspace Gray -depth 16 -interlace PNG -define png:color-type=4", 16, 2,
          true, false, true},
+        {"RGB with a transparent colour",
+         "convert " + rgb + " -depth 8 -transparent 'rgb(0,0,255)' PNG24:", 8, 3, false, false, true},
         {"palette with transparency", "convert " + cut + " -depth 8 PNG8:", 8, 1, false, false, true},
         {"4-bit grey", "convert " + rgb + " -colorspace Gray -depth 4", 4, 1, false, false, false},
         {"1-bit grey", "convert " + rgb + " -threshold 50% -type bilevel", 1, 1, false, true, false},
@@ -88,6 +90,21 @@ TEST(ReadPNGStream, LoadsImageMagicksFilesWithItsPixelsAndAlpha) {
         EXPECT_EQ(r.Params.PNG_Interlaced, c.interlaced) << c.what;
         EXPECT_EQ(r.LastPercent, 100) << c.what;
     }
+}
+
+// A bitmap kept in a memory-mapped temporary file hands out one row at a time; interlaced rows with
+// alpha go back and forth between it and the mask.
+TEST(ReadPNGStream, DecodesIntoAFileStoredBitmap) {
+    ScratchDir dir("png-file-stored");
+    RunCommand("convert " + PhotoPam(dir) + " -depth 8 -interlace PNG PNG32:" + dir / "t.png");
+    Read r;
+    r.Bitmap.SetLocation(ieFile);
+    r.Bitmap.SetMemoryThreshold(0);
+    r.Run(ReadBytes(dir / "t.png"));
+    ASSERT_EQ(r.Bitmap.GetLocation(), ieFile);
+    const Pnm ref = Reference(dir, dir / "t.png");
+    EXPECT_EQ(DifferentPixels(r.Bitmap, ref), 0);
+    EXPECT_EQ(DifferentAlpha(*r.Mask, ref), 0);
 }
 
 // A two-colour picture that netpbm stores as a 1-bit palette comes in colour, not as its indices.

@@ -10,6 +10,7 @@
 #include "platform/vcl/ImgList.h"
 #include "platform/vcl/Menus.h"
 #include "tools/iecli/Iecli.h"
+#include "tools/iecli/WindowShot.h"
 
 namespace {
 
@@ -200,16 +201,6 @@ TForm* BuildForm() {
     return form;
 }
 
-// Lets the event loop run until everything has been painted and shown.
-void Settle() {
-    TTimer clock(nullptr);
-    clock.SetInterval(20);
-    int ticks = 0;
-    clock.OnTimer = [&](TObject*) { ++ticks; };
-    while (ticks < 15)
-        Application->HandleMessage();
-}
-
 int Run(const iecli::Args& args) {
     std::string out;
     for (size_t i = 0; i < args.size(); ++i)
@@ -218,15 +209,7 @@ int Run(const iecli::Args& args) {
     Application->Initialize();
     Application->SetTitle("Plindor Photo Slide Show ");
     TForm* form = BuildForm();
-    form->Show();
-    Settle();
-    const bool saved = TestHooks::SaveWindowImage(form, out);
-    form->Free();
-    if (!saved) {
-        std::fprintf(stderr, "iecli form-demo: cannot write %s\n", out.c_str());
-        return 1;
-    }
-    return 0;
+    return iecli::ShowAndSaveScreenshot(form, out, "form-demo");
 }
 
 const iecli::Register reg{

@@ -7,20 +7,12 @@
 #include "imagecore/iequantizer.h"
 #include "imagecore/ieresample.h"
 #include "imagecore/iestretch.h"
+#include "imageview/DarurId.h"
 #include "tools/iecli/BitmapPnm.h"
+#include "tools/iecli/Filters.h"
 #include "tools/iecli/Iecli.h"
 
 namespace {
-
-struct FilterName {
-    const char* name;
-    TResampleFilter filter;
-};
-
-constexpr FilterName kFilters[] = {{"none", rfNone},         {"triangle", rfTriangle}, {"hermite", rfHermite},
-                                   {"bell", rfBell},         {"bspline", rfBSpline},   {"lanczos3", rfLanczos3},
-                                   {"mitchell", rfMitchell}, {"nearest", rfNearest},   {"linear", rfLinear},
-                                   {"fastlinear", rfFastLinear}};
 
 // -1 keeps the aspect ratio; a side that comes out as 0 becomes 1.
 int32_t Side(const std::string& arg, int32_t own, int32_t otherNew, int32_t otherOld) {
@@ -38,10 +30,8 @@ const iecli::Register regResample{kResample};
 
 int RunResample(const iecli::Args& args) {
     if (args.size() != 5) return iecli::Usage(kResample);
-    const FilterName* filter = nullptr;
-    for (const auto& f : kFilters)
-        if (args[3] == f.name) filter = &f;
-    if (!filter) {
+    TResampleFilter filter;
+    if (!iecli::ParseFilter(args[3], filter)) {
         std::fprintf(stderr, "iecli resample: unknown filter '%s'\n", args[3].c_str());
         return 2;
     }
@@ -52,12 +42,11 @@ int RunResample(const iecli::Args& args) {
     int32_t w = std::stoll(args[1]) < 0 ? 0 : Side(args[1], sw, 1, 1);
     int32_t h = std::stoll(args[2]) < 0 ? Side(args[2], sh, w, sw) : Side(args[2], sh, 1, 1);
     if (w == 0) w = Side(args[1], sw, h, sh);
-    if (filter->filter != rfNone) src.SetPixelFormat(ie24RGB);
-    dst.Allocate(w, h, src.GetPixelFormat());
-    if (filter->filter == rfNone)
-        _IEBmpStretchEx(&src, &dst);
-    else
-        _ResampleEx(&src, &dst, filter->filter, nullptr, nullptr);
+    // The combined view's resample, as the slide show resizes each slide.
+    TDarurId view(nullptr);
+    src.CopyToTBitmap(view.GetFBitmap());
+    view.Resample(w, h, filter);
+    dst.CopyFromTBitmap(view.GetFBitmap());
     iecli::SavePnmBitmap(args[4], dst);
     return 0;
 }

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <stdexcept>
 
 #include "tools/iecli/Iecli.h"
 
@@ -44,6 +45,10 @@ int main(int argc, char** argv) {
         if (args[0] != c.name) continue;
         try {
             return c.run(Args(args.begin() + 1, args.end()));
+        } catch (const std::invalid_argument&) {
+            // std::stoi and its kin reject an argument that is no number.
+            std::fprintf(stderr, "iecli %s: an argument that should be a number is not one\n", c.name);
+            return Usage(c);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "iecli %s: %s\n", c.name, e.what());
             return 1;

@@ -145,7 +145,7 @@ TEST(TUpDown, ArrowsStepTheAssociateAndCodeSetsItSilently) {
     TestHooks::Click(ud, 8, 3);  // upper arrow
     TestHooks::Click(ud, 8, 3);  // stays at Max
     TestHooks::Click(ud, 8, 18); // lower arrow
-    EXPECT_EQ(clicks, (std::vector<TUDBtnType>{btNext, btNext, btPrev}));
+    EXPECT_EQ(clicks, (std::vector<TUDBtnType>{udbNext, udbNext, udbPrev}));
     EXPECT_EQ(ud->GetPosition(), 2);
     EXPECT_EQ(edit->GetText(), "2");
     form->Free();

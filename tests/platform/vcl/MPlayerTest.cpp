@@ -95,12 +95,13 @@ TEST(TMediaPlayer, PlaysEachFormatToTheEndAndNotifiesWithPositionAtLength) {
     } cases[] = {{"tone.wav", Wav(300)}, {"note.mid", Midi()}, {"quiet.mp3", Mp3()}};
     Player p;
     for (const auto& c : cases) {
-        const std::string path = dir.Path() + "" + c.name;
+        const std::string path = dir.Path() + c.name;
         Write(path, c.data);
         p.notes.clear();
         p.mp->SetFileName(path);
         p.mp->Open();
         EXPECT_EQ(p.mp->GetMode(), mpStopped) << c.name;
+        EXPECT_GT(p.mp->GetLength(), 250) << c.name;
         p.mp->SetNotify(true);
         p.mp->Play();
         EXPECT_EQ(p.mp->GetMode(), mpPlaying) << c.name;
@@ -127,6 +128,16 @@ TEST(TMediaPlayer, AStopAbortsAndASecondPlaySupersedesThePlayUnderNotification) 
     ASSERT_TRUE(PumpUntil([&] { return !p.notes.empty(); }));
     EXPECT_EQ(p.notes, std::vector<TMPNotifyValues>{nvAborted});
     EXPECT_LT(p.mp->GetPosition(), p.mp->GetLength());
+    // A MIDI file too: its length is read from the file, so a play stopped early is short of it.
+    Write(dir.Path() + "note.mid", Midi());
+    p.mp->SetFileName(dir.Path() + "note.mid");
+    p.mp->Open();
+    EXPECT_EQ(p.mp->GetLength(), 500);
+    p.mp->Play();
+    p.mp->Stop();
+    EXPECT_LT(p.mp->GetPosition(), p.mp->GetLength());
+    p.mp->SetFileName(path);
+    p.mp->Open();
     p.notes.clear();
     p.mp->SetNotify(true);
     p.mp->Play();

@@ -217,3 +217,26 @@ TEST(TLabel, AutoSizeFollowsTheCaptionAndRightAlignmentKeepsTheRightEdge) {
     EXPECT_EQ(label->GetLeft() + label->GetWidth(), right);
     form->Free();
 }
+
+TEST(TLabel, ALinkLabelIsClickedThroughItsParentsWindow) {
+    TForm* form = new TForm(Application);
+    auto* link = Place<TLabel>(form, 20, 20, 10, 10);
+    link->SetCaption("help/index.htm");
+    link->GetFont()->SetColor(clBlue);
+    link->GetFont()->SetStyle({fsBold, fsUnderline});
+    link->SetCursor(crHandPoint);
+    int clicks = 0;
+    link->OnClick = [&](TObject*) { ++clicks; };
+    form->Show();
+    TestHooks::Click(form, 25, 25);
+    TestHooks::Click(form, 5, 5); // beside the label
+    EXPECT_EQ(clicks, 1);
+    int32_t w = 0, h = 0;
+    auto px = TestHooks::ReadSurface(form, w, h);
+    bool blue = false;
+    for (int32_t y = 20; y < 20 + link->GetHeight(); ++y)
+        for (int32_t x = 20; x < 20 + link->GetWidth(); ++x)
+            blue |= px[static_cast<size_t>(y * w + x)] == 0x0000FFu;
+    EXPECT_TRUE(blue);
+    form->Free();
+}

@@ -1,0 +1,34 @@
+// Loading a camera-sized JPEG and a large PNG through the input/output component, timed in process. The
+// files come from bench/codecs_vs_peers.sh (BENCH_JPEG, BENCH_PNG), which times djpeg and pngtopnm on the
+// same files in the same run and prints the ratios; without the variable the benchmark reports an error.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "imagecore/iebitmap.h"
+#include "imageio/DarurIdIO.h"
+
+namespace {
+
+void LoadFile(benchmark::State& state, const char* Variable) {
+    const char* path = std::getenv(Variable);
+    if (!path) {
+        state.SkipWithError((std::string(Variable) + " names no file").c_str());
+        return;
+    }
+    for (auto _ : state) {
+        TDarurIdIO io(nullptr);
+        io.LoadFromFile(path);
+        if (io.GetAborting()) state.SkipWithError("the file did not load");
+        benchmark::DoNotOptimize(io.GetIEBitmap()->GetScanLine(0));
+    }
+}
+
+void BM_LoadJpegFile(benchmark::State& state) { LoadFile(state, "BENCH_JPEG"); }
+BENCHMARK(BM_LoadJpegFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_LoadPngFile(benchmark::State& state) { LoadFile(state, "BENCH_PNG"); }
+BENCHMARK(BM_LoadPngFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace

@@ -1,0 +1,18 @@
+# Sourced by the bench scripts from the tree's root: strict mode, the binaries' folder ($bin), a scratch
+# folder removed at exit ($work), the number of runs ($runs, from RUNS) and best(), which prints the best
+# wall time in ms of $runs runs of a command.
+set -euo pipefail
+bin=${BIN_DIR:-build/bin}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+runs=${RUNS:-5}
+
+best() {
+    local best=999999999 t0 t1 ms
+    for _ in $(seq "$runs"); do
+        t0=$(date +%s%N); "$@" >/dev/null 2>&1; t1=$(date +%s%N)
+        ms=$(( (t1 - t0) / 1000000 ))
+        (( ms < best )) && best=$ms
+    done
+    echo "$best"
+}

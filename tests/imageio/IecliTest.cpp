@@ -1,0 +1,196 @@
+// The input/output subcommands of iecli end to end against the reference tools: loading JPEG files of
+// every common kind as djpeg decodes them, scaled decoding, CMYK, a file cut short, detection, and
+// writing a description without re-encoding.
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "tests/imagecore/PictureFiles.h"
+#include "tests/imageio/CodecFiles.h"
+
+using namespace codectest;
+using namespace testpics;
+
+namespace {
+
+std::string Iecli(const std::string& args) { return RunCommand(BinDir() + "/iecli " + args); }
+
+int IecliStatus(const std::string& args) {
+    return WEXITSTATUS(std::system((BinDir() + "/iecli " + args + " >/dev/null 2>&1").c_str()));
+}
+
+// A photo-like picture with detail in every channel, as a PPM file.
+std::string SourcePpm(const ScratchDir& dir) {
+    const std::string path = dir / "src.ppm";
+    RunCommand("convert -seed 7 -size 67x45 plasma:fractal -depth 8 " + path);
+    return path;
+}
+
+int64_t PixelsDiffering(const std::string& a, const std::string& b, int32_t tolerance = 0) {
+    TIEBitmap bitmap;
+    const Pnm ours = ReadPnm(a), theirs = ReadPnm(b);
+    if (ours.Width != theirs.Width || ours.Height != theirs.Height) return INT64_MAX;
+    int64_t n = 0;
+    for (int32_t y = 0; y < ours.Height; ++y)
+        for (int32_t x = 0; x < ours.Width; ++x)
+            for (int32_t c = 0; c < 3; ++c)
+                if (std::abs(ours.At(x, y, ours.Channels < 3 ? 0 : c) -
+                             theirs.At(x, y, theirs.Channels < 3 ? 0 : c)) > tolerance) {
+                    ++n;
+                    break;
+                }
+    return n;
+}
+
+// Colour and alpha of a PAM or PNM picture, whatever its channels (grey, grey and alpha, RGB, RGBA); 16-bit
+// samples by their high byte.
+std::array<int32_t, 4> Rgba(const Pnm& p, int32_t x, int32_t y) {
+    const bool grey = p.Channels < 3, alpha = p.Channels == 2 || p.Channels == 4;
+    const int32_t g = grey ? p.At(x, y, 0) : 0;
+    return {grey ? g : p.At(x, y, 0), grey ? g : p.At(x, y, 1), grey ? g : p.At(x, y, 2),
+            alpha ? p.At(x, y, p.Channels - 1) : 255};
+}
+
+int64_t RgbaDiffering(const std::string& a, const std::string& b) {
+    const Pnm ours = ReadPnm(a), theirs = ReadPnm(b);
+    if (ours.Width != theirs.Width || ours.Height != theirs.Height) return INT64_MAX;
+    int64_t n = 0;
+    for (int32_t y = 0; y < ours.Height; ++y)
+        for (int32_t x = 0; x < ours.Width; ++x)
+            n += Rgba(ours, x, y) != Rgba(theirs, x, y);
+    return n;
+}
+
+} // namespace
+
+TEST(IecliLoad, JpegKindsDecodeAsDjpegDoes) {
+    ScratchDir dir("iecli-jpeg");
+    const std::string src = SourcePpm(dir);
+    const char* kinds[] = {"",    "-progressive", "-grayscale", "-sample 2x2", "-sample 2x1", "-sample 1x1",
+                           "-rgb"};
+    for (const char* kind : kinds) {
+        SCOPED_TRACE(kind);
+        const std::string jpg = dir / "k.jpg";
+        RunCommand(std::string("cjpeg ") + kind + " " + src + " > " + jpg);
+        RunCommand("djpeg -dct int -ppm " + jpg + " > " + dir / "ref.ppm");
+        Iecli("load " + jpg + " " + dir / "ours.ppm");
+        EXPECT_EQ(PixelsDiffering(dir / "ours.ppm", dir / "ref.ppm"), 0);
+    }
+    const std::string jpg = dir / "s.jpg";
+    RunCommand("cjpeg " + src + " > " + jpg);
+    const struct {
+        const char* scale;
+        const char* djpeg;
+    } scales[] = {{"ioJPEG_HALF", "1/2"}, {"ioJPEG_QUARTER", "1/4"}, {"ioJPEG_EIGHTH", "1/8"}};
+    for (const auto& s : scales) {
+        RunCommand(std::string("djpeg -dct int -scale ") + s.djpeg + " -ppm " + jpg + " > " +
+                   dir / "ref.ppm");
+        Iecli("load " + jpg + " " + dir / "ours.ppm --set JPEG_Scale=" + s.scale);
+        EXPECT_EQ(PixelsDiffering(dir / "ours.ppm", dir / "ref.ppm"), 0) << s.scale;
+    }
+}
+
+TEST(IecliLoad, CmykAndCutShortFiles) {
+    ScratchDir dir("iecli-cmyk");
+    const std::string src = SourcePpm(dir);
+    RunCommand("convert " + src + " -colorspace CMYK " + dir / "cmyk.jpg");
+    RunCommand("convert " + dir / "cmyk.jpg" + " -colorspace sRGB " + dir / "ref.ppm");
+    Iecli("load " + dir / "cmyk.jpg" + " " + dir / "ours.ppm");
+    EXPECT_EQ(PixelsDiffering(dir / "ours.ppm", dir / "ref.ppm", 6), 0);
+
+    RunCommand("cjpeg " + src + " > " + dir / "full.jpg");
+    Bytes jpeg = ReadBytes(dir / "full.jpg");
+    jpeg.resize(jpeg.size() * 2 / 3);
+    WriteBytes(dir / "cut.jpg", jpeg);
+    EXPECT_EQ(IecliStatus("load " + dir / "cut.jpg" + " " + dir / "cut.ppm"), 0);
+    RunCommand("djpeg -dct int -ppm " + dir / "cut.jpg" + " > " + dir / "ref.ppm; test -s " +
+               dir / "ref.ppm"); // djpeg exits 2 on warnings
+    EXPECT_EQ(PixelsDiffering(dir / "cut.ppm", dir / "ref.ppm"), 0);
+}
+
+TEST(IecliLoad, FailuresExitWithOne) {
+    ScratchDir dir("iecli-fail");
+    WriteBytes(dir / "junk.jpg", Bytes(300, 0x55));
+    EXPECT_EQ(IecliStatus("load " + dir / "junk.jpg" + " " + dir / "o.ppm"), 1);
+    EXPECT_EQ(IecliStatus("load " + dir / "missing.jpg" + " " + dir / "o.ppm"), 1);
+    EXPECT_EQ(IecliStatus("load " + dir / "x.jpg" + " " + dir / "o.ppm --set NoSuchField=1"), 1);
+    EXPECT_EQ(IecliStatus("load " + dir / "x.jpg" + " " + dir / "o.ppm --set JPEG_Scale=ioJPEG_TINY"), 1);
+}
+
+TEST(IecliDetect, TypeCodesByContent) {
+    ScratchDir dir("iecli-detect");
+    const std::string src = SourcePpm(dir);
+    RunCommand("cjpeg " + src + " > " + dir / "a.png"); // a JPEG, whatever its name says
+    RunCommand("convert " + src + " " + dir / "b.gif");
+    RunCommand("convert " + src + " " + dir / "c.bmp");
+    RunCommand("convert " + src + " " + dir / "d.tif");
+    EXPECT_EQ(Iecli("detect " + dir / "a.png"), "3\n");
+    EXPECT_EQ(Iecli("detect " + dir / "b.gif"), "2\n");
+    EXPECT_EQ(Iecli("detect " + dir / "c.bmp"), "5\n");
+    EXPECT_EQ(Iecli("detect " + dir / "d.tif"), "1\n");
+    EXPECT_EQ(Iecli("detect " + src), "0\n"); // no PNM test until its codec exists
+}
+
+TEST(IecliDescription, JpegCaptionWithoutReencoding) {
+    ScratchDir dir("iecli-desc");
+    const std::string src = SourcePpm(dir);
+    const std::string jpg = dir / "a.jpg";
+    RunCommand("convert " + src + " " + jpg);
+    RunCommand("exiftool -q -overwrite_original -EXIF:Artist=Someone -IPTC:Keywords=kept " + jpg);
+    const std::string before = RunCommand("jpegtran -copy none " + jpg + " | md5sum");
+    Iecli("set-description " + jpg + " Hi");
+    EXPECT_EQ(RunCommand("exiftool -s3 -IPTC:Caption-Abstract " + jpg), "Hi\n");
+    EXPECT_EQ(RunCommand("exiftool -s3 -EXIF:Artist " + jpg), "Someone\n");
+    EXPECT_EQ(RunCommand("jpegtran -copy none " + jpg + " | md5sum"), before);
+    EXPECT_EQ(Iecli("get-description " + jpg), "Hi\n");
+
+    // A JPEG with none of APP0, APP1 and APP13 gets its block after the start of image.
+    RunCommand("jpegtran -copy none " + jpg + " > " + dir / "bare.jpg");
+    Bytes bare = ReadBytes(dir / "bare.jpg");
+    ASSERT_EQ(bare[3], 0xE0); // jpegtran writes JFIF: take it out
+    const size_t app0 = 2 + 2 + (size_t(bare[4]) << 8 | bare[5]);
+    bare.erase(bare.begin() + 2, bare.begin() + long(app0));
+    WriteBytes(dir / "bare.jpg", bare);
+    Iecli("set-description " + dir / "bare.jpg" + " Plain");
+    EXPECT_EQ(RunCommand("exiftool -s3 -IPTC:Caption-Abstract " + dir / "bare.jpg"), "Plain\n");
+}
+
+TEST(IecliLoad, PngKindsDecodeAsImageMagickDoes) {
+    ScratchDir dir("iecli-png");
+    const std::string src = SourcePpm(dir);
+    const std::string ramp = "-size 67x45 gradient:black-white";
+    const std::string alpha =
+        "\\( -size 67x45 gradient:white-black \\) -alpha off -compose copy_opacity -composite";
+    const struct {
+        const char* name;
+        std::string make;
+    } kinds[] = {
+        {"interlaced", "convert " + src + " -interlace PNG "},
+        {"16-bit", "convert " + src + " -depth 16 "},
+        {"grey-alpha", "convert " + ramp + " " + alpha + " -colorspace Gray "},
+        {"rgba-interlaced", "convert " + src + " " + alpha + " -interlace PNG "},
+        {"palette-transparent", "convert " + src + " -colors 16 -transparent \"$(convert " + src +
+                                    " -colors 16 -format '%[pixel:p{0,0}]' info:)\" PNG8:"},
+        {"1-bit", "convert " + src + " -monochrome "},
+    };
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.name);
+        const std::string png = dir / (std::string(k.name) + ".png");
+        RunCommand(k.make + png); // each command ends with a blank or with an output prefix
+        RunCommand("convert " + png + " " + dir / "ref.pam");
+        Iecli("load " + png + " " + dir / "ours.pam");
+        EXPECT_EQ(RgbaDiffering(dir / "ours.pam", dir / "ref.pam"), 0);
+    }
+}
+
+TEST(IecliSave, PngWithInterlaceAndResolutionPassesPngcheck) {
+    ScratchDir dir("iecli-pngsave");
+    const std::string src = SourcePpm(dir);
+    Iecli("save " + src + " " + dir / "o.png" + " --set PNG_Interlaced=1 --set DpiX=300 --set DpiY=300");
+    const std::string report = RunCommand("pngcheck -v " + dir / "o.png");
+    EXPECT_NE(report.find("11811x11811 pixels/meter"), std::string::npos) << report;
+    EXPECT_NE(report.find("No errors detected"), std::string::npos) << report;
+    EXPECT_NE(report.find("interlaced"), std::string::npos) << report;
+    Iecli("load " + dir / "o.png" + " " + dir / "back.ppm");
+    EXPECT_EQ(PixelsDiffering(dir / "back.ppm", src), 0);
+}

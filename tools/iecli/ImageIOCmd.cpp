@@ -1,0 +1,225 @@
+// iecli detect, info, load, save, get-description and set-description: the input/output component
+// from the command line. Every subcommand that reads or writes a picture takes --set Field=value for any
+// parameter, applied before the load or save.
+#include <cstdio>
+#include <stdexcept>
+
+#include "imagecore/iebitmap.h"
+#include "imagecore/ieiptc.h"
+#include "imageio/DarurIdIO.h"
+#include "platform/rtl/Classes.h"
+#include "platform/rtl/SysUtils.h"
+#include "tools/iecli/BitmapPnm.h"
+#include "tools/iecli/Iecli.h"
+#include "tools/iecli/ParamsFields.h"
+
+namespace iecli {
+namespace {
+
+constexpr int32_t CaptionRecord = 2, CaptionDataSet = 120;
+
+bool IsNetpbm(const std::string& path) {
+    const std::string ext = LowerCase(ExtractFileExt(path));
+    return ext == ".ppm" || ext == ".pgm" || ext == ".pbm" || ext == ".pam" || ext == ".pnm";
+}
+
+// The picture as RGBA rows (alpha 255 where the bitmap has no alpha channel).
+RawImage WithAlpha(TIEBitmap& b) {
+    RawImage raw;
+    raw.width = b.GetWidth();
+    raw.height = b.GetHeight();
+    raw.channels = 4;
+    raw.pixels.resize(size_t(raw.width) * size_t(raw.height) * 4);
+    for (int32_t y = 0; y < raw.height; ++y) {
+        uint8_t* p = raw.Row(y);
+        for (int32_t x = 0; x < raw.width; ++x, p += 4) {
+            const TRGB c = b.GetPixels(x, y);
+            p[0] = c.r, p[1] = c.g, p[2] = c.b;
+            p[3] = b.GetHasAlphaChannel() ? b.GetAlpha(x, y) : 255;
+        }
+    }
+    return raw;
+}
+
+// Reads a netpbm picture (a PAM's alpha into the bitmap's alpha channel) for save.
+void LoadNetpbm(const std::string& path, TIEBitmap& b) {
+    const RawImage raw = ReadPnm(path);
+    RawToBitmap(raw, b);
+    if (raw.channels != 4) return;
+    for (int32_t y = 0; y < raw.height; ++y)
+        for (int32_t x = 0; x < raw.width; ++x)
+            b.SetAlpha(x, y, raw.Row(y)[x * 4 + 3]);
+}
+
+// The component over a bitmap of our own, so that a loaded alpha channel stays with the picture.
+struct Session {
+    TIEBitmap bitmap;
+    TDarurIdIO io{nullptr};
+    Session() { io.SetAttachedIEBitmap(&bitmap); }
+};
+
+int RunDetect(const Args& args);
+int RunInfo(const Args& args);
+int RunLoad(const Args& args);
+int RunSave(const Args& args);
+int RunGetDescription(const Args& args);
+int RunSetDescription(const Args& args);
+
+const Command kDetect{"detect", "FILE", "prints the file type code found by the file's content (0: none)",
+                      RunDetect};
+const Command kInfo{
+    "info", "FILE [--set Field=value ...]",
+    "reads the file's parameters without the picture and prints them, one Name=value per line", RunInfo};
+const Command kLoad{
+    "load", "FILE OUT.ppm|OUT.pam [--set Field=value ...]",
+    "loads FILE by its extension; writes the picture (PAM: with alpha); exit 1 when the load fails", RunLoad};
+const Command kSave{"save", "IN OUT [--set Field=value ...]",
+                    "loads IN (netpbm files directly) and saves it in the format of OUT's extension",
+                    RunSave};
+const Command kGetDescription{"get-description", "FILE", "prints the picture description kept in the file",
+                              RunGetDescription};
+const Command kSetDescription{"set-description", "FILE TEXT [--set Field=value ...]",
+                              "writes TEXT as the file's picture description (JPEG: IPTC caption, without "
+                              "re-encoding)",
+                              RunSetDescription};
+const Register regs[] = {Register{kDetect}, Register{kInfo},           Register{kLoad},
+                         Register{kSave},   Register{kGetDescription}, Register{kSetDescription}};
+
+int RunDetect(const Args& args) {
+    if (args.size() != 1) return Usage(kDetect);
+    std::printf("%d\n", FindFileFormat(args[0], false));
+    return 0;
+}
+
+// The shared values, the fields of the file's own format and the EXIF values that are set.
+bool Shown(const std::string& name, int32_t type, const std::string& value) {
+    static const char* const prefixes[] = {"",     "TIFF_", "GIF_", "JPEG_",  "PCX_",
+                                           "BMP_", "ICO_",  "CUR_", "PNG_",   "",
+                                           "",     "TGA_",  "PXM_", "J2000_", "J2000_"};
+    if (name.find('_') == std::string::npos) return true;
+    if (name.rfind("EXIF_", 0) == 0) return value != "" && value != "0";
+    return type > 0 && type <= 14 && *prefixes[type] && name.rfind(prefixes[type], 0) == 0;
+}
+
+int RunInfo(const Args& given) {
+    Args args = given;
+    Session s;
+    ApplySetOptions(args, s.io.GetIOParams());
+    if (args.size() != 1) return Usage(kInfo);
+    s.io.ParamsFromFileFormat(args[0], FindFileFormat(args[0], false));
+    TIOParamsVals& p = s.io.GetIOParams();
+    std::printf("FileTypeStr=%s\n", p.GetFileTypeStr().c_str());
+    for (const std::string& name : ParamsFieldNames()) {
+        const std::string value = GetParamsField(p, name);
+        if (Shown(name, p.FileType, value)) std::printf("%s=%s\n", name.c_str(), value.c_str());
+    }
+    for (int32_t i = 0; i < p.IPTC_Info->GetCount(); ++i)
+        std::printf("IPTC_%d_%d=%s\n", p.IPTC_Info->GetRecordNumber(i), p.IPTC_Info->GetDataSet(i),
+                    p.IPTC_Info->GetStrings(i).c_str());
+    return p.FileType == 0 ? 1 : 0;
+}
+
+int RunLoad(const Args& given) {
+    Args args = given;
+    Session s;
+    ApplySetOptions(args, s.io.GetIOParams());
+    if (args.size() != 2) return Usage(kLoad);
+    s.io.LoadFromFile(args[0]);
+    if (s.io.GetAborting()) {
+        std::fprintf(stderr, "iecli load: cannot load %s\n", args[0].c_str());
+        return 1;
+    }
+    if (LowerCase(ExtractFileExt(args[1])) == ".pam")
+        WritePnm(args[1], WithAlpha(s.bitmap));
+    else
+        SavePnmBitmap(args[1], s.bitmap);
+    return 0;
+}
+
+int RunSave(const Args& given) {
+    Args args = given;
+    Session s;
+    std::vector<std::string> sets;
+    for (size_t i = 0; i + 1 < args.size(); ++i)
+        if (args[i] == "--set") sets.push_back(args[i + 1]);
+    TIOParamsVals scratch;
+    ApplySetOptions(args, scratch); // takes the options out and checks them before anything is read
+    if (args.size() != 2) return Usage(kSave);
+    if (IsNetpbm(args[0])) {
+        LoadNetpbm(args[0], s.bitmap);
+    } else {
+        s.io.LoadFromFile(args[0]);
+        if (s.io.GetAborting()) {
+            std::fprintf(stderr, "iecli save: cannot load %s\n", args[0].c_str());
+            return 1;
+        }
+    }
+    for (const std::string& set : sets)
+        SetParamsField(s.io.GetIOParams(), set);
+    s.io.SaveToFile(args[1]);
+    if (s.io.GetAborting()) {
+        std::fprintf(stderr, "iecli save: cannot save %s\n", args[1].c_str());
+        return 1;
+    }
+    return 0;
+}
+
+// The description as the application keeps it: the IPTC caption of a JPEG, the TIFF image description,
+// the first comment line of a GIF or PNM file, the image identification of a Targa file.
+std::string Description(TIOParamsVals& p) {
+    switch (p.FileType) {
+    case ioJPEG: {
+        const int32_t i = p.IPTC_Info->IndexOf(CaptionRecord, CaptionDataSet);
+        return i < 0 ? "" : p.IPTC_Info->GetStrings(i);
+    }
+    case ioTIFF:
+        return p.TIFF_ImageDescription;
+    case ioGIF:
+        return p.GIF_Comments->GetCount() ? p.GIF_Comments->Get(0) : "";
+    case ioTGA:
+        return p.TGA_Descriptor;
+    case ioPXM:
+        return p.PXM_Comments->GetCount() ? p.PXM_Comments->Get(0) : "";
+    default:
+        return "";
+    }
+}
+
+int RunGetDescription(const Args& args) {
+    if (args.size() != 1) return Usage(kGetDescription);
+    Session s;
+    s.io.ParamsFromFile(args[0]);
+    if (s.io.GetIOParams().FileType == 0) {
+        std::fprintf(stderr, "iecli get-description: cannot read %s\n", args[0].c_str());
+        return 1;
+    }
+    std::printf("%s\n", Description(s.io.GetIOParams()).c_str());
+    return 0;
+}
+
+int RunSetDescription(const Args& given) {
+    Args args = given;
+    Session s;
+    ApplySetOptions(args, s.io.GetIOParams());
+    if (args.size() != 2) return Usage(kSetDescription);
+    const std::string& file = args[0];
+    TIOParamsVals& p = s.io.GetIOParams();
+    s.io.ParamsFromFile(file);
+    if (p.FileType != ioJPEG) {
+        std::fprintf(stderr, "iecli set-description: only JPEG files take a description for now\n");
+        return 1;
+    }
+    const int32_t i = p.IPTC_Info->IndexOf(CaptionRecord, CaptionDataSet);
+    if (i >= 0)
+        p.IPTC_Info->SetStrings(i, args[1]);
+    else
+        p.IPTC_Info->AddStringItem(CaptionRecord, CaptionDataSet, args[1]);
+    if (!s.io.InjectJpegIPTC(file)) {
+        std::fprintf(stderr, "iecli set-description: cannot write into %s\n", file.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+} // namespace iecli
