@@ -542,7 +542,8 @@ void _CCITTHuffmanPutLine(const uint8_t* Row, int32_t Width, uint8_t* BitBuffer,
     TBitSink sink(Width, 0, 0);
     Encode1D(sink, Row, Width);
     for (int32_t i = 0; i < sink.Pos(); ++i, ++BitPos)
-        if ((sink.Data()[i >> 3] >> (7 - (i & 7))) & 1) BitBuffer[BitPos >> 3] |= uint8_t(0x80 >> (BitPos & 7));
+        if ((sink.Data()[i >> 3] >> (7 - (i & 7))) & 1)
+            BitBuffer[BitPos >> 3] |= uint8_t(0x80 >> (BitPos & 7));
 }
 
 void CCITTHuffmanPutLine(const uint8_t* Row, int32_t Width, TStream* Stream, bool& Aborting) {

@@ -96,8 +96,9 @@ void ReadColorMap(const TTIFFEnv& env, TTIFFVars& v) {
     values.resize(size_t(entries) * 3, 0);
     v.ColorMap.resize(size_t(entries));
     for (int32_t i = 0; i < entries; ++i)
-        v.ColorMap[size_t(i)] = CreateRGB(uint8_t(values[size_t(i)] >> 8), uint8_t(values[size_t(i + entries)] >> 8),
-                                          uint8_t(values[size_t(i + 2 * entries)] >> 8));
+        v.ColorMap[size_t(i)] =
+            CreateRGB(uint8_t(values[size_t(i)] >> 8), uint8_t(values[size_t(i + entries)] >> 8),
+                      uint8_t(values[size_t(i + 2 * entries)] >> 8));
 }
 
 // False when the page can't be read at all.
@@ -187,12 +188,12 @@ const struct {
     uint16_t Tag;
     double TIOParamsVals::*Field;
 } ExifRationals[] = {
-    {33434, &TIOParamsVals::EXIF_ExposureTime},          {33437, &TIOParamsVals::EXIF_FNumber},
+    {33434, &TIOParamsVals::EXIF_ExposureTime},           {33437, &TIOParamsVals::EXIF_FNumber},
     {37122, &TIOParamsVals::EXIF_CompressedBitsPerPixel}, {37377, &TIOParamsVals::EXIF_ShutterSpeedValue},
-    {37378, &TIOParamsVals::EXIF_ApertureValue},         {37379, &TIOParamsVals::EXIF_BrightnessValue},
-    {37380, &TIOParamsVals::EXIF_ExposureBiasValue},     {37381, &TIOParamsVals::EXIF_MaxApertureValue},
-    {37382, &TIOParamsVals::EXIF_SubjectDistance},       {37386, &TIOParamsVals::EXIF_FocalLength},
-    {41486, &TIOParamsVals::EXIF_FocalPlaneXResolution}, {41487, &TIOParamsVals::EXIF_FocalPlaneYResolution},
+    {37378, &TIOParamsVals::EXIF_ApertureValue},          {37379, &TIOParamsVals::EXIF_BrightnessValue},
+    {37380, &TIOParamsVals::EXIF_ExposureBiasValue},      {37381, &TIOParamsVals::EXIF_MaxApertureValue},
+    {37382, &TIOParamsVals::EXIF_SubjectDistance},        {37386, &TIOParamsVals::EXIF_FocalLength},
+    {41486, &TIOParamsVals::EXIF_FocalPlaneXResolution},  {41487, &TIOParamsVals::EXIF_FocalPlaneYResolution},
     {41493, &TIOParamsVals::EXIF_ExposureIndex},
 };
 
@@ -200,16 +201,11 @@ const struct {
     uint16_t Tag;
     int32_t TIOParamsVals::*Field;
 } ExifIntegers[] = {
-    {34850, &TIOParamsVals::EXIF_ExposureProgram},
-    {37383, &TIOParamsVals::EXIF_MeteringMode},
-    {37384, &TIOParamsVals::EXIF_LightSource},
-    {37385, &TIOParamsVals::EXIF_Flash},
-    {40961, &TIOParamsVals::EXIF_ColorSpace},
-    {40962, &TIOParamsVals::EXIF_ExifImageWidth},
-    {40963, &TIOParamsVals::EXIF_ExifImageHeight},
-    {41488, &TIOParamsVals::EXIF_FocalPlaneResolutionUnit},
-    {41495, &TIOParamsVals::EXIF_SensingMethod},
-    {41728, &TIOParamsVals::EXIF_FileSource},
+    {34850, &TIOParamsVals::EXIF_ExposureProgram}, {37383, &TIOParamsVals::EXIF_MeteringMode},
+    {37384, &TIOParamsVals::EXIF_LightSource},     {37385, &TIOParamsVals::EXIF_Flash},
+    {40961, &TIOParamsVals::EXIF_ColorSpace},      {40962, &TIOParamsVals::EXIF_ExifImageWidth},
+    {40963, &TIOParamsVals::EXIF_ExifImageHeight}, {41488, &TIOParamsVals::EXIF_FocalPlaneResolutionUnit},
+    {41495, &TIOParamsVals::EXIF_SensingMethod},   {41728, &TIOParamsVals::EXIF_FileSource},
     {41729, &TIOParamsVals::EXIF_SceneType},
 };
 
@@ -243,7 +239,8 @@ void ReadExifIFD(const TTIFFEnv& exif, TIOParamsVals& p) {
     p.EXIF_UserComment = comment.size() > 8 ? comment.substr(8) : std::string();
 }
 
-void FillParams(const TTIFFEnv& env, const TTIFFEnv& exif, const TTIFFVars& v, int32_t pages, TIOParamsVals& p) {
+void FillParams(const TTIFFEnv& env, const TTIFFEnv& exif, const TTIFFVars& v, int32_t pages,
+                TIOParamsVals& p) {
     p.BitsPerSample = v.BitsPerSample;
     p.SamplesPerPixel = v.SamplesPerPixel;
     p.Width = v.ImageWidth;
@@ -263,7 +260,8 @@ void FillParams(const TTIFFEnv& env, const TTIFFEnv& exif, const TTIFFVars& v, i
     p.TIFF_PageCount = TIFFReadIndexValN(env, TagPageNumber, 1);
     ReadPageExif(env, v, p);
     ReadExifIFD(exif, p);
-    if (TRGB* map = p.NewColorMap(int32_t(v.ColorMap.size()))) std::copy(v.ColorMap.begin(), v.ColorMap.end(), map);
+    if (TRGB* map = p.NewColorMap(int32_t(v.ColorMap.size())))
+        std::copy(v.ColorMap.begin(), v.ColorMap.end(), map);
     const double factor = v.ResolutionUnit == 3 ? 2.54 : 1.0;
     p.DpiX = int32_t(Trunc(TIFFReadSingleRational(env, TagXResolution) * factor));
     p.DpiY = int32_t(Trunc(TIFFReadSingleRational(env, TagYResolution) * factor));
@@ -303,13 +301,15 @@ bool PlausibleSize(const TTIFFVars& v, TTIFFLayout layout, int64_t streamBytes) 
 // stream holds them.
 std::vector<uint8_t> ReadBlock(const TTIFFEnv& env, uint32_t offset, uint32_t count) {
     const int64_t available = std::max<int64_t>(env.StreamSize - (env.Base + int64_t(offset)), 0);
-    std::vector<uint8_t> data(size_t(std::min<int64_t>(count == 0 ? available : std::min<int64_t>(count, available),
-                                                       INT32_MAX)));
+    std::vector<uint8_t> data(
+        size_t(std::min<int64_t>(count == 0 ? available : std::min<int64_t>(count, available), INT32_MAX)));
     data.resize(size_t(TIFFReadAt(env, offset, data.data(), int32_t(data.size()))));
     return data;
 }
 
-uint32_t CountAt(const std::vector<int32_t>& counts, size_t i) { return i < counts.size() ? uint32_t(counts[i]) : 0; }
+uint32_t CountAt(const std::vector<int32_t>& counts, size_t i) {
+    return i < counts.size() ? uint32_t(counts[i]) : 0;
+}
 
 void DecodeStrips(const TTIFFEnv& env, const TTIFFVars& v, TTIFFLayout layout, TIEBitmap* bitmap,
                   TProgressRec& progress) {
@@ -318,7 +318,8 @@ void DecodeStrips(const TTIFFEnv& env, const TTIFFVars& v, TTIFFLayout layout, T
     const size_t needed = size_t((int64_t(v.ImageLength) + v.RowsPerStrip - 1) / v.RowsPerStrip);
     const size_t strips = std::min(v.StripOffsets.size(), needed);
     for (size_t i = 0; i < strips && !IEAborting(progress); ++i) {
-        std::vector<uint8_t> data = ReadBlock(env, uint32_t(v.StripOffsets[i]), CountAt(v.StripByteCounts, i));
+        std::vector<uint8_t> data =
+            ReadBlock(env, uint32_t(v.StripOffsets[i]), CountAt(v.StripByteCounts, i));
         TTIFFBlock block;
         block.FirstRow = int32_t(i) * v.RowsPerStrip;
         block.Rows = std::min(v.RowsPerStrip, v.ImageLength - block.FirstRow);
@@ -350,8 +351,9 @@ void DecodePlanes(const TTIFFEnv& env, const TTIFFVars& v, TIEBitmap* bitmap, TP
     }
 }
 
-void DecodeTiles(const TTIFFEnv& env, const TTIFFVars& v, TTIFFLayout layout, const std::vector<int32_t>& offsets,
-                 const std::vector<int32_t>& counts, TIEBitmap* bitmap, TProgressRec& progress) {
+void DecodeTiles(const TTIFFEnv& env, const TTIFFVars& v, TTIFFLayout layout,
+                 const std::vector<int32_t>& offsets, const std::vector<int32_t>& counts, TIEBitmap* bitmap,
+                 TProgressRec& progress) {
     // 1-bit tiles must start on a byte of the bitmap's rows.
     if (v.TileWidth <= 0 || v.TileLength <= 0 || v.PlanarConfig != 1 ||
         (layout == tlBilevel && v.TileWidth % 8 != 0)) {

@@ -24,7 +24,8 @@ class TRowSource {
   public:
     TRowSource(const TTIFFVars& Vars, const TTIFFBlock& Block, int32_t RowLen, int32_t Samples)
         : vars_(Vars), block_(Block), rowLen_(RowLen), samples_(Samples) {
-        if (vars_.Compression != CompNone && vars_.Compression != CompLZW) buffer_.assign(size_t(RowLen) + 4, 0);
+        if (vars_.Compression != CompNone && vars_.Compression != CompLZW)
+            buffer_.assign(size_t(RowLen) + 4, 0);
         if (IsCCITT(vars_.Compression)) reference_.assign(size_t(RowLen) + 4, 0xFF);
     }
     ~TRowSource() {
@@ -59,13 +60,14 @@ class TRowSource {
             return buffer_.data();
         case CompT4:
             if (!(vars_.T4Options & 1)) {
-                bitPos_ = _CCITTHuffmanGetLine(buffer_.data(), block_.Data, block_.Size, width, fillOrder, bitPos_);
+                bitPos_ =
+                    _CCITTHuffmanGetLine(buffer_.data(), block_.Data, block_.Size, width, fillOrder, bitPos_);
                 return buffer_.data();
             }
             [[fallthrough]];
         case CompT6:
-            bitPos_ = CCITT3_2D_GetLine(buffer_.data(), block_.Data, block_.Size, width, reference_.data(), bitPos_,
-                                        fillOrder, (vars_.T4Options & 4) != 0);
+            bitPos_ = CCITT3_2D_GetLine(buffer_.data(), block_.Data, block_.Size, width, reference_.data(),
+                                        bitPos_, fillOrder, (vars_.T4Options & 4) != 0);
             return buffer_.data();
         case CompLZW:
             return vars_.LZWDecompFunc(block_.Data, block_.Size, rowLen_, lzw_);
@@ -106,7 +108,8 @@ class TRowSource {
         }
         const bool intel = vars_.IntelOrder;
         for (int32_t i = samples_; i < count; ++i)
-            TIFFPut16(row + 2 * i, uint16_t(TIFFGet16(row + 2 * i, intel) + TIFFGet16(row + 2 * (i - samples_), intel)),
+            TIFFPut16(row + 2 * i,
+                      uint16_t(TIFFGet16(row + 2 * i, intel) + TIFFGet16(row + 2 * (i - samples_), intel)),
                       intel);
     }
 
@@ -175,7 +178,8 @@ class TRowConverter {
         case tlRGB15:
             for (int32_t i = 0; i < n; ++i, s += 2) {
                 const uint16_t v = TIFFGet16(s, intel);
-                out[i] = CreateRGB(uint8_t(((v >> 10) & 31) * 8), uint8_t(((v >> 5) & 31) * 8), uint8_t((v & 31) * 8));
+                out[i] = CreateRGB(uint8_t(((v >> 10) & 31) * 8), uint8_t(((v >> 5) & 31) * 8),
+                                   uint8_t((v & 31) * 8));
             }
             break;
         case tlPalette:
@@ -225,7 +229,8 @@ class TRowConverter {
 
   private:
     static bool CarriesAlpha(const TTIFFVars& v, TTIFFLayout layout) {
-        return layout == tlPaletteAlpha || ((layout == tlRGB8 || layout == tlRGB16) && v.SamplesPerPixel == 4);
+        return layout == tlPaletteAlpha ||
+               ((layout == tlRGB8 || layout == tlRGB16) && v.SamplesPerPixel == 4);
     }
 
     // CCITT rows come with 1 for white; other rows hold the sample values, 0 white for WhiteIsZero.
@@ -327,7 +332,8 @@ void TIFFDecodeBlock(const TTIFFVars& Vars, TTIFFLayout Layout, TIEBitmap* Bitma
 void TIFFDecodePlanes(const TTIFFVars& Vars, TIEBitmap* Bitmap, int32_t FirstRow, int32_t Rows,
                       const TTIFFBlock Planes[3], TProgressRec& Progress) {
     const int32_t width = Planes[0].Width;
-    TRowSource red(Vars, Planes[0], width, 1), green(Vars, Planes[1], width, 1), blue(Vars, Planes[2], width, 1);
+    TRowSource red(Vars, Planes[0], width, 1), green(Vars, Planes[1], width, 1),
+        blue(Vars, Planes[2], width, 1);
     for (int32_t r = 0; r < Rows && FirstRow + r < Bitmap->GetHeight(); ++r) {
         const uint8_t* pr = red.Next();
         const uint8_t* pg = green.Next();
@@ -350,7 +356,9 @@ namespace {
 
 constexpr double WhiteX = 0.95047, WhiteZ = 1.08883;
 
-double LabInverse(double t) { return t > 6.0 / 29 ? t * t * t : 3 * (6.0 / 29) * (6.0 / 29) * (t - 4.0 / 29); }
+double LabInverse(double t) {
+    return t > 6.0 / 29 ? t * t * t : 3 * (6.0 / 29) * (6.0 / 29) * (t - 4.0 / 29);
+}
 double LabForward(double t) {
     return t > 216.0 / 24389 ? std::cbrt(t) : t / (3 * (6.0 / 29) * (6.0 / 29)) + 4.0 / 29;
 }

@@ -71,22 +71,27 @@ double TIFFReadRationalIndex(const TTIFFEnv& Env, uint16_t Tag, int32_t Index) {
     const TTIFFEntry* e = Find(Env, Tag);
     if (!e || Index < 0 || uint32_t(Index) >= e->Count) return 0;
     uint8_t v[8];
-    if (TIFFReadAt(Env, int64_t(TIFFGet32(e->Value, Env.IntelOrder)) + int64_t(Index) * 8, v, 8) != 8) return 0;
+    if (TIFFReadAt(Env, int64_t(TIFFGet32(e->Value, Env.IntelOrder)) + int64_t(Index) * 8, v, 8) != 8)
+        return 0;
     const int32_t numerator = int32_t(TIFFGet32(v, Env.IntelOrder));
     const int32_t denominator = int32_t(TIFFGet32(v + 4, Env.IntelOrder));
     return double(numerator) / double(denominator == 0 ? 1 : denominator);
 }
 
-double TIFFReadSingleRational(const TTIFFEnv& Env, uint16_t Tag) { return TIFFReadRationalIndex(Env, Tag, 0); }
+double TIFFReadSingleRational(const TTIFFEnv& Env, uint16_t Tag) {
+    return TIFFReadRationalIndex(Env, Tag, 0);
+}
 
 int32_t TIFFReadIndexValN(const TTIFFEnv& Env, uint16_t Tag, int32_t Index) {
     const TTIFFEntry* e = Find(Env, Tag);
-    if (!e || (e->Type != TypeShort && e->Type != TypeLong) || Index < 0 || uint32_t(Index) >= e->Count) return 0;
+    if (!e || (e->Type != TypeShort && e->Type != TypeLong) || Index < 0 || uint32_t(Index) >= e->Count)
+        return 0;
     const int32_t size = TIFFTypeSize(e->Type);
     uint8_t v[4] = {};
     if (ValueBytes(*e) <= 4)
         std::copy(e->Value + Index * size, e->Value + (Index + 1) * size, v);
-    else if (TIFFReadAt(Env, int64_t(TIFFGet32(e->Value, Env.IntelOrder)) + int64_t(Index) * size, v, size) != size)
+    else if (TIFFReadAt(Env, int64_t(TIFFGet32(e->Value, Env.IntelOrder)) + int64_t(Index) * size, v, size) !=
+             size)
         return 0;
     return size == 2 ? TIFFGet16(v, Env.IntelOrder) : int32_t(TIFFGet32(v, Env.IntelOrder));
 }
@@ -220,6 +225,8 @@ double TIETifTagsReader::GetRationalIndexed(int32_t Tag, int32_t Index) {
 }
 std::string TIETifTagsReader::GetString(int32_t Tag) { return TIFFReadString(fEnv, uint16_t(Tag)); }
 std::string TIETifTagsReader::GetMiniString(int32_t Tag) { return TIFFReadMiniString(fEnv, uint16_t(Tag)); }
-std::vector<uint8_t> TIETifTagsReader::GetRawData(int32_t Tag) { return TIFFReadRawData(fEnv, uint16_t(Tag)); }
+std::vector<uint8_t> TIETifTagsReader::GetRawData(int32_t Tag) {
+    return TIFFReadRawData(fEnv, uint16_t(Tag));
+}
 int32_t TIETifTagsReader::TagLength(int32_t Tag) { return TIFFGetDataLength(fEnv, uint16_t(Tag)); }
 bool TIETifTagsReader::TagExists(int32_t Tag) { return TIFFFindTAG(uint16_t(Tag), fEnv) >= 0; }

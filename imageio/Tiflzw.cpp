@@ -98,7 +98,8 @@ class TLzwDecoder {
         }
         if (code == ClearCode) {
             Reset();
-            while ((code = ReadCode()) == ClearCode) {}
+            while ((code = ReadCode()) == ClearCode) {
+            }
             if (code < 0 || code == EndCode) {
                 ended_ = true;
                 return true;

@@ -21,9 +21,10 @@ void PrintHelp() {
     auto commands = registry();
     std::sort(commands.begin(), commands.end(),
               [](const Command& a, const Command& b) { return std::string(a.name) < b.name; });
-    for (const auto& c : commands) std::printf("  %-16s %s\n      %s\n", c.name, c.usage, c.help);
+    for (const auto& c : commands)
+        std::printf("  %-16s %s\n      %s\n", c.name, c.usage, c.help);
 }
-}  // namespace
+} // namespace
 
 Register::Register(const Command& c) { registry().push_back(c); }
 
@@ -40,7 +41,7 @@ void InstallLzwHooks() {
     DefTIFF_LZWCOMPFUNC = TIFFLZWCompress;
 }
 
-}  // namespace iecli
+} // namespace iecli
 
 int main(int argc, char** argv) {
     using namespace iecli;
