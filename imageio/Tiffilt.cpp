@@ -492,6 +492,7 @@ void ReadPixels(const TTIFFEnv& env, TTIFFVars& v, TIEBitmap* bitmap, TProgressR
         PrepareMask(v, bitmap->GetWidth(), bitmap->GetHeight(), ignoreAlpha, mask);
         return;
     }
+    // TIFFPageLayout refuses a page of no size.
     const TTIFFLayout layout = TIFFPageLayout(v);
     if (layout == tlNone || !PlausibleSize(v, layout, env.StreamSize)) {
         IESetAborting(progress);
@@ -548,10 +549,6 @@ void TIFFReadStream(TIEBitmap* Bitmap, TStream* Stream, int32_t& NumImages, TIOP
         }
     }
     if (Preview) return;
-    if (v.ImageWidth <= 0 || v.ImageLength <= 0) {
-        IESetAborting(Progress);
-        return;
-    }
     ReadPixels(env, v, Bitmap, Progress, AlphaChannel, IgnoreAlpha);
     if (IEAborting(Progress) || !IOParams->TIFF_ApplyOrientation || v.Orientation == 1) return;
     Orient(Bitmap, v.Orientation);
