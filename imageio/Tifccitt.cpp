@@ -174,6 +174,11 @@ class TBitSource {
     // The 32 bits from Pos on.
     uint32_t Window(int64_t pos) const {
         const int64_t first = pos >> 3;
+        if (!reverse_ && first + 8 <= size_) {
+            uint64_t w;
+            std::memcpy(&w, data_ + first, 8);
+            return uint32_t((__builtin_bswap64(w) << (pos & 7)) >> 32);
+        }
         uint64_t w = 0;
         for (int64_t k = first; k < first + 5; ++k)
             w = (w << 8) | (k < size_ ? Byte(k) : 0);
@@ -196,46 +201,93 @@ bool GetBit(const uint8_t* row, int32_t x) { return (row[x >> 3] >> (7 - (x & 7)
 void PaintRun(uint8_t* row, int32_t from, int32_t to, int32_t width, bool value) {
     from = std::max(from, 0);
     to = std::min(to, width);
-    while (from < to && (from & 7)) {
-        const uint8_t m = uint8_t(0x80 >> (from & 7));
-        row[from >> 3] = value ? row[from >> 3] | m : row[from >> 3] & ~m;
-        ++from;
-    }
-    if (to - from >= 8) {
-        std::memset(row + (from >> 3), value ? 0xFF : 0, size_t((to - from) >> 3));
-        from += (to - from) & ~7;
-    }
-    for (; from < to; ++from) {
-        const uint8_t m = uint8_t(0x80 >> (from & 7));
-        row[from >> 3] = value ? row[from >> 3] | m : row[from >> 3] & ~m;
-    }
+    if (from >= to) return;
+    const int32_t first = from >> 3, last = (to - 1) >> 3;
+    const uint8_t head = uint8_t(0xFF >> (from & 7)), tail = uint8_t(0xFF << (7 - ((to - 1) & 7)));
+    auto paint = [&](int32_t i, uint8_t mask) { row[i] = value ? row[i] | mask : row[i] & ~mask; };
+    if (first == last) return paint(first, head & tail);
+    paint(first, head);
+    std::memset(row + first + 1, value ? 0xFF : 0, size_t(last - first - 1));
+    paint(last, tail);
 }
 
-// The first position from Pos on whose bit is Bit, or Width.
+// The first position from Pos on whose bit is Bit, or Width. Eight bytes at a time where the row holds
+// them.
 int32_t FindBit(const uint8_t* row, int32_t pos, int32_t width, bool bit) {
     pos = std::max(pos, 0);
-    const uint8_t skip = bit ? 0x00 : 0xFF;
-    while (pos < width) {
-        if ((pos & 7) == 0 && row[pos >> 3] == skip) {
-            pos += 8;
-            continue;
+    const int32_t bytes = (width + 7) >> 3;
+    const uint8_t flip = bit ? 0 : 0xFF;
+    int32_t i = pos >> 3;
+    if (i >= bytes) return width;
+    // The first byte without the bits before Pos.
+    uint8_t b = uint8_t((row[i] ^ flip) & (0xFF >> (pos & 7)));
+    while (!b) {
+        ++i;
+        while (i + 8 <= bytes) {
+            uint64_t w;
+            std::memcpy(&w, row + i, 8);
+            if (w != (bit ? 0 : ~uint64_t(0))) break;
+            i += 8;
         }
-        if (GetBit(row, pos) == bit) return pos;
-        ++pos;
+        if (i >= bytes) return width;
+        b = uint8_t(row[i] ^ flip);
     }
-    return width;
+    return std::min(width, (i << 3) + std::countl_zero(b));
 }
 
-// b1 and b2 of the reference row: b1 the first changing element right of a0 whose bit is Opposite, b2
-// the next change after it. Position -1 holds WhiteBit.
-void ChangingElements(const uint8_t* ref, int32_t width, int32_t a0, bool opposite, bool whiteBit,
-                      int32_t& b1, int32_t& b2) {
-    int32_t p = a0 + 1;
-    const bool before = p > 0 ? GetBit(ref, std::min(p - 1, width - 1)) : whiteBit;
-    if (before == opposite) p = FindBit(ref, p, width, !opposite);
-    b1 = FindBit(ref, p, width, opposite);
-    b2 = FindBit(ref, b1, width, !opposite);
-}
+// The changing elements of a reference row: the positions where its colour changes, starting from the
+// white of position -1, so that even entries start black runs and odd entries white ones; the width
+// ends the list. b1 and b2 are then found by moving along it.
+class TChanges {
+  public:
+    // One pass over the row's bytes: bits that differ from the current colour mark the changes.
+    TChanges(const uint8_t* ref, int32_t width, bool whiteBit) : at_(Storage()), width_(width) {
+        at_.clear();
+        const int32_t bytes = (width + 7) >> 3;
+        uint8_t colour = whiteBit ? 0xFF : 0x00;
+        for (int32_t i = 0; i < bytes; ++i) {
+            if (ref[i] == colour) {
+                uint64_t w;
+                const uint64_t same = colour ? ~uint64_t(0) : 0;
+                while (i + 8 <= bytes && (std::memcpy(&w, ref + i, 8), w == same))
+                    i += 8;
+                if (i >= bytes || ref[i] == colour) continue;
+            }
+            uint8_t differ = ref[i] ^ colour;
+            while (differ) {
+                const int32_t bit = std::countl_zero(differ);
+                if ((i << 3) + bit >= width) break;
+                at_.push_back((i << 3) + bit);
+                colour = uint8_t(~colour);
+                differ = uint8_t((ref[i] ^ colour) & (0x7F >> bit));
+            }
+        }
+        at_.insert(at_.end(), 3, width);
+    }
+
+    // b1: the first change right of a0 into the colour opposite to the current one; b2: the next change.
+    void Find(int32_t a0, bool black, int32_t& b1, int32_t& b2) {
+        while (k_ > 0 && at_[size_t(k_ - 1)] > a0)
+            --k_;
+        while (at_[size_t(k_)] <= a0 && at_[size_t(k_)] < width_)
+            ++k_;
+        // Even entries start black runs, wanted while the current colour is white.
+        if ((k_ & 1) != int32_t(black) && at_[size_t(k_)] < width_) ++k_;
+        b1 = at_[size_t(k_)];
+        b2 = at_[size_t(k_ + 1)];
+    }
+
+  private:
+    // One list per thread, kept from row to row (one row's list is in use at a time).
+    static std::vector<int32_t>& Storage() {
+        static thread_local std::vector<int32_t> list;
+        return list;
+    }
+
+    std::vector<int32_t>& at_;
+    int32_t width_;
+    int32_t k_ = 0;
+};
 
 // --- decoding ------------------------------------------------------------------------------------------
 
@@ -384,12 +436,12 @@ int32_t CCITT3_2D_GetLine(uint8_t* OutBuf, const uint8_t* InBuf, int32_t InSize,
     int32_t a0 = -1;
     bool black = false;
     bool first = true;
+    TChanges changes(RefLine, Width, true);
     while (a0 < Width && pos < in.TotalBits()) {
         int32_t length = 0, offset = 0;
         const TMode mode = ReadMode(in.Window(pos), EOLByteAligned, length, offset);
         int32_t b1 = 0, b2 = 0;
-        if (mode == mdPass || mode == mdVertical)
-            ChangingElements(RefLine, Width, a0, black ? true : false, true, b1, b2);
+        if (mode == mdPass || mode == mdVertical) changes.Find(a0, black, b1, b2);
         if (mode == mdEOL) {
             if (!first) {
                 if (black) PaintRun(OutBuf, a0, Width, Width, false);
@@ -509,10 +561,11 @@ const struct {
 void Encode2D(TBitSink& sink, const uint8_t* row, const uint8_t* ref, int32_t width) {
     int32_t a0 = -1;
     bool black = false;
+    TChanges changes(ref, width, false);
     while (a0 < width) {
         const int32_t a1 = FindBit(row, a0 + 1, width, !black);
         int32_t b1 = 0, b2 = 0;
-        ChangingElements(ref, width, a0, !black, false, b1, b2);
+        changes.Find(a0, black, b1, b2);
         if (b2 < a1) {
             sink.Put(0x1, 4);
             a0 = b2;

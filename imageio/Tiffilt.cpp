@@ -2,6 +2,7 @@
 // parameters (with the EXIF sub-directory), then decodes its strips, tiles or planes through the row
 // decoding (or an old-style JPEG stream through the JPEG codec) and applies the Orientation tag.
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 #include "imagecore/iebitmap.h"
@@ -311,13 +312,15 @@ uint32_t CountAt(const std::vector<int32_t>& counts, size_t i) {
     return i < counts.size() ? uint32_t(counts[i]) : 0;
 }
 
-void DecodeStrips(const TTIFFEnv& env, const TTIFFVars& v, TTIFFLayout layout, TIEBitmap* bitmap,
-                  TProgressRec& progress) {
+// The rows written from the top.
+int32_t DecodeStrips(const TTIFFEnv& env, const TTIFFVars& v, TTIFFLayout layout, TIEBitmap* bitmap,
+                     TProgressRec& progress) {
     progress.PercentPerUnit = 100.0 / v.ImageLength;
     progress.Counter = 0;
     const size_t needed = size_t((int64_t(v.ImageLength) + v.RowsPerStrip - 1) / v.RowsPerStrip);
     const size_t strips = std::min(v.StripOffsets.size(), needed);
-    for (size_t i = 0; i < strips && !IEAborting(progress); ++i) {
+    int32_t done = 0;
+    for (size_t i = 0; i < strips && !IEAborting(progress) && done == int32_t(i) * v.RowsPerStrip; ++i) {
         std::vector<uint8_t> data =
             ReadBlock(env, uint32_t(v.StripOffsets[i]), CountAt(v.StripByteCounts, i));
         TTIFFBlock block;
@@ -326,17 +329,21 @@ void DecodeStrips(const TTIFFEnv& env, const TTIFFVars& v, TTIFFLayout layout, T
         block.Width = v.ImageWidth;
         block.Data = data.data();
         block.Size = int32_t(data.size());
-        TIFFDecodeBlock(v, layout, bitmap, block, progress);
+        done = block.FirstRow + TIFFDecodeBlock(v, layout, bitmap, block, progress);
     }
+    return done;
 }
 
-// StripOffsets in three equal thirds: the red, green and blue planes.
-void DecodePlanes(const TTIFFEnv& env, const TTIFFVars& v, TIEBitmap* bitmap, TProgressRec& progress) {
+// StripOffsets in three equal thirds: the red, green and blue planes. The rows written from the top.
+int32_t DecodePlanes(const TTIFFEnv& env, const TTIFFVars& v, TIEBitmap* bitmap, TProgressRec& progress) {
     progress.PercentPerUnit = 100.0 / v.ImageLength;
     progress.Counter = 0;
     const size_t perPlane = v.StripOffsets.size() / 3;
     const size_t needed = size_t((int64_t(v.ImageLength) + v.RowsPerStrip - 1) / v.RowsPerStrip);
-    for (size_t i = 0; i < std::min(perPlane, needed) && !IEAborting(progress); ++i) {
+    int32_t done = 0;
+    for (size_t i = 0;
+         i < std::min(perPlane, needed) && !IEAborting(progress) && done == int32_t(i) * v.RowsPerStrip;
+         ++i) {
         std::vector<uint8_t> data[3];
         TTIFFBlock planes[3];
         for (size_t c = 0; c < 3; ++c) {
@@ -347,8 +354,10 @@ void DecodePlanes(const TTIFFEnv& env, const TTIFFVars& v, TIEBitmap* bitmap, TP
             planes[c].Size = int32_t(data[c].size());
         }
         const int32_t first = int32_t(i) * v.RowsPerStrip;
-        TIFFDecodePlanes(v, bitmap, first, std::min(v.RowsPerStrip, v.ImageLength - first), planes, progress);
+        done = first + TIFFDecodePlanes(v, bitmap, first, std::min(v.RowsPerStrip, v.ImageLength - first),
+                                        planes, progress);
     }
+    return done;
 }
 
 void DecodeTiles(const TTIFFEnv& env, const TTIFFVars& v, TTIFFLayout layout,
@@ -448,32 +457,39 @@ void OrientMask(TIEMask* mask, int32_t orientation) {
     mask->SetFull(full);
 }
 
-// Allocates the page's bitmap, set to black (white for bilevel pages) so that rows the file never
-// reaches hold no stale memory; false when the memory can't be had.
+// False when the memory can't be had.
 bool AllocatePage(TIEBitmap* bitmap, const TTIFFVars& v, TTIFFLayout layout) {
     try {
-        const TIEPixelFormat format = layout == tlBilevel ? ie1g : ie24RGB;
-        if (!bitmap->Allocate(v.ImageWidth, v.ImageLength, format)) return false;
-        bitmap->Fill(layout == tlBilevel ? 1 : 0);
-        return true;
+        return bitmap->Allocate(v.ImageWidth, v.ImageLength, layout == tlBilevel ? ie1g : ie24RGB);
     } catch (const Exception&) {
         return false;
     }
 }
 
+// Rows from From on are set to black (white on bilevel pages), so that rows the file never reaches hold
+// no stale memory.
+void ClearRows(TIEBitmap* bitmap, int32_t from, TTIFFLayout layout) {
+    for (int32_t y = from; y < bitmap->GetHeight(); ++y)
+        std::memset(bitmap->GetScanLine(y), layout == tlBilevel ? 0xFF : 0, size_t(bitmap->GetRowLen()));
+}
+
 void DecodePage(const TTIFFEnv& env, const TTIFFVars& v, TTIFFLayout layout, TIEBitmap* bitmap,
                 TProgressRec& progress) {
     const bool tiled = v.TileWidth > 0 || v.TileLength > 0;
-    if (tiled && !v.TileOffsets.empty())
-        DecodeTiles(env, v, layout, v.TileOffsets, v.TileByteCounts, bitmap, progress);
-    else if (tiled && !v.StripOffsets.empty())
-        DecodeTiles(env, v, layout, v.StripOffsets, v.StripByteCounts, bitmap, progress);
-    else if (!tiled && !v.StripOffsets.empty() && layout == tlPlanarRGB)
-        DecodePlanes(env, v, bitmap, progress);
-    else if (!tiled && !v.StripOffsets.empty())
-        DecodeStrips(env, v, layout, bitmap, progress);
-    else
+    const std::vector<int32_t>& offsets = tiled && !v.TileOffsets.empty() ? v.TileOffsets : v.StripOffsets;
+    if (offsets.empty()) {
         IESetAborting(progress); // a page without data
+        ClearRows(bitmap, 0, layout);
+    } else if (tiled) {
+        ClearRows(bitmap, 0, layout);
+        DecodeTiles(env, v, layout, offsets,
+                    &offsets == &v.TileOffsets ? v.TileByteCounts : v.StripByteCounts, bitmap, progress);
+    } else {
+        ClearRows(bitmap,
+                  layout == tlPlanarRGB ? DecodePlanes(env, v, bitmap, progress)
+                                        : DecodeStrips(env, v, layout, bitmap, progress),
+                  layout);
+    }
 }
 
 // The alpha mask: (re)made at the page's size, opaque, unless alpha is kept out of play.

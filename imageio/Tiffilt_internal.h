@@ -116,12 +116,12 @@ struct TTIFFBlock {
 };
 
 // Decodes a block into Bitmap (ie24RGB or ie1g) and the mask; a row that can't be decoded sets the abort
-// flag and ends the block. Each row counts one progress step.
-void TIFFDecodeBlock(const TTIFFVars& Vars, TTIFFLayout Layout, TIEBitmap* Bitmap, const TTIFFBlock& Block,
-                     TProgressRec& Progress);
-// Decodes the same rows of the red, green and blue plane strips into Bitmap.
-void TIFFDecodePlanes(const TTIFFVars& Vars, TIEBitmap* Bitmap, int32_t FirstRow, int32_t Rows,
-                      const TTIFFBlock Planes[3], TProgressRec& Progress);
+// flag and ends the block. Each row counts one progress step. The rows written, from the first.
+int32_t TIFFDecodeBlock(const TTIFFVars& Vars, TTIFFLayout Layout, TIEBitmap* Bitmap, const TTIFFBlock& Block,
+                        TProgressRec& Progress);
+// Decodes the same rows of the red, green and blue plane strips into Bitmap; the rows written.
+int32_t TIFFDecodePlanes(const TTIFFVars& Vars, TIEBitmap* Bitmap, int32_t FirstRow, int32_t Rows,
+                         const TTIFFBlock Planes[3], TProgressRec& Progress);
 
 // TIFF's CIELab encoding: L* scaled to 0..255, a* and b* as signed bytes; D65 white, sRGB primaries.
 TRGB TIFFCIELabToRGB(uint8_t L, int8_t a, int8_t b);

@@ -34,11 +34,14 @@ class TRowSource {
     TRowSource(const TRowSource&) = delete;
     TRowSource& operator=(const TRowSource&) = delete;
 
-    // The next row's rowLen bytes (writable), or nullptr when the row can't be decoded.
-    uint8_t* Next() {
-        uint8_t* row = Decompress();
-        if (row && vars_.Compression == CompLZW && vars_.Predictor == 2) UndoPredictor(row);
-        return row;
+    // The next row's rowLen bytes, or nullptr when the row can't be decoded. Differencing is undone into
+    // a buffer of its own: the LZW decoder's rows are its history.
+    const uint8_t* Next() {
+        const uint8_t* row = Decompress();
+        if (!row || vars_.Compression != CompLZW || vars_.Predictor != 2) return row;
+        undone_.resize(size_t(rowLen_));
+        UndoPredictor(row, undone_.data());
+        return undone_.data();
     }
 
   private:
@@ -99,17 +102,29 @@ class TRowSource {
     }
 
     // Horizontal differencing: each sample from the second pixel on adds the same sample to its left.
-    void UndoPredictor(uint8_t* row) const {
+    void UndoPredictor(const uint8_t* in, uint8_t* out) const {
         const int32_t count = block_.Width * samples_;
         if (vars_.BitsPerSample == 8) {
+            std::memcpy(out, in, size_t(std::min(samples_, count)));
+            if (samples_ == 3) {
+                // Running sums per channel, so that the three chains of additions overlap.
+                uint8_t r = in[0], g = in[1], b = in[2];
+                for (int32_t i = 3; i + 2 < count; i += 3) {
+                    out[i] = r = uint8_t(r + in[i]);
+                    out[i + 1] = g = uint8_t(g + in[i + 1]);
+                    out[i + 2] = b = uint8_t(b + in[i + 2]);
+                }
+                return;
+            }
             for (int32_t i = samples_; i < count; ++i)
-                row[i] = uint8_t(row[i] + row[i - samples_]);
+                out[i] = uint8_t(in[i] + out[i - samples_]);
             return;
         }
         const bool intel = vars_.IntelOrder;
+        std::memcpy(out, in, size_t(2 * std::min(samples_, count)));
         for (int32_t i = samples_; i < count; ++i)
-            TIFFPut16(row + 2 * i,
-                      uint16_t(TIFFGet16(row + 2 * i, intel) + TIFFGet16(row + 2 * (i - samples_), intel)),
+            TIFFPut16(out + 2 * i,
+                      uint16_t(TIFFGet16(in + 2 * i, intel) + TIFFGet16(out + 2 * (i - samples_), intel)),
                       intel);
     }
 
@@ -122,6 +137,7 @@ class TRowSource {
     void* lzw_ = nullptr;
     std::vector<uint8_t> buffer_;
     std::vector<uint8_t> reference_;
+    std::vector<uint8_t> undone_;
 };
 
 // Sub-byte samples, most significant bits first, one byte each. A sample reaches into the next byte
@@ -162,6 +178,11 @@ class TRowConverter {
         const int32_t spp = vars_.SamplesPerPixel;
         switch (layout_) {
         case tlRGB8:
+            if (!alpha && spp == 3) {
+                for (int32_t i = 0; i < n; ++i, s += 3)
+                    out[i] = TRGB{s[2], s[1], s[0]};
+                break;
+            }
             for (int32_t i = 0; i < n; ++i, s += spp) {
                 out[i] = CreateRGB(s[0], s[1], s[2]);
                 if (alpha) alpha[i] = s[3];
@@ -310,8 +331,8 @@ TTIFFLayout TIFFPageLayout(const TTIFFVars& v) {
     return ChunkyLayout(v);
 }
 
-void TIFFDecodeBlock(const TTIFFVars& Vars, TTIFFLayout Layout, TIEBitmap* Bitmap, const TTIFFBlock& Block,
-                     TProgressRec& Progress) {
+int32_t TIFFDecodeBlock(const TTIFFVars& Vars, TTIFFLayout Layout, TIEBitmap* Bitmap, const TTIFFBlock& Block,
+                        TProgressRec& Progress) {
     const int32_t rowLen = int32_t(BytesFor(int64_t(Block.Width) * Vars.SamplesPerPixel, Vars.BitsPerSample));
     TRowSource source(Vars, Block, rowLen, Vars.SamplesPerPixel);
     TRowConverter converter(Vars, Layout, Block.Width);
@@ -320,17 +341,18 @@ void TIFFDecodeBlock(const TTIFFVars& Vars, TTIFFLayout Layout, TIEBitmap* Bitma
         const uint8_t* row = source.Next();
         if (!row) {
             IESetAborting(Progress);
-            return;
+            return r;
         }
         const int32_t y = Block.FirstRow + r;
         if (y < Bitmap->GetHeight() && n > 0) converter.Convert(row, Bitmap, y, Block.X, n);
         IEProgressStep(Progress);
-        if (IEAborting(Progress)) return;
+        if (IEAborting(Progress)) return r + 1;
     }
+    return Block.Rows;
 }
 
-void TIFFDecodePlanes(const TTIFFVars& Vars, TIEBitmap* Bitmap, int32_t FirstRow, int32_t Rows,
-                      const TTIFFBlock Planes[3], TProgressRec& Progress) {
+int32_t TIFFDecodePlanes(const TTIFFVars& Vars, TIEBitmap* Bitmap, int32_t FirstRow, int32_t Rows,
+                         const TTIFFBlock Planes[3], TProgressRec& Progress) {
     const int32_t width = Planes[0].Width;
     TRowSource red(Vars, Planes[0], width, 1), green(Vars, Planes[1], width, 1),
         blue(Vars, Planes[2], width, 1);
@@ -340,14 +362,15 @@ void TIFFDecodePlanes(const TTIFFVars& Vars, TIEBitmap* Bitmap, int32_t FirstRow
         const uint8_t* pb = blue.Next();
         if (!pr || !pg || !pb) {
             IESetAborting(Progress);
-            return;
+            return r;
         }
         TRGB* out = static_cast<TRGB*>(Bitmap->GetScanLine(FirstRow + r));
         for (int32_t x = 0; x < width; ++x)
             out[x] = CreateRGB(pr[x], pg[x], pb[x]);
         IEProgressStep(Progress);
-        if (IEAborting(Progress)) return;
+        if (IEAborting(Progress)) return r + 1;
     }
+    return Rows;
 }
 
 // --- CIELab ----------------------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -18,45 +19,66 @@ constexpr int32_t FirstFree = 258;
 constexpr int32_t TableSize = 4096;
 // The longest string a table of 4096 entries can hold.
 constexpr int32_t LongestString = TableSize;
+// Room after the decoder's buffer for the last eight-byte chunk of a string copy.
+constexpr int32_t CopySlack = 8;
 
+// Each table entry also remembers where its string was last written: the string of a new entry is the
+// previous code's output and the first byte after it, so it lies in the output already. A code whose
+// string is still in the buffer is copied from there; one whose string has been moved out is written
+// backwards along its prefixes.
 class TLzwDecoder {
   public:
+    // The output buffer holds 50 rows, and at least a row plus the longest string; it is left
+    // uninitialised, as only what the strings write is ever read.
     TLzwDecoder(const uint8_t* Data, int32_t Size, int32_t LineSize)
         : data_(Data), size_(std::max(Size, 0)), lineSize_(LineSize),
-          out_(size_t(std::max<int64_t>(int64_t(LineSize) * 50, int64_t(LineSize) + LongestString))) {
-        for (int32_t c = 0; c < 256; ++c) {
-            suffix_[c] = first_[c] = uint8_t(c);
-            length_[c] = 1;
-        }
+          capacity_(std::max<int64_t>(int64_t(LineSize) * 50, int64_t(LineSize) + LongestString)),
+          out_(new uint8_t[size_t(capacity_ + CopySlack)]) {
+        for (int32_t c = 0; c < 256; ++c)
+            table_[c] = TEntry{0, uint8_t(c), uint8_t(c), 1, 0};
     }
 
     // The next row, or nullptr on corrupt data.
     uint8_t* NextRow() {
         if (error_) return nullptr;
-        if (returned_) {
-            std::memmove(out_.data(), out_.data() + lineSize_, size_t(fill_ - lineSize_));
-            fill_ -= lineSize_;
+        if (returned_) row_ += lineSize_;
+        if (capacity_ - row_ < int64_t(lineSize_) + LongestString) {
+            // Keep the rest of the decoded data; older strings are rebuilt from their prefixes.
+            std::memmove(out_.get(), out_.get() + row_, size_t(fill_ - row_));
+            base_ += row_;
+            fill_ -= row_;
+            row_ = 0;
         }
-        while (fill_ < lineSize_ && !ended_)
+        while (fill_ - row_ < lineSize_ && !ended_)
             if (!Step()) {
                 error_ = true;
                 return nullptr;
             }
-        if (fill_ < lineSize_) {
-            std::memset(out_.data() + fill_, 0, size_t(lineSize_ - fill_));
-            fill_ = lineSize_;
+        if (fill_ - row_ < lineSize_) {
+            std::memset(out_.get() + fill_, 0, size_t(row_ + lineSize_ - fill_));
+            fill_ = row_ + lineSize_;
         }
         returned_ = true;
-        return out_.data();
+        return out_.get() + row_;
     }
 
   private:
+    struct TEntry {
+        uint16_t Prefix;
+        uint8_t Last;
+        uint8_t First;
+        uint16_t Length;
+        int64_t At; // where the string was written, counted from the strip's first decoded byte
+    };
+
     // -1 when fewer than width bits are left.
     int32_t ReadCode() {
-        while (bits_ < width_) {
-            if (pos_ >= size_) return -1;
-            acc_ = (acc_ << 8) | data_[pos_++];
-            bits_ += 8;
+        if (bits_ < width_) {
+            while (bits_ <= 56 && pos_ < size_) {
+                acc_ = (acc_ << 8) | data_[pos_++];
+                bits_ += 8;
+            }
+            if (bits_ < width_) return -1;
         }
         bits_ -= width_;
         return int32_t((acc_ >> bits_) & ((1u << width_) - 1));
@@ -68,22 +90,45 @@ class TLzwDecoder {
     }
 
     void Output(int32_t code) {
-        const int32_t len = length_[code];
-        uint8_t* p = out_.data() + fill_ + len - 1;
-        while (code >= 256) {
-            *p-- = suffix_[code];
-            code = prefix_[code];
+        const TEntry& e = table_[code];
+        uint8_t* dst = out_.get() + fill_;
+        const int64_t start = base_ + fill_;
+        last_ = start;
+        fill_ += e.Length;
+        if (e.Length == 1) {
+            *dst = e.Last;
+        } else if (e.At >= base_) {
+            // A string that reaches into what is being written repeats its first byte at its end: copy
+            // forwards, byte by byte, in that case.
+            const uint8_t* src = out_.get() + (e.At - base_);
+            if (e.At + e.Length <= start)
+                CopyString(dst, src, e.Length);
+            else
+                for (int32_t i = 0; i < e.Length; ++i)
+                    dst[i] = src[i];
+        } else {
+            uint8_t* p = dst + e.Length - 1;
+            for (int32_t c = code; c >= 256; c = table_[c].Prefix)
+                *p-- = table_[c].Last;
+            *p = e.First;
         }
-        *p = uint8_t(code);
-        fill_ += len;
     }
 
-    bool Add(int32_t prefix, uint8_t last) {
+    // Eight bytes at a time: the buffer has room past its end, and a source that lies less than eight
+    // bytes before the destination is shorter than eight bytes.
+    static void CopyString(uint8_t* dst, const uint8_t* src, int32_t length) {
+        for (int32_t i = 0; i < length; i += 8) {
+            uint64_t chunk;
+            std::memcpy(&chunk, src + i, 8);
+            std::memcpy(dst + i, &chunk, 8);
+        }
+    }
+
+    // The new entry's string starts where the previous code's output did (At).
+    bool Add(int32_t prefix, uint8_t last, int64_t at) {
         if (next_ >= TableSize) return false;
-        prefix_[next_] = uint16_t(prefix);
-        suffix_[next_] = last;
-        first_[next_] = first_[prefix];
-        length_[next_] = uint16_t(length_[prefix] + 1);
+        const TEntry& p = table_[prefix];
+        table_[next_] = TEntry{uint16_t(prefix), last, p.First, uint16_t(p.Length + 1), at};
         ++next_;
         if (next_ == 511 || next_ == 1023 || next_ == 2047) ++width_;
         return true;
@@ -117,10 +162,11 @@ class TLzwDecoder {
             return true;
         }
         if (code < next_) {
+            const int64_t previous = last_;
             Output(code);
-            if (!Add(prev_, first_[code])) return false;
+            if (!Add(prev_, table_[code].First, previous)) return false;
         } else if (code == next_) {
-            if (!Add(prev_, first_[prev_])) return false;
+            if (!Add(prev_, table_[prev_].First, last_)) return false;
             Output(code);
         } else {
             return false;
@@ -138,15 +184,16 @@ class TLzwDecoder {
     int32_t prev_ = -1;
     int32_t next_ = FirstFree;
     int32_t lineSize_;
-    std::vector<uint8_t> out_;
-    int32_t fill_ = 0;
+    int64_t capacity_;
+    std::unique_ptr<uint8_t[]> out_;
+    int64_t base_ = 0; // the strip's decoded byte held at out_[0]
+    int64_t row_ = 0;  // the next row, in out_
+    int64_t fill_ = 0; // decoded bytes in out_
+    int64_t last_ = 0; // where the previous code's output started
     bool returned_ = false;
     bool ended_ = false;
     bool error_ = false;
-    uint16_t prefix_[TableSize] = {};
-    uint8_t suffix_[TableSize] = {};
-    uint8_t first_[TableSize] = {};
-    uint16_t length_[TableSize] = {};
+    TEntry table_[TableSize];
 };
 
 constexpr int32_t HashSize = 5003;
@@ -265,8 +312,11 @@ uint8_t* TIFFLZWDecompress(uint8_t* CompressedData, int32_t CompressedSize, int3
     }
     if (!decoder) {
         if (LineSize <= 0) return nullptr;
-        decoder = new (std::nothrow) TLzwDecoder(CompressedData, CompressedSize, LineSize);
-        if (!decoder) return nullptr;
+        try {
+            decoder = new TLzwDecoder(CompressedData, CompressedSize, LineSize);
+        } catch (const std::bad_alloc&) {
+            return nullptr;
+        }
         Handle = decoder;
     }
     return decoder->NextRow();

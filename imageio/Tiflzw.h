@@ -10,7 +10,8 @@ class TStream;
 // The next LineSize decoded bytes of the strip, or nullptr on corrupt data. The first call (Handle
 // nullptr) takes the whole strip of CompressedSize bytes, which is never read past; later calls ignore
 // the data unless it is nullptr. Rows the strip's data end before (an early end code, or no more codes)
-// come back zero-filled. A nullptr CompressedData releases the state.
+// come back zero-filled. The row is the decoder's history: the caller reads it and leaves it unchanged,
+// until the next call. A nullptr CompressedData releases the state.
 uint8_t* TIFFLZWDecompress(uint8_t* CompressedData, int32_t CompressedSize, int32_t LineSize, void*& Handle);
 // Codes Size bytes onto Stream as a continuation of Handle's code stream (Handle nullptr starts one);
 // a nullptr Data finishes it and releases the state. Write errors raise the stream's exception.
