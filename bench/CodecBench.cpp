@@ -1,6 +1,7 @@
-// Loading a camera-sized JPEG and a large PNG through the input/output component, timed in process. The
-// files come from bench/codecs_vs_peers.sh (BENCH_JPEG, BENCH_PNG), which times djpeg and pngtopnm on the
-// same files in the same run and prints the ratios; without the variable the benchmark reports an error.
+// Loading a camera-sized JPEG, a large PNG and a 2000 x 2000 GIF through the input/output component, timed
+// in process. The files come from bench/codecs_vs_peers.sh (BENCH_JPEG, BENCH_PNG, BENCH_GIF), which times
+// djpeg, pngtopnm and giftopnm on the same files in the same run and prints the ratios; without the
+// variable the benchmark reports an error.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -8,6 +9,7 @@
 
 #include "imagecore/iebitmap.h"
 #include "imageio/DarurIdIO.h"
+#include "imageio/Giflzw.h"
 #include "imageio/Tiflzw.h"
 #include "imageio/ieformats.h"
 
@@ -43,5 +45,12 @@ BENCHMARK(BM_LoadTiffLzwFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_LoadTiffG4File(benchmark::State& state) { LoadFile(state, "BENCH_TIFF_G4"); }
 BENCHMARK(BM_LoadTiffG4File)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// GIF frames are decoded through the LZW hook, which the program fills at start.
+void BM_LoadGifFile(benchmark::State& state) {
+    DefGIF_LZWDECOMPFUNC = GIFLZWDecompress;
+    LoadFile(state, "BENCH_GIF");
+}
+BENCHMARK(BM_LoadGifFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Loading a 6000 x 4000 JPEG against `djpeg -bmp` and a 4000 x 3000 PNG against `pngtopnm`, on the same
-# files in the same run. The peers run as processes writing to /dev/null (best of $RUNS); ours is the
-# in-process TDarurIdIO.LoadFromFile of build/bin/benchmarks (BM_LoadJpegFile, BM_LoadPngFile; best
-# of its repetitions).
-# Targets: JPEG ratio at most 1.15, PNG ratio at most 1.2. Run after a build.
+# Loading a 6000 x 4000 JPEG against `djpeg -bmp`, a 4000 x 3000 PNG against `pngtopnm` and a 2000 x 2000
+# GIF against `giftopnm`, on the same files in the same run. The peers run as processes writing to
+# /dev/null (best of $RUNS); ours is the in-process TDarurIdIO.LoadFromFile of build/bin/benchmarks
+# (BM_LoadJpegFile, BM_LoadPngFile, BM_LoadGifFile; best of its repetitions).
+# Targets: JPEG ratio at most 1.15, PNG ratio at most 1.2, GIF ratio at most 1.0. Run after a build.
 cd "$(dirname "$0")/.."
 source bench/common.sh
 
@@ -11,10 +11,11 @@ source bench/common.sh
 convert -size 1500x1000 xc:gray +noise Random -blur 0x1.5 -resize '6000x4000!' -depth 8 "$work/photo.ppm"
 cjpeg -quality 90 -outfile "$work/photo.jpg" "$work/photo.ppm"
 convert "$work/photo.ppm" -resize '4000x3000!' -depth 8 "$work/photo.png"
+convert "$work/photo.ppm" -resize '2000x2000!' -colors 256 "$work/photo.gif"
 
 
 ours() {  # best in-process time in ms of the named benchmark
-    BENCH_JPEG="$work/photo.jpg" BENCH_PNG="$work/photo.png" \
+    BENCH_JPEG="$work/photo.jpg" BENCH_PNG="$work/photo.png" BENCH_GIF="$work/photo.gif" \
         "$bin/benchmarks" --benchmark_filter="^$1(/|$)" --benchmark_repetitions="$runs" --benchmark_format=json 2>/dev/null |
         python3 -c 'import json,sys; print("%.0f" % min(b["real_time"] for b in json.load(sys.stdin)["benchmarks"] if b.get("run_type") == "iteration"))'
 }
@@ -23,10 +24,14 @@ djpeg_ms=$(best djpeg -bmp -outfile /dev/null "$work/photo.jpg")
 jpeg_ms=$(ours BM_LoadJpegFile)
 pngtopnm_ms=$(best sh -c "pngtopnm '$work/photo.png' >/dev/null")
 png_ms=$(ours BM_LoadPngFile)
+giftopnm_ms=$(best sh -c "giftopnm '$work/photo.gif' >/dev/null")
+gif_ms=$(ours BM_LoadGifFile)
 {
-    echo "codecs against their peers ($(date -u +%F), $(nproc) cores, JPEG $(stat -c %s "$work/photo.jpg") bytes, PNG $(stat -c %s "$work/photo.png") bytes)"
+    echo "codecs against their peers ($(date -u +%F), $(nproc) cores, JPEG $(stat -c %s "$work/photo.jpg") bytes, PNG $(stat -c %s "$work/photo.png") bytes, GIF $(stat -c %s "$work/photo.gif") bytes)"
     printf '  JPEG 6000x4000: djpeg -bmp %d ms, LoadFromFile %d ms, ratio %s (target 1.15)\n' \
         "$djpeg_ms" "$jpeg_ms" "$(python3 -c "print('%.2f' % ($jpeg_ms / max($djpeg_ms, 1)))")"
     printf '  PNG 4000x3000:  pngtopnm %d ms, LoadFromFile %d ms, ratio %s (target 1.2)\n' \
         "$pngtopnm_ms" "$png_ms" "$(python3 -c "print('%.2f' % ($png_ms / max($pngtopnm_ms, 1)))")"
+    printf '  GIF 2000x2000:  giftopnm %d ms, LoadFromFile %d ms, ratio %s (target 1.0)\n' \
+        "$giftopnm_ms" "$gif_ms" "$(python3 -c "print('%.2f' % ($gif_ms / max($giftopnm_ms, 1)))")"
 } | tee -a build/bench-results.txt

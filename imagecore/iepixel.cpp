@@ -119,6 +119,46 @@ std::unique_ptr<TIEBitmap> _ConvertTo1bitEx(TIEBitmap* Picture, TRGB& OutColor1,
     return result;
 }
 
+void IEIndicesToRGB(const uint8_t* Indices, int32_t Bits, int32_t Width, const TRGB* Palette, TRGB* Out) {
+    if (Bits == 8) {
+        for (int32_t x = 0; x < Width; ++x)
+            Out[x] = Palette[Indices[x]];
+        return;
+    }
+    for (int32_t x = 0; x < Width; ++x)
+        Out[x] = Palette[IEPaletteIndex(Indices, Bits, x)];
+}
+
+void IEBGRAToRGB(const uint8_t* Source, int32_t Width, TRGB* Out, uint8_t* Alpha) {
+    for (int32_t x = 0; x < Width; ++x, Source += 4) {
+        Out[x] = TRGB{Source[0], Source[1], Source[2]};
+        if (Alpha) Alpha[x] = Source[3];
+    }
+}
+
+TIEBitmap* IEConvertedForWriting(TIEBitmap* Picture, TIEPixelFormat Format,
+                                 std::unique_ptr<TIEBitmap>& Copy) {
+    if (Picture->GetPixelFormat() == Format) return Picture;
+    Copy = std::make_unique<TIEBitmap>();
+    Copy->SetLocation(ieMemory);
+    Copy->Assign(Picture);
+    Copy->ConvertToPixelFormat(Format);
+    return Copy.get();
+}
+
+TIEBitmap* IEOneBitForWriting(TIEBitmap* Picture, std::unique_ptr<TIEBitmap>& Copy, TRGB& Color0,
+                              TRGB& Color1) {
+    Color0 = CreateRGB(0, 0, 0);
+    Color1 = CreateRGB(255, 255, 255);
+    if (Picture->GetPixelFormat() == ie1g) return Picture;
+    TRGB dark, light;
+    Copy = _ConvertTo1bitEx(Picture, dark, light);
+    if (!Copy) return IEConvertedForWriting(Picture, ie1g, Copy);
+    Color0 = dark;
+    Color1 = light;
+    return Copy.get();
+}
+
 TRGB TColor2TRGB(int32_t Color) {
     COLORREF c = ColorToRGB(Color);
     return TRGB{GetBValue(c), GetGValue(c), GetRValue(c)};

@@ -44,6 +44,16 @@ void OrdCor(int32_t& x1, int32_t& y1, int32_t& x2, int32_t& y2);
 int32_t iceil(long double x);
 int32_t ifloor(long double x);
 
+// A sample of Bits bits (1 to 32) as 8 bits: narrower samples repeat their bits, so that the largest
+// value gives 255 (31 of 5 bits is 255, not 248); wider ones drop their lowest bits.
+inline uint8_t IEScaleBits(uint32_t Value, int32_t Bits) {
+    if (Bits >= 8) return uint8_t(Value >> (Bits - 8));
+    uint32_t r = Value << (8 - Bits);
+    for (int32_t filled = Bits; filled < 8; filled += Bits)
+        r |= r >> Bits;
+    return uint8_t(r);
+}
+
 // Non-zero when pixel x of a 1-bit row is set.
 inline int32_t _GetPixelbw(const uint8_t* Row, int32_t x) { return Row[x >> 3] & iebitmask1[x & 7]; }
 inline void _SetPixelbw(uint8_t* Row, int32_t x, int32_t Value) {
@@ -52,6 +62,17 @@ inline void _SetPixelbw(uint8_t* Row, int32_t x, int32_t Value) {
     else
         Row[x >> 3] &= uint8_t(~iebitmask1[x & 7]);
 }
+// Pixel x of a row of palette indices of 1, 4 or 8 bits, the leftmost pixel in the highest bits.
+inline int32_t IEPaletteIndex(const uint8_t* Row, int32_t Bits, int32_t x) {
+    if (Bits == 8) return Row[x];
+    if (Bits == 4) return (x & 1) ? Row[x >> 1] & 15 : Row[x >> 1] >> 4;
+    return _GetPixelbw(Row, x) ? 1 : 0;
+}
+// Colours Width indices of 1, 4 or 8 bits through a palette that holds every index the depth can give.
+void IEIndicesToRGB(const uint8_t* Indices, int32_t Bits, int32_t Width, const TRGB* Palette, TRGB* Out);
+// Width pixels of blue, green, red and a fourth byte: the colours to Out, the fourth bytes to Alpha when
+// it is given.
+void IEBGRAToRGB(const uint8_t* Source, int32_t Width, TRGB* Out, uint8_t* Alpha);
 // The first of the closest entries by the sum of channel differences; 0 for an empty palette.
 int32_t _GetSimilColor(const TRGB* Palette, int32_t Count, TRGB Color);
 void _RGB2BGR(TRGB* Palette, int32_t Count);
@@ -60,6 +81,14 @@ void _RGB2BGR(TRGB* Palette, int32_t Count);
 // else nil.
 std::unique_ptr<TIEBitmap> _ConvertTo1bitEx(TIEBitmap* Picture, TRGB& OutColor1, TRGB& OutColor2);
 void _Negative1BitEx(TIEBitmap* Picture);
+// The picture a writer stores when it needs Format: Picture itself when it has that format, else a copy
+// converted to it, kept in Copy.
+TIEBitmap* IEConvertedForWriting(TIEBitmap* Picture, TIEPixelFormat Format, std::unique_ptr<TIEBitmap>& Copy);
+// The 1-bit picture a writer stores: Picture itself when it is ie1g (colours black and white), a
+// two-colour picture through _ConvertTo1bitEx (Color0, the darker, at bit 0), else a copy converted to
+// ie1g (black and white). A copy is kept in Copy.
+TIEBitmap* IEOneBitForWriting(TIEBitmap* Picture, std::unique_ptr<TIEBitmap>& Copy, TRGB& Color0,
+                              TRGB& Color1);
 // Replaces a 24-bit framework bitmap by its ordered 1-bit dither; other formats are left alone.
 void _ConvertToBWOrdered(TBitmap* Picture, TProgressRec& Progress);
 // Makes Destination a 24-bit copy of the 1-bit Source (set bits white).

@@ -136,6 +136,10 @@ void SafeStreamWrite(TStream* Stream, bool& Aborting, const void* Buffer, int32_
     if (Stream->Write(Buffer, Count) < Count) Aborting = true;
 }
 
+void SafeStreamWrite(TStream* Stream, TProgressRec& Progress, const void* Buffer, int32_t Count) {
+    if (Stream->Write(Buffer, Count) < Count) IESetAborting(Progress);
+}
+
 void IEMul64(uint32_t a, uint32_t b, uint32_t& low, uint32_t& high) {
     const uint64_t p = uint64_t(a) * b;
     low = uint32_t(p);
@@ -459,4 +463,82 @@ HWND IEFindHandle(TComponent* Component) {
         Component = Component->GetOwner();
     auto* control = static_cast<TWinControl*>(Component);
     return control && control->HandleAllocated() ? control->GetHandle() : nullptr;
+}
+
+bool IEDeclaredSizeFits(int64_t NeededBytes, int64_t AvailableBytes, int64_t MaxExpansion) {
+    constexpr int64_t AlwaysAccepted = int64_t(1) << 24;
+    if (NeededBytes <= AlwaysAccepted) return true;
+    return AvailableBytes > 0 && NeededBytes / MaxExpansion <= AvailableBytes;
+}
+
+bool IEAllocateForReading(TIEBaseBitmap* Bitmap, int32_t Width, int32_t Height, TIEPixelFormat Format) {
+    try {
+        return Bitmap->Allocate(Width, Height, Format) && Bitmap->GetScanLine(0) != nullptr;
+    } catch (const EOutOfMemory&) {
+        return false;
+    }
+}
+
+void IEClearRows(TIEBaseBitmap* Bitmap, int32_t First, int32_t Last) {
+    for (int32_t y = std::max(First, 0); y <= Last && y < Bitmap->GetHeight(); ++y)
+        std::memset(Bitmap->GetScanLine(y), 0, size_t(Bitmap->GetRowLen()));
+}
+
+TIEBufferedReader::TIEBufferedReader(TStream* AStream, int32_t BufferSize)
+    : Stream(AStream), Buffer(size_t(std::max(BufferSize, 16))), BufferStart(AStream->GetPosition()) {}
+
+// The stream is placed before every read, so that others may move it between reads.
+bool TIEBufferedReader::Refill() {
+    BufferStart += Fill;
+    Pos = 0;
+    Stream->SetPosition(BufferStart);
+    Fill = std::max(Stream->Read(Buffer.data(), int32_t(Buffer.size())), 0);
+    return Fill > 0;
+}
+
+bool TIEBufferedReader::Read(void* Destination, int64_t Count) {
+    auto* out = static_cast<uint8_t*>(Destination);
+    while (Count > 0) {
+        if (Pos == Fill) {
+            // Large blocks go straight from the stream into the destination.
+            if (Count >= int64_t(Buffer.size())) {
+                const int32_t want = int32_t(std::min<int64_t>(Count, INT32_MAX));
+                Stream->SetPosition(BufferStart + Fill);
+                const int32_t got = std::max(Stream->Read(out, want), 0);
+                BufferStart += Fill + got;
+                Pos = Fill = 0;
+                out += got;
+                Count -= got;
+                if (got < want) break;
+                continue;
+            }
+            if (!Refill()) break;
+        }
+        const int32_t n = int32_t(std::min<int64_t>(Count, Fill - Pos));
+        std::memcpy(out, Buffer.data() + Pos, size_t(n));
+        Pos += n;
+        out += n;
+        Count -= n;
+    }
+    if (Count == 0) return true;
+    std::memset(out, 0, size_t(Count));
+    Short = true;
+    return false;
+}
+
+void TIEBufferedReader::Skip(int64_t Count) {
+    if (Count <= Fill - Pos) {
+        Pos += int32_t(Count);
+        return;
+    }
+    SetPosition(GetPosition() + Count);
+}
+
+void TIEBufferedReader::SetPosition(int64_t Position) {
+    if (Position >= BufferStart && Position <= BufferStart + Fill) {
+        Pos = int32_t(Position - BufferStart);
+        return;
+    }
+    BufferStart = Position;
+    Pos = Fill = 0;
 }

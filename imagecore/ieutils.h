@@ -80,11 +80,27 @@ void SaveStringListToStream(TStream* Stream, TStrings* List);
 void LoadStringListFromStream(TStream* Stream, TStrings* List);
 // Writes Count bytes; a short write sets Aborting (it is never cleared here).
 void SafeStreamWrite(TStream* Stream, bool& Aborting, const void* Buffer, int32_t Count);
+// The same for a writer that reports through its progress record: a short write sets its abort flag.
+void SafeStreamWrite(TStream* Stream, TProgressRec& Progress, const void* Buffer, int32_t Count);
 
 void IEMul64(uint32_t a, uint32_t b, uint32_t& low, uint32_t& high);
 // True when the sum overflows 64 bits.
 bool IEAdd64(uint32_t alow, uint32_t ahigh, uint32_t blow, uint32_t bhigh, uint32_t& low, uint32_t& high);
 bool IEGreater64(uint32_t alow, uint32_t ahigh, uint32_t blow, uint32_t bhigh);
+
+// Little-endian values in file headers.
+inline uint16_t IEGetLE16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+inline uint32_t IEGetLE32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+inline void IEPutLE16(uint8_t* p, uint32_t v) {
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+}
+inline void IEPutLE32(uint8_t* p, uint32_t v) {
+    IEPutLE16(p, v);
+    IEPutLE16(p + 2, v >> 16);
+}
 
 uint16_t IESwapWord(uint16_t w);
 uint32_t IESwapDWord(uint32_t i);
@@ -137,3 +153,57 @@ int32_t _getfilesize(const std::string& FileName);
 // The window handle of the first windowed control among Component and its owners, when that window
 // exists; 0 otherwise.
 HWND IEFindHandle(TComponent* Component);
+
+// A reader's guard before it allocates what a header declares: true when a picture of NeededBytes can
+// come from AvailableBytes of file data expanded at most MaxExpansion times. Pictures up to 16 MB always
+// pass, so that small files cut short still load in part.
+bool IEDeclaredSizeFits(int64_t NeededBytes, int64_t AvailableBytes, int64_t MaxExpansion);
+// Bytes of a row padded to 4 bytes, in 64 bits so that a declared width can't overflow it.
+inline int64_t IERowLen64(int32_t Width, int32_t BitCount) {
+    return ((int64_t(Width) * BitCount + 31) / 32) * 4;
+}
+// Allocates the picture a reader fills; false, with the picture left empty, when its memory or temporary
+// file can't be had.
+bool IEAllocateForReading(TIEBaseBitmap* Bitmap, int32_t Width, int32_t Height, TIEPixelFormat Format);
+// Zeroes rows First to Last (none when First > Last): the rows a reader did not reach stay black.
+void IEClearRows(TIEBaseBitmap* Bitmap, int32_t First, int32_t Last);
+
+// A stream read through a buffer of its own, so that readers can take a byte at a time. Past the
+// stream's end it yields zeros and remembers that the data fell short. It places the stream itself before
+// each read, so the stream may be moved by others in between; the stream's position afterwards is
+// wherever the last read left it.
+class TIEBufferedReader {
+  public:
+    explicit TIEBufferedReader(TStream* AStream, int32_t BufferSize = 8192);
+    // The next byte, or -1 at the end of the stream.
+    int32_t Next() {
+        if (Pos == Fill && !Refill()) return -1;
+        return Buffer[size_t(Pos++)];
+    }
+    // The next byte, or 0 (and short) at the end of the stream.
+    uint8_t Byte() {
+        const int32_t c = Next();
+        if (c >= 0) return uint8_t(c);
+        Short = true;
+        return 0;
+    }
+    // Reads Count bytes; what lies past the end is zeroed and makes the reader short. False when short.
+    bool Read(void* Destination, int64_t Count);
+    void Skip(int64_t Count);
+    // The stream position of the next byte.
+    int64_t GetPosition() const { return BufferStart + Pos; }
+    void SetPosition(int64_t Position);
+    // True once a read went past the end of the stream.
+    bool GetShort() const { return Short; }
+    int64_t GetSize() const { return Stream->GetSize(); }
+
+  private:
+    bool Refill();
+
+    TStream* Stream;
+    std::vector<uint8_t> Buffer;
+    int64_t BufferStart = 0;
+    int32_t Pos = 0;
+    int32_t Fill = 0;
+    bool Short = false;
+};

@@ -8,6 +8,7 @@
 #include "imagecore/iestretch.h"
 #include "imageio/Jpegfilt.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/vcl/ExtCtrls.h"
 
 namespace imageio::detail {
 std::function<std::unique_ptr<TStream>(TStream* File)> SaveStreamWrapper;
@@ -31,6 +32,21 @@ void TDarurIdIO::DetachView() {
     fViewRegistration = -1;
 }
 
+// The buffer no longer wraps a framework bitmap that belonged to the view or picture control.
+void TDarurIdIO::LetGoOfBitmap() {
+    fBitmap = nullptr;
+    if (fIEBitmap) fIEBitmap->FreeImage();
+}
+
+// A new attachment replaces the view, the picture control and the alpha mask they lent.
+void TDarurIdIO::ForgetAttachments() {
+    if (fAttachedView) fAttachedView->RemoveFreeNotification(this);
+    if (fAttachedTImage) fAttachedTImage->RemoveFreeNotification(this);
+    fAttachedView = nullptr;
+    fAttachedTImage = nullptr;
+    fAlphaMask = nullptr;
+}
+
 void TDarurIdIO::SetIEBitmap(TIEBitmap* Value) {
     fBitmap = nullptr;
     if (fIEBitmapCreated) delete fIEBitmap;
@@ -40,12 +56,9 @@ void TDarurIdIO::SetIEBitmap(TIEBitmap* Value) {
 
 void TDarurIdIO::SetAttachedIEBitmap(TIEBitmap* Value) {
     DetachView();
-    if (!Value && fAttachedView) return;
+    if (!Value && (fAttachedView || fAttachedTImage)) return;
     SetIEBitmap(Value);
-    if (Value) {
-        fAttachedView = nullptr;
-        fAlphaMask = nullptr;
-    }
+    if (Value) ForgetAttachments();
 }
 
 void TDarurIdIO::SetBitmap(TBitmap* Value) {
@@ -55,29 +68,30 @@ void TDarurIdIO::SetBitmap(TBitmap* Value) {
 
 void TDarurIdIO::SetAttachedBitmap(TBitmap* Value) {
     DetachView();
-    if (!Value && fAttachedView) return;
+    if (!Value && (fAttachedView || fAttachedTImage)) return;
     SetBitmap(Value);
-    if (Value) {
-        fAttachedView = nullptr;
-        fAlphaMask = nullptr;
-    }
+    if (Value) ForgetAttachments();
 }
 
 void TDarurIdIO::SetAttachedDarurId(TIEView* Value) {
     DetachView();
-    if (fAttachedView && fAttachedView != Value) fAttachedView->RemoveFreeNotification(this);
+    ForgetAttachments();
     fAttachedView = Value;
-    if (!Value) {
-        fBitmap = nullptr;
-        fAlphaMask = nullptr;
-        if (fIEBitmap) fIEBitmap->FreeImage();
-        return;
-    }
+    if (!Value) return LetGoOfBitmap();
     SetBitmap(Value->GetFBitmap());
     Value->FreeNotification(this);
     fViewRegistration = Value->RegisterBitmapChangeEvent(
         [this](TObject* Sender, bool Destroying) { OnBitmapChange(Sender, Destroying); });
     fAlphaMask = Value->GetHasAlphaChannel() ? Value->GetAlphaChannel() : nullptr;
+}
+
+void TDarurIdIO::SetAttachedTImage(TImage* Value) {
+    DetachView();
+    ForgetAttachments();
+    fAttachedTImage = Value;
+    if (!Value) return LetGoOfBitmap();
+    SetBitmap(Value->GetPicture()->GetBitmap());
+    Value->FreeNotification(this);
 }
 
 // The view is going away, or replaced its framework bitmap.
@@ -87,9 +101,7 @@ void TDarurIdIO::OnBitmapChange(TObject*, bool Destroying) {
         fAttachedView = nullptr;
         fViewRegistration = -1;
         fAlphaMask = nullptr;
-        fBitmap = nullptr;
-        if (fIEBitmap) fIEBitmap->FreeImage();
-        return;
+        return LetGoOfBitmap();
     }
     fBitmap = fAttachedView->GetFBitmap();
     fAlphaMask = fAttachedView->GetHasAlphaChannel() ? fAttachedView->GetAlphaChannel() : nullptr;
@@ -97,12 +109,15 @@ void TDarurIdIO::OnBitmapChange(TObject*, bool Destroying) {
 
 void TDarurIdIO::Notification(TComponent* AComponent, TOperation Operation) {
     TComponent::Notification(AComponent, Operation);
-    if (Operation == opRemove && fAttachedView && fAttachedView == AComponent) {
+    if (Operation != opRemove) return;
+    if (fAttachedView && fAttachedView == AComponent) {
         DetachView();
         fAttachedView = nullptr;
         fAlphaMask = nullptr;
-        fBitmap = nullptr;
-        if (fIEBitmap) fIEBitmap->FreeImage();
+        LetGoOfBitmap();
+    } else if (fAttachedTImage && fAttachedTImage == AComponent) {
+        fAttachedTImage = nullptr;
+        LetGoOfBitmap();
     }
 }
 
@@ -151,6 +166,19 @@ void TDarurIdIO::FinishWork() {
     if (OnFinishWork) OnFinishWork(this);
 }
 
+// OnFinishWork comes last, also when Work raises: the exception then counts as a failed operation (so the
+// handler already sees Aborting set) and goes on to the caller.
+void TDarurIdIO::WithFinishWork(const std::function<void()>& Work) {
+    try {
+        Work();
+    } catch (...) {
+        fAborting = true;
+        FinishWork();
+        throw;
+    }
+    FinishWork();
+}
+
 void TDarurIdIO::AfterLoad(bool PassDpiToView) {
     if (fAutoAdjustDPI) AdjustDPI();
     if (PassDpiToView && fAttachedView) fAttachedView->SetDPI(fIOParams->DpiX, fIOParams->DpiY);
@@ -164,7 +192,7 @@ void TDarurIdIO::RunLoad(const std::string& FileName, TIEFileTypeCode Type, bool
                          const TAlphaCodec& Codec) {
     fAborting = false;
     TProgressRec progress = NewProgress();
-    try {
+    WithFinishWork([&] {
         if (fIEBitmap) {
             Rewrap();
             fIOParams->ResetInfo();
@@ -188,11 +216,7 @@ void TDarurIdIO::RunLoad(const std::string& FileName, TIEFileTypeCode Type, bool
             fIOParams->FileType = Type;
             AfterLoad(PassDpiToView);
         }
-    } catch (...) {
-        FinishWork();
-        throw;
-    }
-    FinishWork();
+    });
 }
 
 void TDarurIdIO::RunLoadFile(const std::string& FileName, TIEFileTypeCode Type, TAlpha Alpha,
@@ -212,16 +236,12 @@ void TDarurIdIO::PrepareForSave() {
 void TDarurIdIO::RunSave(const TCodec& Codec) {
     fAborting = false;
     TProgressRec progress = NewProgress();
-    try {
+    WithFinishWork([&] {
         if (fIEBitmap) {
             PrepareForSave();
             Codec(progress);
         }
-    } catch (...) {
-        FinishWork();
-        throw;
-    }
-    FinishWork();
+    });
 }
 
 // A file save writes a temporary file beside the target and renames it over the target only when the
@@ -341,7 +361,7 @@ bool TDarurIdIO::InjectJpegIPTCStream(TStream* InStream, TStream* OutStream) {
 
 bool TDarurIdIO::InjectJpegIPTC(const std::string& FileName) {
     bool injected = false;
-    try {
+    WithFinishWork([&] {
         TMemoryStream out;
         {
             TFileStream in(FileName, fmOpenRead | fmShareDenyWrite);
@@ -352,10 +372,6 @@ bool TDarurIdIO::InjectJpegIPTC(const std::string& FileName) {
             out.SaveToFile(target.GetTempName());
             target.Commit();
         }
-    } catch (...) {
-        FinishWork();
-        throw;
-    }
-    FinishWork();
+    });
     return injected;
 }

@@ -14,6 +14,7 @@
 
 #include "imagecore/iedefs.h"
 #include "imageio/IOParamsVals.h"
+#include "imageio/JpegTransform.h"
 #include "imageio/ieformats.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Types.h"
@@ -26,6 +27,7 @@
 class TIEBitmap;
 class TIEMask;
 class TIEIOThread;
+class TImage;
 class TPrinter;
 class TStream;
 
@@ -47,6 +49,13 @@ int32_t FindStreamFormat(TStream* Stream);
 // The type code of a file's content; with VerifyExtension the extension must name the same format
 // (icons and cursors take the extension's code). 0 for a missing file. Never raises.
 int32_t FindFileFormat(const std::string& FileName, bool VerifyExtension);
+
+// Frames of a GIF file: DeleteGifIm removes frame Index and rewrites the file, answering the frames kept
+// (file errors reach the caller); EnumGifIm counts the frames (0 when the file cannot be read);
+// CheckAniGif tells whether the file carries the looping block (false when it cannot be read).
+int32_t DeleteGifIm(const std::string& FileName, int32_t Index);
+int32_t EnumGifIm(const std::string& FileName);
+bool CheckAniGif(const std::string& FileName);
 
 enum TIOPreviewsParamsItems : uint8_t { ioppDefaultLockPreview, ioppApplyButton };
 using TIOPreviewsParams = Set<TIOPreviewsParamsItems>;
@@ -131,7 +140,6 @@ class TDarurIdIO : public TComponent {
     void LoadFromStreamPXM(TStream* Stream);
     void SaveToFilePXM(const std::string& FileName);
     void SaveToStreamPXM(TStream* Stream);
-    // JPEG 2000: they set Aborting until the JPEG 2000 codec is built.
     void LoadFromFileJP2(const std::string& FileName);
     void LoadFromFileJ2K(const std::string& FileName);
     void LoadFromStreamJP2(TStream* Stream);
@@ -144,6 +152,8 @@ class TDarurIdIO : public TComponent {
     // --- operations of later steps: they set Aborting (and answer 0 / false) until they are built -----
     void ImportMetafile(const std::string& FileName, int32_t Width, int32_t Height);
     void MergeMetafile(const std::string& FileName, int32_t x, int32_t y, int32_t Width, int32_t Height);
+    // Inserts the image as frame IOParams.GIF_ImageIndex of an existing GIF and makes it loop for ever;
+    // the frames afterwards (-1 when handed to a thread).
     int32_t InsertToFileGif(const std::string& FileName);
     int32_t InsertToFileTIFF(const std::string& FileName);
     int32_t OpenAVIFile(const std::string& FileName);
@@ -198,6 +208,8 @@ class TDarurIdIO : public TComponent {
     void SetAttachedBitmap(TBitmap* Value);
     TIEView* GetAttachedDarurId() const { return fAttachedView; }
     void SetAttachedDarurId(TIEView* Value);
+    TImage* GetAttachedTImage() const { return fAttachedTImage; }
+    void SetAttachedTImage(TImage* Value);
 
     // --- properties -----------------------------------------------------------------------------------
     TIOParamsVals& GetIOParams() { return *fIOParams; }
@@ -252,6 +264,7 @@ class TDarurIdIO : public TComponent {
     void RunSaveFile(const std::string& FileName, const std::function<void(TStream*, TProgressRec&)>& Codec);
     void AfterLoad(bool PassDpiToView);
     void FinishWork();
+    void WithFinishWork(const std::function<void()>& Work);
     void PrepareForSave();
     void RemoveOrFillAlphaChannel();
     void CheckAlphaChannel(TIEMask* Previous, TIEMask*& Mask);
@@ -266,6 +279,8 @@ class TDarurIdIO : public TComponent {
     void WriteWithStreamHeader(TStream* Stream, const char* Signature, bool SkipWhenAborting,
                                const std::function<void()>& Write);
     void DetachView();
+    void LetGoOfBitmap();
+    void ForgetAttachments();
     void OnBitmapChange(TObject* Sender, bool Destroying);
     void ReleaseThreads(bool All);
 
@@ -273,6 +288,7 @@ class TDarurIdIO : public TComponent {
     TIEBitmap* fIEBitmap = nullptr;
     bool fIEBitmapCreated = true;
     TIEView* fAttachedView = nullptr;
+    TImage* fAttachedTImage = nullptr;
     int32_t fViewRegistration = -1;
     TColor fBackground = 0;
     TMsgLanguage fMsgLanguage = msSystem;
@@ -313,6 +329,14 @@ class TIEIOThread : public TThread {
     std::function<void()> fOperation;
     uint64_t fTicket;
 };
+
+// Lossless JPEG transforms (see IEJpegLosslessTransform); true on success. The file form writes DestFile
+// (which may be SourceFile) as a temporary file beside it and renames it over DestFile only on success;
+// a file that can't be opened or created answers false, never raises.
+bool JpegLosslessTransform(const std::string& SourceFile, const std::string& DestFile, TIEJpegTransform Transform,
+                           bool GrayScale, TIEJpegCopyMarkers CopyMarkers, const TRect& CutRect);
+bool JpegLosslessTransformStream(TStream* SourceStream, TStream* DestStream, TIEJpegTransform Transform,
+                                 bool GrayScale, TIEJpegCopyMarkers CopyMarkers, const TRect& CutRect);
 
 namespace imageio::detail {
 // The density unit of the JPEG at the stream's position (0 when it has no JFIF segment); the position

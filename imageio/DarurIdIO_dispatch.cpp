@@ -113,7 +113,7 @@ void TDarurIdIO::LoadByRegistry(const PIEFileFormatInfo Info, TStream* Stream, c
     const TIEFileTypeCode type = Info->FormatType;
     fAborting = false;
     TProgressRec progress = NewProgress();
-    try {
+    WithFinishWork([&] {
         if (fIEBitmap) {
             Rewrap();
             std::unique_ptr<TFileStream> file;
@@ -124,11 +124,7 @@ void TDarurIdIO::LoadByRegistry(const PIEFileFormatInfo Info, TStream* Stream, c
             reader(file ? file.get() : Stream, fIEBitmap, *fIOParams, progress, false);
             AfterLoad(true);
         }
-    } catch (...) {
-        FinishWork();
-        throw;
-    }
-    FinishWork();
+    });
 }
 
 void TDarurIdIO::SaveToFile(const std::string& FileName) {

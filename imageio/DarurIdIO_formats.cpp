@@ -1,5 +1,6 @@
 // The per-format load and save methods of the input/output component: each wraps one codec in the
 // operation pattern, with the stream headers, the JPEG metadata steps and the background rules.
+#include <algorithm>
 #include <cstring>
 
 #include "imagecore/iebitmap.h"
@@ -144,6 +145,41 @@ void TDarurIdIO::SaveToFileGif(const std::string& FileName) {
 void TDarurIdIO::SaveToStreamGif(TStream* Stream) {
     if (StartAsync([this, Stream] { SaveToStreamGif(Stream); })) return;
     RunSave([&](TProgressRec& p) { WriteGifStream(Stream, fIEBitmap, *fIOParams, p); });
+}
+
+// The logical screen grows to hold the new frame at its position; the looping block is written only when
+// the insertion succeeded.
+int32_t TDarurIdIO::InsertToFileGif(const std::string& FileName) {
+    if (StartAsync([this, FileName] { InsertToFileGif(FileName); })) return -1;
+    int32_t frames = 0;
+    RunSave([&](TProgressRec& p) {
+        TIOParamsVals& io = *fIOParams;
+        io.GIF_WinWidth = std::max(io.GIF_WinWidth, fIEBitmap->GetWidth() + io.GIF_XPos);
+        io.GIF_WinHeight = std::max(io.GIF_WinHeight, fIEBitmap->GetHeight() + io.GIF_YPos);
+        frames = _InsertGifIm(FileName, fIEBitmap, io, p);
+        if (!fAborting) _GifMakeAnimate(FileName, 0, io.GIF_WinWidth, io.GIF_WinHeight);
+    });
+    return frames;
+}
+
+int32_t DeleteGifIm(const std::string& FileName, int32_t Index) {
+    return _DeleteGifIm(FileName, Index, true);
+}
+
+int32_t EnumGifIm(const std::string& FileName) {
+    try {
+        return _DeleteGifIm(FileName, -1, false);
+    } catch (...) {
+        return 0;
+    }
+}
+
+bool CheckAniGif(const std::string& FileName) {
+    try {
+        return _CheckGifAnimate(FileName);
+    } catch (...) {
+        return false;
+    }
 }
 
 // --- TIFF --------------------------------------------------------------------------------------------------

@@ -1,5 +1,5 @@
 // The JPEG 2000 methods, and the operations whose platform services or codecs come later (metafiles,
-// multi-frame files, AVI frames, printing, screen capture, scanning): until then they report failure
+// TIFF pages, AVI frames, printing, screen capture, scanning): until then they report failure
 // through Aborting and change nothing else.
 #include "imageio/DarurIdIO.h"
 #include "imageio/Iej2000.h"
@@ -61,11 +61,6 @@ void TDarurIdIO::ImportMetafile(const std::string&, int32_t, int32_t) {
 void TDarurIdIO::MergeMetafile(const std::string&, int32_t, int32_t, int32_t, int32_t) {
     SetLaterStepAborting();
     FinishWork();
-}
-int32_t TDarurIdIO::InsertToFileGif(const std::string&) {
-    SetLaterStepAborting();
-    FinishWork();
-    return 0;
 }
 int32_t TDarurIdIO::InsertToFileTIFF(const std::string&) {
     SetLaterStepAborting();

@@ -10,6 +10,7 @@ class TStream;
 class TIEBitmap;
 class TIOParamsVals;
 class TIEMask;
+class TStrings;
 struct TProgressRec;
 
 // Reads frame GIF_ImageIndex of the GIF at the stream's position; NumImages receives the frames seen.
@@ -36,3 +37,6 @@ void _GifMakeAnimate(const std::string& FileName, uint16_t IterationCount, int32
                      int32_t WinHeight);
 // True when the first block after the global colour table is the "NETSCAPE2.0" application extension.
 bool _CheckGifAnimate(const std::string& FileName);
+// Rewrites the file with Comments as its only comment extension, placed where the first one was (or
+// before the trailer); every frame and every other block stays as it was. False when it is not a GIF.
+bool _GifReplaceComments(const std::string& FileName, const TStrings& Comments);

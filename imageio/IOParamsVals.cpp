@@ -7,6 +7,7 @@
 #include "imagecore/iebitmap.h"
 #include "imagecore/ieiptc.h"
 #include "imagecore/iemarkers.h"
+#include "imageio/DarurIdIO.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -56,7 +57,17 @@ TRGB* TIOParamsVals::NewColorMap(int32_t Count) {
     return ColorMap.get();
 }
 
-void TIOParamsVals::ApplyOwnerDefaults() {}
+void TIOParamsVals::ApplyOwnerDefaults() {
+    if (!fDarurIdIO) return;
+    if (TBitmap* bitmap = fDarurIdIO->GetBitmap()) {
+        Width = bitmap->GetWidth();
+        Height = bitmap->GetHeight();
+    }
+    if (TIEView* view = fDarurIdIO->GetAttachedDarurId()) {
+        DpiX = view->GetDpiX();
+        DpiY = view->GetDpiY();
+    }
+}
 
 void TIOParamsVals::SetDefaultParams() {
     FreeColorMap();

@@ -1,14 +1,286 @@
-// Placeholder bodies until this codec is written: readers and writers set the abort flag, so every load
-// or save through them reports failure; tests answer "not this format".
+// JPEG 2000 over OpenJPEG: the two signature tests and the reader. Samples of any precision from 1 to 16
+// bits, signed or not, are scaled to 8 bits; components sampled more coarsely than the image are spread
+// over the pixels they cover on the image's reference grid.
 #include "imageio/Iej2000.h"
 
-#include "imagecore/iedefs.h"
+#include <algorithm>
+#include <array>
+#include <vector>
 
-bool J2KTryStreamJP2(TStream*) { return false; }
-bool J2KTryStreamJ2K(TStream*) { return false; }
-void J2KReadStream(TStream*, TIEBitmap*, TIOParamsVals&, TProgressRec& Progress, bool) {
-    IESetAborting(Progress);
+#include "imagecore/iebitmap.h"
+#include "imagecore/iedefs.h"
+#include "imageio/IOParamsVals.h"
+#include "imageio/Iej2000_glue.h"
+#include "platform/rtl/Classes.h"
+#include "platform/rtl/System.h"
+
+namespace {
+
+// A picture compressed far below a bit per pixel is legitimate for JPEG 2000 (a flat picture of 16
+// million pixels takes under 200 bytes), so the declared size is only weighed against the data above
+// a size that is always accepted; a hard cap bounds the decoder's working memory (4 bytes a sample).
+// The fuzzing build caps lower so that a tiny hostile header can't ask for more than the fuzzer allows.
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+constexpr int64_t kSamplesAlwaysAccepted = int64_t(1) << 22;
+constexpr int64_t kMaxSamples = int64_t(1) << 22;
+#else
+constexpr int64_t kSamplesAlwaysAccepted = int64_t(1) << 24;
+constexpr int64_t kMaxSamples = int64_t(1) << 29;
+#endif
+constexpr int64_t kSamplesPerByte = int64_t(1) << 20;
+constexpr uint32_t kMaxPrecision = 16;
+
+// The colour-difference tables, from the weights held as single-precision floats.
+struct TYCbCrTables {
+    std::array<int32_t, 256> CrToRed, CbToBlue, CrToGreen, CbToGreen;
+};
+
+TYCbCrTables BuildYCbCrTables() {
+    const float red = 0.299f, green = 0.587f, blue = 0.114f;
+    const float crToRed = 2 - 2 * red, cbToBlue = 2 - 2 * blue;
+    const float crToGreen = red * 1.402f / green, cbToGreen = blue * 1.772f / green;
+    TYCbCrTables t;
+    for (int32_t i = 0; i < 256; ++i) {
+        const float d = float(i - 128);
+        t.CrToRed[i] = int32_t(Round(double(crToRed * d)));
+        t.CbToBlue[i] = int32_t(Round(double(cbToBlue * d)));
+        t.CrToGreen[i] = -int32_t(Round(double(crToGreen * d)));
+        t.CbToGreen[i] = -int32_t(Round(double(cbToGreen * d)));
+    }
+    return t;
 }
-void J2KWriteStream(TStream*, TIEBitmap*, TIOParamsVals&, TProgressRec& Progress, int32_t) {
-    IESetAborting(Progress);
+
+const TYCbCrTables& YCbCrTables() {
+    static const TYCbCrTables tables = BuildYCbCrTables();
+    return tables;
+}
+
+uint8_t Clamp255(int32_t v) { return uint8_t(std::clamp(v, 0, 255)); }
+
+enum class TLayout { Grey, RGB, YCbCr, Unsupported };
+
+// OpenJPEG names the colour space of a JP2 file; a raw code stream (or a space the library doesn't
+// know) is judged by its component count.
+TLayout LayoutOf(const opj_image_t& Image) {
+    if (Image.numcomps == 0 || !Image.comps) return TLayout::Unsupported;
+    const bool colour = Image.numcomps >= 3;
+    switch (Image.color_space) {
+    case OPJ_CLRSPC_GRAY:
+        return TLayout::Grey;
+    case OPJ_CLRSPC_SYCC:
+        return colour ? TLayout::YCbCr : TLayout::Grey;
+    case OPJ_CLRSPC_SRGB:
+    case OPJ_CLRSPC_UNKNOWN:
+    case OPJ_CLRSPC_UNSPECIFIED:
+        return colour ? TLayout::RGB : TLayout::Grey;
+    default:
+        return TLayout::Unsupported;
+    }
+}
+
+uint32_t Precision(const opj_image_comp_t& Comp) { return std::clamp<uint32_t>(Comp.prec, 1, kMaxPrecision); }
+
+// One component as seen from the bitmap: which sample covers each column and row (-1: none, which
+// reads as 0), and the 8-bit value of every sample value.
+class TChannel {
+  public:
+    TChannel(const opj_image_t& Image, const opj_image_comp_t& Comp, int32_t Width, int32_t Height)
+        : Comp(Comp), Columns(Places(Image.x0, Comp.dx, Comp.x0, Comp.w, Width)),
+          Rows(Places(Image.y0, Comp.dy, Comp.y0, Comp.h, Height)) {
+        // Samples above 16 bits lose their low bits; signed ones are moved up by half their range.
+        Drop = Comp.prec > kMaxPrecision ? Comp.prec - kMaxPrecision : 0;
+        const int64_t maxval = (int64_t(1) << Precision(Comp)) - 1;
+        Offset = Comp.sgnd ? int64_t(1) << (Precision(Comp) - 1) : 0;
+        Scale.resize(size_t(maxval) + 1);
+        for (int64_t v = 0; v <= maxval; ++v)
+            Scale[size_t(v)] = uint8_t(v * 255 / maxval);
+    }
+
+    // The sample row that covers bitmap row y, or null.
+    const int32_t* Row(int32_t y) const {
+        return Rows[size_t(y)] < 0 ? nullptr : Comp.data + int64_t(Rows[size_t(y)]) * Comp.w;
+    }
+
+    uint8_t At(const int32_t* Row, int32_t x) const {
+        const int32_t column = Columns[size_t(x)];
+        if (!Row || column < 0) return 0;
+        const int64_t v = ((int64_t(Row[column]) >> Drop) + Offset);
+        return Scale[size_t(std::clamp<int64_t>(v, 0, int64_t(Scale.size()) - 1))];
+    }
+
+  private:
+    // Pixel i of the image lies at Origin + i on the reference grid; the sample covering it is the one
+    // at or left of it on the component's grid of Step, counted from the component's first sample.
+    static std::vector<int32_t> Places(uint32_t Origin, uint32_t Step, uint32_t First, uint32_t Count,
+                                       int32_t Pixels) {
+        std::vector<int32_t> places(static_cast<size_t>(Pixels));
+        for (int32_t i = 0; i < Pixels; ++i) {
+            const int64_t index =
+                int64_t((uint64_t(Origin) + uint64_t(i)) / std::max<uint32_t>(Step, 1)) - First;
+            places[size_t(i)] = index >= 0 && index < int64_t(Count) ? int32_t(index) : -1;
+        }
+        return places;
+    }
+
+    const opj_image_comp_t& Comp;
+    std::vector<int32_t> Columns, Rows;
+    uint32_t Drop = 0;
+    int64_t Offset = 0;
+    std::vector<uint8_t> Scale;
+};
+
+bool ReadSignature(TStream* Stream, uint8_t* Buffer, int32_t Count) {
+    const int64_t start = Stream->GetPosition();
+    const bool read = Stream->Read(Buffer, Count) == Count;
+    Stream->Seek(start, soBeginning);
+    return read;
+}
+
+class J2KReader {
+  public:
+    J2KReader(TStream* AStream, TIEBitmap* ABitmap, TIOParamsVals& AParams, TProgressRec& AProgress,
+              bool APreview)
+        : Stream(AStream), Bitmap(ABitmap), Params(AParams), Progress(AProgress), Preview(APreview),
+          Bridge(AStream) {}
+
+    // OpenJPEG names a JP2 file's colour space only once the picture is decoded, so a preview judges it
+    // by the component count.
+    void Run() {
+        const bool jp2 = J2KTryStreamJP2(Stream);
+        if (!jp2 && !J2KTryStreamJ2K(Stream)) return IESetAborting(Progress);
+        if (!ReadHeader(jp2 ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K)) return IESetAborting(Progress);
+        if (Preview) return FillParams(LayoutOf(*Image));
+        if (!Decode()) return IESetAborting(Progress);
+        const TLayout layout = LayoutOf(*Image);
+        if (layout == TLayout::Unsupported || !HasData(layout)) return IESetAborting(Progress);
+        FillParams(layout);
+        const bool bilevel = Params.BitsPerSample == 1 && Params.SamplesPerPixel == 1;
+        if (!Bitmap->Allocate(Params.Width, Params.Height, bilevel ? ie1g : ie24RGB))
+            return IESetAborting(Progress);
+        Progress.PercentPerUnit = 100.0 / Params.Height;
+        Progress.Counter = 0;
+        Convert(layout, bilevel);
+    }
+
+  private:
+    bool ReadHeader(OPJ_CODEC_FORMAT Format) {
+        OpjStream = IEJ2kOpenStream(Bridge, true);
+        Codec.reset(opj_create_decompress(Format));
+        if (!OpjStream || !Codec) return false;
+        IEJ2kSetHandlers(Codec.get(), &Failed);
+        opj_dparameters_t parameters;
+        opj_set_default_decoder_parameters(&parameters);
+        opj_image_t* image = nullptr;
+        const bool read = opj_setup_decoder(Codec.get(), &parameters) &&
+                          opj_read_header(OpjStream.get(), Codec.get(), &image);
+        Image.reset(image);
+        return read && !Failed && !Bridge.Failed && Image && Image->x1 > Image->x0 && Image->y1 > Image->y0 &&
+               SizeFitsData();
+    }
+
+    bool SizeFitsData() const {
+        const int64_t width = int64_t(Image->x1) - Image->x0, height = int64_t(Image->y1) - Image->y0;
+        if (width > INT32_MAX / 4 || height > INT32_MAX / 4) return false;
+        int64_t samples = 0;
+        for (uint32_t c = 0; c < Image->numcomps; ++c) {
+            const opj_image_comp_t& comp = Image->comps[c];
+            samples +=
+                (width / std::max<uint32_t>(comp.dx, 1) + 1) * (height / std::max<uint32_t>(comp.dy, 1) + 1);
+            if (samples > kMaxSamples) return false;
+        }
+        const int64_t bytes = Stream->GetSize() - Bridge.Base;
+        return samples <= kSamplesAlwaysAccepted || samples / kSamplesPerByte <= bytes;
+    }
+
+    void FillParams(TLayout Layout) {
+        Params.BitsPerSample = int32_t(Precision(Image->comps[0]));
+        Params.SamplesPerPixel = Layout == TLayout::Grey ? 1 : 3;
+        Params.DpiX = gSystemDPIX;
+        Params.DpiY = gSystemDPIY;
+        Params.FreeColorMap();
+        Params.Width = int32_t(Image->x1 - Image->x0);
+        Params.Height = int32_t(Image->y1 - Image->y0);
+    }
+
+    bool Decode() {
+        if (!opj_decode(Codec.get(), OpjStream.get(), Image.get()) || Failed || Bridge.Failed) return false;
+        opj_end_decompress(Codec.get(), OpjStream.get());
+        return true;
+    }
+
+    bool HasData(TLayout Layout) const {
+        const uint32_t used = Layout == TLayout::Grey ? 1 : 3;
+        if (Image->numcomps < used) return false;
+        for (uint32_t c = 0; c < used; ++c)
+            if (!Image->comps[c].data) return false;
+        return true;
+    }
+
+    void Convert(TLayout Layout, bool Bilevel) {
+        const int32_t width = Bitmap->GetWidth(), height = Bitmap->GetHeight();
+        std::vector<TChannel> channels;
+        for (uint32_t c = 0; c < (Layout == TLayout::Grey ? 1u : 3u); ++c)
+            channels.emplace_back(*Image, Image->comps[c], width, height);
+        const TYCbCrTables& t = YCbCrTables();
+        for (int32_t y = 0; y < height; ++y) {
+            const int32_t* rows[3] = {};
+            for (size_t c = 0; c < channels.size(); ++c)
+                rows[c] = channels[c].Row(y);
+            auto* out = static_cast<uint8_t*>(Bitmap->GetScanLine(y));
+            if (Bilevel) {
+                std::fill(out, out + Bitmap->GetRowLen(), 0);
+                for (int32_t x = 0; x < width; ++x)
+                    if (channels[0].At(rows[0], x)) out[x >> 3] |= uint8_t(0x80 >> (x & 7));
+            } else if (Layout == TLayout::Grey) {
+                for (int32_t x = 0; x < width; ++x, out += 3)
+                    out[0] = out[1] = out[2] = channels[0].At(rows[0], x);
+            } else {
+                for (int32_t x = 0; x < width; ++x, out += 3) {
+                    const uint8_t a = channels[0].At(rows[0], x), b = channels[1].At(rows[1], x),
+                                  c = channels[2].At(rows[2], x);
+                    if (Layout == TLayout::RGB) {
+                        out[0] = c, out[1] = b, out[2] = a;
+                    } else {
+                        out[0] = Clamp255(a + t.CbToBlue[b]);
+                        out[1] = Clamp255(a + t.CbToGreen[b] + t.CrToGreen[c]);
+                        out[2] = Clamp255(a + t.CrToRed[c]);
+                    }
+                }
+            }
+            Progress.Counter = y;
+            if (Progress.OnProgress)
+                Progress.OnProgress(Progress.Sender, int32_t(y * Progress.PercentPerUnit));
+            if (IEAborting(Progress)) return;
+        }
+    }
+
+    TStream* Stream;
+    TIEBitmap* Bitmap;
+    TIOParamsVals& Params;
+    TProgressRec& Progress;
+    bool Preview;
+    TIEJ2kStreamBridge Bridge;
+    bool Failed = false;
+    TIEJ2kStream OpjStream;
+    TIEJ2kCodec Codec;
+    TIEJ2kImage Image;
+};
+
+} // namespace
+
+bool J2KTryStreamJP2(TStream* Stream) {
+    static const uint8_t signature[12] = {0, 0, 0, 12, 0x6A, 0x50, 0x20, 0x20, 0x0D, 0x0A, 0x87, 0x0A};
+    uint8_t head[12];
+    return ReadSignature(Stream, head, 12) && std::equal(head, head + 12, signature);
+}
+
+bool J2KTryStreamJ2K(TStream* Stream) {
+    static const uint8_t signature[4] = {0xFF, 0x4F, 0xFF, 0x51};
+    uint8_t head[4];
+    return ReadSignature(Stream, head, 4) && std::equal(head, head + 4, signature);
+}
+
+void J2KReadStream(TStream* Stream, TIEBitmap* Bitmap, TIOParamsVals& IOParams, TProgressRec& Progress,
+                   bool Preview) {
+    J2KReader(Stream, Bitmap, IOParams, Progress, Preview).Run();
 }

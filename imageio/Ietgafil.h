@@ -2,6 +2,8 @@
 // extension area; 32-bit alpha goes to a mask.
 #pragma once
 
+#include <cstdint>
+
 class TStream;
 class TIEBitmap;
 class TIOParamsVals;
@@ -15,3 +17,9 @@ void ReadTGAStream(TStream* Stream, TIEBitmap* Bitmap, TIOParamsVals& IOParams, 
                    bool Preview, TIEMask*& Alpha, bool IgnoreAlpha);
 void WriteTGAStream(TStream* Stream, TIEBitmap* Bitmap, TIOParamsVals& IOParams, TProgressRec& Progress,
                     TIEMask* Alpha);
+
+// The 2.0 file layout shared by the reader and the writer: the footer at the end of the file (extension
+// area offset, developer directory offset, signature) and the extension area it points to.
+inline constexpr int32_t kTgaFooterSize = 26;
+inline constexpr int32_t kTgaExtensionSize = 495;
+inline constexpr char kTgaSignature[18] = "TRUEVISION-XFILE.";

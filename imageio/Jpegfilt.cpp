@@ -15,17 +15,6 @@ namespace {
 
 constexpr int32_t kSearchSpan = 100; // bytes in which the start of image is looked for
 
-// A JPEG can't hold its picture in much less than a bit per 8 x 8 block; a stream that declares far
-// more pixels than its bytes could carry (with room for files cut short) is refused before anything is
-// allocated or decoded.
-constexpr int64_t kPixelsPerByte = 4096;
-constexpr int64_t kPixelsAlwaysAccepted = int64_t(1) << 22;
-
-bool SizeFitsData(int64_t Width, int64_t Height, int64_t Bytes) {
-    const int64_t pixels = Width * Height;
-    return pixels <= kPixelsAlwaysAccepted || pixels / kPixelsPerByte <= Bytes;
-}
-
 J_DCT_METHOD DctMethod(TIOJPEGDctMethod m, J_DCT_METHOD Default) {
     switch (m) {
     case ioJPEG_ISLOW:
@@ -132,7 +121,7 @@ class JpegReader {
         Params.JPEG_ScaleUsed = ScaleDenominator(Params, Params.JPEG_FullWidth, Params.JPEG_FullHeight);
         c.scale_num = 1;
         c.scale_denom = unsigned(Params.JPEG_ScaleUsed);
-        return SizeFitsData(c.image_width, c.image_height, dataBytes);
+        return IEJpegSizeFitsData(c.image_width, c.image_height, dataBytes);
     }
 
     // Three-channel data comes out in the bitmap's blue, green, red order straight from libjpeg; CMYK

@@ -9,6 +9,9 @@
 
 namespace {
 
+constexpr int64_t kPixelsPerByte = 4096;
+constexpr int64_t kPixelsAlwaysAccepted = int64_t(1) << 22;
+
 TIEJpegErrorMgr& ErrorOf(j_common_ptr cinfo) { return *static_cast<TIEJpegErrorMgr*>(cinfo->err); }
 
 [[noreturn]] void ErrorExit(j_common_ptr cinfo) {
@@ -151,4 +154,9 @@ TIEJpegDestination::TIEJpegDestination(j_compress_ptr cinfo, TStream* AStream)
 TIEJpegScanLimit::TIEJpegScanLimit(j_decompress_ptr cinfo) : jpeg_progress_mgr() {
     progress_monitor = CheckScanCount;
     cinfo->progress = this;
+}
+
+bool IEJpegSizeFitsData(int64_t Width, int64_t Height, int64_t Bytes) {
+    const int64_t pixels = Width * Height;
+    return pixels <= kPixelsAlwaysAccepted || pixels / kPixelsPerByte <= Bytes;
 }

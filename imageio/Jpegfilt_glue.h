@@ -75,3 +75,8 @@ struct TIEJpegScanLimit : jpeg_progress_mgr {
 };
 
 constexpr size_t IEJpegBufferSize = 65536;
+
+// A JPEG can't hold its picture in much less than a bit per 8 x 8 block; a stream that declares far
+// more pixels than its Bytes could carry (with room for files cut short) is refused before anything is
+// allocated or decoded.
+bool IEJpegSizeFitsData(int64_t Width, int64_t Height, int64_t Bytes);

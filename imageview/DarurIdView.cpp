@@ -97,6 +97,10 @@ void TDarurIdView::SetBackGround(TColor Value) {
 }
 
 void TDarurIdView::ImageChange() {
+    if (!IsMainThread()) {
+        TThread::Synchronize(nullptr, [this] { ImageChange(); });
+        return;
+    }
     if (OnImageChange) OnImageChange(this);
 }
 
@@ -321,6 +325,12 @@ void TDarurIdView::ViewChange(int32_t Change) {
 // The geometry pass. Showing or hiding a scroll bar changes the client area, so the pass runs again
 // with the new size; a layout whose bars keep coming and going stops after three passes.
 void TDarurIdView::Update() {
+    // An input/output component loading on a worker thread updates the view it is attached to: the
+    // layout and its window calls belong to the GUI thread.
+    if (!IsMainThread()) {
+        TThread::Synchronize(nullptr, [this] { Update(); });
+        return;
+    }
     if (!GetComponentState().empty() || FUpdating) return;
     FUpdating = true;
     try {

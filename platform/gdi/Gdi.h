@@ -532,6 +532,14 @@ bool ExtTextOut(HDC dc, int32_t x, int32_t y, uint32_t options, const RECT* r, c
                 int32_t count, const int32_t* dx);
 int32_t DrawText(HDC dc, const char* text, int32_t count, RECT* r, uint32_t format); // count -1: to the NUL
 bool GetTextExtentPoint32(HDC dc, const char* text, int32_t count, SIZE* size);
+// Text with tabs: no tab stops given, a stop every 8 average character widths; one, a stop every that
+// many pixels; several, at those positions (then every multiple of the last). Stops count from
+// tabOrigin (TabbedTextOut) or from the text's start. The answer holds the height in the high word and
+// the width in the low word.
+uint32_t GetTabbedTextExtent(HDC dc, const char* text, int32_t count, int32_t nTabPositions,
+                             const int32_t* tabStopPositions);
+int32_t TabbedTextOut(HDC dc, int32_t x, int32_t y, const char* text, int32_t count, int32_t nTabPositions,
+                      const int32_t* tabStopPositions, int32_t tabOrigin);
 bool GetTextMetrics(HDC dc, TEXTMETRIC* tm);
 int32_t GetTextFace(HDC dc, int32_t count, char* name);
 

@@ -263,6 +263,56 @@ bool GetTextExtentPoint32(HDC dc, const char* text, int32_t count, SIZE* size) {
     return true;
 }
 
+namespace {
+// Lays out text with tabs from position 0; calls segment(start, text) for every piece between tabs
+// and answers the end position.
+template <typename Segment>
+int32_t LayOutTabs(const TextCtx& t, const QString& s, int32_t startOffset, int32_t n, const int32_t* stops,
+                   Segment segment) {
+    const int32_t every = n <= 0 || !stops ? 8 * QFontMetrics(t.font).averageCharWidth() : stops[0];
+    int32_t pos = 0;
+    const QStringList parts = s.split('\t');
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        segment(pos, parts[i]);
+        pos += LineWidth(t, parts[i]);
+        if (i + 1 == parts.size()) break;
+        const int32_t at = pos + startOffset;
+        int32_t next = -1;
+        for (int32_t k = 0; n > 1 && stops && k < n && next < 0; ++k)
+            if (stops[k] > at) next = stops[k];
+        const int32_t step = n > 1 && stops ? stops[n - 1] : every;
+        if (next < 0) next = step > 0 ? (at / step + 1) * step : at;
+        pos = next - startOffset;
+    }
+    return pos;
+}
+}  // namespace
+
+uint32_t GetTabbedTextExtent(HDC dc, const char* text, int32_t count, int32_t nTabPositions,
+                             const int32_t* tabStopPositions) {
+    if (!dc) return 0;
+    std::lock_guard<std::mutex> lock(TextMutex());
+    EnsureGuiApplication();
+    TextCtx t(dc);
+    const int32_t width =
+        LayOutTabs(t, ToQString(text, count), 0, nTabPositions, tabStopPositions, [](int32_t, const QString&) {});
+    const int32_t height = QFontMetrics(t.font).height();
+    return (uint32_t(height & 0xFFFF) << 16) | uint32_t(width & 0xFFFF);
+}
+
+int32_t TabbedTextOut(HDC dc, int32_t x, int32_t y, const char* text, int32_t count, int32_t nTabPositions,
+                      const int32_t* tabStopPositions, int32_t tabOrigin) {
+    if (!dc) return 0;
+    std::lock_guard<std::mutex> lock(TextMutex());
+    EnsureGuiApplication();
+    TextCtx t(dc);
+    const int32_t width = LayOutTabs(t, ToQString(text, count), x - tabOrigin, nTabPositions, tabStopPositions,
+                                     [&](int32_t at, const QString& part) {
+                                         if (!part.isEmpty()) DrawLine(dc, t, x + at, y, part, nullptr, nullptr);
+                                     });
+    return int32_t((uint32_t(QFontMetrics(t.font).height() & 0xFFFF) << 16) | uint32_t(width & 0xFFFF));
+}
+
 bool GetTextMetrics(HDC dc, TEXTMETRIC* tm) {
     if (!dc || !tm) return false;
     std::lock_guard<std::mutex> lock(TextMutex());

@@ -25,7 +25,7 @@ bool SpawnDetached(const std::string& target) {
     }).detach();
     return true;
 }
-}  // namespace
+} // namespace
 
 void SetShellOpenHook(TShellOpenHook Hook) {
     std::lock_guard lock(gHookMutex);
@@ -43,8 +43,8 @@ bool ShellOpen(const std::string& Target) {
     return SpawnDetached(Target);
 }
 
-intptr_t ShellExecute(void* Wnd, const std::string& Operation, const std::string& File, const std::string& Parameters,
-                      const std::string& Directory, int32_t ShowCmd) {
-    if (!Operation.empty() && Operation != "open") return 31;  // no association for that verb
+intptr_t ShellExecute(void* Wnd, const std::string& Operation, const std::string& File,
+                      const std::string& Parameters, const std::string& Directory, int32_t ShowCmd) {
+    if (!Operation.empty() && Operation != "open") return 31; // no association for that verb
     return ShellOpen(File) ? 42 : 2;
 }

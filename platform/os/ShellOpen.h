@@ -16,7 +16,7 @@ void SetShellOpenHook(TShellOpenHook Hook);
 // The shell's ShellExecute for the "open" verb (Operation empty or "open"): opens File, with Parameters
 // ignored by the desktop handler. Returns a value above 32 on success and 2 (file not found) otherwise,
 // as callers of the shell expect.
-intptr_t ShellExecute(void* Wnd, const std::string& Operation, const std::string& File, const std::string& Parameters,
-                      const std::string& Directory, int32_t ShowCmd);
+intptr_t ShellExecute(void* Wnd, const std::string& Operation, const std::string& File,
+                      const std::string& Parameters, const std::string& Directory, int32_t ShowCmd);
 constexpr int32_t SW_SHOWNORMAL = 1;
 constexpr int32_t SW_SHOW = 5;

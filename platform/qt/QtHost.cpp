@@ -132,6 +132,7 @@ public:
     }
 
     void Detach() { client_ = nullptr; }
+    HostClient* Client() const { return client_; }
     std::function<void()> onResized;
 
 protected:
@@ -397,10 +398,18 @@ void WindowHost::SetFrame(HostBorder Border, bool StayOnTop, bool SystemMenu, bo
     }
     if (StayOnTop) f |= Qt::WindowStaysOnTopHint;
     if (w->windowFlags() == f) return;
+    // New flags make the window anew: an active window is made the active one again once it shows (at
+    // once: a requested activation of the new window may never be granted), with the focus where it was.
+    const bool active = w->isActiveWindow();
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && focus->window() != w) focus = nullptr;
     w->setWindowFlags(f);
     if (Border != hbSizeable && Border != hbNone) w->setFixedSize(w->size());
     else w->setMinimumSize(0, 0), w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    if (visible) w->show();
+    if (!visible) return;
+    w->show();
+    if (active) QApplication::setActiveWindow(w);
+    if (focus) focus->setFocus(Qt::OtherFocusReason);
 }
 
 void WindowHost::SetWindowState(bool Maximized, bool Minimized, bool FullScreen) {
@@ -462,6 +471,13 @@ void SetOverrideCursor(int32_t CursorId) {
     EnsureQtApplication();
     while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
     if (CursorId != 0) QApplication::setOverrideCursor(CursorFor(CursorId));
+}
+
+HostClient* HostClientAt(int32_t X, int32_t Y) {
+    EnsureQtApplication();
+    for (QWidget* w = QApplication::widgetAt(X, Y); w; w = w->parentWidget())
+        if (auto* host = dynamic_cast<HostWidget*>(w)) return host->Client();
+    return nullptr;
 }
 
 }  // namespace platform::qt

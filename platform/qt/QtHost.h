@@ -109,5 +109,8 @@ void CursorPos(int32_t& X, int32_t& Y);
 void SetCursorPos(int32_t X, int32_t Y);
 // Overrides every window's cursor (Screen->Cursor); 0 removes the override.
 void SetOverrideCursor(int32_t CursorId);
+// The client of the visible host window under a screen point (a native widget inside a host counts as
+// the host), null when there is none.
+HostClient* HostClientAt(int32_t X, int32_t Y);
 
 }  // namespace platform::qt

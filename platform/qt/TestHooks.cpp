@@ -2,6 +2,7 @@
 #include "platform/qt/TestHooks.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPixmap>
@@ -176,6 +177,27 @@ void Click(TWinControl* Control, int32_t X, int32_t Y, bool Right) {
     QMouseEvent press(QEvent::MouseButtonPress, local, global, b, b, Qt::NoModifier);
     QApplication::sendEvent(w, &press);
     QMouseEvent release(QEvent::MouseButtonRelease, local, global, b, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &release);
+}
+
+void MouseDrag(TWinControl* Source, int32_t X, int32_t Y, TControl* Target, int32_t TX, int32_t TY) {
+    Source->HandleNeeded();
+    auto* w = static_cast<QWidget*>(Source->Host()->Widget());
+    const QPointF from = w->mapToGlobal(QPointF(X, Y));
+    const TPoint to = Target->ClientToScreen({TX, TY});
+    QCursor::setPos(from.toPoint());
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(X, Y), from, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    constexpr int kSteps = 4;
+    for (int i = 1; i <= kSteps; ++i) {
+        const QPointF g = from + (QPointF(to.X, to.Y) - from) * (double(i) / kSteps);
+        QCursor::setPos(g.toPoint());
+        QMouseEvent move(QEvent::MouseMove, w->mapFromGlobal(g), g, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &move);
+    }
+    const QPointF end(to.X, to.Y);
+    QMouseEvent release(QEvent::MouseButtonRelease, w->mapFromGlobal(end), end, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
     QApplication::sendEvent(w, &release);
 }
 

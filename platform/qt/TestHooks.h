@@ -9,6 +9,7 @@
 
 #include "platform/qt/QtDialogs.h"
 
+class TControl;
 class TWinControl;
 
 namespace TestHooks {
@@ -52,6 +53,10 @@ void ClearShellOpenRequests();
 // to the widget that has the keyboard focus, else the active window.
 void Click(TWinControl* Control, int32_t X, int32_t Y, bool Right = false);
 void PressKey(uint16_t VirtualKey, uint32_t Modifiers = 0);
+// A drag with the left button as a person makes it: pressed at client point X, Y of Source, moved in
+// steps (the source's window keeps the mouse, as it does on the screen) to client point TX, TY of
+// Target, released there. The windows must be shown.
+void MouseDrag(TWinControl* Source, int32_t X, int32_t Y, TControl* Target, int32_t TX, int32_t TY);
 
 // Uses the control's scroll bar (SB_HORZ or SB_VERT) as a person would: Code is SB_LINEUP, SB_LINEDOWN,
 // SB_PAGEUP, SB_PAGEDOWN, SB_TOP or SB_BOTTOM. False when the bar is not shown.

@@ -101,6 +101,14 @@ long double StrToFloat(const std::string& s);
 long double StrToFloatDef(const std::string& s, long double Default);
 bool TryStrToFloat(const std::string& s, long double& value);
 
+// Dates and times as the runtime's date-time value: days since 30 December 1899, the time of day as the
+// fraction. The Try forms answer false (leaving Result) for values outside the calendar or the day.
+double Date();
+bool TryEncodeDate(int32_t Year, int32_t Month, int32_t Day, double& Result);
+bool TryEncodeTime(int32_t Hour, int32_t Min, int32_t Sec, int32_t MSec, double& Result);
+void DecodeDate(double DateTime, uint16_t& Year, uint16_t& Month, uint16_t& Day);
+void DecodeTime(double DateTime, uint16_t& Hour, uint16_t& Min, uint16_t& Sec, uint16_t& MSec);
+
 // Trimming removes every character up to and including the blank (controls too).
 std::string Trim(const std::string& s);
 std::string TrimLeft(const std::string& s);
@@ -141,6 +149,9 @@ constexpr int32_t faAnyFile = 0x3F;
 
 bool FileExists(const std::string& FileName);  // an existing entry that is not a directory
 bool DirectoryExists(const std::string& Directory);
+// An existing folder that this process may create files in (and that has a write permission bit, the
+// rule every write of the runtime follows).
+bool DirectoryIsWritable(const std::string& Directory);
 // Creates the directory and its missing parents; false when that fails. An empty path raises EInOutError.
 bool ForceDirectories(const std::string& Dir);
 bool CreateDir(const std::string& Dir);

@@ -163,6 +163,12 @@ bool DirectoryExists(const std::string& Directory) {
     return Stat(Directory, st) && S_ISDIR(st.st_mode);
 }
 
+bool DirectoryIsWritable(const std::string& Directory) {
+    struct stat st;
+    return Stat(Directory, st) && S_ISDIR(st.st_mode) && !NoWriteBits(st) &&
+           ::access(Directory.c_str(), W_OK | X_OK) == 0;
+}
+
 bool CreateDir(const std::string& Dir) { return !Dir.empty() && ::mkdir(Dir.c_str(), 0777) == 0; }
 
 bool RemoveDir(const std::string& Dir) { return !Dir.empty() && ::rmdir(Dir.c_str()) == 0; }

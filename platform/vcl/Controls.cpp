@@ -24,6 +24,7 @@ TControl::TControl(TComponent* AOwner) : TComponent(AOwner), FFont(std::make_uni
 }
 
 TControl::~TControl() {
+    platform::detail::DragControlGone(this);
     if (FParent) FParent->RemoveControl(this);
 }
 
@@ -227,7 +228,10 @@ TWinControl* TControl::PaintWindow() const {
     return FParent;
 }
 
-void TControl::WndProc(TMessage& Message) { Dispatch(Message); }
+void TControl::WndProc(TMessage& Message) {
+    if (platform::detail::DragMessage(this, Message)) return;
+    Dispatch(Message);
+}
 
 void TControl::Dispatch(TMessage& Message) {
     switch (Message.Msg) {
@@ -264,6 +268,7 @@ void TControl::WMMouse(TMessage& Message) {
     case WM_LBUTTONDOWN:
         if (FControlStyle.contains(csClickEvents)) FControlState += csClicked;
         MouseDown(mbLeft, shift, x, y);
+        if (FDragMode == dmAutomatic && FEnabled) BeginDrag(false);
         break;
     case WM_LBUTTONDBLCLK:
         if (FControlStyle.contains(csDoubleClicks)) DblClick();

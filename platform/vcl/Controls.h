@@ -8,6 +8,9 @@
 //   Visible, Enabled, Color, Font       no event (CM_*CHANGED messages reach the handlers, and a repaint)
 //   Caption / Text                      no event (CM_TEXTCHANGED)
 //   mouse and keys from the user        OnMouseDown/Move/Up, OnClick, OnDblClick, OnKeyDown/Press/Up
+//   dragging (BeginDrag, or DragMode     OnStartDrag when the drag starts; OnDragOver on the control under
+//   dmAutomatic and the mouse moved)    the mouse (enter, move, leave); on release over a control that
+//                                       accepted: its OnDragDrop; then the source's OnEndDrag
 #pragma once
 
 #include <cstdint>
@@ -77,6 +80,17 @@ using TMouseEvent = std::function<void(TObject* Sender, TMouseButton Button, TSh
 using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, int32_t X, int32_t Y)>;
 using TKeyEvent = std::function<void(TObject* Sender, uint16_t& Key, TShiftState Shift)>;
 using TKeyPressEvent = std::function<void(TObject* Sender, char& Key)>;
+
+// Dragging between controls is the framework's own (not the desktop's drag and drop): the source is
+// the control being dragged, or the object its OnStartDrag hands out.
+enum TDragMode : uint8_t { dmManual, dmAutomatic };
+enum TDragState : uint8_t { dsDragEnter, dsDragLeave, dsDragMove };
+class TDragObject : public TObject {};
+using TDragOverEvent =
+    std::function<void(TObject* Sender, TObject* Source, int32_t X, int32_t Y, TDragState State, bool& Accept)>;
+using TDragDropEvent = std::function<void(TObject* Sender, TObject* Source, int32_t X, int32_t Y)>;
+using TStartDragEvent = std::function<void(TObject* Sender, TDragObject*& DragObject)>;
+using TEndDragEvent = std::function<void(TObject* Sender, TObject* Target, int32_t X, int32_t Y)>;
 
 // Maps the WParam key flags of a mouse message to TShiftState.
 TShiftState KeysToShiftState(WPARAM Keys);
@@ -162,6 +176,19 @@ public:
     // Mouse enter and leave as the framework reports them (CM_MOUSEENTER / CM_MOUSELEAVE).
     bool GetMouseInControl() const { return FMouseInControl; }
 
+    // dmAutomatic: a left button press starts a drag once the mouse has moved 5 pixels.
+    TDragMode GetDragMode() const { return FDragMode; }
+    void SetDragMode(TDragMode Value) { FDragMode = Value; }
+    // The cursor while the control under the mouse accepts the drag (crNoDrop otherwise).
+    TCursor GetDragCursor() const { return FDragCursor; }
+    void SetDragCursor(TCursor Value) { FDragCursor = Value; }
+    // Starts dragging this control with the left button held: at once, or once the mouse has moved
+    // Threshold pixels (-1: 5). Releasing the button drops; Escape or the right button cancels.
+    void BeginDrag(bool Immediate, int32_t Threshold = -1);
+    // Ends this control's drag: dropped on the control under the mouse when it accepts, else cancelled.
+    void EndDrag(bool Drop);
+    bool Dragging() const;
+
     virtual void Invalidate();
     virtual void Update();
     virtual void Repaint();
@@ -186,6 +213,10 @@ public:
     TMouseEvent OnMouseUp;
     TMouseMoveEvent OnMouseMove;
     TNotifyEvent OnResize;
+    TDragOverEvent OnDragOver;
+    TDragDropEvent OnDragDrop;
+    TStartDragEvent OnStartDrag;
+    TEndDragEvent OnEndDrag;
 
 protected:
     virtual void Click();
@@ -203,6 +234,13 @@ protected:
     void ParentFontChanged();
     // Pops the control's popup menu at client point X, Y; true when there was one.
     bool ShowPopupMenu(int32_t X, int32_t Y);
+    // A drag passes over the control: Accept starts true when OnDragOver is assigned (which decides),
+    // false otherwise.
+    virtual void DragOver(TObject* Source, int32_t X, int32_t Y, TDragState State, bool& Accept);
+    virtual void DragDrop(TObject* Source, int32_t X, int32_t Y);
+    virtual void DoStartDrag(TDragObject*& DragObject);
+    // Target is null for a cancelled drag or a drop nobody accepted.
+    virtual void DoEndDrag(TObject* Target, int32_t X, int32_t Y);
 
     virtual void WMMouse(TMessage& Message);
     virtual void WMContextMenu(TMessage& Message);
@@ -237,8 +275,11 @@ protected:
     TControlStyle FControlStyle{csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
     TControlState FControlState;
     bool FMouseInControl = false;
+    TDragMode FDragMode = dmManual;
+    TCursor FDragCursor = crDrag;
 
     friend class TWinControl;
+    friend struct DragDriver;
 };
 
 // A window of its own: created on first need, holds children in z-order, takes focus and keys.
@@ -430,6 +471,8 @@ protected:
 
 // The control behind a window handle (GUI thread); null when the window is gone.
 TWinControl* FindControl(HWND Wnd);
+// The enabled control under a screen point (windowless controls included), or null.
+TControl* FindDragTarget(TPoint Pos, bool AllowDisabled);
 
 // A device context for drawing on a window's surface, or with a null handle a context over a copy of
 // the whole screen taken now (a plain clWindow picture where the desktop can't be read). Give it back

@@ -947,3 +947,12 @@ bool ShowScrollBar(HWND Wnd, int32_t Bar, bool Show) {
     if (c) c->ShowScrollBarOf(Bar, Show);
     return c != nullptr;
 }
+
+TControl* FindDragTarget(TPoint Pos, bool AllowDisabled) {
+    auto* client = dynamic_cast<WinControlHostClient*>(platform::qt::HostClientAt(Pos.X, Pos.Y));
+    if (!client) return nullptr;
+    TWinControl* w = client->c;
+    if (!AllowDisabled && !w->GetEnabled()) return nullptr;
+    if (TControl* c = w->ControlAtPos(w->ScreenToClient(Pos), AllowDisabled, false)) return c;
+    return w;
+}

@@ -102,8 +102,12 @@ void TCustomForm::ApplyWindowState() {
         FHost->SetWindowState(FWindowState == wsMaximized, FWindowState == wsMinimized, IsFullScreen());
     if (FWindowState == wsMaximized)
         TWinControl::SetBounds(0, 0, Screen->GetWidth(), Screen->GetHeight());
-    else if (FWindowState == wsNormal && FRestoreBounds.Width() > 0)
-        TWinControl::SetBounds(FRestoreBounds.Left, FRestoreBounds.Top, FRestoreBounds.Width(), FRestoreBounds.Height());
+    else if (FWindowState == wsNormal && FRestoreBounds.Width() > 0) {
+        // Restored once: bounds set afterwards in the normal state are the ones a later show keeps.
+        const TRect restore = FRestoreBounds;
+        FRestoreBounds = TRect{};
+        TWinControl::SetBounds(restore.Left, restore.Top, restore.Width(), restore.Height());
+    }
 }
 
 void TCustomForm::WindowStateChanged(bool Maximized, bool Minimized) {}

@@ -4,6 +4,9 @@
 
 #include <cstdint>
 
+class TControl;
+struct TMessage;
+
 namespace platform::detail {
 
 // Idempotent; called by every window, timer and event-loop entry point. Off the GUI thread it does
@@ -15,5 +18,9 @@ bool IsGuiThread();
 void PaintPendingWindows();
 // WM_QUIT reached the dispatcher: the application stops its message loop.
 void QuitRequested(int32_t exitCode);
+// The framework's drag between controls: true when the drag consumed the message (every control's
+// WndProc asks first); a control being freed leaves the drag.
+bool DragMessage(TControl* Control, const TMessage& Message);
+void DragControlGone(TControl* Control);
 
 }  // namespace platform::detail

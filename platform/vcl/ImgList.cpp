@@ -134,6 +134,16 @@ void TCustomImageList::Draw(TCanvas* Canvas, int32_t X, int32_t Y, int32_t Index
     patch.Back(Canvas, X, Y);
 }
 
+bool TCustomImageList::Overlay(int32_t ImageIndex, int32_t Overlay) {
+    if (Overlay < 0 || Overlay > 3 || ImageIndex < 0 || ImageIndex >= GetCount()) return false;
+    FOverlays[Overlay] = ImageIndex;
+    return true;
+}
+
+int32_t TCustomImageList::GetOverlayImage(int32_t Overlay) const {
+    return Overlay < 0 || Overlay > 3 ? -1 : FOverlays[Overlay];
+}
+
 void TCustomImageList::GetBitmap(int32_t Index, TBitmap* Image) {
     if (!Image || Index < 0 || Index >= GetCount()) return;
     Image->SetPixelFormat(pf32bit);

@@ -46,6 +46,10 @@ public:
     void Draw(TCanvas* Canvas, int32_t X, int32_t Y, int32_t Index, bool Enabled = true);
     // Copies image Index onto Image, sized Width x Height, transparent pixels in the background colour.
     void GetBitmap(int32_t Index, TBitmap* Image);
+    // Makes image ImageIndex overlay number Overlay (0 to 3), which views draw over another image.
+    bool Overlay(int32_t ImageIndex, int32_t Overlay);
+    // The image of an overlay number, -1 when none was set.
+    int32_t GetOverlayImage(int32_t Overlay) const;
 
     TNotifyEvent OnChange;
 
@@ -65,6 +69,7 @@ private:
     TDrawingStyle FDrawingStyle = dsNormal;
     TColor FBkColor = clNone;
     std::vector<Entry> FImages;
+    int32_t FOverlays[4] = {-1, -1, -1, -1};
 };
 
 class TImageList : public TCustomImageList {

@@ -32,6 +32,8 @@ void CollectIcon(const TMenuItem* item, TCustomImageList* images, platform::qt::
     TBitmap glyph;
     if (images && item->GetImageIndex() >= 0 && item->GetImageIndex() < images->GetCount()) {
         images->GetBitmap(item->GetImageIndex(), &glyph);
+    } else if (const TBitmap* own = item->GetOwnBitmap(); own && !own->GetEmpty()) {
+        glyph.Assign(own);
     } else {
         return;
     }

@@ -43,6 +43,8 @@ public:
     // The item's own glyph (used when it has no image index); created on first use.
     TBitmap* GetBitmap();
     void SetBitmap(TBitmap* Value);
+    // The item's own glyph when it has one, else null (nothing is created).
+    const TBitmap* GetOwnBitmap() const { return FBitmap.get(); }
     bool GetEnabled() const { return FEnabled; }
     void SetEnabled(bool Value) { FEnabled = Value; }
     bool GetChecked() const { return FChecked; }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -61,7 +62,53 @@ struct Decoded {
         p.OnProgress = [this](TObject*, int32_t per) { LastPercent = per; };
         return p;
     }
+    // Runs Call(stream, progress) over the bytes, reporting through this record.
+    template <typename F> void Decode(const Bytes& File, F&& Call) {
+        TMemoryStream s;
+        Fill(s, File);
+        TProgressRec p = Progress();
+        Call(&s, p);
+    }
 };
+
+// The same for readers that make an alpha mask: Call(stream, progress, mask).
+struct DecodedWithMask : Decoded {
+    std::unique_ptr<TIEMask> Mask;
+
+    template <typename F> void DecodeMasked(const Bytes& File, F&& Call) {
+        Decode(File, [&](TStream* s, TProgressRec& p) {
+            TIEMask* mask = Mask.release();
+            Call(s, p, mask);
+            Mask.reset(mask);
+        });
+    }
+};
+
+// What Call(stream, progress) writes; the abort flag goes to Aborting when it is given.
+template <typename F> Bytes Encoded(F&& Call, bool* Aborting = nullptr) {
+    TMemoryStream s;
+    bool flag = false;
+    TProgressRec p;
+    p.Aborting = Aborting ? Aborting : &flag;
+    Call(&s, p);
+    return Contents(s);
+}
+
+// A picture of two colours, split along a diagonal.
+inline void TwoColours(TIEBitmap& b) {
+    testpics::Fill24(b, 21, 9, [](int32_t x, int32_t y) {
+        return x > y ? CreateRGB(200, 30, 40) : CreateRGB(10, 90, 250);
+    });
+}
+
+// A 1-bit picture of 37 x 5 with a pattern that leaves runs and single pixels.
+inline void OneBitPicture(TIEBitmap& b) {
+    b.SetLocation(ieMemory);
+    b.Allocate(37, 5, ie1g);
+    for (int32_t y = 0; y < 5; ++y)
+        for (int32_t x = 0; x < 37; ++x)
+            b.SetPixels_ie1g(x, y, (x * 7 + y * 3) % 5 < 2);
+}
 
 // An 8-bit mask of the given size whose values come from a formula; not Full.
 inline void FillMask(TIEMask& m, int32_t w, int32_t h, const std::function<int32_t(int32_t, int32_t)>& f) {
@@ -181,6 +228,17 @@ inline int64_t DifferentPixels(TIEBitmap& b, const Pnm& ref, int32_t Tolerance =
             n += std::abs(p.r - r) > Tolerance || std::abs(p.g - g) > Tolerance ||
                  std::abs(p.b - bl) > Tolerance;
         }
+    return n;
+}
+
+// Count of pixels whose colours differ between two pictures of any pixel formats; every pixel when the
+// sizes differ.
+inline int64_t DifferentColours(TIEBitmap& a, TIEBitmap& b) {
+    if (a.GetWidth() != b.GetWidth() || a.GetHeight() != b.GetHeight()) return INT64_MAX;
+    int64_t n = 0;
+    for (int32_t y = 0; y < a.GetHeight(); ++y)
+        for (int32_t x = 0; x < a.GetWidth(); ++x)
+            n += !(a.GetPixels(x, y) == b.GetPixels(x, y));
     return n;
 }
 

@@ -45,8 +45,8 @@ inline void WriteTst(TStream* s, TIEBitmap* b, TIOParamsVals&, TProgressRec& pro
     const int32_t size[2] = {b->GetWidth(), b->GetHeight()};
     SafeStreamWrite(s, aborting, "TST1", 4);
     SafeStreamWrite(s, aborting, size, 8);
-    for (int32_t y = 0; y < size[1] && !aborting; ++y)
-        SafeStreamWrite(s, aborting, b->GetScanLine(y), size[0] * 3);
+    const int32_t row = std::min(b->GetRowLen(), size[0] * 3);  // a 1-bit picture writes its packed rows
+    for (int32_t y = 0; y < size[1] && !aborting; ++y) SafeStreamWrite(s, aborting, b->GetScanLine(y), row);
 }
 
 inline bool TryTst(TStream* s) {
@@ -123,10 +123,7 @@ class FakeView : public TIEView {
     TBitmap* GetFBitmap() override { return &bitmap; }
     bool GetHasAlphaChannel() override { return alpha != nullptr; }
     TIEMask* GetAlphaChannel() override { return alpha.get(); }
-    void SetAlphaChannel(TIEMask* m) override {
-        alpha = std::make_unique<TIEMask>();
-        alpha->Assign(m);
-    }
+    void SetAlphaChannel(TIEMask* m) override { alpha.reset(m); }  // the view takes the mask
     void RemoveAlphaChannel() override { alpha.reset(); }
 
     TBitmap bitmap;

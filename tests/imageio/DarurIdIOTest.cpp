@@ -9,6 +9,7 @@
 
 #include <filesystem>
 
+#include "platform/vcl/ExtCtrls.h"
 #include "tests/imagecore/PictureFiles.h"
 #include "tests/imageio/CodecFiles.h"
 #include "tests/imageio/ComponentFixtures.h"
@@ -110,7 +111,7 @@ TEST(TDarurIdIO, NamesWithoutAReaderSetAbortingAndChangeNothing) {
     EXPECT_FALSE(io.GetAborting());
     EXPECT_EQ(log.events, "");
 
-    for (const char* name : {"old.ico", "old.cur", "old.wmf", "old.emf", "old.pix", "old.xyz"}) {
+    for (const char* name : {"old.ico", "old.cur", "old.wmf", "old.emf", "old.xyz"}) {
         WriteAll(dir / name, "original");
         io.SaveToFile(dir / name);
         EXPECT_TRUE(io.GetAborting()) << name;
@@ -144,8 +145,14 @@ TEST(TDarurIdIO, FinishWorkComesLastAlsoWhenTheCodecRaises) {
     WriteAll(dir / "bad.tst", TstBytes(2, -1, 0));
     TDarurIdIO io(nullptr);
     EventLog log(io);
+    bool abortingSeen = false;
+    io.OnFinishWork = [&](TObject*) {
+        log.events += "F";
+        abortingSeen = io.GetAborting();
+    };
     EXPECT_THROW(io.LoadFromFile(dir / "bad.tst"), EReadError);
     EXPECT_EQ(log.events, "F");
+    EXPECT_TRUE(abortingSeen); // the handler already knows the operation failed
     EXPECT_THROW(io.LoadFromFileJpeg(dir / "missing.jpg"), EFOpenError);
     EXPECT_EQ(log.events, "FF");
 }
@@ -226,11 +233,26 @@ TEST(TDarurIdIO, ViewKeepsItsBackgroundAndGetsTheResolutionAfterALoad) {
     io.GetIOParams().DpiX = 300;
     io.LoadFromFile(dir / "a.tst");
     EXPECT_EQ(view->log, "SetDPI;Update;ImageChange;");
+    EXPECT_EQ(view->GetBitmapChangeEventCount(), 1);
+    io.SetAttachedIEBitmap(nullptr);  // unregisters, but the view stays attached
+    EXPECT_EQ(view->GetBitmapChangeEventCount(), 0);
+    EXPECT_EQ(io.GetAttachedDarurId(), view);
     view->Free();
     EXPECT_EQ(io.GetAttachedDarurId(), nullptr);
     EXPECT_EQ(io.GetBackground(), 0x00FF00);
     io.LoadFromFile(dir / "a.tst"); // into the component's own, emptied buffer
     EXPECT_EQ(io.GetIEBitmap()->GetWidth(), 3);
+}
+
+TEST(TDarurIdIO, DefaultParametersTakeTheAttachedSizeAndResolution) {
+    auto* view = new FakeView; // 4 x 3 at 72 dpi
+    TDarurIdIO io(nullptr);
+    io.SetAttachedDarurId(view);
+    io.GetIOParams().SetDefaultParams();
+    EXPECT_EQ(io.GetIOParams().Width, 4);
+    EXPECT_EQ(io.GetIOParams().Height, 3);
+    EXPECT_EQ(io.GetIOParams().DpiX, 72);
+    view->Free();
 }
 
 TEST(TDarurIdIO, AssignParamsTakesComponentsAndParametersOnly) {
@@ -301,4 +323,21 @@ TEST(TDarurIdIO, AlphaHandshakeGivesTheMaskToTheViewOrTheAttachedBitmap) {
     EXPECT_FALSE(own.GetAborting());
     EXPECT_FALSE(own.GetIEBitmap()->GetHasAlphaChannel());
     EXPECT_EQ(own.GetAlphaChannel(), nullptr);
+}
+
+TEST(TDarurIdIO, PictureControlLendsItsBitmapUntilItIsFreed) {
+    TestFormatRegistration reg;
+    ScratchDir dir("io-timage");
+    WriteAll(dir / "a.tst", TstBytes(6, 5, 40));
+    auto* image = new TImage(nullptr);
+    TDarurIdIO io(nullptr);
+    io.SetAttachedTImage(image);
+    io.LoadFromFile(dir / "a.tst");
+    EXPECT_EQ(image->GetPicture()->GetBitmap()->GetWidth(), 6);
+    EXPECT_EQ(image->GetPicture()->GetBitmap()->GetHeight(), 5);
+    delete image;
+    EXPECT_EQ(io.GetAttachedTImage(), nullptr);
+    EXPECT_EQ(io.GetBitmap(), nullptr);
+    io.LoadFromFile(dir / "a.tst");
+    EXPECT_EQ(io.GetIEBitmap()->GetWidth(), 6);
 }

@@ -58,7 +58,7 @@ TEST(FindStreamFormat, FixedTestsRunByTheStreamsSize) {
         {std::string("PCX\0", 4), 5, ioPCX},
         {"BM", 15, ioBMP},
         {"\x0A\x05", 200, ioPCX},
-        {"\x0A\x06", 200, 0},
+        {"\x0A\x06", 200, ioTGA}, // no PCX; its type 1 and depth 1 (the padding) pass the Targa test
         {Header("TIFF", 0), 13, ioTIFF},
         {"IIxx", 9, ioTIFF}, // the 42 after the byte order is not examined
         {"MM", 9, ioTIFF},
@@ -68,6 +68,18 @@ TEST(FindStreamFormat, FixedTestsRunByTheStreamsSize) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(Detect(c.bytes, c.size), c.code) << c.bytes.substr(0, 8) << " " << c.size;
+}
+
+TEST(FindStreamFormat, UnrecognisedContentMakesTheLoadFailInPlace) {
+    TMemoryStream m;
+    const std::string junk = "zzzz" + std::string(40, '\x07'); // 1s would pass the Targa test
+    m.WriteBuffer(junk.data(), int32_t(junk.size()));
+    m.SetPosition(4);
+    TDarurIdIO io(nullptr);
+    io.LoadFromStream(&m);
+    EXPECT_TRUE(io.GetAborting());
+    EXPECT_EQ(m.GetPosition(), 4);
+    EXPECT_EQ(io.GetIOParams().FileType, 0);
 }
 
 TEST(FindStreamFormat, RegisteredTestsComeFirst) {

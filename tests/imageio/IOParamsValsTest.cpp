@@ -1,5 +1,7 @@
 #include "imageio/IOParamsVals.h"
 
+#include "imageio/DarurIdIO.h"
+
 #include <gtest/gtest.h>
 
 #include "imagecore/iebitmap.h"
@@ -128,9 +130,10 @@ TEST(TIOParamsVals, AssignCopiesDeeplyExceptOwnerWarningsAndMissingThumbnail) {
     src.EXIF_Bitmap = std::make_unique<TIEBitmap>();
     src.EXIF_Bitmap->Allocate(4, 3, ie24RGB);
 
-    TIOParamsVals dst(reinterpret_cast<TDarurIdIO*>(&dst));
+    TDarurIdIO owner(nullptr);
+    TIOParamsVals dst(&owner);
     dst.Assign(&src);
-    EXPECT_EQ(dst.fDarurIdIO, reinterpret_cast<TDarurIdIO*>(&dst));
+    EXPECT_EQ(dst.fDarurIdIO, &owner);
     EXPECT_EQ(dst.Width, 12);
     EXPECT_EQ(dst.JPEG_Warnings, 0);
     EXPECT_EQ(dst.GIF_Comments->Get(0), "hello");

@@ -1,6 +1,7 @@
 // The input/output subcommands of iecli end to end against the reference tools: loading JPEG files of
 // every common kind as djpeg decodes them, scaled decoding, CMYK, a file cut short, detection, and
-// writing a description without re-encoding.
+// writing a description without re-encoding, the lossless transforms against jpegtran, and JPEG 2000
+// files against OpenJPEG's tools.
 #include <gtest/gtest.h>
 
 #include "tests/imagecore/PictureFiles.h"
@@ -82,11 +83,13 @@ TEST(IecliDetect, TypeCodesByContent) {
     RunCommand("convert " + src + " " + dir / "b.gif");
     RunCommand("convert " + src + " " + dir / "c.bmp");
     RunCommand("convert " + src + " " + dir / "d.tif");
+    RunCommand("convert " + src + " " + dir / "e.png");
     EXPECT_EQ(Iecli("detect " + dir / "a.png"), "3\n");
     EXPECT_EQ(Iecli("detect " + dir / "b.gif"), "2\n");
     EXPECT_EQ(Iecli("detect " + dir / "c.bmp"), "5\n");
     EXPECT_EQ(Iecli("detect " + dir / "d.tif"), "1\n");
-    EXPECT_EQ(Iecli("detect " + src), "0\n"); // no PNM test until its codec exists
+    EXPECT_EQ(Iecli("detect " + dir / "e.png"), "8\n");
+    EXPECT_EQ(Iecli("detect " + src), "12\n");
 }
 
 TEST(IecliDescription, JpegCaptionWithoutReencoding) {
@@ -151,4 +154,44 @@ TEST(IecliSave, PngWithInterlaceAndResolutionPassesPngcheck) {
     EXPECT_NE(report.find("interlaced"), std::string::npos) << report;
     Iecli("load " + dir / "o.png" + " " + dir / "back.ppm");
     EXPECT_EQ(PixelsDiffering(dir / "back.ppm", src), 0);
+}
+
+TEST(IecliTransform, EveryOperationMatchesJpegtran) {
+    ScratchDir dir("iecli-transform");
+    RunCommand("convert -seed 4 -size 61x43 plasma:fractal " + dir / "p.ppm");
+    RunCommand("cjpeg -sample 2x2 -outfile " + dir / "in.jpg " + dir / "p.ppm");
+    const struct {
+        const char *op, *jpegtran;
+    } cases[] = {
+        {"rotate90", "-trim -rotate 90"},      {"rotate180", "-trim -rotate 180"},
+        {"rotate270", "-trim -rotate 270"},    {"flip", "-trim -flip vertical"},
+        {"mirror", "-trim -flip horizontal"},  {"transpose", "-trim -transpose"},
+        {"transverse", "-trim -transverse"},   {"grey", "-grayscale"},
+        {"crop:20x10+9+5", "-crop 20x10+9+5"},
+    };
+    for (const auto& c : cases) {
+        Iecli("transform " + dir / "in.jpg " + c.op + " " + dir / "out.jpg");
+        RunCommand(std::string("jpegtran ") + c.jpegtran + " -outfile " + dir / "ref.jpg " + dir / "in.jpg");
+        EXPECT_EQ(RunCommand("djpeg " + dir / "out.jpg" + " | md5sum"),
+                  RunCommand("djpeg " + dir / "ref.jpg" + " | md5sum"))
+            << c.op;
+    }
+    EXPECT_EQ(IecliStatus("transform " + dir / "in.jpg rotate45 " + dir / "x.jpg"), 2);
+    EXPECT_EQ(IecliStatus("transform " + dir / "in.jpg crop:100x10+0+0 " + dir / "x.jpg"), 1);
+    EXPECT_EQ(IecliStatus("transform " + dir / "p.ppm rotate90 " + dir / "x.jpg"), 1);
+}
+
+TEST(IecliSave, Jpeg2000RateAndOrderReachTheFile) {
+    ScratchDir dir("iecli-j2k");
+    RunCommand("convert -seed 4 -size 160x120 plasma:fractal -depth 8 " + dir / "p.ppm");
+    Iecli("save " + dir / "p.ppm " + dir / "lossless.jp2");
+    RunCommand("opj_decompress -quiet -i " + dir / "lossless.jp2 -o " + dir / "back.ppm");
+    EXPECT_EQ(RunCommand("compare -metric AE " + dir / "p.ppm " + dir / "back.ppm null: 2>&1; true"), "0");
+    Iecli("save " + dir / "p.ppm " +
+          dir / "small.j2k --set J2000_Rate=0.1 --set J2000_ScalableBy=ioJ2000_Resolution");
+    EXPECT_NE(RunCommand("opj_dump -i " + dir / "small.j2k").find("prg=0x1\n"), std::string::npos);
+    EXPECT_LE(ReadBytes(dir / "small.j2k").size(), size_t(160 * 120 * 3 * 0.105));
+    Iecli("load " + dir / "small.j2k " + dir / "ours.ppm");
+    RunCommand("opj_decompress -quiet -i " + dir / "small.j2k -o " + dir / "ref.ppm");
+    EXPECT_EQ(RunCommand("compare -metric AE " + dir / "ours.ppm " + dir / "ref.ppm null: 2>&1; true"), "0");
 }

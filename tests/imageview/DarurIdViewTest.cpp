@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "imagecore/iemask.h"
+#include "platform/rtl/Classes.h"
 #include "tests/imageview/ViewFixtures.h"
 
 using viewtest::Hosted;
@@ -30,6 +31,19 @@ TEST(TDarurIdView, FitSizesTheWholePictureIntoTheControl) {
     SetPicture(v, 210, 50);
     v->Fit();
     EXPECT_DOUBLE_EQ(v->GetZoom(), 50);
+}
+
+TEST(TDarurIdView, FittingToOneSideAllowsForTheScrollBarItBrings) {
+    Hosted<> h(100, 100);
+    h.View->HandleNeeded();
+    h.View->SetScrollBars(ssBoth);
+    SetPicture(h.View, 200, 400);
+    h.View->FitToWidth();
+    // The first zoom (50 %) makes the picture 200 high: the vertical bar comes and takes 16 pixels.
+    EXPECT_DOUBLE_EQ(h.View->GetZoom(), (100 - ScrollBarSize) / 2.0);
+    EXPECT_EQ(h.View->GetZoomedWidth(), h.View->GetClientWidth());
+    h.View->FitToHeight();
+    EXPECT_DOUBLE_EQ(h.View->GetZoom(), 100 / 4.0);
 }
 
 TEST(TDarurIdView, AutomaticZoomShrinksOrStretchesAsAsked) {
@@ -221,4 +235,25 @@ TEST(TDarurIdView, AssignCopiesPictureAlphaBackgroundAndResolution) {
     EXPECT_EQ(b.GetBackground(), clRed);
     EXPECT_EQ(b.GetDpiX(), 300);
     EXPECT_EQ(b.GetDpiY(), 150);
+}
+
+TEST(TDarurIdView, UpdatesFromAWorkerThreadRunOnTheGuiThread) {
+    Hosted<> h(100, 100);
+    h.View->HandleNeeded();
+    h.View->SetScrollBars(ssBoth);
+    MakePicture(h.View->GetFBitmap(), 300, 300, Ramp);
+    bool onGui = false;
+    h.View->OnImageChange = [&](TObject*) { onGui = IsMainThread(); };
+    struct Worker : TThread {
+        TDarurIdView* view;
+        explicit Worker(TDarurIdView* v) : TThread(true), view(v) {}
+        void Execute() override {
+            view->Update();
+            view->ImageChange();
+        }
+    } worker(h.View);
+    worker.Start();
+    worker.WaitFor();
+    EXPECT_TRUE(onGui);
+    EXPECT_EQ(h.View->GetZoomedWidth(), 300) << "the layout ran";
 }

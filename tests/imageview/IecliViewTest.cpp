@@ -47,6 +47,21 @@ TEST(IecliViewSnap, CenteredPictureLiesInTheMiddle) {
     EXPECT_EQ(RgbAt(shown, 199, 125), 0xFFFFFFu);
 }
 
+TEST(IecliViewSnap, ASelectionShowsItsOutlineAndGrips) {
+    const std::string in = TempPath("grey.ppm"), out = TempPath("snap.ppm");
+    ASSERT_EQ(Shell("convert -size 60x40 xc:gray50 " + in), 0);
+    ASSERT_EQ(Shell(Iecli() + " view-snap " + in + " --zoom 100 --size 60x40 --select 10,10,39,29 " + out +
+                    " 2>/dev/null"),
+              0);
+    const iecli::RawImage shown = iecli::ReadPnm(out);
+    EXPECT_EQ(RgbAt(shown, 10, 10), 0xFFFFFFu) << "a grip's white inside at the corner";
+    EXPECT_EQ(RgbAt(shown, 25, 20), 0x7F7F7Fu) << "the picture inside";
+    int32_t dashes = 0;
+    for (int32_t y = 16; y < 24; ++y)
+        dashes += RgbAt(shown, 40, y) == 0 || RgbAt(shown, 40, y) == 0xFFFFFF;
+    EXPECT_GT(dashes, 0) << "the right edge of the outline, between the grips";
+}
+
 TEST(IecliViewSnap, HalfTransparentPictureOverWhiteMatchesFlattening) {
     const std::string png = TempPath("half.png"), out = TempPath("snap.ppm"), ref = TempPath("ref.ppm");
     ASSERT_EQ(

@@ -7,6 +7,7 @@
 #include "imagecore/iebitmap.h"
 #include "imagecore/ieiptc.h"
 #include "imageio/DarurIdIO.h"
+#include "imageio/Giffilter.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/SysUtils.h"
 #include "tools/iecli/BitmapPnm.h"
@@ -78,10 +79,12 @@ const Command kSave{"save", "IN OUT [--set Field=value ...]",
                     RunSave};
 const Command kGetDescription{"get-description", "FILE", "prints the picture description kept in the file",
                               RunGetDescription};
-const Command kSetDescription{"set-description", "FILE TEXT [--set Field=value ...]",
-                              "writes TEXT as the file's picture description (JPEG: IPTC caption, without "
-                              "re-encoding)",
-                              RunSetDescription};
+const Command kSetDescription{
+    "set-description", "FILE TEXT [--set Field=value ...]",
+    "writes TEXT as the file's picture description (JPEG: IPTC caption, without "
+    "re-encoding; GIF: first comment line, an animation keeping every frame; Targa: image "
+    "identification; PNM: first comment line)",
+    RunSetDescription};
 const Register regs[] = {Register{kDetect}, Register{kInfo},           Register{kLoad},
                          Register{kSave},   Register{kGetDescription}, Register{kSetDescription}};
 
@@ -197,6 +200,53 @@ int RunGetDescription(const Args& args) {
     return 0;
 }
 
+// A description kept in a comment list is its first line: replaced, or added to an empty list.
+void SetFirstLine(TStrings& Lines, const std::string& Text) {
+    if (Lines.GetCount())
+        Lines.Put(0, Text);
+    else
+        Lines.Add(Text);
+}
+
+// Loads the whole picture, so that it can be saved anew with its new description.
+bool LoadForResave(Session& s, const std::string& file) {
+    s.io.LoadFromFile(file);
+    if (!s.io.GetAborting()) return true;
+    std::fprintf(stderr, "iecli set-description: cannot load %s\n", file.c_str());
+    return false;
+}
+
+int ResaveResult(const std::string& file, bool written) {
+    if (written) return 0;
+    std::fprintf(stderr, "iecli set-description: cannot write into %s\n", file.c_str());
+    return 1;
+}
+
+// A GIF's description is its first comment line. A file of one frame is saved anew, as the application
+// does; an animation keeps every frame: only its comment extension is rewritten.
+int SetGifDescription(Session& s, const std::string& file, const std::string& text) {
+    TIOParamsVals& p = s.io.GetIOParams();
+    const bool animated = p.GIF_ImageCount > 1;
+    if (!animated && !LoadForResave(s, file)) return 1;
+    SetFirstLine(*p.GIF_Comments, text);
+    if (animated) return ResaveResult(file, _GifReplaceComments(file, *p.GIF_Comments));
+    s.io.SaveToFile(file);
+    return ResaveResult(file, !s.io.GetAborting());
+}
+
+// Targa files keep the description as their image identification, PNM files as their first comment
+// line; both are saved anew, as the application does.
+int SetTgaOrPnmDescription(Session& s, const std::string& file, const std::string& text) {
+    if (!LoadForResave(s, file)) return 1;
+    TIOParamsVals& p = s.io.GetIOParams();
+    if (p.FileType == ioTGA)
+        p.TGA_Descriptor = text;
+    else
+        SetFirstLine(*p.PXM_Comments, text);
+    s.io.SaveToFile(file);
+    return ResaveResult(file, !s.io.GetAborting());
+}
+
 int RunSetDescription(const Args& given) {
     Args args = given;
     Session s;
@@ -205,8 +255,12 @@ int RunSetDescription(const Args& given) {
     const std::string& file = args[0];
     TIOParamsVals& p = s.io.GetIOParams();
     s.io.ParamsFromFile(file);
+    if (p.FileType == ioGIF) return SetGifDescription(s, file, args[1]);
+    if (p.FileType == ioTGA || p.FileType == ioPXM) return SetTgaOrPnmDescription(s, file, args[1]);
     if (p.FileType != ioJPEG) {
-        std::fprintf(stderr, "iecli set-description: only JPEG files take a description for now\n");
+        std::fprintf(
+            stderr,
+            "iecli set-description: only JPEG, GIF, Targa and PNM files take a description for now\n");
         return 1;
     }
     const int32_t i = p.IPTC_Info->IndexOf(CaptionRecord, CaptionDataSet);

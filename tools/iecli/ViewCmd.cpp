@@ -7,6 +7,8 @@
 #include "imagecore/iemask.h"
 #include "imageview/DarurId.h"
 #include "imageview/DarurIdProc.h"
+#include "platform/qt/TestHooks.h"
+#include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "tools/iecli/BitmapPnm.h"
 #include "tools/iecli/Filters.h"
@@ -21,6 +23,9 @@ struct SnapOptions {
     bool center = false, alpha = false;
     TResampleFilter filter = rfNone;
     TColor background = clWhite;
+    bool select = false;
+    int32_t sel[4] = {};
+    std::string screenshot;
 };
 
 // The netpbm files the harness exchanges are read here (a PAM's fourth channel becomes the alpha
@@ -72,6 +77,12 @@ bool ParseSnap(const iecli::Args& args, SnapOptions& o) {
         } else if (a == "--background" && more) {
             const uint32_t rgb = uint32_t(std::stoul(args[++i], nullptr, 16));
             o.background = TColor(RGB(uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb)));
+        } else if (a == "--select" && more) {
+            o.select = std::sscanf(args[++i].c_str(), "%d,%d,%d,%d", &o.sel[0], &o.sel[1], &o.sel[2],
+                                   &o.sel[3]) == 4;
+            if (!o.select) return false;
+        } else if (a == "--screenshot" && more) {
+            o.screenshot = args[++i];
         } else if (a.rfind("--", 0) == 0) {
             return false;
         } else {
@@ -82,6 +93,21 @@ bool ParseSnap(const iecli::Args& args, SnapOptions& o) {
     o.in = files[0];
     o.out = files[1];
     return true;
+}
+
+// Shows the window for a few ticks of the selection's timer, so that the marching ants have moved, and
+// saves what the screen shows.
+void ShowAndCapture(TForm* Form, const std::string& Png) {
+    Form->SetBorderStyle(bsNone);
+    Form->Show();
+    TTimer timer(nullptr);
+    int32_t ticks = 0;
+    timer.SetInterval(100);
+    timer.OnTimer = [&](TObject*) { ++ticks; };
+    while (ticks < 8)
+        Application->HandleMessage();
+    if (!TestHooks::SaveWindowImage(Form, Png))
+        std::fprintf(stderr, "iecli view-snap: cannot write %s\n", Png.c_str());
 }
 
 int RunSnap(const iecli::Args& args);
@@ -111,6 +137,11 @@ int RunSnap(const iecli::Args& args) {
     view->SetEnableAlphaChannel(o.alpha);
     view->SetZoomFilter(o.filter);
     view->SetZoom(o.zoom);
+    if (o.select) {
+        view->SetSelectionBase(iesbBitmap);
+        view->Select(o.sel[0], o.sel[1], o.sel[2], o.sel[3], iespReplace);
+    }
+    if (!o.screenshot.empty()) ShowAndCapture(form, o.screenshot);
     view->HandleNeeded();
     view->Invalidate();
     view->TWinControl::Update();

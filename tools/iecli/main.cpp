@@ -4,6 +4,7 @@
 #include <exception>
 #include <stdexcept>
 
+#include "imageio/Giflzw.h"
 #include "imageio/Tiflzw.h"
 #include "imageio/ieformats.h"
 #include "tools/iecli/Iecli.h"
@@ -17,7 +18,8 @@ std::vector<Command>& registry() {
 }
 
 void PrintHelp() {
-    std::printf("usage: iecli [--no-lzw-hooks] SUBCOMMAND [ARGS...]\n\nsubcommands:\n");
+    std::printf("usage: iecli [--no-lzw-hooks] SUBCOMMAND [ARGS...]\n\n"
+                "  --no-lzw-hooks   leaves the GIF and TIFF LZW codec hooks empty\n\nsubcommands:\n");
     auto commands = registry();
     std::sort(commands.begin(), commands.end(),
               [](const Command& a, const Command& b) { return std::string(a.name) < b.name; });
@@ -35,21 +37,21 @@ int Usage(const Command& c) {
     return 2;
 }
 
-// The LZW codec hooks, installed at start as the application does; --no-lzw-hooks leaves them empty.
-void InstallLzwHooks() {
-    DefTIFF_LZWDECOMPFUNC = TIFFLZWDecompress;
-    DefTIFF_LZWCOMPFUNC = TIFFLZWCompress;
-}
-
 } // namespace iecli
 
 int main(int argc, char** argv) {
     using namespace iecli;
     Args args(argv + 1, argv + argc);
-    if (!args.empty() && args[0] == "--no-lzw-hooks")
+    // The LZW coders reach the codecs through hooks that the program fills when it starts; iecli does the
+    // same unless asked not to.
+    if (!args.empty() && args[0] == "--no-lzw-hooks") {
         args.erase(args.begin());
-    else
-        InstallLzwHooks();
+    } else {
+        DefGIF_LZWDECOMPFUNC = GIFLZWDecompress;
+        DefGIF_LZWCOMPFUNC = GIFLZWCompress;
+        DefTIFF_LZWDECOMPFUNC = TIFFLZWDecompress;
+        DefTIFF_LZWCOMPFUNC = TIFFLZWCompress;
+    }
     if (args.empty() || args[0] == "--help" || args[0] == "-h") {
         PrintHelp();
         return args.empty() ? 2 : 0;

@@ -44,6 +44,18 @@ TEST(FileGetAttr, IsMinusOneForAMissingFileAndReportsDirectoriesAndReadOnly) {
     EXPECT_FALSE(DirectoryExists(f));
 }
 
+TEST(DirectoryIsWritable, NeedsAnExistingFolderWithAWriteBit) {
+    TempDir dir;
+    EXPECT_TRUE(DirectoryIsWritable(dir.Path()));
+    const std::string f = dir.Write("f.txt", "x");
+    EXPECT_FALSE(DirectoryIsWritable(f));
+    EXPECT_FALSE(DirectoryIsWritable(dir / "missing"));
+    ASSERT_TRUE(CreateDir(dir / "locked"));
+    chmod((dir / "locked").c_str(), 0555);
+    EXPECT_FALSE(DirectoryIsWritable(dir / "locked"));
+    chmod((dir / "locked").c_str(), 0755);
+}
+
 TEST(ForceDirectories, CreatesEveryMissingLevel) {
     TempDir dir;
     EXPECT_TRUE(ForceDirectories(dir / "a/b/c/"));

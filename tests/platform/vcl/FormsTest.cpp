@@ -285,6 +285,35 @@ TEST(TForm, BorderlessMaximisedIsFullScreenAndTheLayoutFollows) {
     EXPECT_EQ(m.panel->GetTop(), 42);
 }
 
+TEST(TForm, BoundsSetAfterARestoreSurviveTheShow) {
+    TForm* form = new TForm(nullptr);
+    form->SetBounds(0, 0, 300, 200);
+    form->SetWindowState(wsMaximized);
+    form->SetWindowState(wsNormal);
+    EXPECT_EQ(form->GetBoundsRect(), Rect(0, 0, 300, 200));
+    form->SetBounds(10, 20, 500, 400);
+    form->Show();
+    EXPECT_EQ(form->GetBoundsRect(), Rect(10, 20, 510, 420));
+    form->Free();
+}
+
+TEST(TForm, TheActiveFormKeepsTheKeysWhenItsBorderChanges) {
+    TForm* form = new TForm(nullptr);
+    form->SetBounds(0, 0, 300, 200);
+    int keys = 0;
+    form->OnKeyDown = [&](TObject*, uint16_t&, TShiftState) { ++keys; };
+    form->Show();
+    Application->ProcessMessages();
+    TestHooks::PressKey(VK_UP);
+    form->SetBorderStyle(bsNone);
+    form->SetFormStyle(fsStayOnTop);
+    TestHooks::PressKey(VK_UP);
+    form->SetBorderStyle(bsSizeable);
+    TestHooks::PressKey(VK_UP);
+    EXPECT_EQ(keys, 3);
+    form->Free();
+}
+
 namespace {
 // A focused control that wants the arrow keys for itself.
 class TArrowTaker : public TCustomControl {

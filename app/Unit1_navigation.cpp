@@ -1,0 +1,162 @@
+// Moving through the show (buttons, arrow keys, the stage's menu, the timer; forward, backward, random,
+// with or without wrap-around), the Start/Stop state, full screen, the help and about commands, and
+// closing, which waits for a running transition.
+#include "app/Unit1.h"
+
+#include "platform/os/ShellOpen.h"
+#include "platform/rtl/Classes.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "transition/SlideStage.h"
+
+void TFormMain::ButtonRightClick(TObject*) {
+    if (SlideStage1->GetBusy()) return;
+    const int32_t n = ShowList->GetCount();
+    if (CurrentIndex < n - 1 || Settings.Repeat) {
+        CurrentIndex = CurrentIndex < n - 1 ? CurrentIndex + 1 : 0;
+        if (n < 1) {
+            CurrentIndex = 0;
+            return;
+        }
+        ShowCurrentImage();
+    } else {
+        Timer1->SetEnabled(false);
+    }
+}
+
+void TFormMain::ButtonLeftClick(TObject*) {
+    if (SlideStage1->GetBusy()) return;
+    const int32_t n = ShowList->GetCount();
+    if (CurrentIndex <= 0 && !Settings.Repeat) {
+        Timer1->SetEnabled(false);
+        return;
+    }
+    CurrentIndex = CurrentIndex > 0 ? CurrentIndex - 1 : n - 1;
+    if (n < 1) {
+        CurrentIndex = 0;
+        return;
+    }
+    ShowCurrentImage();
+}
+
+void TFormMain::ShowRandomImage() {
+    const int32_t n = ShowList->GetCount();
+    if (n < 1) return;
+    CurrentIndex = Random(2147483647) % n;
+    ShowCurrentImage();
+}
+
+void TFormMain::Timer1Timer(TObject*) {
+    if (SlideStage1->GetBusy()) return;
+    if (Settings.Forward) ButtonRightClick(this);
+    if (Settings.Revers) ButtonLeftClick(this);
+    if (Settings.Random) ShowRandomImage();
+}
+
+void TFormMain::ButtonStartClick(TObject*) {
+    const std::string caption = ButtonStart->GetCaption();
+    if (caption != "Start" && caption != "Stop") return;
+    Settings.Timed = caption == "Start";
+    ApplyShowState();
+}
+
+void TFormMain::StartStopSlideShowClick(TObject*) {
+    Settings.Timed = !Settings.Timed;
+    ApplyShowState();
+}
+
+void TFormMain::NextImageClick(TObject* Sender) { ButtonRightClick(Sender); }
+
+void TFormMain::PreviousImageClick(TObject* Sender) { ButtonLeftClick(Sender); }
+
+void TFormMain::ApplyShowState() {
+    ButtonStart->SetCaption(Settings.Timed ? "Stop" : "Start");
+    ButtonStart->SetImageIndex(Settings.Timed ? kImageStop : kImageStart);
+    // A close waiting for the transition has switched the timer off for good.
+    if (ShowList->GetCount() > 0 && !ClosePending) {
+        if (Settings.Timed) {
+            Timer1->SetInterval(uint32_t(std::max<int32_t>(0, Settings.ShowDelay)));
+            Timer1->SetEnabled(true);
+        } else {
+            Timer1->SetEnabled(false);
+        }
+    }
+}
+
+void TFormMain::ButtonFullscrClick(TObject*) {
+    SetBorderStyle(bsNone);
+    SetFormStyle(fsStayOnTop);
+    SetWindowState(wsMaximized);
+    ToolBar1->SetVisible(false);
+    SetFocus();
+    SlideStage1->SetCursor(crNone);
+}
+
+void TFormMain::NormalScreen() {
+    SetBorderStyle(bsSizeable);
+    SetFormStyle(fsNormal);
+    SetWindowState(wsMaximized);
+    SlideStage1->SetCursor(crDefault);
+    ToolBar1->SetVisible(true);
+    const std::string caption = ButtonStart->GetCaption();
+    if ((Settings.Timed && caption == "Start") || (!Settings.Timed && caption == "Stop"))
+        ButtonStartClick(this);
+}
+
+void TFormMain::FullNormalScreenClick(TObject* Sender) {
+    if (ToolBar1->GetVisible())
+        ButtonFullscrClick(Sender);
+    else
+        NormalScreen();
+}
+
+void TFormMain::FormMainKeyDown(TObject*, uint16_t& Key, TShiftState) {
+    switch (Key) {
+    case VK_ESCAPE:
+        NormalScreen();
+        break;
+    case VK_LEFT:
+        ButtonLeftClick(this);
+        break;
+    case VK_RIGHT:
+        ButtonRightClick(this);
+        break;
+    case VK_DOWN:
+        StartStopSlideShowClick(this);
+        break;
+    case VK_F1:
+        Content1Click(this);
+        break;
+    default:
+        break;
+    }
+}
+
+// The options window opens here once it exists.
+void TFormMain::ButtonOptionsClick(TObject*) {}
+
+// The description manager opens here once it exists.
+void TFormMain::ButtonDescriptionClick(TObject*) {}
+
+void TFormMain::ButtonExitClick(TObject*) { Close(); }
+
+void TFormMain::Content1Click(TObject*) {
+    ShellExecute(nullptr, "open", ChangeFileExt(Application->GetExeName(), ".chm"), "", "", SW_SHOWNORMAL);
+}
+
+// The about box opens here once it exists.
+void TFormMain::About1Click(TObject*) {}
+
+void TFormMain::FormCloseQuery(TObject*, bool& CanClose) {
+    if (!SlideStage1->GetBusy()) return;
+    CanClose = false;
+    Timer1->SetEnabled(false);
+    ClosePending = true;
+}
+
+void TFormMain::SlideStage1Stop(TObject*) {
+    if (ClosePending) Close();
+}
+
+void TFormMain::FormClose(TObject*, TCloseAction&) { SaveSettings(); }

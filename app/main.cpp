@@ -1,0 +1,31 @@
+// The program's entry: the splash first, then the application's title and windows, then the message
+// loop. Every error that escapes is shown in the application's message box.
+#include "app/Unit1.h"
+#include "app/UnitSplash.h"
+#include "platform/rtl/System.h"
+#include "transition/SlideStage.h"
+
+int main() {
+    try {
+        FormSplash = new TFormSplash(Application);
+        FormSplash->AfterConstruction();
+        FormSplash->Show();
+        FormSplash->Update();
+        Randomize();
+        FormSplash->SlideStage->SetStyle(RandomRange(1, 127));
+        FormSplash->SlideStage->Execute();
+        Application->Initialize();
+        Application->SetTitle("Plindor Photo Slide Show ");
+        Application->CreateForm(FormMain);
+        while (!FormSplash->CloseQuery())
+            Application->ProcessMessages();
+        FormSplash->Close();
+        FreeAndNil(FormSplash);
+        Application->Run();
+    } catch (...) {
+        Application->HandleException(nullptr);
+    }
+    // The windows go while the framework is still whole.
+    Application->DestroyComponents();
+    return 0;
+}

@@ -1,0 +1,423 @@
+// The main window end to end on the offscreen platform: building a show from the command line, a
+// project file or a folder; stepping with buttons and keys; fitting pictures to the stage; pictures
+// that cannot be shown; the timed show; full screen; closing during a transition.
+#include "tests/app/AppFixture.h"
+
+#include <set>
+
+#include "imageio/ieformats.h"
+#include "platform/vcl/Messages.h"
+
+using namespace apptest;
+using vcltest::PumpUntil;
+
+namespace {
+
+class MainWindowShow : public MainWindow {
+  protected:
+    // a.png, b.png and c.jpg in red, green and blue.
+    void MakeThree() {
+        MakePicture(dir.Path() + "a.png", 120, 90, "red");
+        MakePicture(dir.Path() + "b.png", 120, 90, "lime");
+        MakePicture(dir.Path() + "c.jpg", 120, 90, "blue");
+    }
+};
+
+TEST_F(MainWindowShow, APictureOnTheCommandLineOpensItsFolderAndTheArrowsStepThroughIt) {
+    MakeThree();
+    Open({dir.Path() + "b.png"});
+    EXPECT_EQ(Caption(), CaptionFor(2, 3, dir.Path() + "b.png"));
+    EXPECT_EQ(StagePixel(10, 10), 0x00FF00u);
+    EXPECT_TRUE(form->ButtonRight->GetEnabled());
+
+    TestHooks::PressKey(VK_RIGHT);
+    EXPECT_EQ(Caption(), CaptionFor(3, 3, dir.Path() + "c.jpg"));
+    EXPECT_NEAR(int(StagePixel(10, 10) & 0xFF), 0xFE, 2);
+
+    // The last picture without Repeat: nothing moves.
+    TestHooks::PressKey(VK_RIGHT);
+    EXPECT_EQ(Caption(), CaptionFor(3, 3, dir.Path() + "c.jpg"));
+    EXPECT_EQ(form->CurrentIndex, 2);
+
+    TestHooks::PressKey(VK_LEFT);
+    TestHooks::PressKey(VK_LEFT);
+    EXPECT_EQ(Caption(), CaptionFor(1, 3, dir.Path() + "a.png"));
+    EXPECT_EQ(StagePixel(10, 10), 0xFF0000u);
+}
+
+TEST_F(MainWindowShow, RepeatWrapsAroundAtBothEnds) {
+    MakeThree();
+    Settings.Repeat = true;
+    Open({dir.Path() + "c.jpg"});
+    // Loading the settings file (there is none) gave the defaults again.
+    Settings.Repeat = true;
+    form->ButtonRightClick(form);
+    EXPECT_EQ(Caption(), CaptionFor(1, 3, dir.Path() + "a.png"));
+    form->ButtonLeftClick(form);
+    EXPECT_EQ(Caption(), CaptionFor(3, 3, dir.Path() + "c.jpg"));
+}
+
+TEST_F(MainWindowShow, AProjectFileKeepsItsKnownPicturesSortedAndShowsTheFirst) {
+    MakeThree();
+    const std::string project = dir.Path() + "holiday.kvnd";
+    WriteFile(project, dir.Path() + "c.jpg\r\n" + dir.Path() + "notes.doc\r\n" + dir.Path() + "a.png\r\n");
+    Open({project});
+    EXPECT_EQ(Caption(), CaptionFor(1, 2, project));
+    EXPECT_EQ(form->ShowList->Get(0), dir.Path() + "a.png");
+    EXPECT_EQ(form->ShowList->Get(1), dir.Path() + "c.jpg");
+    EXPECT_EQ(StagePixel(10, 10), 0xFF0000u);
+}
+
+TEST_F(MainWindowShow, AProjectWithoutPicturesGivesAnEmptyShowThatNoStepMoves) {
+    const std::string project = dir.Path() + "empty.txt";
+    WriteFile(project, "readme.doc\r\nsong.mp3\r\n");
+    Open({project});
+    EXPECT_EQ(Caption(), CaptionFor(0, 0, project));
+    EXPECT_EQ(form->CurrentIndex, -1);
+    EXPECT_FALSE(form->ButtonRight->GetEnabled());
+    EXPECT_TRUE(StagePicture()->GetGraphic() == nullptr || StagePicture()->GetWidth() == 0);
+    form->ButtonRightClick(form);
+    EXPECT_EQ(form->CurrentIndex, -1);
+    Settings.Repeat = true;
+    form->ButtonLeftClick(form);
+    EXPECT_EQ(form->CurrentIndex, 0);
+}
+
+TEST_F(MainWindowShow, AFolderShowsItsFirstFileKeepsNamesThatDifferInCaseAndSkipsFolders) {
+    MakePicture(dir.Path() + "b.png", 40, 30, "lime");
+    MakePicture(dir.Path() + "B.png", 40, 30, "blue");
+    MakePicture(dir.Path() + "a.PNG", 40, 30, "red");
+    std::filesystem::create_directory(dir.Path() + "old.jpg");
+    WriteFile(dir.Path() + "notes.txt", "not a picture\n");
+    const std::string folder = dir.Path().substr(0, dir.Path().size() - 1);
+    Open({folder});
+    ASSERT_EQ(form->ShowList->GetCount(), 3);
+    EXPECT_EQ(form->ShowList->Get(0), dir.Path() + "a.PNG");
+    EXPECT_EQ(form->ShowList->Get(1), dir.Path() + "B.png");
+    EXPECT_EQ(form->ShowList->Get(2), dir.Path() + "b.png");
+    EXPECT_EQ(Caption(), CaptionFor(1, 3, dir.Path() + "a.PNG"));
+    EXPECT_EQ(StagePixel(5, 5), 0xFF0000u);
+}
+
+TEST_F(MainWindowShow, APathWithBlanksSplitIntoSeveralArgumentsIsJoinedAgain) {
+    MakePicture(dir.Path() + "summer day.png", 40, 30, "lime");
+    Open({dir.Path() + "summer", "day.png"});
+    EXPECT_EQ(Caption(), CaptionFor(1, 1, dir.Path() + "summer day.png"));
+}
+
+TEST_F(MainWindowShow, AMissingPathWithoutAnExtensionIsAnEmptyFolder) {
+    Open({dir.Path() + "nowhere"});
+    EXPECT_EQ(Caption(), CaptionFor(1, 0, dir.Path() + "nowhere"));
+    EXPECT_FALSE(form->ButtonLeft->GetEnabled());
+}
+
+// Pictures as wide or as high as the stage or beyond it, on an 800 x 500 stage, reach the stage fitted
+// as the settings ask, both as the first picture of a show and through a step.
+TEST_F(MainWindowShow, PicturesAreFittedToTheStageAsTheSettingsAsk) {
+    struct Case {
+        int w, h;
+        bool reduce, enlarge;
+        int shownW, shownH;
+        TCursor cursor;
+    } cases[] = {
+        {400, 300, false, true, 666, 500, crDefault}, // enlarged by the smaller ratio, 5/3
+        {400, 300, false, false, 400, 300, crDefault},
+        {800, 300, false, true, 800, 300, crDefault}, // as wide as the stage: not enlarged
+        {1600, 300, true, false, 800, 150, crCross},  // reduced by the width ratio; cursor untouched
+        {1600, 300, false, false, 1600, 300, crHandPoint},
+        {400, 1000, true, true, 200, 500, crCross},
+        {4000, 1, true, false, 800, 1, crCross}, // never fitted to nothing
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        const std::string first = dir.Path() + "first.png", second = dir.Path() + "second.png";
+        MakePicture(first, c.w, c.h, "red");
+        MakePicture(second, c.w, c.h, "lime");
+        Settings.Reduce = c.reduce;
+        Settings.Enlarge = c.enlarge;
+        // The settings file of the previous case holds the same settings.
+        SaveSettings();
+        form = new TFormMain(nullptr);
+        form->AfterConstruction();
+        form->CommandLine = {first};
+        form->SlideStage1->SetDelay(0);
+        SizeStage(800, 500);
+        form->SlideStage1->SetCursor(crCross);
+        form->Show();
+        form->FormActivate(form);
+        EXPECT_EQ(StagePicture()->GetWidth(), c.shownW);
+        EXPECT_EQ(StagePicture()->GetHeight(), c.shownH);
+        EXPECT_EQ(form->SlideStage1->GetCursor(), c.cursor) << "first picture";
+        form->ButtonRightClick(form);
+        EXPECT_EQ(form->CurrentFile, second);
+        EXPECT_EQ(StagePicture()->GetWidth(), c.shownW);
+        EXPECT_EQ(StagePicture()->GetHeight(), c.shownH);
+        EXPECT_EQ(form->SlideStage1->GetCursor(), c.cursor);
+        EXPECT_EQ(form->ImageWidth, c.w);
+        EXPECT_EQ(form->ImageHeight, c.h);
+        form->Free();
+        form = nullptr;
+    }
+}
+
+TEST_F(MainWindowShow, APictureThatCannotBeDecodedIsSkippedButTheShowGoesOn) {
+    MakePicture(dir.Path() + "a.png", 60, 40, "red");
+    WriteFile(dir.Path() + "b.png", "this is no picture at all");
+    MakePicture(dir.Path() + "c.png", 60, 40, "blue");
+    Open({dir.Path() + "a.png"});
+    form->ButtonRightClick(form);
+    EXPECT_EQ(Caption(), CaptionFor(2, 3, dir.Path() + "b.png"));
+    EXPECT_EQ(StagePixel(5, 5), 0xFF0000u) << "the stage keeps the last picture";
+    form->ButtonRightClick(form);
+    EXPECT_EQ(Caption(), CaptionFor(3, 3, dir.Path() + "c.png"));
+    EXPECT_EQ(StagePixel(5, 5), 0x0000FFu);
+}
+
+TEST_F(MainWindowShow, AJpegCutShortIsStillShown) {
+    MakePicture(dir.Path() + "whole.jpg", 200, 100, "blue");
+    const std::string data = ReadFile(dir.Path() + "whole.jpg");
+    WriteFile(dir.Path() + "short.jpg", data.substr(0, data.size() * 2 / 3));
+    Open({dir.Path() + "short.jpg"});
+    EXPECT_EQ(StagePicture()->GetWidth(), 200);
+    EXPECT_EQ(StagePicture()->GetHeight(), 100);
+}
+
+TEST_F(MainWindowShow, AFileOfUnknownKindPickedInTheOpenDialogIsNotHandedToTheStage) {
+    MakeThree();
+    WriteFile(dir.Path() + "letter.doc", "Dear ...");
+    Open({dir.Path() + "a.png"});
+    TestHooks::ScriptFileDialog(true, {dir.Path() + "letter.doc"});
+    form->ButtonOpenClick(form);
+    EXPECT_EQ(StagePixel(5, 5), 0xFF0000u);
+    EXPECT_EQ(form->CurrentIndex, 0);
+    EXPECT_EQ(Caption(), CaptionFor(1, 3, dir.Path() + "letter.doc"));
+}
+
+TEST_F(MainWindowShow, TheOpenDialogShowsThePickedPictureAndItsFolderAndACancelKeepsTheShow) {
+    MakeThree();
+    Open({});
+    EXPECT_EQ(Caption(), kTitle);
+    EXPECT_FALSE(form->ButtonStart->GetEnabled());
+    TestHooks::ScriptFileDialog(true, {dir.Path() + "c.jpg"});
+    form->ButtonOpenClick(form);
+    EXPECT_EQ(Caption(), CaptionFor(3, 3, dir.Path() + "c.jpg"));
+    EXPECT_TRUE(form->ButtonStart->GetEnabled());
+    TestHooks::ScriptFileDialog(false, {});
+    form->ButtonOpenClick(form);
+    EXPECT_EQ(form->CurrentIndex, 2);
+    EXPECT_EQ(form->ShowList->GetCount(), 3);
+}
+
+TEST_F(MainWindowShow, EveryFixedEffectAndTheRandomOneRunOnTheStage) {
+    MakePicture(dir.Path() + "a.png", 64, 48, "red");
+    MakePicture(dir.Path() + "b.png", 64, 48, "lime");
+    Open({dir.Path() + "a.png"}, 80, 60);
+    Settings.Repeat = true;
+    Settings.Duration = 34;
+    for (int effect = 0; effect <= 150; ++effect) {
+        SCOPED_TRACE(effect);
+        Settings.Effect = effect;
+        form->ButtonRightClick(form);
+        const int style = form->SlideStage1->GetStyle();
+        if (effect == 0) {
+            EXPECT_GE(style, 1);
+            EXPECT_LE(style, 127);
+        } else {
+            EXPECT_EQ(style, effect);
+        }
+        EXPECT_FALSE(form->SlideStage1->GetBusy());
+        // The finished frame shows the whole new picture, centred on the stage.
+        const uint32_t colour = form->CurrentIndex == 0 ? 0xFF0000u : 0x00FF00u;
+        EXPECT_EQ(ShownPixel(8, 6), colour);
+        EXPECT_EQ(ShownPixel(71, 53), colour);
+    }
+}
+
+TEST_F(MainWindowShow, TheDownKeyAndTheStartButtonSwitchTheTimedShow) {
+    MakeThree();
+    Open({dir.Path() + "a.png"});
+    EXPECT_EQ(form->ButtonStart->GetCaption(), "Start");
+    EXPECT_EQ(form->ButtonStart->GetImageIndex(), kImageStart);
+    TestHooks::PressKey(VK_DOWN);
+    EXPECT_TRUE(Settings.Timed);
+    EXPECT_EQ(form->ButtonStart->GetCaption(), "Stop");
+    EXPECT_EQ(form->ButtonStart->GetImageIndex(), kImageStop);
+    EXPECT_TRUE(form->Timer1->GetEnabled());
+    EXPECT_EQ(form->Timer1->GetInterval(), 3000u);
+    form->ButtonStartClick(form);
+    EXPECT_FALSE(Settings.Timed);
+    EXPECT_FALSE(form->Timer1->GetEnabled());
+}
+
+// The timed show in each direction, with and without wrap-around: the positions the ticks visit.
+TEST_F(MainWindowShow, TheTimedShowStepsForwardBackwardOrAtRandom) {
+    for (int i = 0; i < 4; ++i)
+        MakePicture(dir.Path() + std::string(1, char('a' + i)) + ".png", 40, 30);
+    struct Case {
+        bool forward, revers, random, repeat;
+        int start;
+        std::vector<int> visits;
+    } cases[] = {
+        {true, false, false, false, 1, {2, 3}},
+        {false, true, false, false, 2, {1, 0}},
+        {true, false, false, true, 2, {3, 0, 1, 2}},
+        {false, true, false, true, 1, {0, 3, 2, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.start) + (c.forward ? " forward" : " backward") +
+                     (c.repeat ? " repeat" : ""));
+        Open({dir.Path() + std::string(1, char('a' + c.start)) + ".png"});
+        Settings.Forward = c.forward;
+        Settings.Revers = c.revers;
+        Settings.Random = c.random;
+        Settings.Repeat = c.repeat;
+        Settings.ShowDelay = 5;
+        std::vector<int> visits;
+        form->SlideStage1->OnStop = [&](TObject*) { visits.push_back(form->CurrentIndex); };
+        form->StartStopSlideShowClick(form);
+        PumpUntil(
+            [&] { return visits.size() >= c.visits.size() && (c.repeat || !form->Timer1->GetEnabled()); });
+        visits.resize(std::min(visits.size(), c.visits.size()));
+        EXPECT_EQ(visits, c.visits);
+        if (!c.repeat) {
+            // The end of the list stops the timer; the timed show itself stays on.
+            EXPECT_FALSE(form->Timer1->GetEnabled());
+            EXPECT_TRUE(Settings.Timed);
+            EXPECT_EQ(form->ButtonStart->GetCaption(), "Stop");
+        }
+        form->Free();
+        form = nullptr;
+        Settings = TShowSettings{};
+        Settings.Duration = 100;
+    }
+}
+
+TEST_F(MainWindowShow, TheRandomTimedShowVisitsEveryPictureAndOneAloneAgainAndAgain) {
+    for (int i = 0; i < 3; ++i)
+        MakePicture(dir.Path() + std::string(1, char('a' + i)) + ".png", 40, 30);
+    Open({dir.Path() + "a.png"});
+    Settings.Forward = false;
+    Settings.Random = true;
+    Settings.ShowDelay = 5;
+    std::set<int> seen;
+    int shows = 0;
+    form->SlideStage1->OnStop = [&](TObject*) {
+        seen.insert(form->CurrentIndex);
+        ++shows;
+    };
+    form->StartStopSlideShowClick(form);
+    PumpUntil([&] { return seen.size() == 3 && shows >= 10; }, 2000);
+    EXPECT_EQ(seen.size(), 3u);
+    form->StartStopSlideShowClick(form);
+
+    std::filesystem::create_directory(dir.Path() + "one");
+    MakePicture(dir.Path() + "one/single.png", 40, 30);
+    TestHooks::ScriptFileDialog(true, {dir.Path() + "one/single.png"});
+    form->ButtonOpenClick(form);
+    shows = 0;
+    form->StartStopSlideShowClick(form);
+    PumpUntil([&] { return shows >= 3; });
+    EXPECT_GE(shows, 3);
+    EXPECT_EQ(form->CurrentIndex, 0);
+}
+
+TEST_F(MainWindowShow, AStepDuringATransitionIsDroppedWhole) {
+    MakeThree();
+    Open({dir.Path() + "a.png"});
+    Settings.Duration = 10;
+    form->SlideStage1->SetDelay(5);
+    int progressed = 0;
+    std::string captionDuringRun;
+    form->SlideStage1->OnProgress = [&](TObject*) {
+        if (++progressed != 3) return;
+        form->ButtonRightClick(form);
+        TestHooks::PressKey(VK_LEFT);
+        form->Timer1Timer(form);
+        captionDuringRun = Caption();
+    };
+    form->ButtonRightClick(form);
+    EXPECT_EQ(captionDuringRun, CaptionFor(2, 3, dir.Path() + "b.png"));
+    EXPECT_EQ(Caption(), CaptionFor(2, 3, dir.Path() + "b.png"));
+    EXPECT_EQ(form->CurrentIndex, 1);
+}
+
+TEST_F(MainWindowShow, ACloseDuringATransitionWaitsForItsEndAndThenSavesTheSettings) {
+    MakeThree();
+    Open({dir.Path() + "a.png"});
+    Settings.Duration = 10;
+    Settings.Timed = true;
+    Settings.ShowDelay = 1;
+    form->SlideStage1->SetDelay(5);
+    bool refused = false;
+    form->SlideStage1->OnProgress = [&](TObject*) {
+        if (form->SlideStage1->GetProgress() != 30) return;
+        form->Close();
+        refused = form->GetVisible() && form->ClosePending;
+    };
+    form->ButtonRightClick(form);
+    EXPECT_TRUE(refused);
+    EXPECT_FALSE(form->GetVisible());
+    EXPECT_FALSE(form->Timer1->GetEnabled());
+    EXPECT_EQ(form->CurrentIndex, 1);
+    EXPECT_NE(ReadFile(dir.Path() + "slideshow.ini").find("Timed=1"), std::string::npos);
+    // The list is still there for the step that was running.
+    EXPECT_EQ(form->ShowList->GetCount(), 3);
+}
+
+TEST_F(MainWindowShow, FullScreenHidesTheToolBarAndTheCursorAndEscapeBringsThemBack) {
+    MakeThree();
+    Open({dir.Path() + "a.png"});
+    form->FullNormalScreenClick(form);
+    EXPECT_FALSE(form->ToolBar1->GetVisible());
+    EXPECT_EQ(form->GetBorderStyle(), bsNone);
+    EXPECT_EQ(form->GetFormStyle(), fsStayOnTop);
+    EXPECT_EQ(form->SlideStage1->GetCursor(), crNone);
+    // A picture that fits the stage keeps the cursor hidden in full screen.
+    form->ButtonRightClick(form);
+    EXPECT_EQ(form->SlideStage1->GetCursor(), crNone);
+    Settings.Timed = true;
+    TestHooks::PressKey(VK_ESCAPE);
+    EXPECT_TRUE(form->ToolBar1->GetVisible());
+    EXPECT_EQ(form->GetBorderStyle(), bsSizeable);
+    EXPECT_EQ(form->GetWindowState(), wsMaximized);
+    EXPECT_EQ(form->SlideStage1->GetCursor(), crDefault);
+    EXPECT_EQ(form->ButtonStart->GetCaption(), "Stop");
+}
+
+TEST_F(MainWindowShow, TheCaptionBarShowsTheFileNameOrTheDescription) {
+    MakePicture(dir.Path() + "a.jpg", 40, 30);
+    ASSERT_EQ(Shell("exiftool -q -overwrite_original '-IPTC:Caption-Abstract=Morning at the lake' '" +
+                    dir.Path() + "a.jpg'"),
+              0);
+    MakePicture(dir.Path() + "b.png", 40, 30);
+    Settings.ShowCaption = true;
+    Settings.CaptionSelection = 1;
+    SaveSettings();
+    Open({dir.Path() + "a.jpg"});
+    EXPECT_TRUE(form->PanelDescription->GetVisible());
+    EXPECT_EQ(form->PanelDescription->GetCaption(), "Morning at the lake");
+    form->ButtonRightClick(form);
+    EXPECT_EQ(form->PanelDescription->GetCaption(), "");
+    Settings.CaptionSelection = 0;
+    form->ButtonLeftClick(form);
+    EXPECT_EQ(form->PanelDescription->GetCaption(), "a.jpg");
+    Settings.CaptionSelection = 7;
+    form->ButtonRightClick(form);
+    EXPECT_EQ(form->PanelDescription->GetCaption(), "");
+    Settings.ShowCaption = false;
+    form->ButtonLeftClick(form);
+    EXPECT_EQ(form->PanelDescription->GetCaption(), "");
+}
+
+TEST_F(MainWindowShow, TheConstructorInstallsTheLzwCodersAndTheEffectSettingPicksTheStyle) {
+    Settings.Effect = 25 + 256;
+    SaveSettings();
+    Open({});
+    EXPECT_NE(DefGIF_LZWDECOMPFUNC, nullptr);
+    EXPECT_NE(DefGIF_LZWCOMPFUNC, nullptr);
+    EXPECT_NE(DefTIFF_LZWDECOMPFUNC, nullptr);
+    EXPECT_NE(DefTIFF_LZWCOMPFUNC, nullptr);
+    EXPECT_EQ(form->SlideStage1->GetStyle(), 25);
+}
+
+} // namespace

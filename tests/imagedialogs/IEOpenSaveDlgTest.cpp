@@ -1,0 +1,154 @@
+// The image open and save dialogs: filters built from the format registry, the appended filter, the
+// initial folder, the chosen names, and the save dialog's extensions, parameter pages and backup.
+#include <gtest/gtest.h>
+
+#include "imagedialogs/IEOpenSaveDlg.h"
+#include "imageio/Giflzw.h"
+#include "imageio/ieformats.h"
+#include "platform/qt/TestHooks.h"
+
+namespace {
+
+bool StartsWith(const std::string& s, const std::string& p) { return s.compare(0, p.size(), p) == 0; }
+bool EndsWith(const std::string& s, const std::string& p) {
+    return s.size() >= p.size() && s.compare(s.size() - p.size(), p.size(), p) == 0;
+}
+
+// Installs the GIF coder hooks for one test and empties them again.
+struct GifHooks {
+    explicit GifHooks(bool On) {
+        DefGIF_LZWDECOMPFUNC = On ? GIFLZWDecompress : nullptr;
+        DefGIF_LZWCOMPFUNC = On ? GIFLZWCompress : nullptr;
+    }
+    ~GifHooks() {
+        DefGIF_LZWDECOMPFUNC = nullptr;
+        DefGIF_LZWCOMPFUNC = nullptr;
+        IEUpdateGIFStatus();
+    }
+};
+
+TEST(TOpenDarurIdDialog, BuildsItsFilterFromTheReadersOfTheRegistry) {
+    for (bool gif : {false, true}) {
+        SCOPED_TRACE(gif);
+        GifHooks hooks(gif);
+        TOpenDarurIdDialog open(nullptr);
+        const std::string filter = open.BuildStrFilter();
+        EXPECT_TRUE(StartsWith(filter, "All graphics|*.tif;*.tiff;*.fax;*.g3n;*.g3f;"));
+        EXPECT_NE(filter.find("|TIFF Bitmap (TIF;TIFF;FAX;G3N;G3F)|*.tif;*.tiff;*.fax;*.g3n;*.g3f|"),
+                  std::string::npos);
+        EXPECT_NE(filter.find("|Windows Icon (ICO)|*.ico|"), std::string::npos);
+        EXPECT_EQ(filter.find("CompuServe Bitmap (GIF)|*.gif") != std::string::npos, gif);
+        EXPECT_EQ(filter.find(";*.gif;") != std::string::npos, gif);
+        EXPECT_TRUE(EndsWith(filter, "|Video for Windows (AVI)|*.avi"));
+        EXPECT_EQ(open.GetFilter(), filter);
+    }
+}
+
+TEST(TSaveDarurIdDialog, BuildsItsFilterFromTheWritersWithoutAnAllEntry) {
+    GifHooks hooks(false);
+    TSaveDarurIdDialog save(nullptr);
+    const std::string filter = save.BuildStrFilter();
+    EXPECT_TRUE(StartsWith(filter, "TIFF Bitmap (TIF;TIFF;FAX;G3N;G3F)|*.tif;"));
+    EXPECT_EQ(filter.find("Icon"), std::string::npos);
+    EXPECT_EQ(filter.find("GIF"), std::string::npos);
+    EXPECT_TRUE(EndsWith(filter, "|Video for Windows (AVI)|*.avi"));
+    // Until Execute rebuilds it, the save dialog holds its fixed list.
+    EXPECT_TRUE(StartsWith(save.GetFilter(), "JPEG Bitmap (JPG)|*.jpg|TIFF Bitmap (TIF)|*.tif|"));
+}
+
+TEST(TOpenDarurIdDialog, MergesTheAppendedFilterIntoBothHalves) {
+    TOpenDarurIdDialog open(nullptr);
+    open.SetAppendedFilter("Projects|*.kvnd|Lists|*.txt");
+    const std::string filter = open.BuildStrFilter();
+    EXPECT_NE(filter.find(";*.avi;*.kvnd;*.txt|"), std::string::npos);
+    EXPECT_TRUE(EndsWith(filter, "|Video for Windows (AVI)|*.avi|Projects|*.kvnd|Lists|*.txt"));
+}
+
+TEST(TOpenDarurIdDialog, KeepsTheInitialFolderWithoutItsTrailingDelimiterButTheRoot) {
+    TOpenDarurIdDialog open(nullptr);
+    open.SetInitialDir("/photos/summer/");
+    EXPECT_EQ(open.GetInitialDir(), "/photos/summer");
+    open.SetInitialDir("/");
+    EXPECT_EQ(open.GetInitialDir(), "/");
+}
+
+TEST(TOpenDarurIdDialog, ExecuteAnswersWithTheChosenFileOrACancel) {
+    TOpenDarurIdDialog open(nullptr);
+    open.SetAutoSetFilter(false);
+    open.SetFilter("Pictures|*.png;*.jpg|Projects|*.kvnd");
+    int shows = 0, closes = 0;
+    open.OnShow = [&](TObject*) { ++shows; };
+    open.OnClose = [&](TObject*) { ++closes; };
+    TestHooks::ScriptFileDialog(true, {"/photos/beach.png"}, 2);
+    ASSERT_TRUE(open.Execute());
+    EXPECT_EQ(open.GetFileName(), "/photos/beach.png");
+    EXPECT_EQ(open.GetFilterIndex(), 2);
+    EXPECT_EQ(open.GetFiles()->GetCount(), 1);
+    EXPECT_EQ(TestHooks::FileDialogs().back().Filters.size(), 2u);
+    TestHooks::ScriptFileDialog(false, {});
+    EXPECT_FALSE(open.Execute());
+    EXPECT_EQ(open.GetFileName(), "/photos/beach.png");
+    EXPECT_EQ(shows, 2);
+    EXPECT_EQ(closes, 2);
+}
+
+TEST(TSaveDarurIdDialog, ACancelUndoesParameterChangesAndANameGetsTheTypesExtension) {
+    TDarurIdIO io(nullptr);
+    TSaveDarurIdDialog save(nullptr);
+    save.SetAutoSetFilter(false);
+    save.SetAttachedDarurIdIO(&io);
+    io.GetIOParams().JPEG_Quality = 60;
+    save.OnShow = [&](TObject*) { io.GetIOParams().JPEG_Quality = 95; };
+    TestHooks::ScriptFileDialog(false, {});
+    save.SetFileName("/out/holiday");
+    EXPECT_FALSE(save.Execute());
+    EXPECT_EQ(io.GetIOParams().JPEG_Quality, 60);
+    EXPECT_EQ(save.GetFileName(), "/out/holiday.jpg");
+    TestHooks::ScriptFileDialog(true, {"/out/sunset"}, 1);
+    EXPECT_TRUE(save.Execute());
+    EXPECT_EQ(io.GetIOParams().JPEG_Quality, 95);
+    EXPECT_EQ(save.GetFileName(), "/out/sunset.jpg");
+}
+
+TEST(TSaveDarurIdDialog, ChoosingAFileTypeReplacesTheExtensionFromTheFirstDot) {
+    TSaveDarurIdDialog save(nullptr);
+    save.SetFilterIndex(1); // the fixed list's JPEG entry
+    for (auto [name, expected] :
+         {std::pair{"/out/holiday.png", "/out/holiday.jpg"}, std::pair{"/out/my.photo.png", "/out/my.jpg"},
+          std::pair{"plain", "plain.jpg"}}) {
+        save.SetFileName(name);
+        save.SetFileNameExt();
+        EXPECT_EQ(save.GetFileName(), expected);
+    }
+}
+
+TEST(TSaveDarurIdDialog, KeepsItsAttachmentUnlessAnotherInputOutputComponentComes) {
+    auto* io = new TDarurIdIO(nullptr);
+    TSaveDarurIdDialog save(nullptr);
+    save.SetAttachedDarurIdIO(io);
+    save.SetAttachedDarurIdIO(nullptr);
+    EXPECT_EQ(save.GetAttachedDarurIdIO(), io);
+    TComponent other(nullptr);
+    save.SetAttachedDarurIdIO(&other);
+    EXPECT_EQ(save.GetAttachedDarurIdIO(), io);
+    delete io;
+    EXPECT_EQ(save.GetAttachedDarurIdIO(), nullptr);
+}
+
+TEST(IEPreviewPagesForExtension, ChoosesThePagesOfTheFormat) {
+    struct Case {
+        const char* ext;
+        TPreviewParams pages;
+    } cases[] = {
+        {".JPG", {ppJPEG}}, {"jpe", {ppJPEG}}, {"j2c", {ppJ2000}}, {".tiff", {ppTIFF}},
+        {"g3f", {ppTIFF}},  {"rle", {ppBMP}},  {"pcx", {ppPCX}},   {".png", {ppPNG}},
+        {"win", {ppTGA}},   {"ppm", {}},       {"", {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IEPreviewPagesForExtension(c.ext), c.pages) << c.ext;
+    EXPECT_EQ(IEPreviewPagesForExtension("gif"), TPreviewParams{});
+    GifHooks hooks(true);
+    EXPECT_EQ(IEPreviewPagesForExtension("gif"), TPreviewParams{ppGIF});
+}
+
+} // namespace

@@ -1,0 +1,339 @@
+#include "imageio/Ietgafil.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "imageio/IOParamsVals.h"
+#include "platform/rtl/Classes.h"
+#include "platform/rtl/SysUtils.h"
+#include "tests/imageio/CodecFiles.h"
+#include "tests/imageio/ComponentFixtures.h"
+
+using namespace codectest;
+using namespace testpics;
+
+namespace {
+
+struct Read : DecodedWithMask {
+    explicit Read(const Bytes& tga, bool Preview = false, bool IgnoreAlpha = false) {
+        DecodeMasked(tga, [&](TStream* s, TProgressRec& p, TIEMask*& mask) {
+            ReadTGAStream(s, &Bitmap, Params, p, Preview, mask, IgnoreAlpha);
+        });
+    }
+};
+
+Bytes Encode(TIEBitmap& b, TIOParamsVals& params, TIEMask* mask = nullptr, bool* aborting = nullptr) {
+    return Encoded([&](TStream* s, TProgressRec& p) { WriteTGAStream(s, &b, params, p, mask); }, aborting);
+}
+
+// netpbm's reading of a file (colours at maxval 255, rounded) and, when it has one, its alpha.
+Pnm Netpbm(const ScratchDir& dir, const std::string& file, bool Alpha = false) {
+    RunCommand("tgatoppm --alphaout=" + dir / "alpha.pgm" + " " + file +
+               " 2>/dev/null | pamdepth 255 | ppmtoppm > " + dir / "ref.ppm");
+    Pnm p = ReadPnm(dir / "ref.ppm");
+    if (!Alpha) return p;
+    const Pnm a = ReadPnm(dir / "alpha.pgm");
+    Pnm rgba = p;
+    rgba.Channels = 4;
+    rgba.Samples.clear();
+    for (size_t i = 0; i < a.Samples.size(); ++i)
+        rgba.Samples.insert(rgba.Samples.end(),
+                            {p.Samples[i * 3], p.Samples[i * 3 + 1], p.Samples[i * 3 + 2], a.Samples[i]});
+    return rgba;
+}
+
+// ImageMagick only tags bottom-up files as such: -auto-orient turns them upright.
+Pnm Magick(const ScratchDir& dir, const std::string& file) {
+    RunCommand("convert " + file + " -auto-orient -strip -depth 8 pam:" + dir / "ref.pam");
+    return ReadPnm(dir / "ref.pam");
+}
+
+void Put16(Bytes& b, size_t at, uint32_t v) {
+    b[at] = uint8_t(v);
+    b[at + 1] = uint8_t(v >> 8);
+}
+
+// An 18-byte header of the given type, size, depth and descriptor, then Data.
+Bytes MakeTga(uint8_t type, int32_t w, int32_t h, uint8_t depth, uint8_t descriptor, const Bytes& data) {
+    Bytes b(18 + data.size(), 0);
+    std::copy(data.begin(), data.end(), b.begin() + 18);
+    b[2] = type;
+    Put16(b, 12, uint32_t(w));
+    Put16(b, 14, uint32_t(h));
+    b[16] = depth;
+    b[17] = descriptor;
+    return b;
+}
+
+} // namespace
+
+// ppmtotga's and ImageMagick's files, raw and run-length coded, true colour, colour-mapped (24 and 15-bit
+// maps), grey and with alpha, read as tgatoppm and ImageMagick read them, alpha included; 5-bit samples
+// within a level (they round or truncate where we repeat bits). ImageMagick writes its rows top first
+// under a bottom-up descriptor, so its files show upside down here as in tgatoppm.
+TEST(ReadTGAStream, LoadsNetpbmAndImageMagickFiles) {
+    ScratchDir dir("tga-kinds");
+    const std::string photo = PhotoPpm(dir), pam = PhotoPam(dir);
+    TIEBitmap few;
+    Fill24(few, 37, 11, [](int32_t x, int32_t y) {
+        const int32_t i = (x * 3 + y * 5 + x * y / 7) % 200;
+        return CreateRGB(uint8_t(i), uint8_t(255 - i), uint8_t(i * 77));
+    });
+    WritePpm(few, dir / "few.ppm");
+    const struct {
+        const char* what;
+        std::string command; // makes dir/t.tga
+        int32_t bits, samples, tolerance;
+        bool alpha;
+    } cases[] = {
+        {"ppmtotga RLE", "{ ppmtotga " + photo + " 2>/dev/null; } >", 8, 3, 0, false},
+        {"ppmtotga raw", "{ ppmtotga -norle " + photo + " 2>/dev/null; } >", 8, 3, 0, false},
+        {"ppmtotga grey", "{ ppmtotga -mono " + photo + " 2>/dev/null; } >", 8, 1, 0, false},
+        {"ppmtotga grey raw", "{ ppmtotga -mono -norle " + photo + " 2>/dev/null; } >", 8, 1, 0, false},
+        {"ppmtotga map", "{ ppmtotga -cmap " + dir / "few.ppm" + " 2>/dev/null; } >", 8, 1, 0, false},
+        {"ppmtotga map raw", "{ ppmtotga -cmap -norle " + dir / "few.ppm" + " 2>/dev/null; } >", 8, 1, 0,
+         false},
+        {"ppmtotga 15-bit map", "{ ppmtotga -cmap16 " + dir / "few.ppm" + " 2>/dev/null; } >", 8, 1, 1,
+         false},
+        {"ImageMagick RLE", "convert " + photo + " -compress RLE", 8, 3, 0, false},
+        {"ImageMagick raw", "convert " + photo + " -compress None", 8, 3, 0, false},
+        {"ImageMagick alpha", "convert " + pam + " -compress None", 8, 4, 0, true},
+        {"ImageMagick alpha RLE", "convert " + pam + " -compress RLE", 8, 4, 0, true},
+        {"ImageMagick palette", "convert " + dir / "few.ppm" + " -type palette", 8, 1, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunCommand(c.command + " " + dir / "t.tga");
+        Read r(ReadBytes(dir / "t.tga"));
+        EXPECT_FALSE(r.Aborting);
+        const Pnm im = Magick(dir, dir / "t.tga");
+        EXPECT_EQ(DifferentPixels(r.Bitmap, im, c.tolerance), 0);
+        EXPECT_EQ(DifferentPixels(r.Bitmap, Netpbm(dir, dir / "t.tga"), c.tolerance), 0);
+        EXPECT_EQ(r.Params.BitsPerSample, c.bits);
+        EXPECT_EQ(r.Params.SamplesPerPixel, c.samples);
+        EXPECT_EQ(bool(r.Mask), c.alpha);
+        if (c.alpha) {
+            EXPECT_EQ(DifferentAlpha(*r.Mask, im), 0);
+            EXPECT_EQ(DifferentAlpha(*r.Mask, Netpbm(dir, dir / "t.tga", true)), 0);
+        }
+        EXPECT_EQ(r.LastPercent, 100);
+    }
+}
+
+// Descriptor bit 4 mirrors rows, bit 5 reads them top-down; 16-bit samples repeat their bits (white
+// stays white); a run packet may go on into the next row; a 32-bit file without alpha bits leaves the mask.
+TEST(ReadTGAStream, OrientationSixteenBitsAndPackets) {
+    const Bytes pixels = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}; // 2 x 2, 24 bits, file order
+    const struct {
+        uint8_t descriptor;
+        int32_t first; // the file pixel shown at the top left
+    } orientations[] = {{0x00, 2}, {0x10, 3}, {0x20, 0}, {0x30, 1}};
+    for (const auto& o : orientations) {
+        Read r(MakeTga(2, 2, 2, 24, o.descriptor, pixels));
+        const uint8_t* p = &pixels[size_t(o.first) * 3];
+        EXPECT_EQ(r.Bitmap.GetPixels(0, 0), (TRGB{p[0], p[1], p[2]})) << int(o.descriptor);
+    }
+    Read white(MakeTga(2, 1, 1, 16, 0, {0xFF, 0x7F}));
+    EXPECT_EQ(white.Bitmap.GetPixels(0, 0), CreateRGB(255, 255, 255));
+    EXPECT_EQ(white.Params.BitsPerSample, 5);
+    // 3 x 2 grey, top-down: a run of 4 crosses into the second row, then 2 raw values.
+    Read packets(MakeTga(11, 3, 2, 8, 0x20, {0x83, 50, 0x01, 60, 70}));
+    EXPECT_FALSE(packets.Aborting);
+    EXPECT_EQ(packets.Bitmap.GetPixels(2, 0), CreateRGB(50, 50, 50));
+    EXPECT_EQ(packets.Bitmap.GetPixels(0, 1), CreateRGB(50, 50, 50));
+    EXPECT_EQ(packets.Bitmap.GetPixels(2, 1), CreateRGB(70, 70, 70));
+    EXPECT_TRUE(packets.Params.TGA_GrayLevel);
+    Read noAlphaBits(MakeTga(2, 1, 1, 32, 0, {1, 2, 3, 4}));
+    EXPECT_FALSE(noAlphaBits.Mask);
+}
+
+// The identification is read up to its first NUL and written with one, so it never grows; the extension
+// area keeps author, job name, date, key colour, aspect and gamma.
+TEST(WriteTGAStream, DescriptionAndExtensionAreaRoundTrip) {
+    TIEBitmap photo;
+    Photo(photo);
+    TIOParamsVals params;
+    params.TGA_Descriptor = "abc";
+    params.TGA_Author = "An author";
+    params.TGA_ImageName = std::string(60, 'j');
+    TryEncodeDate(2024, 2, 29, params.TGA_Date);
+    double time = 0;
+    TryEncodeTime(13, 14, 15, 0, time);
+    params.TGA_Date += time;
+    params.TGA_Background = CreateRGB(10, 20, 30);
+    params.TGA_Gamma = 2.2;
+    params.TGA_AspectRatio = 0.5;
+    const Bytes file = Encode(photo, params);
+    EXPECT_EQ(file[0], 4);
+    EXPECT_EQ(std::string(file.begin() + 18, file.begin() + 22), std::string("abc\0", 4));
+    const size_t ext = file.size() - 26 - 495;
+    EXPECT_EQ(file[ext + 470], 0);
+    EXPECT_EQ(file[ext + 471], 10); // red, green, blue
+    EXPECT_EQ(file[ext + 478] | file[ext + 479] << 8, 22000);
+    EXPECT_EQ(file[ext + 480] | file[ext + 481] << 8, 10000);
+    Read back(file);
+    EXPECT_FALSE(back.Aborting);
+    EXPECT_EQ(back.Params.TGA_Descriptor, "abc");
+    EXPECT_EQ(back.Params.TGA_Author, "An author");
+    EXPECT_EQ(back.Params.TGA_ImageName, std::string(40, 'j'));
+    EXPECT_DOUBLE_EQ(back.Params.TGA_Date, params.TGA_Date);
+    EXPECT_EQ(back.Params.TGA_Background, CreateRGB(10, 20, 30));
+    EXPECT_DOUBLE_EQ(back.Params.TGA_Gamma, 2.2);
+    EXPECT_DOUBLE_EQ(back.Params.TGA_AspectRatio, 0.5);
+    EXPECT_EQ(Encode(back.Bitmap, back.Params).size(), file.size()); // saved again: the same size
+
+    params.TGA_Descriptor = std::string(300, 'd');
+    const Bytes longer = Encode(photo, params);
+    EXPECT_EQ(longer[0], 255);
+    EXPECT_EQ(Read(longer).Params.TGA_Descriptor, std::string(254, 'd'));
+}
+
+// Every depth the writer makes is read by tgatoppm and ImageMagick as we read it back; 24 and 32-bit
+// pictures, the alpha and the 1-bit and two-colour pictures come back exactly.
+TEST(WriteTGAStream, NetpbmAndImageMagickReadOurFilesAsWeDo) {
+    ScratchDir dir("tga-write");
+    TIEBitmap photo, two, mono, twelve;
+    Photo(photo);
+    TwoColours(two);
+    Fill24(twelve, 29, 7, [](int32_t x, int32_t y) {
+        const int32_t i = (x + y * 3) % 12;
+        return CreateRGB(uint8_t(i * 32 % 256), uint8_t(i / 4 * 64), uint8_t(224 - i % 4 * 32));
+    });
+    OneBitPicture(mono);
+    TIEMask alpha;
+    FillMask(alpha, 83, 61, [](int32_t x, int32_t y) { return (x * 3 + y) % 256; });
+    TIEMask full;
+    full.AllocateBits(83, 61, 8);
+    full.Fill(255);
+    full.SetFull(true);
+    const struct {
+        const char* what;
+        TIEBitmap* picture;
+        int32_t bits, samples;
+        bool compressed, grey;
+        TIEMask* mask;
+        int32_t depth, type;
+        bool exact;
+    } cases[] = {
+        {"24 bits RLE", &photo, 8, 3, true, false, nullptr, 24, 10, true},
+        {"24 bits raw", &photo, 8, 3, false, false, nullptr, 24, 2, true},
+        {"a full mask stays 24 bits", &photo, 8, 3, true, false, &full, 24, 10, true},
+        {"32 bits with alpha", &photo, 8, 3, true, false, &alpha, 32, 2, true},
+        {"8 bits mapped RLE", &photo, 8, 1, true, false, nullptr, 8, 9, false},
+        {"8 bits mapped raw", &photo, 8, 1, false, false, nullptr, 8, 1, false},
+        {"8 bits grey", &photo, 8, 1, true, true, nullptr, 8, 11, false},
+        {"4 bits", &photo, 4, 1, true, false, nullptr, 4, 1, false},
+        {"4 bits, 12 colours, odd width", &twelve, 4, 1, true, false, nullptr, 4, 1, true},
+        {"two colours as 1 bit", &two, 1, 1, true, false, nullptr, 1, 3, false},
+        {"1-bit picture", &mono, 1, 1, false, false, nullptr, 1, 3, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TIOParamsVals params;
+        params.BitsPerSample = c.bits;
+        params.SamplesPerPixel = c.samples;
+        params.TGA_Compressed = c.compressed;
+        params.TGA_GrayLevel = c.grey;
+        const Bytes file = Encode(*c.picture, params, c.mask);
+        ASSERT_GT(file.size(), 18u);
+        EXPECT_EQ(file[2], c.type);
+        EXPECT_EQ(file[16], c.depth);
+        EXPECT_EQ(file[17], c.depth == 32 ? 0x28 : 0x20);
+        WriteBytes(dir / "t.tga", file);
+        Read back(file);
+        EXPECT_FALSE(back.Aborting);
+        // neither reads 1 and 4-bit files
+        if (c.depth >= 8) {
+            EXPECT_EQ(DifferentPixels(back.Bitmap, Netpbm(dir, dir / "t.tga", c.depth == 32)), 0);
+            EXPECT_EQ(DifferentPixels(back.Bitmap, Magick(dir, dir / "t.tga")), 0);
+        }
+        if (c.exact) {
+            EXPECT_EQ(DifferentColours(back.Bitmap, *c.picture), 0);
+        }
+        if (c.depth == 32) {
+            ASSERT_TRUE(back.Mask);
+            EXPECT_EQ(DifferentAlpha(*back.Mask, Magick(dir, dir / "t.tga")), 0);
+            for (int32_t y = 0; y < 61; y += 7)
+                EXPECT_EQ(back.Mask->GetPixel(40, y), alpha.GetPixel(40, y));
+        }
+    }
+}
+
+// Saving a picture that is neither 24 nor 1-bit, or into a stream that takes fewer bytes, sets the abort
+// flag.
+TEST(WriteTGAStream, FailuresSetTheAbortFlag) {
+    TIEBitmap grey;
+    grey.Allocate(4, 4, ie8g);
+    TIOParamsVals params;
+    bool aborting = false;
+    EXPECT_TRUE(Encode(grey, params, nullptr, &aborting).empty());
+    EXPECT_TRUE(aborting);
+    TIEBitmap photo;
+    Photo(photo);
+    aborting = false;
+    Encoded(
+        [&](TStream* s, TProgressRec& p) {
+            iotest::FailingStream cut(s, 1000);
+            WriteTGAStream(&cut, &photo, params, p, nullptr);
+        },
+        &aborting);
+    EXPECT_TRUE(aborting);
+}
+
+TEST(TryTGA, KnownTypesAndDepthsButNoAnymap) {
+    const struct {
+        std::string start;
+        bool tga;
+    } cases[] = {{std::string("\0\0\x02", 3), true},
+                 {std::string("\0\0\x04", 3), false},
+                 {"P6\n", false},
+                 {"P6\x0a", false},
+                 {"P6\x0b", true},
+                 {"P5\x0a", false}};
+    for (const auto& c : cases) {
+        Bytes b(30, 0);
+        std::copy(c.start.begin(), c.start.end(), b.begin() + 2);
+        b[2 + 16] = 24;
+        TMemoryStream s;
+        Fill(s, b);
+        s.SetPosition(2);
+        EXPECT_EQ(TryTGA(&s), c.tga) << c.start;
+        EXPECT_EQ(s.GetPosition(), 2);
+    }
+}
+
+// Bad types and depths, data cut short (raw and coded) and sizes the data can't hold set the abort flag;
+// the rows before the damage stay, the rest is black.
+TEST(ReadTGAStream, DamagedFilesSetTheAbortFlag) {
+    ScratchDir dir("tga-bad");
+    const std::string photo = PhotoPpm(dir);
+    RunCommand("pamscale 3 " + photo + " > " + dir / "big.ppm");
+    RunCommand("{ ppmtotga -norle " + dir / "big.ppm" + " 2>/dev/null; } > " + dir / "raw.tga");
+    RunCommand("{ ppmtotga " + dir / "big.ppm" + " 2>/dev/null; } > " + dir / "rle.tga");
+    const Bytes raw = ReadBytes(dir / "raw.tga"), rle = ReadBytes(dir / "rle.tga");
+    auto half = [](const Bytes& b) { return Bytes(b.begin(), b.begin() + ptrdiff_t(b.size() / 2)); };
+    Bytes huge = MakeTga(2, 65535, 65535, 24, 0, Bytes(100, 0));
+    const struct {
+        const char* what;
+        Bytes data;
+    } cases[] = {{"raw cut in half", half(raw)},
+                 {"coded cut in half", half(rle)},
+                 {"65535 x 65535", huge},
+                 {"type 4", MakeTga(4, 1, 1, 24, 0, Bytes(3, 0))},
+                 {"depth 12", MakeTga(2, 1, 1, 12, 0, Bytes(3, 0))},
+                 {"header only", Bytes(raw.begin(), raw.begin() + 10)},
+                 {"empty", {}}};
+    for (const auto& c : cases) {
+        Read r(c.data);
+        EXPECT_TRUE(r.Aborting) << c.what;
+        EXPECT_LE(int64_t(r.Bitmap.GetWidth()) * r.Bitmap.GetHeight(), 249 * 183) << c.what;
+    }
+    Read cut(half(raw));
+    TIEBitmap whole;
+    ReadPpm(dir / "big.ppm", whole);
+    EXPECT_EQ(cut.Bitmap.GetPixels(0, 182),
+              whole.GetPixels(0, 182)); // the file's first rows are the bottom ones
+    EXPECT_EQ(cut.Bitmap.GetPixels(0, 0), CreateRGB(0, 0, 0));
+}
