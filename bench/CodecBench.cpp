@@ -1,7 +1,8 @@
 // Loading a camera-sized JPEG, a large PNG and a 2000 x 2000 GIF through the input/output component, timed
 // in process. The files come from bench/codecs_vs_peers.sh (BENCH_JPEG, BENCH_PNG, BENCH_GIF), which times
 // djpeg, pngtopnm and giftopnm on the same files in the same run and prints the ratios; without the
-// variable the benchmark reports an error.
+// variable the benchmark reports an error. Likewise a JP2 load and a lossless quarter turn of a JPEG file
+// (BENCH_JP2, BENCH_TURN_JPEG) for bench/j2k_transform_vs_peers.sh.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -12,15 +13,19 @@
 #include "imageio/Giflzw.h"
 #include "imageio/Tiflzw.h"
 #include "imageio/ieformats.h"
+#include "platform/rtl/SysUtils.h"
 
 namespace {
 
-void LoadFile(benchmark::State& state, const char* Variable) {
+const char* BenchFile(benchmark::State& state, const char* Variable) {
     const char* path = std::getenv(Variable);
-    if (!path) {
-        state.SkipWithError((std::string(Variable) + " names no file").c_str());
-        return;
-    }
+    if (!path) state.SkipWithError((std::string(Variable) + " names no file").c_str());
+    return path;
+}
+
+void LoadFile(benchmark::State& state, const char* Variable) {
+    const char* path = BenchFile(state, Variable);
+    if (!path) return;
     for (auto _ : state) {
         TDarurIdIO io(nullptr);
         io.LoadFromFile(path);
@@ -52,5 +57,19 @@ void BM_LoadGifFile(benchmark::State& state) {
     LoadFile(state, "BENCH_GIF");
 }
 BENCHMARK(BM_LoadGifFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_LoadJp2File(benchmark::State& state) { LoadFile(state, "BENCH_JP2"); }
+BENCHMARK(BM_LoadJp2File)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// File to file, as an application turns a photo: read, rearrange, write a temporary file, rename.
+void BM_TurnJpegFile(benchmark::State& state) {
+    const char* path = BenchFile(state, "BENCH_TURN_JPEG");
+    if (!path) return;
+    const std::string out = ExtractFilePath(path) + "turned.jpg";
+    for (auto _ : state)
+        if (!JpegLosslessTransform(path, out, jtRotate90, false, jcCopyNone, {}))
+            state.SkipWithError("the transform failed");
+}
+BENCHMARK(BM_TurnJpegFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
