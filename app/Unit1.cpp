@@ -137,6 +137,8 @@ void TFormMain::BuildLayout() {
     DarurId1->SetParent(this);
     DarurId1->SetCenter(true);
     DarurId1->SetDelayZoomFilter(false);
+    // A decoder keeps no undo copy: each picture would otherwise be copied whole before it is fitted.
+    DarurId1->SetAutoUndo(false);
 
     OpenDialog1 = new TOpenDarurIdDialog(this);
     OpenDialog1->SetAutoSetFilter(false);

@@ -1,6 +1,6 @@
-// The JPEG 2000 methods, and the operations whose platform services or codecs come later (metafiles,
-// TIFF pages, AVI frames, printing, screen capture, scanning): until then they report failure
-// through Aborting and change nothing else.
+// The JPEG 2000 methods over their codec; and the operations whose platform services or codecs come later
+// (metafiles, TIFF pages, AVI frames, printing, screen capture, scanning): until then these report
+// failure through Aborting and change nothing else.
 #include "imageio/DarurIdIO.h"
 #include "imageio/Iej2000.h"
 

@@ -28,6 +28,11 @@ constexpr int64_t kSamplesAlwaysAccepted = int64_t(1) << 24;
 constexpr int64_t kMaxSamples = int64_t(1) << 29;
 #endif
 constexpr int64_t kSamplesPerByte = int64_t(1) << 20;
+// OpenJPEG sets up every tile and tile-component while it reads the main header (a few kilobytes each),
+// so their count is checked first: a complete stream spends at least a tile-part header (14 bytes) on
+// each tile and a byte on each tile-component.
+constexpr int64_t kTilePartBytes = 14;
+constexpr int64_t kMaxTileComponents = int64_t(1) << 18;
 constexpr uint32_t kMaxPrecision = 16;
 
 // The colour-difference tables, from the weights held as single-precision floats.
@@ -129,6 +134,50 @@ class TChannel {
     std::vector<uint8_t> Scale;
 };
 
+uint32_t BigEndian(const uint8_t* p, int32_t Bytes) {
+    uint32_t v = 0;
+    for (int32_t i = 0; i < Bytes; ++i)
+        v = v << 8 | p[i];
+    return v;
+}
+
+// Moves a JP2 file's stream to the start of its code stream box's contents; false when there is none.
+bool SeekCodeStream(TStream* Stream, int64_t End) {
+    uint8_t box[16];
+    for (int64_t at = Stream->GetPosition(); at + 8 <= End;) {
+        if (Stream->Read(box, 8) != 8) return false;
+        int64_t length = BigEndian(box, 4), header = 8;
+        if (length == 1) {
+            if (Stream->Read(box + 8, 8) != 8) return false;
+            length = int64_t(BigEndian(box + 8, 4)) << 32 | BigEndian(box + 12, 4);
+            header = 16;
+        }
+        if (BigEndian(box + 4, 4) == 0x6A703263) return true; // "jp2c"
+        if (length < header) return false;
+        at += length;
+        Stream->Seek(at, soBeginning);
+    }
+    return false;
+}
+
+// The tiles and components that the image and tile size marker declares, weighed against the bytes.
+bool TilesFitData(TStream* Stream, bool Jp2) {
+    const int64_t start = Stream->GetPosition(), end = Stream->GetSize();
+    uint8_t siz[42];
+    const bool found = (!Jp2 || SeekCodeStream(Stream, end)) && Stream->Read(siz, 42) == 42;
+    const int64_t bytes = end - Stream->GetPosition();
+    Stream->Seek(start, soBeginning);
+    if (!found || BigEndian(siz, 4) != 0xFF4FFF51) return false;
+    const int64_t width = BigEndian(siz + 8, 4), height = BigEndian(siz + 12, 4);
+    const int64_t tileWidth = BigEndian(siz + 24, 4), tileHeight = BigEndian(siz + 28, 4);
+    const int64_t tileLeft = BigEndian(siz + 32, 4), tileTop = BigEndian(siz + 36, 4);
+    const int64_t components = BigEndian(siz + 40, 2);
+    if (tileWidth == 0 || tileHeight == 0 || width <= tileLeft || height <= tileTop) return false;
+    const int64_t tiles =
+        ((width - tileLeft + tileWidth - 1) / tileWidth) * ((height - tileTop + tileHeight - 1) / tileHeight);
+    return tiles * kTilePartBytes <= bytes && tiles * components <= std::min(bytes, kMaxTileComponents);
+}
+
 bool ReadSignature(TStream* Stream, uint8_t* Buffer, int32_t Count) {
     const int64_t start = Stream->GetPosition();
     const bool read = Stream->Read(Buffer, Count) == Count;
@@ -148,7 +197,8 @@ class J2KReader {
     void Run() {
         const bool jp2 = J2KTryStreamJP2(Stream);
         if (!jp2 && !J2KTryStreamJ2K(Stream)) return IESetAborting(Progress);
-        if (!ReadHeader(jp2 ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K)) return IESetAborting(Progress);
+        if (!TilesFitData(Stream, jp2) || !ReadHeader(jp2 ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K))
+            return IESetAborting(Progress);
         if (Preview) return FillParams(LayoutOf(*Image));
         if (!Decode()) return IESetAborting(Progress);
         const TLayout layout = LayoutOf(*Image);

@@ -27,6 +27,9 @@ struct TJob {
     JDIMENSION WorkWidth[MAX_COMPONENTS] = {}, WorkHeight[MAX_COMPONENTS] = {};
 };
 
+// Destination rows a transposing code fills from one source row (see Rearrange).
+constexpr JDIMENSION kBandRows = 16;
+
 bool Transposes(int32_t Code) {
     return Code == IEJT_TRANSPOSE || Code == IEJT_TRANSVERSE || Code == IEJT_ROTATE_90 ||
            Code == IEJT_ROTATE_270;
@@ -109,7 +112,7 @@ void RequestWorkspace(j_decompress_ptr src, TJob& Job) {
         const int h = Job.ForceGray ? 1 : comp.h_samp_factor, v = Job.ForceGray ? 1 : comp.v_samp_factor;
         JDIMENSION width = RoundUp(comp.width_in_blocks, comp.h_samp_factor);
         JDIMENSION height = RoundUp(comp.height_in_blocks, comp.v_samp_factor);
-        int rowsAtOnce = v;
+        JDIMENSION rowsAtOnce = JDIMENSION(v);
         if (Job.Code == IEJT_CUT) {
             width = RoundUp(
                 JDIMENSION((int64_t(Job.CutWidth) * h + McuWidth(src, Job) - 1) / McuWidth(src, Job)), h);
@@ -117,12 +120,12 @@ void RequestWorkspace(j_decompress_ptr src, TJob& Job) {
                 JDIMENSION((int64_t(Job.CutHeight) * v + McuHeight(src, Job) - 1) / McuHeight(src, Job)), v);
         } else if (Transposes(Job.Code)) {
             std::swap(width, height);
-            rowsAtOnce = h;
+            rowsAtOnce = kBandRows;
         }
         Job.WorkWidth[ci] = width;
         Job.WorkHeight[ci] = height;
         Job.Workspace[ci] = src->mem->request_virt_barray(reinterpret_cast<j_common_ptr>(src), JPOOL_IMAGE,
-                                                          FALSE, width, height, JDIMENSION(rowsAtOnce));
+                                                          FALSE, width, height, rowsAtOnce);
     }
 }
 
@@ -207,29 +210,50 @@ JDIMENSION WholeHeight(j_compress_ptr dst, int ci) {
 
 j_common_ptr Common(j_decompress_ptr src) { return reinterpret_cast<j_common_ptr>(src); }
 
-// The source block at (Column, Row) of a component, or null outside its array.
-JCOEFPTR SourceBlock(j_decompress_ptr src, jvirt_barray_ptr Array, int ci, JDIMENSION Column,
-                     JDIMENSION Row) {
+// A source row of a component, or null below its array.
+JBLOCKROW SourceRow(j_decompress_ptr src, jvirt_barray_ptr Array, int ci, JDIMENSION Row) {
     const jpeg_component_info& comp = src->comp_info[ci];
-    if (Column >= RoundUp(comp.width_in_blocks, comp.h_samp_factor) ||
-        Row >= RoundUp(comp.height_in_blocks, comp.v_samp_factor))
-        return nullptr;
-    return src->mem->access_virt_barray(Common(src), Array, Row, 1, FALSE)[0][Column];
+    if (Row >= RoundUp(comp.height_in_blocks, comp.v_samp_factor)) return nullptr;
+    return src->mem->access_virt_barray(Common(src), Array, Row, 1, FALSE)[0];
+}
+
+JDIMENSION SourceWidth(j_decompress_ptr src, int ci) {
+    return RoundUp(src->comp_info[ci].width_in_blocks, src->comp_info[ci].h_samp_factor);
+}
+
+JCOEFPTR At(JBLOCKROW Row, JDIMENSION Column, JDIMENSION Width) {
+    return Row && Column < Width ? Row[Column] : nullptr;
 }
 
 // Mirroring a block left-right negates its odd columns u, top-bottom its odd rows v; transposing swaps
-// u and v.
-void CopyBlock(JCOEFPTR From, JCOEFPTR To, bool Transpose, bool FlipX, bool FlipY) {
+// u and v. The negations are masks (0 or -1 per coefficient), applied as (c ^ m) - m so that the loop
+// has no branch.
+struct TSignMasks {
+    JCOEF Masks[2][2][DCTSIZE2];
+    TSignMasks() {
+        for (int fx = 0; fx < 2; ++fx)
+            for (int fy = 0; fy < 2; ++fy)
+                for (int k = 0; k < DCTSIZE2; ++k)
+                    Masks[fx][fy][k] =
+                        ((fx && (k & 1)) != (fy && ((k / DCTSIZE) & 1))) ? JCOEF(-1) : JCOEF(0);
+    }
+};
+const TSignMasks kSignMasks;
+
+void CopyBlock(const JCOEF* __restrict From, JCOEF* __restrict To, bool Transpose, bool FlipX, bool FlipY) {
     if (!From) {
         std::memset(To, 0, sizeof(JCOEF) * DCTSIZE2);
         return;
     }
-    for (int v = 0; v < DCTSIZE; ++v)
-        for (int u = 0; u < DCTSIZE; ++u) {
-            const JCOEF c = From[Transpose ? u * DCTSIZE + v : v * DCTSIZE + u];
-            const bool negate = (FlipX && (u & 1)) != (FlipY && (v & 1));
-            To[v * DCTSIZE + u] = negate ? JCOEF(-c) : c;
-        }
+    const JCOEF* __restrict mask = kSignMasks.Masks[FlipX][FlipY];
+    if (Transpose) {
+        for (int v = 0; v < DCTSIZE; ++v)
+            for (int u = 0; u < DCTSIZE; ++u)
+                To[v * DCTSIZE + u] = JCOEF((From[u * DCTSIZE + v] ^ mask[v * DCTSIZE + u]) - mask[v * DCTSIZE + u]);
+    } else {
+        for (int k = 0; k < DCTSIZE2; ++k)
+            To[k] = JCOEF((From[k] ^ mask[k]) - mask[k]);
+    }
 }
 
 void MirrorInPlace(j_decompress_ptr src, j_compress_ptr dst, jvirt_barray_ptr Array, int ci) {
@@ -247,18 +271,27 @@ void MirrorInPlace(j_decompress_ptr src, j_compress_ptr dst, jvirt_barray_ptr Ar
     }
 }
 
+// A transposing code reads a whole band of destination rows from each source row in turn, so that the
+// blocks it reads one after the other lie side by side in memory rather than a row apart.
 void Rearrange(j_decompress_ptr src, j_compress_ptr dst, jvirt_barray_ptr From, const TJob& Job, int ci) {
-    const JDIMENSION wholeX = WholeWidth(dst, ci), wholeY = WholeHeight(dst, ci);
+    const JDIMENSION wholeX = WholeWidth(dst, ci), wholeY = WholeHeight(dst, ci),
+                     width = SourceWidth(src, ci);
     const bool transpose = Transposes(Job.Code), mirrorX = MirrorsX(Job.Code), mirrorY = MirrorsY(Job.Code);
-    for (JDIMENSION y = 0; y < Job.WorkHeight[ci]; ++y) {
-        JBLOCKROW out = src->mem->access_virt_barray(Common(src), Job.Workspace[ci], y, 1, TRUE)[0];
-        const bool flipY = mirrorY && y < wholeY;
-        const JDIMENSION ys = flipY ? wholeY - 1 - y : y;
+    const JDIMENSION band = transpose ? kBandRows : 1;
+    for (JDIMENSION top = 0; top < Job.WorkHeight[ci]; top += band) {
+        const JDIMENSION rows = std::min(band, Job.WorkHeight[ci] - top);
+        JBLOCKARRAY out = src->mem->access_virt_barray(Common(src), Job.Workspace[ci], top, rows, TRUE);
         for (JDIMENSION x = 0; x < Job.WorkWidth[ci]; ++x) {
             const bool flipX = mirrorX && x < wholeX;
             const JDIMENSION xs = flipX ? wholeX - 1 - x : x;
-            JCOEFPTR in = transpose ? SourceBlock(src, From, ci, ys, xs) : SourceBlock(src, From, ci, xs, ys);
-            CopyBlock(in, out[x], transpose, flipX, flipY);
+            JBLOCKROW column = transpose ? SourceRow(src, From, ci, xs) : nullptr;
+            for (JDIMENSION r = 0; r < rows; ++r) {
+                const JDIMENSION y = top + r;
+                const bool flipY = mirrorY && y < wholeY;
+                const JDIMENSION ys = flipY ? wholeY - 1 - y : y;
+                JCOEFPTR in = transpose ? At(column, ys, width) : At(SourceRow(src, From, ci, ys), xs, width);
+                CopyBlock(in, out[r][x], transpose, flipX, flipY);
+            }
         }
     }
 }
@@ -268,10 +301,12 @@ void Cut(j_decompress_ptr src, jvirt_barray_ptr From, const TJob& Job, int ci) {
     const int v = Job.ForceGray ? 1 : src->comp_info[ci].v_samp_factor;
     const JDIMENSION dx = JDIMENSION(Job.CutX / McuWidth(src, Job) * h);
     const JDIMENSION dy = JDIMENSION(Job.CutY / McuHeight(src, Job) * v);
+    const JDIMENSION width = SourceWidth(src, ci);
     for (JDIMENSION y = 0; y < Job.WorkHeight[ci]; ++y) {
         JBLOCKROW out = src->mem->access_virt_barray(Common(src), Job.Workspace[ci], y, 1, TRUE)[0];
+        JBLOCKROW in = SourceRow(src, From, ci, y + dy);
         for (JDIMENSION x = 0; x < Job.WorkWidth[ci]; ++x)
-            CopyBlock(SourceBlock(src, From, ci, x + dx, y + dy), out[x], false, false, false);
+            CopyBlock(At(in, x + dx, width), out[x], false, false, false);
     }
 }
 

@@ -18,7 +18,7 @@ namespace {
 std::mutex gMutex;
 std::deque<std::string> gChoices;
 std::vector<RecordedPopup> gPopups;
-}  // namespace
+} // namespace
 
 void ScriptPopupChoice(const std::string& Caption) {
     std::lock_guard lock(gMutex);
@@ -35,7 +35,7 @@ void ClearPopups() {
     gPopups.clear();
     gChoices.clear();
 }
-}  // namespace TestHooks
+} // namespace TestHooks
 
 namespace platform::qt {
 
@@ -45,7 +45,8 @@ bool Scripted(const MenuEntry& root, int32_t x, int32_t y, std::vector<int32_t>&
     std::lock_guard lock(TestHooks::gMutex);
     if (TestHooks::gChoices.empty() && !IsHeadless()) return false;
     TestHooks::RecordedPopup rec{{}, x, y};
-    for (const auto& e : root.Items) rec.Captions.push_back(e.Caption);
+    for (const auto& e : root.Items)
+        rec.Captions.push_back(e.Caption);
     TestHooks::gPopups.push_back(rec);
     path.clear();
     if (TestHooks::gChoices.empty()) return true;
@@ -84,25 +85,35 @@ void Fill(QMenu* menu, const MenuEntry& parent, std::vector<int32_t> prefix,
         if (!e.Icon.empty()) {
             QImage img(e.IconWidth, e.IconHeight, QImage::Format_ARGB32);
             for (int y = 0; y < e.IconHeight; ++y)
-                for (int x = 0; x < e.IconWidth; ++x) img.setPixel(x, y, e.Icon[static_cast<size_t>(y) * e.IconWidth + x]);
+                for (int x = 0; x < e.IconWidth; ++x)
+                    img.setPixel(x, y, e.Icon[static_cast<size_t>(y) * e.IconWidth + x]);
             a->setIcon(QIcon(QPixmap::fromImage(img)));
         }
         paths[a] = path;
     }
 }
 
-}  // namespace
+} // namespace
 
-std::vector<int32_t> PopupMenu(const MenuEntry& Root, int32_t X, int32_t Y) {
+std::vector<int32_t> PopupMenu(const MenuEntry& Root, int32_t X, int32_t Y,
+                               const MenuHighlight& OnHighlight) {
     EnsureQtApplication();
     std::vector<int32_t> path;
-    if (Scripted(Root, X, Y, path)) return path;
+    if (Scripted(Root, X, Y, path)) {
+        if (OnHighlight && !path.empty()) OnHighlight(path);
+        if (OnHighlight) OnHighlight({});
+        return path;
+    }
     QMenu menu;
     std::map<QAction*, std::vector<int32_t>> paths;
     Fill(&menu, Root, {}, paths);
+    if (OnHighlight)
+        for (auto& [action, p] : paths)
+            QObject::connect(action, &QAction::hovered, [&OnHighlight, p = p] { OnHighlight(p); });
     QAction* chosen = menu.exec(QPoint(X, Y));
+    if (OnHighlight) OnHighlight({});
     auto it = paths.find(chosen);
     return it == paths.end() ? std::vector<int32_t>{} : it->second;
 }
 
-}  // namespace platform::qt
+} // namespace platform::qt

@@ -3,37 +3,42 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace platform::qt {
 
 struct MenuEntry {
-    std::string Caption;       // "-" is a separator; "&" marks the accelerator
-    std::string ShortCutText;  // shown at the right ("F1", "Ctrl+O")
+    std::string Caption;      // "-" is a separator; "&" marks the accelerator
+    std::string ShortCutText; // shown at the right ("F1", "Ctrl+O")
     bool Enabled = true;
     bool Checked = false;
     bool Visible = true;
-    std::vector<uint32_t> Icon;  // ARGB, IconWidth x IconHeight, top row first; empty: none
+    std::vector<uint32_t> Icon; // ARGB, IconWidth x IconHeight, top row first; empty: none
     int32_t IconWidth = 0;
     int32_t IconHeight = 0;
     std::vector<MenuEntry> Items;
 };
 
 // Shows the items of Root at screen point X, Y and waits; returns the indexes from Root down to the
-// chosen item, empty when the menu was dismissed.
-std::vector<int32_t> PopupMenu(const MenuEntry& Root, int32_t X, int32_t Y);
+// chosen item, empty when the menu was dismissed. OnHighlight (when set) hears the path of every item
+// the mouse or the keys highlight, and an empty path when the menu closes.
+using MenuHighlight = std::function<void(const std::vector<int32_t>& Path)>;
+std::vector<int32_t> PopupMenu(const MenuEntry& Root, int32_t X, int32_t Y,
+                               const MenuHighlight& OnHighlight = {});
 
-}  // namespace platform::qt
+} // namespace platform::qt
 
 namespace TestHooks {
 struct RecordedPopup {
-    std::vector<std::string> Captions;  // the top-level captions, in order
+    std::vector<std::string> Captions; // the top-level captions, in order
     int32_t X = 0;
     int32_t Y = 0;
 };
-// The next popup menu chooses the top-level item with this caption ("" dismisses it).
+// The next popup menu chooses the top-level item with this caption ("" dismisses it); the chosen item
+// is highlighted before the menu closes.
 void ScriptPopupChoice(const std::string& Caption);
 std::vector<RecordedPopup> Popups();
 void ClearPopups();
-}  // namespace TestHooks
+} // namespace TestHooks

@@ -184,9 +184,14 @@ public:
     bool GetShowHint() const { return FShowHint; }
     void SetShowHint(bool Value) { FShowHint = Value; }
     int32_t GetExitCode() const { return FExitCode; }
+    // The hint of what the mouse is on ("short|long"; a highlighted menu item's sets it): OnHint
+    // hears every change.
+    const std::string& GetHint() const { return FHint; }
+    void SetHint(const std::string& Value);
 
     TExceptionEvent OnException;
     TNotifyEvent OnIdle;
+    TNotifyEvent OnHint;
 
 private:
     friend class TCustomForm;
@@ -194,6 +199,7 @@ private:
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
     std::string FTitle;
+    std::string FHint;
     TCustomForm* FMainForm = nullptr;
     bool FTerminated = false;
     bool FShowMainForm = true;

@@ -24,7 +24,7 @@ void QuitRequested(int32_t exitCode) {
     if (Application) Application->Terminate();
 }
 
-}  // namespace platform::detail
+} // namespace platform::detail
 
 TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner) {}
 
@@ -45,7 +45,14 @@ void TApplication::Notification(TComponent* AComponent, TOperation Operation) {
 void TApplication::Run() {
     platform::detail::EnsureGui();
     if (FMainForm && FShowMainForm) FMainForm->Show();
-    while (!FTerminated) HandleMessage();
+    while (!FTerminated)
+        HandleMessage();
+}
+
+void TApplication::SetHint(const std::string& Value) {
+    if (Value == FHint) return;
+    FHint = Value;
+    if (OnHint) OnHint(this);
 }
 
 void TApplication::Terminate() {
@@ -84,16 +91,22 @@ void TApplication::HandleException(TObject* Sender) {
         std::rethrow_exception(current);
     } catch (EAbort&) {
     } catch (Exception& e) {
-        if (OnException) OnException(Sender, e);
-        else ShowException(e);
+        if (OnException)
+            OnException(Sender, e);
+        else
+            ShowException(e);
     } catch (std::exception& e) {
         Exception wrapped(e.what());
-        if (OnException) OnException(Sender, wrapped);
-        else ShowException(wrapped);
+        if (OnException)
+            OnException(Sender, wrapped);
+        else
+            ShowException(wrapped);
     } catch (...) {
         Exception wrapped("Unknown exception");
-        if (OnException) OnException(Sender, wrapped);
-        else ShowException(wrapped);
+        if (OnException)
+            OnException(Sender, wrapped);
+        else
+            ShowException(wrapped);
     }
 }
 
@@ -118,7 +131,8 @@ struct TCursorImage {
     std::vector<uint32_t> Argb;
 };
 
-HCURSOR CreateCursorFromPixels(int32_t Width, int32_t Height, const uint32_t* Argb, int32_t HotX, int32_t HotY) {
+HCURSOR CreateCursorFromPixels(int32_t Width, int32_t Height, const uint32_t* Argb, int32_t HotX,
+                               int32_t HotY) {
     auto* c = new TCursorImage{Width, Height, HotX, HotY, {}};
     c->Argb.assign(Argb, Argb + static_cast<size_t>(Width) * static_cast<size_t>(Height));
     return c;
@@ -130,7 +144,7 @@ std::map<int32_t, std::unique_ptr<TCursorImage>>& CursorTable() {
     static std::map<int32_t, std::unique_ptr<TCursorImage>> table;
     return table;
 }
-}  // namespace
+} // namespace
 
 TScreen::TScreen(TComponent* AOwner) : TComponent(AOwner) {}
 
@@ -151,7 +165,8 @@ HCURSOR TScreen::GetCursors(int32_t Index) const {
 
 void TScreen::SetCursors(int32_t Index, HCURSOR Value) {
     if (!Value || Index <= 0) return;
-    platform::qt::RegisterCursor(Index, Value->Width, Value->Height, Value->Argb.data(), Value->HotX, Value->HotY);
+    platform::qt::RegisterCursor(Index, Value->Width, Value->Height, Value->Argb.data(), Value->HotX,
+                                 Value->HotY);
     CursorTable()[Index].reset(Value);
 }
 
@@ -164,26 +179,37 @@ struct ButtonSet {
 
 ButtonSet ButtonsOf(uint32_t flags) {
     switch (flags & 0x0F) {
-    case MB_OKCANCEL: return {{{"OK", IDOK}, {"Cancel", IDCANCEL}}, IDCANCEL};
-    case MB_ABORTRETRYIGNORE: return {{{"&Abort", IDABORT}, {"&Retry", IDRETRY}, {"&Ignore", IDIGNORE}}, IDABORT};
-    case MB_YESNOCANCEL: return {{{"&Yes", IDYES}, {"&No", IDNO}, {"Cancel", IDCANCEL}}, IDCANCEL};
-    case MB_YESNO: return {{{"&Yes", IDYES}, {"&No", IDNO}}, IDNO};
-    case MB_RETRYCANCEL: return {{{"&Retry", IDRETRY}, {"Cancel", IDCANCEL}}, IDCANCEL};
-    default: return {{{"OK", IDOK}}, IDOK};
+    case MB_OKCANCEL:
+        return {{{"OK", IDOK}, {"Cancel", IDCANCEL}}, IDCANCEL};
+    case MB_ABORTRETRYIGNORE:
+        return {{{"&Abort", IDABORT}, {"&Retry", IDRETRY}, {"&Ignore", IDIGNORE}}, IDABORT};
+    case MB_YESNOCANCEL:
+        return {{{"&Yes", IDYES}, {"&No", IDNO}, {"Cancel", IDCANCEL}}, IDCANCEL};
+    case MB_YESNO:
+        return {{{"&Yes", IDYES}, {"&No", IDNO}}, IDNO};
+    case MB_RETRYCANCEL:
+        return {{{"&Retry", IDRETRY}, {"Cancel", IDCANCEL}}, IDCANCEL};
+    default:
+        return {{{"OK", IDOK}}, IDOK};
     }
 }
 
 platform::qt::MessageIcon IconOf(uint32_t flags) {
     switch (flags & 0xF0) {
-    case MB_ICONSTOP: return platform::qt::miStop;
-    case MB_ICONQUESTION: return platform::qt::miQuestion;
-    case MB_ICONWARNING: return platform::qt::miWarning;
-    case MB_ICONINFORMATION: return platform::qt::miInformation;
-    default: return platform::qt::miNone;
+    case MB_ICONSTOP:
+        return platform::qt::miStop;
+    case MB_ICONQUESTION:
+        return platform::qt::miQuestion;
+    case MB_ICONWARNING:
+        return platform::qt::miWarning;
+    case MB_ICONINFORMATION:
+        return platform::qt::miInformation;
+    default:
+        return platform::qt::miNone;
     }
 }
 
-}  // namespace
+} // namespace
 
 int32_t MessageBox(HWND Wnd, const std::string& Text, const std::string& Caption, uint32_t Flags) {
     platform::detail::EnsureGui();

@@ -4,6 +4,7 @@
 
 #include "platform/gdi/Gdi.h"
 #include "platform/qt/QtMenu.h"
+#include "platform/vcl/Forms.h"
 #include "platform/vcl/ImgList.h"
 
 namespace {
@@ -14,13 +15,14 @@ struct KeyName {
 };
 
 constexpr KeyName kKeyNames[] = {
-    {VK_BACK, "BkSp"}, {VK_TAB, "Tab"},    {VK_RETURN, "Enter"}, {VK_ESCAPE, "Esc"},  {VK_SPACE, "Space"},
-    {VK_PRIOR, "PgUp"}, {VK_NEXT, "PgDn"}, {VK_END, "End"},      {VK_HOME, "Home"},   {VK_LEFT, "Left"},
-    {VK_UP, "Up"},     {VK_RIGHT, "Right"}, {VK_DOWN, "Down"},   {VK_INSERT, "Ins"},  {VK_DELETE, "Del"},
+    {VK_BACK, "BkSp"},  {VK_TAB, "Tab"},     {VK_RETURN, "Enter"}, {VK_ESCAPE, "Esc"}, {VK_SPACE, "Space"},
+    {VK_PRIOR, "PgUp"}, {VK_NEXT, "PgDn"},   {VK_END, "End"},      {VK_HOME, "Home"},  {VK_LEFT, "Left"},
+    {VK_UP, "Up"},      {VK_RIGHT, "Right"}, {VK_DOWN, "Down"},    {VK_INSERT, "Ins"}, {VK_DELETE, "Del"},
 };
 
 std::string KeyText(uint16_t key) {
-    if ((key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z')) return std::string(1, static_cast<char>(key));
+    if ((key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z'))
+        return std::string(1, static_cast<char>(key));
     if (key >= VK_F1 && key <= VK_F24) return "F" + std::to_string(key - VK_F1 + 1);
     if (key >= VK_NUMPAD0 && key <= VK_NUMPAD0 + 9) return "Num " + std::to_string(key - VK_NUMPAD0);
     for (const auto& k : kKeyNames)
@@ -56,7 +58,8 @@ platform::qt::MenuEntry Describe(const TMenuItem* item, TCustomImageList* images
     e.Checked = item->GetChecked();
     e.Visible = item->GetVisible();
     CollectIcon(item, images, e);
-    for (int32_t i = 0; i < item->GetCount(); ++i) e.Items.push_back(Describe(item->GetItem(i), images));
+    for (int32_t i = 0; i < item->GetCount(); ++i)
+        e.Items.push_back(Describe(item->GetItem(i), images));
     return e;
 }
 
@@ -69,7 +72,7 @@ TMenuItem* FindShortCut(TMenuItem* item, TShortCut sc) {
     return nullptr;
 }
 
-}  // namespace
+} // namespace
 
 TShortCut ShortCut(uint16_t Key, TShiftState Shift) {
     if (Key & 0xFF00) return 0;
@@ -117,8 +120,10 @@ TBitmap* TMenuItem::GetBitmap() {
 }
 
 void TMenuItem::SetBitmap(TBitmap* Value) {
-    if (Value) GetBitmap()->Assign(Value);
-    else FBitmap.reset();
+    if (Value)
+        GetBitmap()->Assign(Value);
+    else
+        FBitmap.reset();
 }
 
 TMenuItem* TMenuItem::GetItem(int32_t Index) const {
@@ -189,14 +194,22 @@ TPopupMenu::TPopupMenu(TComponent* AOwner) : TMenu(AOwner) {}
 
 void TPopupMenu::Popup(int32_t X, int32_t Y) {
     if (OnPopup) OnPopup(this);
-    const std::vector<int32_t> path = platform::qt::PopupMenu(Describe(GetItems(), GetImages()), X, Y);
+    auto itemAt = [this](const std::vector<int32_t>& path) -> TMenuItem* {
+        TMenuItem* item = GetItems();
+        for (int32_t i : path) {
+            if (i < 0 || i >= item->GetCount()) return nullptr;
+            item = item->GetItem(i);
+        }
+        return item;
+    };
+    // The highlighted item's hint becomes the application's, for a status bar to show; closing clears it.
+    const std::vector<int32_t> path =
+        platform::qt::PopupMenu(Describe(GetItems(), GetImages()), X, Y, [&](const std::vector<int32_t>& p) {
+            const TMenuItem* item = p.empty() ? nullptr : itemAt(p);
+            if (Application) Application->SetHint(item ? item->GetHint() : std::string());
+        });
     if (path.empty()) return;
-    TMenuItem* item = GetItems();
-    for (int32_t i : path) {
-        if (i < 0 || i >= item->GetCount()) return;
-        item = item->GetItem(i);
-    }
-    item->Click();
+    if (TMenuItem* item = itemAt(path)) item->Click();
 }
 
 void TPopupMenu::SetPopupComponent(TComponent* Value) {
@@ -209,8 +222,8 @@ void TPopupMenu::Notification(TComponent* AComponent, TOperation Operation) {
     if (Operation == opRemove && AComponent == FPopupComponent) FPopupComponent = nullptr;
 }
 
-TMenuItem* NewItem(const std::string& Caption, TShortCut ShortCut, bool Checked, bool Enabled, TNotifyEvent OnClick,
-                   int32_t HelpContext, const std::string& Name) {
+TMenuItem* NewItem(const std::string& Caption, TShortCut ShortCut, bool Checked, bool Enabled,
+                   TNotifyEvent OnClick, int32_t HelpContext, const std::string& Name) {
     auto* item = new TMenuItem(nullptr);
     item->SetCaption(Caption);
     item->SetShortCut(ShortCut);

@@ -79,6 +79,14 @@ class MainWindow : public testing::Test {
         form->Show();
         vcltest::PumpUntil([&] { return !form->SlideStage1->GetBusy(); });
         form->FormActivate(form);
+        // The window system's activation of the new window arrives as an event.
+        Application->ProcessMessages();
+    }
+
+    // A key pressed on the keyboard, reaching the window that has the focus.
+    void Key(uint16_t VirtualKey) {
+        Application->ProcessMessages();
+        TestHooks::PressKey(VirtualKey);
     }
 
     // Sizes the window so that the stage is w x h once it is shown.

@@ -30,17 +30,17 @@ TEST_F(MainWindowShow, APictureOnTheCommandLineOpensItsFolderAndTheArrowsStepThr
     EXPECT_EQ(StagePixel(10, 10), 0x00FF00u);
     EXPECT_TRUE(form->ButtonRight->GetEnabled());
 
-    TestHooks::PressKey(VK_RIGHT);
+    Key(VK_RIGHT);
     EXPECT_EQ(Caption(), CaptionFor(3, 3, dir.Path() + "c.jpg"));
     EXPECT_NEAR(int(StagePixel(10, 10) & 0xFF), 0xFE, 2);
 
     // The last picture without Repeat: nothing moves.
-    TestHooks::PressKey(VK_RIGHT);
+    Key(VK_RIGHT);
     EXPECT_EQ(Caption(), CaptionFor(3, 3, dir.Path() + "c.jpg"));
     EXPECT_EQ(form->CurrentIndex, 2);
 
-    TestHooks::PressKey(VK_LEFT);
-    TestHooks::PressKey(VK_LEFT);
+    Key(VK_LEFT);
+    Key(VK_LEFT);
     EXPECT_EQ(Caption(), CaptionFor(1, 3, dir.Path() + "a.png"));
     EXPECT_EQ(StagePixel(10, 10), 0xFF0000u);
 }
@@ -238,7 +238,7 @@ TEST_F(MainWindowShow, TheDownKeyAndTheStartButtonSwitchTheTimedShow) {
     Open({dir.Path() + "a.png"});
     EXPECT_EQ(form->ButtonStart->GetCaption(), "Start");
     EXPECT_EQ(form->ButtonStart->GetImageIndex(), kImageStart);
-    TestHooks::PressKey(VK_DOWN);
+    Key(VK_DOWN);
     EXPECT_TRUE(Settings.Timed);
     EXPECT_EQ(form->ButtonStart->GetCaption(), "Stop");
     EXPECT_EQ(form->ButtonStart->GetImageIndex(), kImageStop);
@@ -331,7 +331,7 @@ TEST_F(MainWindowShow, AStepDuringATransitionIsDroppedWhole) {
     form->SlideStage1->OnProgress = [&](TObject*) {
         if (++progressed != 3) return;
         form->ButtonRightClick(form);
-        TestHooks::PressKey(VK_LEFT);
+        Key(VK_LEFT);
         form->Timer1Timer(form);
         captionDuringRun = Caption();
     };
@@ -376,7 +376,7 @@ TEST_F(MainWindowShow, FullScreenHidesTheToolBarAndTheCursorAndEscapeBringsThemB
     form->ButtonRightClick(form);
     EXPECT_EQ(form->SlideStage1->GetCursor(), crNone);
     Settings.Timed = true;
-    TestHooks::PressKey(VK_ESCAPE);
+    Key(VK_ESCAPE);
     EXPECT_TRUE(form->ToolBar1->GetVisible());
     EXPECT_EQ(form->GetBorderStyle(), bsSizeable);
     EXPECT_EQ(form->GetWindowState(), wsMaximized);

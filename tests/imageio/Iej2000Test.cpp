@@ -356,10 +356,16 @@ TEST(J2KReadStream, DamagedStreamsSetTheAbortFlagAndLeaveTheBitmap) {
     Bytes huge = j2k; // SIZ: Xsiz and Ysiz of 60000 x 60000
     for (size_t at : {8, 12})
         huge[at] = 0, huge[at + 1] = 0, huge[at + 2] = 0xEA, huge[at + 3] = 0x60;
+    // SIZ: XTsiz and YTsiz of 1 x 1, so one tile a pixel: more tiles than the bytes could carry.
+    Bytes manyTiles = jp2;
+    const size_t siz = std::string(jp2.begin(), jp2.end()).find("\xFF\x4F\xFF\x51");
+    for (size_t at : {siz + 24, siz + 28})
+        manyTiles[at] = 0, manyTiles[at + 1] = 0, manyTiles[at + 2] = 0, manyTiles[at + 3] = 1;
     const struct {
         const char* what;
         Bytes data;
     } cases[] = {
+        {"3072 tiles in a JP2 file of a few kilobytes", manyTiles},
         {"JP2 cut in half", Bytes(jp2.begin(), jp2.begin() + long(jp2.size() / 2))},
         {"code stream cut after its header", Bytes(j2k.begin(), j2k.begin() + 80)},
         {"signature only", Bytes(jp2.begin(), jp2.begin() + 12)},
@@ -519,6 +525,26 @@ TEST(J2KWriteStream, FailuresSetTheAbortFlag) {
     aborting = false;
     Write(empty, params, 0, &aborting);
     EXPECT_TRUE(aborting) << "empty picture";
+}
+
+// Rows are reported from 0; an abort from the handler ends the rows, and the picture is still encoded.
+TEST(J2KWriteStream, ReportsEachRowAndStopsFillingOnAbort) {
+    TIEBitmap photo;
+    Photo(photo, 16, 8);
+    std::vector<int32_t> reports;
+    bool aborting = false;
+    TProgressRec p;
+    p.Aborting = &aborting;
+    p.OnProgress = [&](TObject*, int32_t percent) {
+        reports.push_back(percent);
+        if (percent >= 50) aborting = true;
+    };
+    TMemoryStream s;
+    TIOParamsVals params;
+    J2KWriteStream(&s, &photo, params, p, 1);
+    EXPECT_EQ(reports, (std::vector<int32_t>{0, 12, 25, 37, 50}));
+    EXPECT_TRUE(aborting);
+    EXPECT_GT(s.GetSize(), 0);
 }
 
 // The picture is written at the stream's position and read from there: its offsets count from it.

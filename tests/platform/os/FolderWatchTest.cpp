@@ -11,6 +11,7 @@
 
 #include "platform/os/FolderWatch.h"
 #include "platform/os/MountWatch.h"
+#include "tests/platform/os/InotifyCount.h"
 #include "tests/platform/rtl/TempDir.h"
 
 namespace {
@@ -40,15 +41,6 @@ struct Reports {
         return ids.count(id);
     }
 };
-
-int InotifyInstances() {
-    int n = 0;
-    for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
-        std::error_code ec;
-        if (std::filesystem::read_symlink(e.path(), ec).string() == "anon_inode:inotify") ++n;
-    }
-    return n;
-}
 
 } // namespace
 
