@@ -11,6 +11,7 @@
 #include "imagecore/iebitmap.h"
 #include "imageio/DarurIdIO.h"
 #include "imageio/Giflzw.h"
+#include "imageio/Tiflzw.h"
 #include "imageio/ieformats.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -38,6 +39,17 @@ BENCHMARK(BM_LoadJpegFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_LoadPngFile(benchmark::State& state) { LoadFile(state, "BENCH_PNG"); }
 BENCHMARK(BM_LoadPngFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The TIFF files of bench/tiff_vs_libtiff.sh: a 4000 x 3000 LZW photo (with the LZW hook installed as
+// the application installs it) and an A4 300-dpi G4 page.
+void BM_LoadTiffLzwFile(benchmark::State& state) {
+    DefTIFF_LZWDECOMPFUNC = TIFFLZWDecompress;
+    LoadFile(state, "BENCH_TIFF_LZW");
+}
+BENCHMARK(BM_LoadTiffLzwFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_LoadTiffG4File(benchmark::State& state) { LoadFile(state, "BENCH_TIFF_G4"); }
+BENCHMARK(BM_LoadTiffG4File)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // GIF frames are decoded through the LZW hook, which the program fills at start.
 void BM_LoadGifFile(benchmark::State& state) {

@@ -254,10 +254,12 @@ class TIOParamsVals : public TObject {
     int32_t GIF_ImageCount = 0;
     int32_t TIFF_ImageCount = 0;
 
+    // Copies the EXIF group (the thumbnail only when Source has one).
+    void AssignEXIF(const TIOParamsVals& Source);
+
   private:
     // Width and Height from the owner's framework bitmap, the resolution from its attached view.
     void ApplyOwnerDefaults();
-    void AssignEXIF(const TIOParamsVals& Source);
 
     int32_t EXIF_ISOSpeedRatings[2] = {};
     double EXIF_WhitePoint[2] = {};

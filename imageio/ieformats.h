@@ -90,10 +90,11 @@ using TGIFLZWDecompFunc = void (*)(TStream* Stream, int32_t Height, int32_t Widt
 // GIF encoder: the code-size byte, the data sub-blocks and the terminator of Buffer.
 using TGIFLZWCompFunc = void (*)(TStream* Stream, int32_t Height, int32_t Width, bool Interlaced,
                                  uint8_t* Buffer, int32_t BitsPerPixel);
-// TIFF decoder: the next LineSize bytes of the strip CompressedData, or nullptr on error. Handle is
-// nullptr before the first call and holds the coder's state afterwards; a nullptr CompressedData
-// releases the state.
-using TTIFFLZWDecompFunc = uint8_t* (*)(uint8_t* CompressedData, int32_t LineSize, void*& Handle);
+// TIFF decoder: the next LineSize bytes of the strip CompressedData (CompressedSize bytes, never read
+// past), or nullptr on error. Handle is nullptr before the first call and holds the coder's state
+// afterwards; a nullptr CompressedData releases the state.
+using TTIFFLZWDecompFunc = uint8_t* (*)(uint8_t* CompressedData, int32_t CompressedSize, int32_t LineSize,
+                                        void*& Handle);
 // TIFF encoder: codes Size bytes of Data onto Stream, continuing the strip of Handle; a nullptr Data
 // finishes the code stream and releases the state.
 using TTIFFLZWCompFunc = void (*)(uint8_t* Data, int32_t Size, TStream* Stream, void*& Handle);

@@ -1,6 +1,7 @@
 #include "platform/os/ShellIcons.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
@@ -87,12 +88,20 @@ bool ThemeUsable() {
 }
 
 // A desktop without a theme of its own (a bare X server, the offscreen platform) still finds the
-// installed Adwaita icons.
+// installed icons: the XDG data folders are searched, and Adwaita stands in for a missing theme.
 void PrepareTheme() {
     static bool done = false;
     if (done) return;
     done = true;
-    if (!QIcon::hasThemeIcon("folder")) QIcon::setFallbackThemeName("Adwaita");
+    if (QIcon::hasThemeIcon("folder")) return;
+    QStringList paths = QIcon::themeSearchPaths();
+    const QByteArray dirs = qgetenv("XDG_DATA_DIRS");
+    for (const QString& d :
+         QString::fromLocal8Bit(dirs.isEmpty() ? "/usr/local/share:/usr/share" : dirs).split(':'))
+        if (!d.isEmpty() && QDir(d + "/icons").exists() && !paths.contains(d + "/icons"))
+            paths << d + "/icons";
+    QIcon::setThemeSearchPaths(paths);
+    if (!QIcon::hasThemeIcon("folder")) QIcon::setThemeName("Adwaita");
 }
 
 Pixels ThemePixels(const std::string& name, bool& found) {

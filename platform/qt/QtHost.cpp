@@ -45,17 +45,17 @@ struct KeyPair {
 
 // Qt keys that have no letter or digit code of their own.
 constexpr KeyPair kKeys[] = {
-    {Qt::Key_Backspace, 0x08}, {Qt::Key_Tab, 0x09},       {Qt::Key_Backtab, 0x09},  {Qt::Key_Return, 0x0D},
-    {Qt::Key_Enter, 0x0D},     {Qt::Key_Shift, 0x10},     {Qt::Key_Control, 0x11},  {Qt::Key_Alt, 0x12},
-    {Qt::Key_Pause, 0x13},     {Qt::Key_CapsLock, 0x14},  {Qt::Key_Escape, 0x1B},   {Qt::Key_Space, 0x20},
-    {Qt::Key_PageUp, 0x21},    {Qt::Key_PageDown, 0x22},  {Qt::Key_End, 0x23},      {Qt::Key_Home, 0x24},
-    {Qt::Key_Left, 0x25},      {Qt::Key_Up, 0x26},        {Qt::Key_Right, 0x27},    {Qt::Key_Down, 0x28},
-    {Qt::Key_Print, 0x2C},     {Qt::Key_Insert, 0x2D},    {Qt::Key_Delete, 0x2E},   {Qt::Key_Help, 0x2F},
+    {Qt::Key_Backspace, 0x08}, {Qt::Key_Tab, 0x09},        {Qt::Key_Backtab, 0x09},  {Qt::Key_Return, 0x0D},
+    {Qt::Key_Enter, 0x0D},     {Qt::Key_Shift, 0x10},      {Qt::Key_Control, 0x11},  {Qt::Key_Alt, 0x12},
+    {Qt::Key_Pause, 0x13},     {Qt::Key_CapsLock, 0x14},   {Qt::Key_Escape, 0x1B},   {Qt::Key_Space, 0x20},
+    {Qt::Key_PageUp, 0x21},    {Qt::Key_PageDown, 0x22},   {Qt::Key_End, 0x23},      {Qt::Key_Home, 0x24},
+    {Qt::Key_Left, 0x25},      {Qt::Key_Up, 0x26},         {Qt::Key_Right, 0x27},    {Qt::Key_Down, 0x28},
+    {Qt::Key_Print, 0x2C},     {Qt::Key_Insert, 0x2D},     {Qt::Key_Delete, 0x2E},   {Qt::Key_Help, 0x2F},
     {Qt::Key_NumLock, 0x90},   {Qt::Key_ScrollLock, 0x91}, {Qt::Key_Asterisk, 0x6A}, {Qt::Key_Plus, 0xBB},
-    {Qt::Key_Minus, 0xBD},     {Qt::Key_Comma, 0xBC},     {Qt::Key_Period, 0xBE},   {Qt::Key_Slash, 0xBF},
+    {Qt::Key_Minus, 0xBD},     {Qt::Key_Comma, 0xBC},      {Qt::Key_Period, 0xBE},   {Qt::Key_Slash, 0xBF},
     {Qt::Key_Menu, 0x5D},
 };
-}  // namespace
+} // namespace
 
 uint16_t VirtualKeyOf(const QKeyEvent* e) {
     const int k = e->key();
@@ -73,7 +73,7 @@ uint16_t VirtualKeyOf(const QKeyEvent* e) {
     return 0;
 }
 
-}  // namespace detail
+} // namespace detail
 
 namespace {
 
@@ -82,10 +82,14 @@ using detail::VirtualKeyOf;
 
 MouseButton ButtonOf(Qt::MouseButton b) {
     switch (b) {
-    case Qt::LeftButton: return mbtnLeft;
-    case Qt::RightButton: return mbtnRight;
-    case Qt::MiddleButton: return mbtnMiddle;
-    default: return mbtnNone;
+    case Qt::LeftButton:
+        return mbtnLeft;
+    case Qt::RightButton:
+        return mbtnRight;
+    case Qt::MiddleButton:
+        return mbtnMiddle;
+    default:
+        return mbtnNone;
     }
 }
 
@@ -100,12 +104,14 @@ struct CursorPair {
 };
 
 constexpr CursorPair kCursors[] = {
-    {0, Qt::ArrowCursor},      {-1, Qt::BlankCursor},     {-2, Qt::ArrowCursor},      {-3, Qt::CrossCursor},
-    {-4, Qt::IBeamCursor},     {-6, Qt::SizeBDiagCursor}, {-7, Qt::SizeVerCursor},    {-8, Qt::SizeFDiagCursor},
-    {-9, Qt::SizeHorCursor},   {-10, Qt::UpArrowCursor},  {-11, Qt::WaitCursor},      {-12, Qt::DragMoveCursor},
-    {-13, Qt::ForbiddenCursor}, {-14, Qt::SplitHCursor},  {-15, Qt::SplitVCursor},    {-16, Qt::DragCopyCursor},
-    {-17, Qt::WaitCursor},     {-18, Qt::ForbiddenCursor}, {-19, Qt::BusyCursor},     {-20, Qt::WhatsThisCursor},
-    {-21, Qt::PointingHandCursor}, {-22, Qt::SizeAllCursor},
+    {0, Qt::ArrowCursor},       {-1, Qt::BlankCursor},      {-2, Qt::ArrowCursor},
+    {-3, Qt::CrossCursor},      {-4, Qt::IBeamCursor},      {-6, Qt::SizeBDiagCursor},
+    {-7, Qt::SizeVerCursor},    {-8, Qt::SizeFDiagCursor},  {-9, Qt::SizeHorCursor},
+    {-10, Qt::UpArrowCursor},   {-11, Qt::WaitCursor},      {-12, Qt::DragMoveCursor},
+    {-13, Qt::ForbiddenCursor}, {-14, Qt::SplitHCursor},    {-15, Qt::SplitVCursor},
+    {-16, Qt::DragCopyCursor},  {-17, Qt::WaitCursor},      {-18, Qt::ForbiddenCursor},
+    {-19, Qt::BusyCursor},      {-20, Qt::WhatsThisCursor}, {-21, Qt::PointingHandCursor},
+    {-22, Qt::SizeAllCursor},
 };
 
 QCursor CursorFor(int32_t id) {
@@ -121,7 +127,7 @@ QCursor CursorFor(int32_t id) {
 
 // Only the framework paints; Qt's background erase would make every frame flicker.
 class HostWidget : public QWidget {
-public:
+  public:
     HostWidget(HostClient* client, QWidget* parent) : QWidget(parent), client_(client) {
         setAttribute(Qt::WA_OpaquePaintEvent);
         setAttribute(Qt::WA_NoSystemBackground);
@@ -135,13 +141,13 @@ public:
     HostClient* Client() const { return client_; }
     std::function<void()> onResized;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* e) override {
         if (!client_) return;
         const SurfaceView v = client_->HostSurface();
         QPainter p(this);
-        const QColor fill(static_cast<int>((v.FillRGB >> 16) & 0xFF), static_cast<int>((v.FillRGB >> 8) & 0xFF),
-                          static_cast<int>(v.FillRGB & 0xFF));
+        const QColor fill(static_cast<int>((v.FillRGB >> 16) & 0xFF),
+                          static_cast<int>((v.FillRGB >> 8) & 0xFF), static_cast<int>(v.FillRGB & 0xFF));
         if (!v.First || v.Width <= 0 || v.Height <= 0) {
             p.fillRect(e->rect(), fill);
             return;
@@ -160,7 +166,8 @@ protected:
             }
         }
         QRegion rest = QRegion(e->rect()) - QRegion(0, 0, v.Width, v.Height);
-        for (const QRect& r : rest) p.fillRect(r, fill);
+        for (const QRect& r : rest)
+            p.fillRect(r, fill);
     }
 
     void mousePressEvent(QMouseEvent* e) override { Mouse(mkDown, e); }
@@ -227,11 +234,12 @@ protected:
     }
     void changeEvent(QEvent* e) override {
         if (e->type() == QEvent::WindowStateChange && client_)
-            client_->HostWindowStateChanged(windowState() & Qt::WindowMaximized, windowState() & Qt::WindowMinimized);
+            client_->HostWindowStateChanged(windowState() & Qt::WindowMaximized,
+                                            windowState() & Qt::WindowMinimized);
         QWidget::changeEvent(e);
     }
 
-private:
+  private:
     void Mouse(MouseKind kind, QMouseEvent* e) {
         if (!client_) return;
         const QPoint p = e->position().toPoint();
@@ -245,18 +253,26 @@ private:
 
 uint16_t ScrollCode(int action) {
     switch (action) {
-    case QAbstractSlider::SliderSingleStepSub: return 0;
-    case QAbstractSlider::SliderSingleStepAdd: return 1;
-    case QAbstractSlider::SliderPageStepSub: return 2;
-    case QAbstractSlider::SliderPageStepAdd: return 3;
-    case QAbstractSlider::SliderMove: return 5;
-    case QAbstractSlider::SliderToMinimum: return 6;
-    case QAbstractSlider::SliderToMaximum: return 7;
-    default: return 8;
+    case QAbstractSlider::SliderSingleStepSub:
+        return 0;
+    case QAbstractSlider::SliderSingleStepAdd:
+        return 1;
+    case QAbstractSlider::SliderPageStepSub:
+        return 2;
+    case QAbstractSlider::SliderPageStepAdd:
+        return 3;
+    case QAbstractSlider::SliderMove:
+        return 5;
+    case QAbstractSlider::SliderToMinimum:
+        return 6;
+    case QAbstractSlider::SliderToMaximum:
+        return 7;
+    default:
+        return 8;
     }
 }
 
-}  // namespace
+} // namespace
 
 struct WindowHost::Impl {
     HostWidget* widget = nullptr;
@@ -265,9 +281,10 @@ struct WindowHost::Impl {
     int32_t pos[2] = {0, 0};
     int32_t size = 16;
 
-    // The bars lie over the edges of the widget, outside the client area the framework paints.
+    // The bars lie over the edges of the widget, outside the client area the framework paints. A bar
+    // counts once it is set visible, even while its window is not shown yet (it is placed then).
     void PlaceBars() {
-        const bool h = bars[0] && bars[0]->isVisible(), v = bars[1] && bars[1]->isVisible();
+        const bool h = bars[0] && !bars[0]->isHidden(), v = bars[1] && !bars[1]->isHidden();
         const int w = widget->width(), ht = widget->height();
         if (h) bars[0]->setGeometry(0, ht - size, w - (v ? size : 0), size);
         if (v) bars[1]->setGeometry(w - size, 0, size, ht - (h ? size : 0));
@@ -327,8 +344,12 @@ void WindowHost::SetBounds(int32_t Left, int32_t Top, int32_t Width, int32_t Hei
 void WindowHost::SetVisible(bool Visible) { impl_->widget->setVisible(Visible); }
 bool WindowHost::IsVisible() const { return impl_->widget->isVisible(); }
 void WindowHost::SetEnabled(bool Enabled) { impl_->widget->setEnabled(Enabled); }
-void WindowHost::SetCaption(const std::string& Text) { impl_->widget->setWindowTitle(QString::fromStdString(Text)); }
-void WindowHost::SetToolTip(const std::string& Text) { impl_->widget->setToolTip(QString::fromStdString(Text)); }
+void WindowHost::SetCaption(const std::string& Text) {
+    impl_->widget->setWindowTitle(QString::fromStdString(Text));
+}
+void WindowHost::SetToolTip(const std::string& Text) {
+    impl_->widget->setToolTip(QString::fromStdString(Text));
+}
 void WindowHost::SetCursor(int32_t CursorId) { impl_->widget->setCursor(CursorFor(CursorId)); }
 void WindowHost::SetFocus() {
     impl_->widget->setFocus(Qt::OtherFocusReason);
@@ -364,8 +385,10 @@ void WindowHost::MapFromScreen(int32_t& X, int32_t& Y) const {
 }
 
 void WindowHost::GrabMouse(bool Grab) {
-    if (Grab) impl_->widget->grabMouse();
-    else impl_->widget->releaseMouse();
+    if (Grab)
+        impl_->widget->grabMouse();
+    else
+        impl_->widget->releaseMouse();
 }
 
 void WindowHost::SetScrollBar(int32_t Bar, bool Visible, bool Enabled, int32_t Min, int32_t Max, int32_t Page,
@@ -404,8 +427,10 @@ void WindowHost::SetFrame(HostBorder Border, bool StayOnTop, bool SystemMenu, bo
     QWidget* focus = QApplication::focusWidget();
     if (focus && focus->window() != w) focus = nullptr;
     w->setWindowFlags(f);
-    if (Border != hbSizeable && Border != hbNone) w->setFixedSize(w->size());
-    else w->setMinimumSize(0, 0), w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    if (Border != hbSizeable && Border != hbNone)
+        w->setFixedSize(w->size());
+    else
+        w->setMinimumSize(0, 0), w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     if (!visible) return;
     w->show();
     if (active) QApplication::setActiveWindow(w);
@@ -414,9 +439,12 @@ void WindowHost::SetFrame(HostBorder Border, bool StayOnTop, bool SystemMenu, bo
 
 void WindowHost::SetWindowState(bool Maximized, bool Minimized, bool FullScreen) {
     Qt::WindowStates s = Qt::WindowNoState;
-    if (FullScreen) s = Qt::WindowFullScreen;
-    else if (Maximized) s = Qt::WindowMaximized;
-    else if (Minimized) s = Qt::WindowMinimized;
+    if (FullScreen)
+        s = Qt::WindowFullScreen;
+    else if (Maximized)
+        s = Qt::WindowMaximized;
+    else if (Minimized)
+        s = Qt::WindowMinimized;
     impl_->widget->setWindowState(s);
 }
 
@@ -447,11 +475,13 @@ void WindowHost::FrameExtents(int32_t& Left, int32_t& Top, int32_t& Right, int32
 
 void* WindowHost::Widget() const { return impl_->widget; }
 
-void RegisterCursor(int32_t Id, int32_t Width, int32_t Height, const uint32_t* Argb, int32_t HotX, int32_t HotY) {
+void RegisterCursor(int32_t Id, int32_t Width, int32_t Height, const uint32_t* Argb, int32_t HotX,
+                    int32_t HotY) {
     EnsureQtApplication();
     QImage img(Width, Height, QImage::Format_ARGB32);
     for (int y = 0; y < Height; ++y)
-        for (int x = 0; x < Width; ++x) img.setPixel(x, y, Argb[y * Width + x]);
+        for (int x = 0; x < Width; ++x)
+            img.setPixel(x, y, Argb[y * Width + x]);
     CustomCursors()[Id] = QCursor(QPixmap::fromImage(img), HotX, HotY);
 }
 
@@ -469,7 +499,8 @@ void SetCursorPos(int32_t X, int32_t Y) {
 
 void SetOverrideCursor(int32_t CursorId) {
     EnsureQtApplication();
-    while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+    while (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
     if (CursorId != 0) QApplication::setOverrideCursor(CursorFor(CursorId));
 }
 
@@ -480,4 +511,4 @@ HostClient* HostClientAt(int32_t X, int32_t Y) {
     return nullptr;
 }
 
-}  // namespace platform::qt
+} // namespace platform::qt

@@ -362,3 +362,31 @@ TEST(TShellTree, DragsNodesToAListBoxAndItemsBack) {
     TestHooks::MouseDrag(list, item.Left + 4, item.Top + 3, f.tree, 20, 300);
     EXPECT_EQ(list->GetCount(), 0);
 }
+
+TEST(TShellTree, KeyboardMenuNodeCommandsAndVolumeChanges) {
+    TempDir dir;
+    MakePictureFolder(dir);
+    TreeForm f(dir.Path());
+    f.form->Show();
+    TShellNode* a = Child(f.Root(), "a.JPG");
+    f.tree->SetSelected(a);
+    TestHooks::ClearPopups();
+    f.tree->Perform(WM_KEYDOWN, VK_F10, 1 | (LPARAM{1} << 25));
+    ASSERT_EQ(TestHooks::Popups().size(), 1u);
+    const TRect r = a->DisplayRect(true);
+    const TPoint quarter = f.tree->ClientToScreen({r.Left + r.Width() / 4, r.Top + r.Height() / 4});
+    EXPECT_EQ(TestHooks::Popups()[0].X, quarter.X);
+    EXPECT_EQ(TestHooks::Popups()[0].Y, quarter.Y);
+
+    TestHooks::ClearShellOpenRequests();
+    TestHooks::RecordShellOpen(true);
+    EXPECT_TRUE(a->PerformDefaultAction());
+    EXPECT_TRUE(a->PerformVerb("open"));
+    TestHooks::RecordShellOpen(false);
+    EXPECT_EQ(TestHooks::ShellOpenRequests(), (std::vector<std::string>{dir / "a.JPG", dir / "a.JPG"}));
+
+    // A volume coming or going leaves a tree rooted elsewhere as it was.
+    EXPECT_EQ(f.tree->Perform(WM_DEVICECHANGE, DBT_DEVICEARRIVAL, 0), 1);
+    EXPECT_EQ(f.tree->Perform(WM_DEVICECHANGE, 7, 0), 0);
+    EXPECT_EQ(Children(f.Root()).size(), 5u);
+}

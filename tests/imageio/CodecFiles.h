@@ -120,7 +120,7 @@ inline void FillMask(TIEMask& m, int32_t w, int32_t h, const std::function<int32
 }
 
 // A picture as a reference tool wrote it: P5, P6 or P7 (PAM); 16-bit samples are kept by their high
-// byte, samples below 8 bits are scaled up.
+// byte, samples below 8 bits (and PBM's bits) are scaled up.
 struct Pnm {
     int32_t Width = 0, Height = 0, Channels = 0;
     std::vector<uint8_t> Samples; // row by row, Channels per pixel
@@ -155,6 +155,18 @@ inline Pnm ReadPnm(const std::string& path) {
     } else if (magic == "P5" || magic == "P6") {
         in >> p.Width >> p.Height >> maxval;
         p.Channels = magic == "P5" ? 1 : 3;
+    } else if (magic == "P4") {
+        // Bilevel rows of whole bytes, a set bit black.
+        in >> p.Width >> p.Height;
+        const size_t start = size_t(in.tellg()) + 1, rowBytes = (size_t(p.Width) + 7) / 8;
+        if (data.size() < start + rowBytes * size_t(p.Height))
+            throw std::runtime_error("short PBM file: " + path);
+        p.Channels = 1;
+        for (int32_t y = 0; y < p.Height; ++y)
+            for (int32_t x = 0; x < p.Width; ++x)
+                p.Samples.push_back(
+                    (data[start + size_t(y) * rowBytes + size_t(x / 8)] >> (7 - x % 8)) & 1 ? 0 : 255);
+        return p;
     } else {
         throw std::runtime_error("not a PNM file: " + path);
     }
@@ -164,7 +176,8 @@ inline Pnm ReadPnm(const std::string& path) {
     if (data.size() < start + count * bytesPerSample) throw std::runtime_error("short PNM file: " + path);
     p.Samples.resize(count);
     for (size_t i = 0; i < count; ++i)
-        p.Samples[i] = data[start + i * bytesPerSample];
+        p.Samples[i] = maxval >= 255 ? data[start + i * bytesPerSample]
+                                     : uint8_t(data[start + i] * 255 / std::max(maxval, 1));
     return p;
 }
 

@@ -11,7 +11,7 @@
 
 namespace {
 
-uint8_t* FakeTiffDecoderFn(uint8_t* d, int32_t, void*&) { return d; }
+uint8_t* FakeTiffDecoderFn(uint8_t* d, int32_t, int32_t, void*&) { return d; }
 
 // Sets the global TIFF decoder hook for one test.
 class TiffHookGuard {

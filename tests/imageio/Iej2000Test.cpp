@@ -527,6 +527,26 @@ TEST(J2KWriteStream, FailuresSetTheAbortFlag) {
     EXPECT_TRUE(aborting) << "empty picture";
 }
 
+// Rows are reported from 0; an abort from the handler ends the rows, and the picture is still encoded.
+TEST(J2KWriteStream, ReportsEachRowAndStopsFillingOnAbort) {
+    TIEBitmap photo;
+    Photo(photo, 16, 8);
+    std::vector<int32_t> reports;
+    bool aborting = false;
+    TProgressRec p;
+    p.Aborting = &aborting;
+    p.OnProgress = [&](TObject*, int32_t percent) {
+        reports.push_back(percent);
+        if (percent >= 50) aborting = true;
+    };
+    TMemoryStream s;
+    TIOParamsVals params;
+    J2KWriteStream(&s, &photo, params, p, 1);
+    EXPECT_EQ(reports, (std::vector<int32_t>{0, 12, 25, 37, 50}));
+    EXPECT_TRUE(aborting);
+    EXPECT_GT(s.GetSize(), 0);
+}
+
 // The picture is written at the stream's position and read from there: its offsets count from it.
 TEST(J2KWriteStream, WritesAndReadsAtTheStreamsPosition) {
     TIEBitmap photo;

@@ -232,6 +232,28 @@ TEST(ShellFolders, FoldersComeFirstThenFilesByTheColumn) {
     EXPECT_EQ(folder->CompareIDs(0, items[0].p, items[0].p), 0);
 }
 
+TEST(ShellFolders, NamesWithNumbersSortByTheNumbers) {
+    TempDir dir;
+    const char* names[] = {"IMG_10.jpg", "img_2.jpg", "IMG_002b.jpg", "IMG_1.jpg", "IMG_2.jpg"};
+    for (const char* n : names)
+        dir.Write(n, "x");
+    std::shared_ptr<IShellFolder> folder;
+    Pidl pidl;
+    ASSERT_EQ(Desktop()->ParseDisplayName(nullptr, Dir(dir), &pidl.p, nullptr), S_OK);
+    ASSERT_EQ(Desktop()->BindToObject(pidl.p, folder), S_OK);
+    Pidl items[5];
+    for (int i = 0; i < 5; ++i)
+        ASSERT_EQ(folder->ParseDisplayName(nullptr, names[i], &items[i].p, nullptr), S_OK);
+    std::vector<int> order{0, 1, 2, 3, 4};
+    std::sort(order.begin(), order.end(),
+              [&](int a, int b) { return folder->CompareIDs(0, items[a].p, items[b].p) < 0; });
+    std::vector<std::string> sorted;
+    for (int i : order)
+        sorted.push_back(names[i]);
+    EXPECT_EQ(sorted, (std::vector<std::string>{"IMG_1.jpg", "IMG_2.jpg", "img_2.jpg", "IMG_002b.jpg",
+                                                "IMG_10.jpg"}));
+}
+
 TEST(ShellFolders, DamagedItemListsAreRefused) {
     // A name item spelling ".." would lead out of its folder; a count below 3 is no item at all.
     const uint8_t dotdot[] = {5, 0, 0x31, '.', '.', 0, 0};

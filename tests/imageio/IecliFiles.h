@@ -1,0 +1,57 @@
+// Running iecli from the codec tests and comparing the pictures it writes with the reference tools'.
+#pragma once
+
+#include <array>
+#include <cstdlib>
+#include <string>
+
+#include "tests/imagecore/PictureFiles.h"
+#include "tests/imageio/CodecFiles.h"
+
+namespace codectest {
+
+inline std::string Iecli(const std::string& args) {
+    return testpics::RunCommand(testpics::BinDir() + "/iecli " + args);
+}
+
+inline int IecliStatus(const std::string& args) {
+    return WEXITSTATUS(std::system((testpics::BinDir() + "/iecli " + args + " >/dev/null 2>&1").c_str()));
+}
+
+// Pixels whose colour differs by more than Tolerance in some channel (grey pictures compared in each
+// channel); every pixel when the sizes differ.
+inline int64_t PixelsDiffering(const std::string& a, const std::string& b, int32_t tolerance = 0) {
+    const Pnm ours = ReadPnm(a), theirs = ReadPnm(b);
+    if (ours.Width != theirs.Width || ours.Height != theirs.Height) return INT64_MAX;
+    int64_t n = 0;
+    for (int32_t y = 0; y < ours.Height; ++y)
+        for (int32_t x = 0; x < ours.Width; ++x)
+            for (int32_t c = 0; c < 3; ++c)
+                if (std::abs(ours.At(x, y, ours.Channels < 3 ? 0 : c) -
+                             theirs.At(x, y, theirs.Channels < 3 ? 0 : c)) > tolerance) {
+                    ++n;
+                    break;
+                }
+    return n;
+}
+
+// Colour and alpha of a PAM or PNM picture, whatever its channels (grey, grey and alpha, RGB, RGBA); 16-bit
+// samples by their high byte.
+inline std::array<int32_t, 4> Rgba(const Pnm& p, int32_t x, int32_t y) {
+    const bool grey = p.Channels < 3, alpha = p.Channels == 2 || p.Channels == 4;
+    const int32_t g = grey ? p.At(x, y, 0) : 0;
+    return {grey ? g : p.At(x, y, 0), grey ? g : p.At(x, y, 1), grey ? g : p.At(x, y, 2),
+            alpha ? p.At(x, y, p.Channels - 1) : 255};
+}
+
+inline int64_t RgbaDiffering(const std::string& a, const std::string& b) {
+    const Pnm ours = ReadPnm(a), theirs = ReadPnm(b);
+    if (ours.Width != theirs.Width || ours.Height != theirs.Height) return INT64_MAX;
+    int64_t n = 0;
+    for (int32_t y = 0; y < ours.Height; ++y)
+        for (int32_t x = 0; x < ours.Width; ++x)
+            n += Rgba(ours, x, y) != Rgba(theirs, x, y);
+    return n;
+}
+
+} // namespace codectest

@@ -1,0 +1,232 @@
+// TIFF files through iecli against libtiff's tools: every layout the reader decodes loads as tifftopnm
+// shows it, pages and orientations, the layouts it refuses, and the LZW hook installed at start.
+#include <gtest/gtest.h>
+
+#include "tests/imagecore/PictureFiles.h"
+#include "tests/imageio/CodecFiles.h"
+#include "tests/imageio/IecliFiles.h"
+
+using namespace codectest;
+using namespace testpics;
+
+namespace {
+
+// The sources every fixture is made from: colour, grey, palette, bilevel, 16-bit colour and colour with
+// alpha, with detail in every channel and widths that are not multiples of 8 or of the tile size.
+class TiffSources : public testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        dir = new ScratchDir("iecli-tiff");
+        const ScratchDir& d = *dir;
+        RunCommand("convert -seed 3 -size 83x61 plasma:fractal -depth 8 " + d / "rgb.ppm");
+        RunCommand("convert " + d / "rgb.ppm" + " -depth 16 -evaluate multiply 0.9 " + d / "rgb16.ppm");
+        RunCommand("(pnmtotiff -truecolor " + d / "rgb.ppm" + " > " + d / "rgb.tif)");
+        RunCommand("convert " + d / "rgb.ppm" + " -colorspace gray -depth 8 -compress none " +
+                   d / "grey.tif");
+        RunCommand("convert " + d / "rgb.ppm" + " -colors 90 -type palette -depth 8 -compress none " +
+                   d / "pal.tif");
+        RunCommand("convert -seed 5 -size 301x97 xc:gray50 +noise Random -blur 0x2 -monochrome " +
+                   d / "bw.pbm");
+        RunCommand("(pnmtotiff " + d / "bw.pbm" + " > " + d / "bw.tif)");
+        RunCommand("convert " + d / "rgb16.ppm" + " -compress none " + d / "rgb16.tif");
+        RunCommand("convert " + PhotoPam(d) + " -depth 8 -compress none " + d / "rgba.tif");
+        RunCommand("convert " + d / "photo.pam" + " -depth 16 -compress none " + d / "rgba16.tif");
+        RunCommand("convert " + d / "rgb16.ppm" + " -colorspace gray -compress none " + d / "grey16.tif");
+    }
+    static void TearDownTestSuite() {
+        delete dir;
+        dir = nullptr;
+    }
+
+    // tiffcp with the given options from a source.
+    static std::string Copy(const std::string& source, const std::string& options, const std::string& name) {
+        RunCommand("tiffcp " + options + " " + *dir / source + " " + *dir / name);
+        return *dir / name;
+    }
+
+    // tifftopnm's view of the file.
+    static std::string Reference(const std::string& tif, const std::string& options) {
+        RunCommand("(tifftopnm " + options + " " + tif + " > " + tif + ".ref.pnm)");
+        return tif + ".ref.pnm";
+    }
+
+    // Alpha values of our PAM that differ from tifftopnm's alpha output.
+    static int64_t AlphaDiffering(const std::string& ours, const std::string& tif,
+                                  const std::string& options) {
+        RunCommand("tifftopnm " + options + " -alphaout=" + tif + ".alpha.pgm " + tif + " > /dev/null");
+        const Pnm a = ReadPnm(ours), b = ReadPnm(tif + ".alpha.pgm");
+        if (a.Width != b.Width || a.Height != b.Height || a.Channels != 4) return INT64_MAX;
+        int64_t n = 0;
+        for (int32_t y = 0; y < a.Height; ++y)
+            for (int32_t x = 0; x < a.Width; ++x)
+                n += a.At(x, y, 3) != b.At(x, y, 0);
+        return n;
+    }
+
+    static ScratchDir* dir;
+};
+
+ScratchDir* TiffSources::dir = nullptr;
+
+} // namespace
+
+TEST_F(TiffSources, EveryDecodedLayoutLoadsAsTifftopnmShowsIt) {
+    const struct {
+        const char* source;
+        const char* tiffcp; // options; "-" takes the source as it is
+        const char* reference;
+    } cases[] = {
+        // colour, grey and palette in every compression the reader knows
+        {"rgb.tif", "-c none", ""},
+        {"rgb.tif", "-c lzw", ""},
+        {"rgb.tif", "-c lzw:2", ""},
+        {"rgb.tif", "-c packbits", ""},
+        {"grey.tif", "-c none", ""},
+        {"grey.tif", "-c lzw", ""},
+        {"grey.tif", "-c lzw:2", ""},
+        {"grey.tif", "-c packbits", ""},
+        {"pal.tif", "-c none", ""},
+        {"pal.tif", "-c lzw", ""},
+        {"pal.tif", "-c lzw:2", ""},
+        {"pal.tif", "-c packbits", ""},
+        // 16 bits by their high byte, with alpha, both byte orders
+        {"rgb16.tif", "-", "-byrow"},
+        {"rgb16.tif", "-B", "-byrow"},
+        {"rgb16.tif", "-B -c lzw:2", "-byrow"},
+        {"grey16.tif", "-", "-byrow"},
+        {"grey16.tif", "-B", "-byrow"},
+        // bilevel in every compression
+        {"bw.tif", "-c none", ""},
+        {"bw.tif", "-c packbits", ""},
+        {"bw.tif", "-c lzw", ""},
+        {"bw.tif", "-c g3", ""},
+        {"bw.tif", "-c g3:2d", ""},
+        {"bw.tif", "-c g4", ""},
+        {"bw.tif", "-c g3:2d:fill", ""},
+        {"bw.tif", "-c g4 -f lsb2msb", ""},
+        {"bw.tif", "-B -c g3 -r 9", ""},
+        // big-endian, strips, tiles and planes
+        {"rgb.tif", "-B -c lzw:2", ""},
+        {"rgb.tif", "-r 7", ""},
+        {"rgb.tif", "-t -w 32 -l 16", ""},
+        {"rgb.tif", "-B -t -w 32 -l 16 -c lzw:2", ""},
+        {"bw.tif", "-t -w 64 -l 32 -c g4", ""},
+        {"rgb.tif", "-p separate", ""},
+        {"rgb.tif", "-p separate -c lzw:2 -r 9", ""},
+        {"rgb.tif", "-B -p separate -c packbits", ""},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.source) + " " + c.tiffcp);
+        const std::string name = "case" + std::to_string(n++) + ".tif";
+        const std::string tif =
+            std::string(c.tiffcp) == "-" ? *dir / c.source : Copy(c.source, c.tiffcp, name);
+        const std::string ours = tif + ".pam";
+        ASSERT_EQ(IecliStatus("load " + tif + " " + ours), 0);
+        EXPECT_EQ(RgbaDiffering(ours, Reference(tif, c.reference)), 0);
+    }
+}
+
+TEST_F(TiffSources, AlphaLoadsAsTifftopnmSeparatesIt) {
+    // tifftopnm blends the colour of translucent pixels, so colour is checked against the source.
+    const struct {
+        const char* source;
+        const char* tiffcp;
+        const char* reference;
+    } cases[] = {{"rgba.tif", "-c none", ""},
+                 {"rgba.tif", "-c lzw:2", ""},
+                 {"rgba16.tif", "-c none", "-byrow"},
+                 {"rgba16.tif", "-B -c lzw:2", "-byrow"}};
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.source) + " " + c.tiffcp);
+        const std::string tif = Copy(c.source, c.tiffcp, "alpha" + std::to_string(n++) + ".tif");
+        const std::string ours = tif + ".pam";
+        ASSERT_EQ(IecliStatus("load " + tif + " " + ours), 0);
+        EXPECT_EQ(RgbaDiffering(ours, *dir / "photo.pam"), 0);
+        EXPECT_EQ(AlphaDiffering(ours, tif, c.reference), 0);
+    }
+}
+
+TEST_F(TiffSources, LowBitDepthsAndCmyk) {
+    // 4-bit grey spans 0..255 (white stays white), palettes of 1, 2 and 4 bits, CMYK.
+    const struct {
+        const char* convert;
+        const char* name;
+        int32_t tolerance;
+    } cases[] = {
+        {"-colorspace gray -depth 4", "grey4.tif", 0},
+        {"-colors 2 -type palette -depth 1", "pal1.tif", 0},
+        {"-colors 4 -type palette -depth 2", "pal2.tif", 0},
+        {"-colors 16 -type palette -depth 4", "pal4.tif", 0},
+        {"-colorspace CMYK -depth 8", "cmyk.tif", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string tif = *dir / c.name;
+        RunCommand("convert " + *dir / "rgb.ppm" + " " + c.convert + " -compress none " + tif);
+        RunCommand("(tifftopnm " + tif + " > " + tif + ".ref.pnm)");
+        ASSERT_EQ(IecliStatus("load " + tif + " " + tif + ".ppm"), 0);
+        EXPECT_EQ(PixelsDiffering(tif + ".ppm", tif + ".ref.pnm", c.tolerance), 0);
+    }
+}
+
+TEST_F(TiffSources, EveryPageOfAThreePageFileLoads) {
+    const std::string multi = *dir / "multi.tif";
+    RunCommand("tiffcp " + *dir / "rgb.tif" + " " + *dir / "grey.tif" + " " +
+               Copy("bw.tif", "-c g4", "g4.tif") + " " + multi);
+    EXPECT_NE(Iecli("info " + multi).find("TIFF_ImageCount=3\n"), std::string::npos);
+    RunCommand("cd " + dir->Path.string() + " && tiffsplit multi.tif page_");
+    const char* pages[] = {"page_aaa.tif", "page_aab.tif", "page_aac.tif"};
+    for (int32_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const std::string ours = *dir / ("multi" + std::to_string(i) + ".pam");
+        ASSERT_EQ(IecliStatus("load " + multi + " " + ours + " --set TIFF_ImageIndex=" + std::to_string(i)),
+                  0);
+        EXPECT_EQ(RgbaDiffering(ours, Reference(*dir / pages[i], "")), 0);
+    }
+    EXPECT_EQ(IecliStatus("load " + multi + " " + *dir / "none.pam --set TIFF_ImageIndex=3"), 1);
+}
+
+TEST_F(TiffSources, OrientationsLoadUprightAsAutoOrientShowsThem) {
+    for (const char* source : {"rgb.tif", "bw.tif", "rgba.tif"})
+        for (int32_t orientation = 1; orientation <= 8; ++orientation) {
+            SCOPED_TRACE(std::string(source) + " " + std::to_string(orientation));
+            const std::string tif = Copy(source, "", "turned" + std::to_string(orientation) + source);
+            RunCommand("tiffset -s 274 " + std::to_string(orientation) + " " + tif);
+            RunCommand("convert " + tif + " -auto-orient -depth 8 " + tif + ".ref.pam");
+            ASSERT_EQ(IecliStatus("load " + tif + " " + tif + ".pam"), 0);
+            EXPECT_EQ(RgbaDiffering(tif + ".pam", tif + ".ref.pam"), 0);
+        }
+}
+
+TEST_F(TiffSources, LayoutsTheReaderDoesNotDecodeFail) {
+    const struct {
+        const char* source;
+        const char* tiffcp;
+        const char* tag; // tiffset arguments applied afterwards, or ""
+    } cases[] = {
+        {"rgb.tif", "-c zip", ""},
+        {"rgb.tif", "-c jpeg", ""},
+        {"rgb.tif", "-c none", "-s 262 6"}, // YCbCr
+        {"rgb.tif", "-t -w 32 -l 32 -p separate", ""},
+        {"grey16.tif", "-c lzw", ""}, // 16-bit grey is decoded uncompressed only
+        {"grey16.tif", "-c packbits", ""},
+        {"grey.tif", "-c lzw:2", "-s 317 3"}, // a floating-point predictor
+        {"pal.tif", "-c none", "-s 262 4"},   // a transparency mask
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.source) + " " + c.tiffcp + " " + c.tag);
+        const std::string tif = Copy(c.source, c.tiffcp, "refused" + std::to_string(n++) + ".tif");
+        if (*c.tag) RunCommand("tiffset " + std::string(c.tag) + " " + tif);
+        EXPECT_EQ(IecliStatus("load " + tif + " " + tif + ".ppm"), 1);
+    }
+}
+
+TEST_F(TiffSources, LzwPagesNeedTheHookInstalledAtStart) {
+    const std::string lzw = Copy("rgb.tif", "-c lzw", "hook.tif");
+    EXPECT_EQ(IecliStatus("load " + lzw + " " + *dir / "hook.ppm"), 0);
+    EXPECT_EQ(IecliStatus("--no-lzw-hooks load " + lzw + " " + *dir / "nohook.ppm"), 1);
+    EXPECT_EQ(IecliStatus("--no-lzw-hooks load " + *dir / "rgb.tif" + " " + *dir / "plain.ppm"), 0);
+}
