@@ -3,6 +3,8 @@
 // closing, which waits for a running transition.
 #include "app/Unit1.h"
 
+#include "app/UnitDescription.h"
+#include "controls/ShellTree.h"
 #include "platform/os/ShellOpen.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/SysUtils.h"
@@ -136,8 +138,17 @@ void TFormMain::FormMainKeyDown(TObject*, uint16_t& Key, TShiftState) {
 // The options window opens here once it exists.
 void TFormMain::ButtonOptionsClick(TObject*) {}
 
-// The description manager opens here once it exists.
-void TFormMain::ButtonDescriptionClick(TObject*) {}
+void TFormMain::ButtonDescriptionClick(TObject*) {
+    // Rooted at the current picture's folder (a file's path gives its folder), else at the drives.
+    TShellTree* tree = FormDescription->ShellTree1;
+    if (!CurrentFile.empty()) {
+        tree->SetRootDir(CurrentFile);
+        tree->SetRootUsePidl(false);
+    } else {
+        tree->SetRootUsePidl(true);
+    }
+    FormDescription->ShowModal();
+}
 
 void TFormMain::ButtonExitClick(TObject*) { Close(); }
 

@@ -1,6 +1,8 @@
 // The program's entry: the splash first, then the application's title and windows, then the message
 // loop. Every error that escapes is shown in the application's message box.
 #include "app/Unit1.h"
+#include "app/UnitDescription.h"
+#include "app/UnitProject.h"
 #include "app/UnitSplash.h"
 #include "platform/rtl/System.h"
 #include "transition/SlideStage.h"
@@ -17,6 +19,8 @@ int main() {
         Application->Initialize();
         Application->SetTitle("Plindor Photo Slide Show ");
         Application->CreateForm(FormMain);
+        Application->CreateForm(FormProject);
+        Application->CreateForm(FormDescription);
         while (!FormSplash->CloseQuery())
             Application->ProcessMessages();
         FormSplash->Close();
