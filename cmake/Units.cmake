@@ -38,4 +38,15 @@ function(unit_tests name)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES ENVIRONMENT
         "QT_QPA_PLATFORM=offscreen;SOURCE_DIR=${CMAKE_SOURCE_DIR};BIN_DIR=${CMAKE_BINARY_DIR}/bin;TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/data")
+    sanitizer_environment(${name})
+endfunction()
+
+# In a sanitizer build every finding fails the test (undefined behaviour included, which would otherwise
+# only print), and leaks inside system libraries are skipped through scripts/lsan.supp.
+function(sanitizer_environment test)
+    if(SANITIZE)
+        set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT
+            "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1"
+            "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp:print_suppressions=0")
+    endif()
 endfunction()

@@ -74,58 +74,53 @@ bool DrawDibDraw2(HDRAWDIB, HDC hdc, int32_t xDst, int32_t yDst, int32_t dxDst, 
     return StretchBits(hdc, xDst, yDst, dxDst, dyDst, lpbi, lpBits, xSrc, ySrc, dxSrc, dySrc);
 }
 
-void IERightShadow(TCanvas* Canvas, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
-                   TIEShadowType ShadowType) {
-    const int32_t w = x2 - x1 + 1, h = y2 - y1 + 1;
+namespace {
+
+// The shadow beside a picture, in the rectangle (a1, b1)-(a2, b2); the shadow below one is the same
+// drawing mirrored on the diagonal, which Swapped does by exchanging every point's coordinates.
+void DrawShadow(TCanvas* Canvas, int32_t a1, int32_t b1, int32_t a2, int32_t b2, TIEShadowType ShadowType,
+                bool Swapped) {
+    const auto at = [Swapped](int32_t a, int32_t b) { return Swapped ? TPoint{b, a} : TPoint{a, b}; };
+    const int32_t w = a2 - a1 + 1, h = b2 - b1 + 1;
     switch (ShadowType) {
     case iestNone:
         break;
-    case iestSolid:
-        Canvas->FillRect(Rect(x1, y1 + w, x2, y2 + 1));
+    case iestSolid: {
+        const TPoint from = at(a1, b1 + w), to = at(a2, b2 + 1);
+        Canvas->FillRect(Rect(from.X, from.Y, to.X, to.Y));
         break;
+    }
     case iestSmooth1:
         for (int32_t i = 0; i < w; ++i) {
             SetGreyPen(Canvas, ShadowGrey(double(i) / w));
-            Canvas->MoveTo(x1 + i, y1 + w);
-            Canvas->LineTo(x1 + i, y2 - w + i + 3);
+            const TPoint from = at(a1 + i, b1 + w), to = at(a1 + i, b2 - w + i + 3);
+            Canvas->MoveTo(from.X, from.Y);
+            Canvas->LineTo(to.X, to.Y);
         }
         break;
     case iestSmooth2:
         for (int32_t k = 0, s = 0; k <= h; ++k) {
             const int32_t edge = std::clamp(ShadowGrey(double(h - 3 * k) / h), 0, 255);
             if (k > h - w + 1) ++s;
-            for (int32_t i = s; i <= w; ++i)
-                SetGreyPixel(Canvas, x1 + i, y1 + k, std::max(ShadowGrey(double(i) / w), edge));
+            for (int32_t i = s; i <= w; ++i) {
+                const TPoint p = at(a1 + i, b1 + k);
+                SetGreyPixel(Canvas, p.X, p.Y, std::max(ShadowGrey(double(i) / w), edge));
+            }
         }
         break;
     }
 }
 
+} // namespace
+
+void IERightShadow(TCanvas* Canvas, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                   TIEShadowType ShadowType) {
+    DrawShadow(Canvas, x1, y1, x2, y2, ShadowType, false);
+}
+
 void IEBottomShadow(TCanvas* Canvas, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
                     TIEShadowType ShadowType) {
-    const int32_t w = x2 - x1 + 1, h = y2 - y1 + 1;
-    switch (ShadowType) {
-    case iestNone:
-        break;
-    case iestSolid:
-        Canvas->FillRect(Rect(x1 + h, y1, x2 + 1, y2));
-        break;
-    case iestSmooth1:
-        for (int32_t j = 0; j < h; ++j) {
-            SetGreyPen(Canvas, ShadowGrey(double(j) / h));
-            Canvas->MoveTo(x1 + h, y1 + j);
-            Canvas->LineTo(x2 - h + j + 3, y1 + j);
-        }
-        break;
-    case iestSmooth2:
-        for (int32_t k = 0, s = 0; k <= w; ++k) {
-            const int32_t edge = std::clamp(ShadowGrey(double(w - 3 * k) / w), 0, 255);
-            if (k > w - h + 1) ++s;
-            for (int32_t j = s; j <= h; ++j)
-                SetGreyPixel(Canvas, x1 + k, y1 + j, std::max(ShadowGrey(double(j) / h), edge));
-        }
-        break;
-    }
+    DrawShadow(Canvas, y1, x1, y2, x2, ShadowType, true);
 }
 
 void IEDraw3DRect(TCanvas* Canvas, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t TopLeftColor,

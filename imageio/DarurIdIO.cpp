@@ -111,7 +111,10 @@ void TDarurIdIO::Notification(TComponent* AComponent, TOperation Operation) {
     TComponent::Notification(AComponent, Operation);
     if (Operation != opRemove) return;
     if (fAttachedView && fAttachedView == AComponent) {
-        DetachView();
+        // A view that is being freed has run its own destructor by now: its registrations went with it,
+        // and only its component part may still be touched.
+        if (!AComponent->GetComponentState().contains(csDestroying)) DetachView();
+        fViewRegistration = -1;
         fAttachedView = nullptr;
         fAlphaMask = nullptr;
         LetGoOfBitmap();

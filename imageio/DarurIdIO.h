@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "imagecore/iedefs.h"
+#include "imagecore/ieview.h"
 #include "imageio/IOParamsVals.h"
 #include "imageio/JpegTransform.h"
 #include "imageio/ieformats.h"
@@ -21,8 +22,6 @@
 #include "platform/vcl/Component.h"
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Graphics.h"
-// The base view is header-only, so holding one here links nothing of the display layer.
-#include "imageview/ieview.h"
 
 class TIEBitmap;
 class TIEMask;

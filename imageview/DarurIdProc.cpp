@@ -73,7 +73,10 @@ void TDarurIdProc::Notification(TComponent* AComponent, TOperation Operation) {
     TComponent::Notification(AComponent, Operation);
     if (Operation != opRemove) return;
     if (AComponent == FAttachedDarurId) {
-        FAttachedDarurId->RemoveBitmapChangeEvent(FChangeHandle);
+        // A view that is being freed has run its own destructor by now: its registrations went with it,
+        // and only its component part may still be touched.
+        if (!AComponent->GetComponentState().contains(csDestroying))
+            FAttachedDarurId->RemoveBitmapChangeEvent(FChangeHandle);
         ForgetView();
     }
     if (AComponent == FImageOwner) {

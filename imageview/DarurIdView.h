@@ -12,8 +12,8 @@
 
 #include "imagecore/iedefs.h"
 #include "imagecore/iedraw.h"
+#include "imagecore/ieview.h"
 #include "imageview/ietransitions.h"
-#include "imageview/ieview.h"
 #include "platform/vcl/ExtCtrls.h"
 
 class TIEMask;

@@ -30,6 +30,13 @@ Registry& Formats() {
     return r;
 }
 
+// Drops the entry of a lower-case extension; the caller holds the registry's lock.
+void EraseFormat(std::vector<TPicture::TFileFormat>& list, const std::string& ext) {
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [&](const TPicture::TFileFormat& f) { return f.Extension == ext; }),
+               list.end());
+}
+
 uint32_t Le32(const std::vector<uint8_t>& d, size_t at) {
     return d[at] | (uint32_t(d[at + 1]) << 8) | (uint32_t(d[at + 2]) << 16) | (uint32_t(d[at + 3]) << 24);
 }
@@ -162,20 +169,14 @@ void TPicture::RegisterFileFormat(const std::string& Extension, const std::strin
                                   TGraphicFactory Factory) {
     std::string ext = LowerExtension("x." + Extension);
     std::lock_guard<std::mutex> lock(Formats().lock);
-    auto& list = Formats().formats;
-    list.erase(
-        std::remove_if(list.begin(), list.end(), [&](const TFileFormat& f) { return f.Extension == ext; }),
-        list.end());
-    list.push_back({ext, Description, std::move(Factory)});
+    EraseFormat(Formats().formats, ext);
+    Formats().formats.push_back({ext, Description, std::move(Factory)});
 }
 
 void TPicture::UnregisterFileFormat(const std::string& Extension) {
     std::string ext = LowerExtension("x." + Extension);
     std::lock_guard<std::mutex> lock(Formats().lock);
-    auto& list = Formats().formats;
-    list.erase(
-        std::remove_if(list.begin(), list.end(), [&](const TFileFormat& f) { return f.Extension == ext; }),
-        list.end());
+    EraseFormat(Formats().formats, ext);
 }
 
 std::vector<TPicture::TFileFormat> TPicture::FileFormats() {

@@ -27,6 +27,28 @@ TEST(iedraw, SmoothRightShadowFadesFromTheEdge) {
     EXPECT_EQ(Grey(b, 4, 22), 255);
 }
 
+// The shadow below a picture is the one beside it mirrored on the diagonal, in every style.
+TEST(iedraw, BottomShadowIsTheRightShadowSwappedOnTheDiagonal) {
+    for (TIEShadowType type : {iestNone, iestSolid, iestSmooth1, iestSmooth2}) {
+        TBitmap right, bottom;
+        right.SetPixelFormat(pf24bit);
+        bottom.SetPixelFormat(pf24bit);
+        right.SetSize(12, 30);
+        bottom.SetSize(30, 12);
+        right.GetCanvas()->GetBrush()->SetColor(0x404040);
+        bottom.GetCanvas()->GetBrush()->SetColor(0x404040);
+        IERightShadow(right.GetCanvas(), 2, 3, 7, 24, type);
+        IEBottomShadow(bottom.GetCanvas(), 3, 2, 24, 7, type);
+        int32_t shaded = 0;
+        for (int32_t y = 0; y < 30; ++y)
+            for (int32_t x = 0; x < 12; ++x) {
+                EXPECT_EQ(Grey(right, x, y), Grey(bottom, y, x)) << int(type) << " at " << x << "," << y;
+                shaded += Grey(right, x, y) != 255;
+            }
+        EXPECT_EQ(shaded > 0, type != iestNone) << int(type);
+    }
+}
+
 TEST(iedraw, ThreeDFrameUsesTwoColours) {
     TBitmap b;
     b.SetPixelFormat(pf24bit);

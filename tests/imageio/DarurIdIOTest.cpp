@@ -286,7 +286,9 @@ TEST(TDarurIdIO, AdjustDPIGrowsTheSmallerResolutionsSide) {
         EXPECT_EQ(io.GetIEBitmap()->GetHeight(), c.eh);
         EXPECT_EQ(p.Width, c.ew);
         EXPECT_EQ(p.Height, c.eh);
-        if (c.dx > 0) EXPECT_EQ(p.DpiX, p.DpiY);
+        if (c.dx > 0) {
+            EXPECT_EQ(p.DpiX, p.DpiY);
+        }
     }
 }
 

@@ -190,6 +190,17 @@ TEST(TDarurIdProc, ABitmapWithoutViewStaysAttachedAfterANilBitmap) {
     EXPECT_EQ(view.GetBitmapChangeEventCount(), 0) << "no longer registered";
 }
 
+// The view is freed while attached but no longer registered: the free notice reaches the component after
+// the view's own destructor, so the component must not call into it (the sanitizer build checks that).
+TEST(TDarurIdProc, AViewFreedAfterANilBitmapIsForgotten) {
+    TDarurIdProc proc(nullptr);
+    auto* view = new TDarurIdView(nullptr);
+    proc.SetAttachedDarurId(view);
+    proc.SetAttachedBitmap(nullptr);
+    view->Free();
+    EXPECT_EQ(proc.GetAttachedDarurId(), nullptr);
+}
+
 TEST(TDarurIdProc, ClearFillsEverythingWithTheViewsBackground) {
     Hosted<TDarurId> h(60, 60);
     MakePicture(h.View->GetFBitmap(), 20, 20, Ramp);

@@ -1,4 +1,4 @@
-#include "imageview/ieview.h"
+#include "imagecore/ieview.h"
 
 #include <gtest/gtest.h>
 

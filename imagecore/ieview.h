@@ -2,8 +2,8 @@
 // mouse enter and leave events, and the list of bitmap-change events through which attached
 // input/output and processing components learn that the picture was replaced or that the view is
 // going away. Those components reach the picture, the alpha channel and the paint lock only through
-// the virtual operations declared here. The unit is header-only so that the input/output unit, which
-// sits below the views, can hold a view without linking them.
+// the virtual operations declared here. The unit sits with the image core, below the input/output
+// component that holds an attached view, so that no layer reaches up to the views.
 #pragma once
 
 #include <cstdint>
