@@ -11,15 +11,7 @@
 
 namespace {
 
-enum : uint16_t {
-    TagStripOffsets = 273,
-    TagStripByteCounts = 279,
-    TagTileOffsets = 324,
-    TagTileByteCounts = 325,
-    TypeShort = 3,
-    TypeLong = 4,
-    TypeIFD = 13,
-};
+enum : uint16_t { TypeShort = 3, TypeLong = 4, TypeIFD = 13 };
 
 // IFDs that are copied along with the page that points to them.
 bool Relocated(uint16_t tag) { return tag == 34665 || tag == 34853 || tag == 40965; }
