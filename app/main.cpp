@@ -1,6 +1,9 @@
 // The program's entry: the splash first, then the application's title and windows, then the message
 // loop. Every error that escapes is shown in the application's message box.
 #include "app/Unit1.h"
+#include "app/UnitAbout.h"
+#include "app/UnitOptions.h"
+#include "app/UnitSound.h"
 #include "app/UnitSplash.h"
 #include "platform/rtl/System.h"
 #include "transition/SlideStage.h"
@@ -17,6 +20,9 @@ int main() {
         Application->Initialize();
         Application->SetTitle("Plindor Photo Slide Show ");
         Application->CreateForm(FormMain);
+        Application->CreateForm(FormOptions);
+        Application->CreateForm(FormAbout);
+        Application->CreateForm(FormSound);
         while (!FormSplash->CloseQuery())
             Application->ProcessMessages();
         FormSplash->Close();
