@@ -171,6 +171,8 @@ extern TFormMain* FormMain;
 inline constexpr int32_t kImageStop = 9;
 inline constexpr int32_t kImageStart = 10;
 
+// The folder of the help pages, beside the program ("help/" with a trailing delimiter).
+std::string HelpFolder();
 // A style from 1 to 127 drawn from the shared generator, as the random effect setting asks.
 int32_t RandomEffectStyle();
 // ".kvnd" and ".txt" files are project files.

@@ -3,8 +3,13 @@
 // closing, which waits for a running transition.
 #include "app/Unit1.h"
 
+#include "app/UnitAbout.h"
 #include "app/UnitDescription.h"
+#include "app/UnitOptions.h"
+#include "app/UnitSound.h"
 #include "controls/ShellTree.h"
+#include "platform/vcl/MPlayer.h"
+
 #include "platform/os/ShellOpen.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/SysUtils.h"
@@ -84,6 +89,7 @@ void TFormMain::ApplyShowState() {
             Timer1->SetEnabled(false);
         }
     }
+    if (FormSound) FormSound->StartPlaylist();
 }
 
 void TFormMain::ButtonFullscrClick(TObject*) {
@@ -135,8 +141,18 @@ void TFormMain::FormMainKeyDown(TObject*, uint16_t& Key, TShiftState) {
     }
 }
 
-// The options window opens here once it exists.
-void TFormMain::ButtonOptionsClick(TObject*) {}
+void TFormMain::ButtonOptionsClick(TObject*) {
+    Timer1->SetEnabled(false);
+    // The playlist does not move on while the dialog is open.
+    SoundChaining = false;
+    if (FormSound) FormSound->MediaPlayer1->SetNotify(false);
+    FormOptions->ShowModal();
+    PanelDescription->SetVisible(Settings.ShowCaption);
+    ApplyBackground();
+    ApplyShowState();
+    SoundChaining = true;
+    if (FormSound) FormSound->MediaPlayer1->SetNotify(true);
+}
 
 void TFormMain::ButtonDescriptionClick(TObject*) {
     // Rooted at the current picture's folder (a file's path gives its folder), else at the drives.
@@ -152,14 +168,14 @@ void TFormMain::ButtonDescriptionClick(TObject*) {
 
 void TFormMain::ButtonExitClick(TObject*) { Close(); }
 
-void TFormMain::Content1Click(TObject*) {
-    ShellExecute(nullptr, "open", ChangeFileExt(Application->GetExeName(), ".chm"), "", "", SW_SHOWNORMAL);
-}
+std::string HelpFolder() { return ExtractFilePath(Application->GetExeName()) + "help/"; }
 
-// The about box opens here once it exists.
-void TFormMain::About1Click(TObject*) {}
+void TFormMain::Content1Click(TObject*) { ShellOpen(HelpFolder() + "index.htm"); }
+
+void TFormMain::About1Click(TObject*) { FormAbout->ShowModal(); }
 
 void TFormMain::FormCloseQuery(TObject*, bool& CanClose) {
+    if (FormSound && FormSound->MediaPlayer1->GetMode() == mpPlaying) FormSound->MediaPlayer1->Stop();
     if (!SlideStage1->GetBusy()) return;
     CanClose = false;
     Timer1->SetEnabled(false);

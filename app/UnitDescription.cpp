@@ -3,6 +3,7 @@
 #include "app/UnitDescription.h"
 
 #include "app/AppResources.h"
+#include "app/Unit1.h"
 #include "app/UnitProject.h"
 #include "controls/ShellTree.h"
 #include "imageview/DarurId.h"
@@ -130,8 +131,6 @@ void TFormDescription::BitBtnSaveClick(TObject*) {
 
 void TFormDescription::BitBtn1Click(TObject*) { Close(); }
 
-void TFormDescription::BtnHelpClick(TObject*) {
-    ShellOpen(ExtractFilePath(Application->GetExeName()) + "help/DescriptionManagerdialogbox.htm");
-}
+void TFormDescription::BtnHelpClick(TObject*) { ShellOpen(HelpFolder() + "DescriptionManagerdialogbox.htm"); }
 
 void TFormDescription::BitBtnResetClick(TObject*) { ShellTree1->SetRootUsePidl(true); }

@@ -7,6 +7,7 @@
 
 #include "imagecore/ieiptc.h"
 #include "imageio/Giffilter.h"
+#include "imageio/Tiffilt.h"
 #include "imageview/DarurId.h"
 #include "platform/rtl/Classes.h"
 
@@ -48,6 +49,10 @@ void SetFirstLine(TStringList& Lines, const std::string& Text) {
         Lines.Add(Text);
 }
 
+[[noreturn]] void Refuse(const std::string& Path, const std::string& Why) {
+    throw EDescriptionError(Format("The description was not saved: %s %s.", Path, Why));
+}
+
 // The caption item's position: the one the last read gave, unless the list no longer has a caption
 // there (then it is looked up again, or added).
 int32_t CaptionIndex(TIEIPTCInfoList& Iptc, int32_t Index) {
@@ -61,23 +66,27 @@ int32_t CaptionIndex(TIEIPTCInfoList& Iptc, int32_t Index) {
 void WriteJpegCaption(TDarurId* View, const std::string& Path, const std::string& Text, int32_t Index) {
     TIEIPTCInfoList& iptc = *View->GetIOParams().IPTC_Info;
     iptc.SetStrings(CaptionIndex(iptc, Index), Text);
-    if (!View->InjectJpegIPTC(Path))
-        throw EDescriptionError(Format("The description was not saved: %s is not a JPEG file.", Path));
-}
-
-// Saving writes one page: the others of a multi-page TIFF would be lost.
-void RefuseLostPages(const TIOParamsVals& Params, const std::string& Path) {
-    if (Params.TIFF_ImageCount > 1)
-        throw EDescriptionError(
-            Format("The description was not saved: %s holds %d pages, and saving it would "
-                   "keep only the first.",
-                   Path, Params.TIFF_ImageCount));
+    if (!View->InjectJpegIPTC(Path)) Refuse(Path, "is not a JPEG file");
 }
 
 void SaveAnew(TDarurId* View, const std::string& Path) {
     View->SaveToFile(Path);
-    if (View->GetAborting())
-        throw EDescriptionError(Format("The description was not saved: %s could not be written.", Path));
+    if (View->GetAborting()) Refuse(Path, "could not be written");
+}
+
+// Saving writes one page: in a file of several pages that page is written anew into its place and the
+// others are copied as they are. Pages that cannot all be kept (a file in the other byte order) keep
+// the file as it was.
+void ReplaceTiffPage(TDarurId* View, const std::string& Path) {
+    const int32_t index = View->GetIOParams().TIFF_ImageIndex;
+    TMemoryStream page, others, result;
+    View->SaveToStreamTIFF(&page);
+    if (View->GetAborting()) Refuse(Path, "could not be written");
+    others.LoadFromFile(Path);
+    const int32_t pages = _DeleteTIFFImStream(&others, index);
+    if (pages < 2 || InsertTIFFImageStream(&others, &page, &result, index) != pages)
+        Refuse(Path, Format("holds %d pages that could not all be kept", pages));
+    result.SaveToFile(Path);
 }
 
 } // namespace
@@ -116,9 +125,8 @@ void WriteDescription(TDarurId* View, const std::string& Path, const std::string
     case dgJPEG:
         return WriteJpegCaption(View, Path, Text, Index);
     case dgTIFF:
-        RefuseLostPages(params, Path);
         params.TIFF_ImageDescription = Text;
-        return SaveAnew(View, Path);
+        return params.TIFF_ImageCount > 1 ? ReplaceTiffPage(View, Path) : SaveAnew(View, Path);
     case dgTGA:
         params.TGA_Descriptor = Text;
         return SaveAnew(View, Path);
@@ -126,8 +134,7 @@ void WriteDescription(TDarurId* View, const std::string& Path, const std::string
         SetFirstLine(*params.GIF_Comments, Text);
         // Saving writes one frame: an animation keeps its frames and only gets the new comment.
         if (params.GIF_ImageCount > 1) {
-            if (!_GifReplaceComments(Path, *params.GIF_Comments))
-                throw EDescriptionError(Format("The description was not saved: %s is not a GIF file.", Path));
+            if (!_GifReplaceComments(Path, *params.GIF_Comments)) Refuse(Path, "is not a GIF file");
             return;
         }
         return SaveAnew(View, Path);

@@ -1,8 +1,11 @@
 // The program's entry: the splash first, then the application's title and windows, then the message
 // loop. Every error that escapes is shown in the application's message box.
 #include "app/Unit1.h"
+#include "app/UnitAbout.h"
 #include "app/UnitDescription.h"
+#include "app/UnitOptions.h"
 #include "app/UnitProject.h"
+#include "app/UnitSound.h"
 #include "app/UnitSplash.h"
 #include "platform/rtl/System.h"
 #include "transition/SlideStage.h"
@@ -19,6 +22,9 @@ int main() {
         Application->Initialize();
         Application->SetTitle("Plindor Photo Slide Show ");
         Application->CreateForm(FormMain);
+        Application->CreateForm(FormOptions);
+        Application->CreateForm(FormAbout);
+        Application->CreateForm(FormSound);
         Application->CreateForm(FormProject);
         Application->CreateForm(FormDescription);
         while (!FormSplash->CloseQuery())

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,6 +14,9 @@
 #include <gtest/gtest.h>
 
 #include "app/Unit1.h"
+#include "app/UnitAbout.h"
+#include "app/UnitOptions.h"
+#include "app/UnitSound.h"
 #include "imageview/DarurId.h"
 #include "platform/qt/TestHooks.h"
 #include "platform/rtl/Classes.h"
@@ -60,9 +64,41 @@ class MainWindow : public testing::Test {
         Settings.Duration = 100;
     }
     void TearDown() override {
-        if (form) form->Free();
-        FormMain = nullptr;
+        FreeWindows();
         SetSettingsFileName("");
+    }
+
+    void FreeWindows() {
+        if (FormOptions) FormOptions->Free();
+        if (FormAbout) FormAbout->Free();
+        if (FormSound) FormSound->Free();
+        FormOptions = nullptr;
+        FormAbout = nullptr;
+        FormSound = nullptr;
+        if (form) form->Free();
+        form = nullptr;
+        FormMain = nullptr;
+    }
+
+    // The windows the program creates after the main window, in its order.
+    void OpenOtherWindows() {
+        FormOptions = new TFormOptions(nullptr);
+        FormOptions->AfterConstruction();
+        FormAbout = new TFormAbout(nullptr);
+        FormAbout->AfterConstruction();
+        FormSound = new TFormSound(nullptr);
+        FormSound->AfterConstruction();
+    }
+
+    // Opens a modal window through Open and, once it is up, runs Act inside its modal loop (Act ends it).
+    static void WhileModal(const std::function<void()>& Open, const std::function<void()>& Act) {
+        TTimer timer(nullptr);
+        timer.SetInterval(1);
+        timer.OnTimer = [&](TObject*) {
+            timer.SetEnabled(false);
+            Act();
+        };
+        Open();
     }
 
     // Builds the window with this command line after writing the current settings to the settings file

@@ -151,24 +151,36 @@ TEST_F(Descriptions, OtherFormatsHaveNoneAndAreLeftUntouched) {
     }
 }
 
-// An animation keeps its frames (only its comment is rewritten); a TIFF of several pages is refused, since
-// saving writes one page; a file that is no JPEG under a JPEG name, or a read-only one, is not written.
-// Each refusal says why and leaves the file as it was.
-TEST_F(Descriptions, WritesThatWouldLoseFramesPagesOrDataAreRefused) {
+// An animation keeps its frames (only its comment is rewritten) and a TIFF of several pages the pages
+// other than the one written anew.
+TEST_F(Descriptions, AnimationsAndPagedFilesKeepTheirOtherFramesAndPages) {
     const std::string anim =
         Make("anim.gif", "convert -size 20x10 xc:red xc:lime xc:blue -loop 0 -delay 10 anim.gif");
     Describe(anim, "Harbour");
     EXPECT_EQ(Described(anim), "Harbour");
     EXPECT_EQ(Output("identify " + anim + " | wc -l"), "3\n");
 
-    const std::string tif = Make("pages.tif", "convert -size 20x10 xc:red xc:lime pages.tif");
+    const std::string tif =
+        Make("pages.tif", "convert -size 20x10 xc:red xc:lime -size 30x10 xc:blue pages.tif");
+    Describe(tif, "Harbour");
+    EXPECT_EQ(Output("tiffinfo " + tif + " 2>&1 | grep -E 'ImageDescription|Image Width'"),
+              "  Image Width: 20 Image Length: 10\n  ImageDescription: Harbour\n"
+              "  Image Width: 20 Image Length: 10\n  Image Width: 30 Image Length: 10\n");
+    EXPECT_EQ(Output("tiffinfo " + tif + " 2>&1 | grep -ci 'warn\\|error'"), "0\n");
+    EXPECT_EQ(Output("convert '" + tif + "[2]' -format '%[pixel:p{1,1}]' info:"), "srgb(0,0,255)");
+}
+
+// A TIFF of several pages in the other byte order (whose pages could not all be kept), a file that is no
+// JPEG under a JPEG name, or a read-only one, is not written: the refusal says why and leaves the file.
+TEST_F(Descriptions, WritesThatWouldLoseDataAreRefused) {
+    const std::string tif =
+        Make("motorola.tif", "convert -size 20x10 xc:red xc:lime two.tif && tiffcp -B two.tif motorola.tif");
     const std::string fake = Make("fake.jpg", picture + "PNG:fake.jpg");
     const std::string locked = Make("locked.tga", picture + "locked.tga && chmod 444 locked.tga");
     const struct Case {
         std::string path, message;
     } cases[] = {
-        {tif, "The description was not saved: " + tif +
-                  " holds 2 pages, and saving it would keep only the first."},
+        {tif, "The description was not saved: " + tif + " holds 2 pages that could not all be kept."},
         {fake, "The description was not saved: " + fake + " is not a JPEG file."},
         {locked, "Cannot create file " + locked},
     };
@@ -185,7 +197,7 @@ TEST_F(Descriptions, WritesThatWouldLoseFramesPagesOrDataAreRefused) {
         } catch (const Exception& e) {
             EXPECT_EQ(e.Message, c.message);
         }
-        EXPECT_EQ(ReadFile(c.path), before);
+        EXPECT_TRUE(ReadFile(c.path) == before) << "the file changed";
     }
 }
 

@@ -81,8 +81,8 @@ const Command kGetDescription{"get-description", "FILE", "prints the picture des
 const Command kSetDescription{
     "set-description", "FILE TEXT [--set Field=value ...]",
     "writes TEXT as the file's picture description, chosen by the extension (JPEG: IPTC caption, "
-    "without re-encoding; TIFF: image description; GIF: first comment line, an animation keeping "
-    "every frame; Targa: image identification; PNM: first comment line)",
+    "without re-encoding; TIFF: the page's ImageDescription, the other pages kept; GIF: first comment "
+    "line, an animation keeping every frame; Targa: image identification; PNM: first comment line)",
     RunSetDescription};
 const Register regs[] = {Register{kDetect}, Register{kInfo},           Register{kLoad},
                          Register{kSave},   Register{kGetDescription}, Register{kSetDescription}};
