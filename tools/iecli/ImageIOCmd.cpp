@@ -8,6 +8,7 @@
 #include "imagecore/ieiptc.h"
 #include "imageio/DarurIdIO.h"
 #include "imageio/Giffilter.h"
+#include "imageio/Tiffilt.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/SysUtils.h"
 #include "tools/iecli/BitmapPnm.h"
@@ -82,8 +83,8 @@ const Command kGetDescription{"get-description", "FILE", "prints the picture des
 const Command kSetDescription{
     "set-description", "FILE TEXT [--set Field=value ...]",
     "writes TEXT as the file's picture description (JPEG: IPTC caption, without "
-    "re-encoding; GIF: first comment line, an animation keeping every frame; Targa: image "
-    "identification; PNM: first comment line)",
+    "re-encoding; GIF: first comment line, an animation keeping every frame; TIFF: the page's "
+    "ImageDescription, the other pages kept; Targa: image identification; PNM: first comment line)",
     RunSetDescription};
 const Register regs[] = {Register{kDetect}, Register{kInfo},           Register{kLoad},
                          Register{kSave},   Register{kGetDescription}, Register{kSetDescription}};
@@ -247,6 +248,26 @@ int SetTgaOrPnmDescription(Session& s, const std::string& file, const std::strin
     return ResaveResult(file, !s.io.GetAborting());
 }
 
+// A TIFF keeps the description as the page's ImageDescription and is saved anew, as the application
+// does; in a file of several pages only the loaded page is written anew and put back in its place.
+int SetTiffDescription(Session& s, const std::string& file, const std::string& text) {
+    if (!LoadForResave(s, file)) return 1;
+    TIOParamsVals& p = s.io.GetIOParams();
+    p.TIFF_ImageDescription = text;
+    if (p.TIFF_ImageCount <= 1) {
+        s.io.SaveToFile(file);
+        return ResaveResult(file, !s.io.GetAborting());
+    }
+    TMemoryStream page, others, result;
+    s.io.SaveToStreamTIFF(&page);
+    if (s.io.GetAborting()) return ResaveResult(file, false);
+    others.LoadFromFile(file);
+    _DeleteTIFFImStream(&others, p.TIFF_ImageIndex);
+    InsertTIFFImageStream(&others, &page, &result, p.TIFF_ImageIndex);
+    result.SaveToFile(file);
+    return 0;
+}
+
 int RunSetDescription(const Args& given) {
     Args args = given;
     Session s;
@@ -257,10 +278,11 @@ int RunSetDescription(const Args& given) {
     s.io.ParamsFromFile(file);
     if (p.FileType == ioGIF) return SetGifDescription(s, file, args[1]);
     if (p.FileType == ioTGA || p.FileType == ioPXM) return SetTgaOrPnmDescription(s, file, args[1]);
+    if (p.FileType == ioTIFF) return SetTiffDescription(s, file, args[1]);
     if (p.FileType != ioJPEG) {
         std::fprintf(
             stderr,
-            "iecli set-description: only JPEG, GIF, Targa and PNM files take a description for now\n");
+            "iecli set-description: only JPEG, GIF, TIFF, Targa and PNM files take a description for now\n");
         return 1;
     }
     const int32_t i = p.IPTC_Info->IndexOf(CaptionRecord, CaptionDataSet);
