@@ -108,11 +108,10 @@ class TPageCopier {
         return std::vector<uint32_t>(v.begin(), v.end());
     }
 
-    // An array written back: in the entry when it fits, else at the output's position; LONG when a value
-    // no longer fits a SHORT.
+    // An array written back as SHORT or LONG (LONG when the entry had another type or a value no longer
+    // fits a SHORT): in the entry when it fits, else at the output's position.
     void SetValues(TTIFFEntry& e, const std::vector<uint32_t>& values) {
-        if (e.Type == TypeShort &&
-            std::any_of(values.begin(), values.end(), [](uint32_t v) { return v > 0xFFFF; }))
+        if (e.Type != TypeShort || std::any_of(values.begin(), values.end(), [](uint32_t v) { return v > 0xFFFF; }))
             e.Type = TypeLong;
         const int32_t size = TIFFTypeSize(e.Type);
         e.Count = uint32_t(values.size());

@@ -167,6 +167,27 @@ TEST(TiffPages, LoopsAndValuesPastTheEnd) {
     EXPECT_EQ(r.GetImageCount(), 2);
 }
 
+TEST(TiffPages, ArraysOfAnotherTypeAreWrittenAsLong) {
+    // StripByteCounts of a type that holds no integers (found by fuzzing: written back as LONGs into a
+    // buffer sized for the old type) count as missing: each strip runs to the next one or to the end, and
+    // the copy's counts are LONGs of what was copied.
+    TinyPage p = Page(2, 2, 8, 1, 1, {});
+    p.Strips = {Bytes{1, 2}, Bytes{3, 4}};
+    p.Long(273, {8, 10}).Long(278, {1}).Raw(279, 99, 2, Bytes{2, 0, 0, 0, 2, 0, 0, 0});
+    TMemoryStream s;
+    Fill(s, Build({p}));
+    const Bytes copy = Written([&](TMemoryStream& out) { _ExtractTIFFImStream(&s, 0, &out); });
+    TMemoryStream c;
+    Fill(c, copy);
+    TIETifTagsReader r(&c, 0);
+    EXPECT_EQ(r.TagLength(279), 2);
+    EXPECT_EQ(r.GetIntegerIndexed(279, 0), 2);
+    EXPECT_GE(r.GetIntegerIndexed(279, 1), 2);
+    Read back(copy);
+    ASSERT_FALSE(back.Aborting);
+    EXPECT_EQ(back.Bitmap.GetPixels(1, 1).r, 4);
+}
+
 TEST(TiffPages, FileFormsReplaceTheirTargetOnlyOnSuccess) {
     testpics::ScratchDir dir("tiff-pages");
     const std::string three = dir / "three.tif", other = dir / "other.tif";

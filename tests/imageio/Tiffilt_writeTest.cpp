@@ -250,3 +250,26 @@ TEST(TiffWrite, AShortWriteLeavesThePageWithoutItsIfd) {
     EXPECT_EQ(TIFFWriteStream(&raising, false, &photo, params, p), 0);
     EXPECT_TRUE(aborting);
 }
+
+TEST(TiffWrite, APageInsideALargerStreamCountsOffsetsFromItsStart) {
+    // As after a stream header: the TIFF starts at byte 12 and reads back with offsets relative to it.
+    TIEBitmap photo;
+    Photo(photo, 12, 7);
+    TMemoryStream s;
+    s.WriteBuffer("stream head.", 12);
+    TIOParamsVals params;
+    params.TIFF_ImageDescription = "inside";
+    bool aborting = false;
+    TProgressRec p;
+    p.Aborting = &aborting;
+    EXPECT_EQ(TIFFWriteStream(&s, false, &photo, params, p), 1);
+    s.SetPosition(12);
+    Decoded d;
+    TProgressRec progress = d.Progress();
+    TIEMask* mask = nullptr;
+    int32_t pages = 0;
+    TIFFReadStream(&d.Bitmap, &s, pages, &d.Params, progress, false, mask, true, false);
+    ASSERT_FALSE(d.Aborting);
+    EXPECT_EQ(d.Params.TIFF_ImageDescription, "inside");
+    EXPECT_EQ(MaxDifference(d.Bitmap, photo), 0);
+}
