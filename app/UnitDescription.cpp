@@ -86,25 +86,7 @@ void TFormDescription::BuildButtons() {
 
 void TFormDescription::BuildTree() {
     ShellTree1 = Place<TShellTree>(this, this, 385, 8, 295, 430);
-    ShellTree1->SetRootPidl(PIDL_DRIVES);
-    ShellTree1->SetRootUsePidl(true);
-    ShellTree1->SetOptions({TF_FOLDERS, TF_NONFOLDERS});
-    ShellTree1->SetFileMask(kDescribedMask);
-    ShellTree1->SetFileMaskUse(true);
-    ShellTree1->SetFileSortType(so_Name);
-    ShellTree1->SetFileSortOrder(so_Ascending);
-    ShellTree1->SetUpdAuto(true);
-    ShellTree1->SetUpdAutoThread(true);
-    ShellTree1->SetUpdAutoRec(false);
-    ShellTree1->SetShowIcons(true);
-    ShellTree1->SetShowVirtualFolders(true);
-    ShellTree1->SetShowSharedOverlay(true);
-    ShellTree1->SetShowLinkOverlay(true);
-    ShellTree1->SetShowMessages(true);
-    ShellTree1->SetPopupMenuMode(pmm_System);
-    ShellTree1->SetRightClickSelect(false);
-    ShellTree1->SetDragMode(dmAutomatic);
-    ShellTree1->SetIndent(19);
+    SetUpPictureTree(ShellTree1, kDescribedMask);
     ShellTree1->OnChange = [this](TObject* s, TTreeNode*) { ShellTree1Change(s); };
 }
 

@@ -60,30 +60,34 @@ TFormProject::TFormProject(TComponent* AOwner) : TForm(AOwner) {
     BuildDialogs();
 }
 
+void SetUpPictureTree(TShellTree* Tree, const std::string& Mask) {
+    Tree->SetRootPidl(PIDL_DRIVES);
+    Tree->SetRootUsePidl(true);
+    Tree->SetOptions({TF_FOLDERS, TF_NONFOLDERS});
+    Tree->SetFileMask(Mask);
+    Tree->SetFileMaskUse(true);
+    Tree->SetFileSortType(so_Name);
+    Tree->SetFileSortOrder(so_Ascending);
+    Tree->SetUpdAuto(true);
+    Tree->SetUpdAutoThread(true);
+    Tree->SetUpdAutoRec(false);
+    Tree->SetShowIcons(true);
+    Tree->SetShowVirtualFolders(true);
+    Tree->SetShowSharedOverlay(true);
+    Tree->SetShowLinkOverlay(true);
+    Tree->SetShowMessages(true);
+    Tree->SetPopupMenuMode(pmm_System);
+    Tree->SetRightClickSelect(false);
+    Tree->SetDragMode(dmAutomatic);
+    Tree->SetIndent(19);
+}
+
 void TFormProject::BuildTree() {
     ShellTree1 = new TShellTree(this);
     ShellTree1->SetParent(this);
     ShellTree1->SetBounds(360, 8, 320, 430);
-    ShellTree1->SetRootPidl(PIDL_DRIVES);
-    ShellTree1->SetRootUsePidl(true);
-    ShellTree1->SetOptions({TF_FOLDERS, TF_NONFOLDERS});
-    ShellTree1->SetFileMask(kPictureMask);
-    ShellTree1->SetFileMaskUse(true);
-    ShellTree1->SetFileSortType(so_Name);
-    ShellTree1->SetFileSortOrder(so_Ascending);
-    ShellTree1->SetUpdAuto(true);
-    ShellTree1->SetUpdAutoThread(true);
-    ShellTree1->SetUpdAutoRec(false);
-    ShellTree1->SetShowIcons(true);
-    ShellTree1->SetShowVirtualFolders(true);
-    ShellTree1->SetShowSharedOverlay(true);
-    ShellTree1->SetShowLinkOverlay(true);
+    SetUpPictureTree(ShellTree1, kPictureMask);
     ShellTree1->SetUseShellCache(true);
-    ShellTree1->SetShowMessages(true);
-    ShellTree1->SetPopupMenuMode(pmm_System);
-    ShellTree1->SetRightClickSelect(false);
-    ShellTree1->SetDragMode(dmAutomatic);
-    ShellTree1->SetIndent(19);
     ShellTree1->OnChange = [this](TObject* s, TTreeNode*) { ShellTree1Change(s); };
     ShellTree1->OnDblClick = [this](TObject* s) { ShellTree1DblClick(s); };
     ShellTree1->OnDragOver = [this](TObject* s, TObject* src, int32_t x, int32_t y, TDragState st, bool& a) {

@@ -21,6 +21,11 @@ class TOpenDialog;
 // attributes cannot be read counts as a folder.
 bool IsFilePath(const std::string& Path);
 
+// The settings both managers give their folder tree: rooted at the drives, listing folders and the files
+// that Mask lets through, sorted by name, following changes on disc, with the shell's icons, overlays,
+// messages and menu, its nodes dragged automatically.
+void SetUpPictureTree(TShellTree* Tree, const std::string& Mask);
+
 class TFormProject : public TForm {
   public:
     explicit TFormProject(TComponent* AOwner);
