@@ -63,6 +63,7 @@ void TFormDescription::BuildDescription() {
     GroupBoxDescription->SetCaption("Description");
     Edit1 = Place<TEdit>(this, GroupBoxDescription, 8, 20, 353, 21);
     Label1 = Place<TLabel>(this, GroupBoxDescription, 8, 48, 260, 52);
+    Label1->SetAutoSize(false);
     Label1->SetWordWrap(true);
     Label1->SetCaption("Note. Description will be saved in your graphic file (file will be changed).");
     BitBtnSave = Place<TBitBtn>(this, GroupBoxDescription, 276, 70, 85, 30);
