@@ -465,10 +465,13 @@ HWND IEFindHandle(TComponent* Component) {
     return control && control->HandleAllocated() ? control->GetHandle() : nullptr;
 }
 
-bool IEDeclaredSizeFits(int64_t NeededBytes, int64_t AvailableBytes, int64_t MaxExpansion) {
-    constexpr int64_t AlwaysAccepted = int64_t(1) << 24;
-    if (NeededBytes <= AlwaysAccepted) return true;
-    return AvailableBytes > 0 && NeededBytes / MaxExpansion <= AvailableBytes;
+bool IEDeclaredSizeFits(int32_t Width, int32_t Height, int32_t BitCount, int64_t AvailableBytes,
+                        int64_t MaxExpansion) {
+    constexpr int64_t AlwaysAccepted = int64_t(1) << 24, Most = int64_t(1) << 50;
+    const int64_t rowBytes = IERowLen64(Width, BitCount);
+    if (rowBytes <= 0 || Height <= 0) return true;
+    const int64_t available = std::clamp<int64_t>(AvailableBytes, 0, Most / std::max<int64_t>(MaxExpansion, 1));
+    return Height <= std::max(AlwaysAccepted, available * MaxExpansion) / rowBytes;
 }
 
 bool IEAllocateForReading(TIEBaseBitmap* Bitmap, int32_t Width, int32_t Height, TIEPixelFormat Format) {
@@ -501,7 +504,7 @@ bool TIEBufferedReader::Read(void* Destination, int64_t Count) {
     while (Count > 0) {
         if (Pos == Fill) {
             // Large blocks go straight from the stream into the destination.
-            if (Count >= int64_t(Buffer.size())) {
+            if (Count >= std::min<int64_t>(int64_t(Buffer.size()), 4096)) {
                 const int32_t want = int32_t(std::min<int64_t>(Count, INT32_MAX));
                 Stream->SetPosition(BufferStart + Fill);
                 const int32_t got = std::max(Stream->Read(out, want), 0);

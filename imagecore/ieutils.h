@@ -154,10 +154,12 @@ int32_t _getfilesize(const std::string& FileName);
 // exists; 0 otherwise.
 HWND IEFindHandle(TComponent* Component);
 
-// A reader's guard before it allocates what a header declares: true when a picture of NeededBytes can
-// come from AvailableBytes of file data expanded at most MaxExpansion times. Pictures up to 16 MB always
-// pass, so that small files cut short still load in part.
-bool IEDeclaredSizeFits(int64_t NeededBytes, int64_t AvailableBytes, int64_t MaxExpansion);
+// A reader's guard before it allocates what a header declares: true when a picture of Width x Height at
+// BitCount bits a pixel (rows padded to 4 bytes) can come from AvailableBytes of file data expanded at
+// most MaxExpansion times. Pictures up to 16 MB always pass, so that small files cut short still load in
+// part. No product of declared sizes can overflow here.
+bool IEDeclaredSizeFits(int32_t Width, int32_t Height, int32_t BitCount, int64_t AvailableBytes,
+                        int64_t MaxExpansion);
 // Bytes of a row padded to 4 bytes, in 64 bits so that a declared width can't overflow it.
 inline int64_t IERowLen64(int32_t Width, int32_t BitCount) {
     return ((int64_t(Width) * BitCount + 31) / 32) * 4;

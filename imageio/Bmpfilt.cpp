@@ -185,7 +185,7 @@ class BmpReader {
         RleEnd = In.GetPosition() + RleLength(DataSize);
         const int64_t available = rle ? RleEnd - In.GetPosition() : In.GetSize() - In.GetPosition();
         const int64_t expansion = rle ? kMaxRleExpansion : pictureRow / fileRow + 1;
-        return IEDeclaredSizeFits(pictureRow * H.Height, available, expansion) &&
+        return IEDeclaredSizeFits(H.Width, H.Height, bits, available, expansion) &&
                IEAllocateForReading(Bitmap, H.Width, H.Height, OneBit ? ie1g : ie24RGB);
     }
 
@@ -266,7 +266,8 @@ class BmpReader {
     bool DecodeRle() {
         IEClearRows(Bitmap, 0, H.Height - 1);
         const bool rle8 = H.Compression == kRle8;
-        int32_t x = 0, y = 0;
+        int64_t x = 0; // runs past the row may add up beyond 32 bits
+        int32_t y = 0;
         uint8_t* row = nullptr;
         auto put = [&](uint8_t Index) {
             if (x < H.Width && y < H.Height) {

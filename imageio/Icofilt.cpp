@@ -153,7 +153,7 @@ class IconReader {
         const TRGB black = CreateRGB(0, 0, 0), white = CreateRGB(255, 255, 255);
         OneBit = Bits == 1 && Palette[0] == black && Palette[1] == white;
         if (Width < 1 || Height < 1 || !Supported() ||
-            !IEDeclaredSizeFits(IERowLen64(Width, 24) * Height, available, 24 / Bits + 1) ||
+            !IEDeclaredSizeFits(Width, Height, 24, available, 24 / Bits + 1) ||
             !IEAllocateForReading(Bitmap, Width, Height, OneBit ? ie1g : ie24RGB))
             return IESetAborting(Progress);
         if (!NoAlpha) {

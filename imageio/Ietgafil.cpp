@@ -159,7 +159,7 @@ class TgaReader {
         const int32_t bits = Depth == 1 ? 1 : 24;
         const int64_t expansion = Params.TGA_Compressed ? kMaxRleExpansion : 24 / Depth + 1;
         return Width > 0 && Height > 0 &&
-               IEDeclaredSizeFits(IERowLen64(Width, bits) * Height, In.GetSize() - In.GetPosition(),
+               IEDeclaredSizeFits(Width, Height, bits, In.GetSize() - In.GetPosition(),
                                   expansion) &&
                IEAllocateForReading(Bitmap, Width, Height, Depth == 1 ? ie1g : ie24RGB);
     }
@@ -199,6 +199,7 @@ class TgaReader {
     // the next row.
     void DecodePackets() {
         uint8_t* out = Values.data();
+        const size_t size = size_t(ValueSize);
         int32_t i = 0;
         while (i < RowValues && !In.GetShort()) {
             if (RunLeft == 0 && RawLeft == 0) {
@@ -211,16 +212,18 @@ class TgaReader {
                 }
                 continue;
             }
+            const int32_t n = std::min(RunLeft ? RunLeft : RawLeft, RowValues - i);
             if (RunLeft) {
-                std::memcpy(out + i * ValueSize, RunValue, size_t(ValueSize));
-                --RunLeft;
+                for (int32_t k = 0; k < n; ++k)
+                    std::memcpy(out + size_t(i + k) * size, RunValue, size);
+                RunLeft -= n;
             } else {
-                In.Read(out + i * ValueSize, ValueSize);
-                --RawLeft;
+                In.Read(out + size_t(i) * size, int64_t(n) * ValueSize);
+                RawLeft -= n;
             }
-            ++i;
+            i += n;
         }
-        if (i < RowValues) std::memset(out + i * ValueSize, 0, size_t(RowValues - i) * size_t(ValueSize));
+        if (i < RowValues) std::memset(out + size_t(i) * size, 0, size_t(RowValues - i) * size);
     }
 
     void BuildRow(uint8_t* Row) {

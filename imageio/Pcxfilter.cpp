@@ -49,6 +49,9 @@ class PcxReader {
         FillParams();
         if (Preview) return;
         if (!Supported() || !Allocate()) return IESetAborting(Progress);
+        // The coded data is decoded from memory: no more than the stream holds.
+        Data.resize(size_t(std::max<int64_t>(DataEnd - In.GetPosition(), 0)));
+        In.Read(Data.data(), int64_t(Data.size()));
         Decode();
     }
 
@@ -100,8 +103,7 @@ class PcxReader {
     bool Allocate() {
         OneBit = Planes == 1 && BitsPerPlane == 1 && Short[0] == CreateRGB(0, 0, 0) &&
                  Short[1] == CreateRGB(255, 255, 255);
-        const int64_t picture = IERowLen64(Width, OneBit ? 1 : 24) * Height;
-        return IEDeclaredSizeFits(picture, DataEnd - Start - kHeaderSize, kMaxExpansion) &&
+        return IEDeclaredSizeFits(Width, Height, OneBit ? 1 : 24, DataEnd - Start - kHeaderSize, kMaxExpansion) &&
                IEAllocateForReading(Bitmap, Width, Height, OneBit ? ie1g : ie24RGB);
     }
 
@@ -131,30 +133,29 @@ class PcxReader {
     // Decodes BytesPerLine bytes of one plane line; a run may go on from the previous line. False when
     // the data ends first (the rest of the line is zero).
     bool DecodeLine(uint8_t* Out) {
+        const uint8_t* data = Data.data();
+        const size_t end = Data.size();
         int32_t i = 0;
         if (Hdr[2] == 0) {
-            const int64_t n =
-                std::min<int64_t>(BytesPerLine, std::max<int64_t>(DataEnd - In.GetPosition(), 0));
-            In.Read(Out, n);
+            const size_t n = std::min(size_t(BytesPerLine), end - At);
+            if (n) std::memcpy(Out, data + At, n);
+            At += n;
             i = int32_t(n);
-        } else {
-            while (i < BytesPerLine) {
-                if (RunLeft == 0) {
-                    if (In.GetPosition() >= DataEnd) break;
-                    const uint8_t b = In.Byte();
-                    if (b < 192) {
-                        Out[i++] = b;
-                        continue;
-                    }
-                    if (In.GetPosition() >= DataEnd) break;
-                    RunLeft = b - 192;
-                    RunValue = In.Byte();
-                    continue;
-                }
+        }
+        while (i < BytesPerLine && Hdr[2] == 1) {
+            if (RunLeft > 0) {
                 const int32_t n = std::min(RunLeft, BytesPerLine - i);
                 std::memset(Out + i, RunValue, size_t(n));
                 i += n;
                 RunLeft -= n;
+            } else if (At < end && data[At] < 192) {
+                Out[i++] = data[At++];
+            } else if (At + 1 < end) {
+                RunLeft = data[At] - 192;
+                RunValue = data[At + 1];
+                At += 2;
+            } else {
+                break;
             }
         }
         std::memset(Out + i, 0, size_t(BytesPerLine - i));
@@ -194,6 +195,8 @@ class PcxReader {
     std::array<TRGB, 16> Short{};
     std::array<TRGB, 256> Long{};
     std::vector<uint8_t> Line;
+    std::vector<uint8_t> Data;
+    size_t At = 0;
     int32_t RunLeft = 0;
     uint8_t RunValue = 0;
 };

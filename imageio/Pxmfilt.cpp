@@ -117,9 +117,8 @@ class PxmReader {
         FillParams();
         if (Preview) return;
         const bool oneBit = H.Kind == '1' || H.Kind == '4';
-        const int64_t pictureBytes = IERowLen64(H.Width, oneBit ? 1 : 24) * H.Height;
         const int64_t dataBytes = In.GetSize() - In.GetPosition();
-        if (!IEDeclaredSizeFits(pictureBytes, dataBytes, kMaxExpansion) ||
+        if (!IEDeclaredSizeFits(H.Width, H.Height, oneBit ? 1 : 24, dataBytes, kMaxExpansion) ||
             !IEAllocateForReading(Bitmap, H.Width, H.Height, oneBit ? ie1g : ie24RGB))
             return IESetAborting(Progress);
         Scale = ScaleTable(H.MaxValue);

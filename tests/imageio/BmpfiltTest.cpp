@@ -235,6 +235,16 @@ TEST(BMPReadStream, PaletteCountsAndIndicesPastThePalette) {
     EXPECT_EQ(eight.Bitmap.GetPixels(0, 0), CreateRGB(7, 8, 9));
 }
 
+// 16 bits without bit fields are 5-5-5; each sample's bits repeat, so full samples give 255, not 248.
+TEST(BMPReadStream, SixteenBitsWithoutBitFieldsAreFiveFiveFive) {
+    Read r(MakeBmp(3, 1, 16, 0, {}, {0xFF, 0x7F, 0x1F, 0x7C, 0x10, 0x42, 0, 0}));
+    EXPECT_FALSE(r.Aborting);
+    EXPECT_EQ(r.Bitmap.GetPixels(0, 0), CreateRGB(255, 255, 255));
+    EXPECT_EQ(r.Bitmap.GetPixels(1, 0), CreateRGB(255, 0, 255));
+    EXPECT_EQ(r.Bitmap.GetPixels(2, 0), CreateRGB(132, 132, 132)); // 16 of 31: 10000 100
+    EXPECT_EQ(r.Params.BitsPerSample, 5);
+}
+
 TEST(BMPReadStream, ResolutionAndPreview) {
     Bytes b = MakeBmp(2, 3, 24, 0, {}, Bytes(24, 0x80));
     PutLe32(b, 38, 3780);
@@ -261,6 +271,9 @@ TEST(BMPReadStream, DamagedFilesSetTheAbortFlag) {
     Bytes huge = bmp;
     PutLe32(huge, 18, 100000);
     PutLe32(huge, 22, 100000);
+    Bytes overflowing = bmp; // row bytes times rows overflow 64 bits (found by fuzzing)
+    PutLe32(overflowing, 18, 1970430208);
+    PutLe32(overflowing, 22, 1972924928);
     Bytes palettePastEnd = MakeBmp(1, 1, 8, 0, {}, {}, 200);
     palettePastEnd.resize(80);
     Bytes noSignature = bmp;
@@ -271,6 +284,7 @@ TEST(BMPReadStream, DamagedFilesSetTheAbortFlag) {
     } cases[] = {{"cut in half", Bytes(bmp.begin(), bmp.begin() + ptrdiff_t(bmp.size() / 2))},
                  {"RLE cut in half", Bytes(rle.begin(), rle.begin() + ptrdiff_t(rle.size() / 2))},
                  {"100000 x 100000", huge},
+                 {"sides whose product overflows", overflowing},
                  {"palette past the end", palettePastEnd},
                  {"no signature", noSignature},
                  {"header only", Bytes(bmp.begin(), bmp.begin() + 30)},

@@ -173,6 +173,7 @@ TEST(ReadPcxStream, BadFilesSetTheAbortFlag) {
                  {"encoding 2", with(2, 2)},
                  {"cut in half", Bytes(pcx.begin(), pcx.begin() + ptrdiff_t(pcx.size() / 2))},
                  {"header only", Bytes(pcx.begin(), pcx.begin() + 128)},
+                 {"raw, header only (found by fuzzing)", MakePcx(2, 2, 8, 3, 2, 0, {})},
                  {"65536 x 65536", huge},
                  {"8 bits without room for the palette", MakePcx(2, 2, 8, 1, 2, 0, Bytes(100, 1))},
                  {"2 bits in one plane", MakePcx(2, 2, 2, 1, 2, 0, Bytes(4, 1))},

@@ -148,6 +148,7 @@ TEST(PXMReadStream, BadFilesSetTheAbortFlag) {
                  {"width 0 only", Text("P4 0 0")},
                  {"unknown kind", Text("P8 2 2 255\n") + Bytes(12, 0)},
                  {"100000 x 100000", Text("P6 100000 100000 255\n") + Bytes(100, 0)},
+                 {"2147483647 square", Text("P6 2147483647 2147483647 255\n") + Bytes(100, 0)},
                  {"raw cut short", cut},
                  {"plain cut short", Text("P3 2 2 255 1 2 3 4 5")},
                  {"P1 cut short", Text("P1 3 3 010 1")},
