@@ -7,6 +7,8 @@
 
 #include "app/AppResources.h"
 #include "app/UnitDescription.h"
+#include "app/UnitProject.h"
+#include "controls/TextListBox.h"
 #include "imagedialogs/IEOpenSaveDlg.h"
 #include "imageio/Giflzw.h"
 #include "imageio/Tiflzw.h"
@@ -382,8 +384,18 @@ void TFormMain::FormActivate(TObject*) {
     ApplyShowState();
 }
 
-// The project manager's window hands its list over here once it exists.
-void TFormMain::ButtonManagerClick(TObject*) {}
+void TFormMain::ButtonManagerClick(TObject*) {
+    if (FormProject->ShowModal() == mrOk) {
+        // A manager with an empty list hands nothing over: the show stays as it was.
+        if (FormProject->TextListBox1->GetItems()->GetCount() > 0) {
+            OpenedPath = ShowList->Get(0);
+            if (LoadPicture(OpenedPath)) HandOver();
+            FinishBuild();
+        }
+        ApplyShowState();
+    }
+    FormProject->Close();
+}
 
 void TFormMain::ShowCurrentImage() {
     CurrentFile = ShowList->Get(CurrentIndex);

@@ -4,8 +4,10 @@
 #include "app/Unit1.h"
 
 #include "app/UnitAbout.h"
+#include "app/UnitDescription.h"
 #include "app/UnitOptions.h"
 #include "app/UnitSound.h"
+#include "controls/ShellTree.h"
 #include "platform/vcl/MPlayer.h"
 
 #include "platform/os/ShellOpen.h"
@@ -152,8 +154,17 @@ void TFormMain::ButtonOptionsClick(TObject*) {
     if (FormSound) FormSound->MediaPlayer1->SetNotify(true);
 }
 
-// The description manager opens here once it exists.
-void TFormMain::ButtonDescriptionClick(TObject*) {}
+void TFormMain::ButtonDescriptionClick(TObject*) {
+    // Rooted at the current picture's folder (a file's path gives its folder), else at the drives.
+    TShellTree* tree = FormDescription->ShellTree1;
+    if (!CurrentFile.empty()) {
+        tree->SetRootDir(CurrentFile);
+        tree->SetRootUsePidl(false);
+    } else {
+        tree->SetRootUsePidl(true);
+    }
+    FormDescription->ShowModal();
+}
 
 void TFormMain::ButtonExitClick(TObject*) { Close(); }
 

@@ -1,14 +1,85 @@
-// Picture descriptions kept inside the image files: the IPTC caption of JPEG files, the description or
-// comment field of TIFF, Targa, GIF and PNM files. The caption bar reads them from the parameters of the
-// picture just loaded.
+// Picture descriptions kept inside the image files (the IPTC caption of JPEG files, the description or
+// comment field of TIFF, Targa, GIF and PNM files), and the description manager: a folder tree of the
+// formats that hold one, a preview, and an edit box whose text Save writes back into the picture file.
+// The main window's caption bar and iecli read and write descriptions through the same functions.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "platform/rtl/SysUtils.h"
+#include "platform/vcl/Forms.h"
+
 class TDarurId;
+class TShellTree;
+class TGroupBox;
+class TEdit;
+class TLabel;
+class TBitBtn;
+
+// A description that cannot be saved: the file's other pages could not be kept, its picture could not
+// be read, or the writer failed. The file is then left as it was.
+class EDescriptionError : public Exception {
+  public:
+    using Exception::Exception;
+};
+
+// Whether the file's format, told by its extension, keeps a description.
+bool HoldsDescription(const std::string& Path);
 
 // The description of the picture at Path, which View has just loaded. For a JPEG file Index receives the
 // position of the caption item in the parameters' IPTC list (an empty item is added when there is none);
 // for the other groups it is left alone. Files of other formats have no description.
 std::string ReadDescription(TDarurId* View, const std::string& Path, int32_t& Index);
+
+// Writes Text as the description of the picture at Path, which View holds with the parameters of the
+// last read (Index: the caption item's position from that read). A JPEG file gets a new IPTC block
+// without its picture being encoded again; the other formats are saved anew, except that a GIF of
+// several frames only has its comment rewritten and a TIFF of several pages gets the page written anew
+// in its place beside the others, copied as they are. The file is replaced only once the new one is
+// complete. Raises EDescriptionError, leaving the file as it was, when the write fails or would lose
+// pages; does nothing for formats without a description.
+void WriteDescription(TDarurId* View, const std::string& Path, const std::string& Text, int32_t Index);
+
+// Loads the picture at Path into View and reads its parameters again, as the description manager does
+// before it reads the description; false when the library could not decode the picture (View then holds
+// whatever the library left, and a description must not be saved from it).
+bool LoadDescribedPicture(TDarurId* View, const std::string& Path);
+
+class TFormDescription : public TForm {
+  public:
+    explicit TFormDescription(TComponent* AOwner);
+
+    TShellTree* ShellTree1;
+    TGroupBox* GroupBoxPreview;
+    TDarurId* DarurId1;
+    TGroupBox* GroupBoxDescription;
+    TEdit* Edit1;
+    TLabel* Label1;
+    TBitBtn* BitBtnSave;
+    TBitBtn* BitBtn1;
+    TBitBtn* BtnHelp;
+    TBitBtn* BitBtnReset;
+
+    void ShellTree1Change(TObject* Sender);
+    void BitBtnSaveClick(TObject* Sender);
+    void BitBtn1Click(TObject* Sender);
+    void BtnHelpClick(TObject* Sender);
+    void BitBtnResetClick(TObject* Sender);
+
+    // The description being handled, the last picture selected in the tree, and the position of its
+    // IPTC caption item.
+    std::string DescriptionText;
+    std::string DescriptionFile;
+    int32_t DescriptionIndex = 0;
+
+  private:
+    void BuildPreview();
+    void BuildDescription();
+    void BuildButtons();
+    void BuildTree();
+    // Whether the picture DescriptionFile names was decoded when it was selected.
+    bool FPictureLoaded = false;
+};
+
+extern TFormDescription* FormDescription;

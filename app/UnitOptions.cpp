@@ -6,6 +6,7 @@
 
 #include "app/AppResources.h"
 #include "app/Unit1.h"
+#include "app/UnitDescription.h"
 #include "app/UnitSound.h"
 #include "controls/ToolEdit.h"
 #include "imageview/DarurId.h"
@@ -308,5 +309,5 @@ void TFormOptions::ButtonColorClick(TObject*) {
 
 void TFormOptions::ButtonSoundClick(TObject*) { FormSound->ShowModal(); }
 
-// The description manager opens here once it exists.
-void TFormOptions::BitBtnDescriptionManagerClick(TObject*) {}
+// The description manager opens with its tree as it was left.
+void TFormOptions::BitBtnDescriptionManagerClick(TObject*) { FormDescription->ShowModal(); }

@@ -2,7 +2,9 @@
 // loop. Every error that escapes is shown in the application's message box.
 #include "app/Unit1.h"
 #include "app/UnitAbout.h"
+#include "app/UnitDescription.h"
 #include "app/UnitOptions.h"
+#include "app/UnitProject.h"
 #include "app/UnitSound.h"
 #include "app/UnitSplash.h"
 #include "platform/rtl/System.h"
@@ -23,6 +25,8 @@ int main() {
         Application->CreateForm(FormOptions);
         Application->CreateForm(FormAbout);
         Application->CreateForm(FormSound);
+        Application->CreateForm(FormProject);
+        Application->CreateForm(FormDescription);
         while (!FormSplash->CloseQuery())
             Application->ProcessMessages();
         FormSplash->Close();

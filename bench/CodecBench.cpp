@@ -52,6 +52,23 @@ BENCHMARK(BM_LoadTiffLzwFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 void BM_LoadTiffG4File(benchmark::State& state) { LoadFile(state, "BENCH_TIFF_G4"); }
 BENCHMARK(BM_LoadTiffG4File)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The picture of BENCH_TIFF_PLAIN (loaded once) saved as an LZW TIFF beside it, with the encoder hook as
+// the application installs it.
+void BM_SaveTiffLzwFile(benchmark::State& state) {
+    const char* path = BenchFile(state, "BENCH_TIFF_PLAIN");
+    if (!path) return;
+    DefTIFF_LZWCOMPFUNC = TIFFLZWCompress;
+    TDarurIdIO io(nullptr);
+    io.LoadFromFile(path);
+    io.GetIOParams().TIFF_Compression = ioTIFF_LZW;
+    const std::string out = ExtractFilePath(path) + "saved.tif";
+    for (auto _ : state) {
+        io.SaveToFile(out);
+        if (io.GetAborting()) state.SkipWithError("the file was not written");
+    }
+}
+BENCHMARK(BM_SaveTiffLzwFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // GIF frames are decoded through the LZW hook, which the program fills at start.
 void BM_LoadGifFile(benchmark::State& state) {
     DefGIF_LZWDECOMPFUNC = GIFLZWDecompress;

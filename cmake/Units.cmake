@@ -42,11 +42,12 @@ function(unit_tests name)
 endfunction()
 
 # In a sanitizer build every finding fails the test (undefined behaviour included, which would otherwise
-# only print), and leaks inside system libraries are skipped through scripts/lsan.supp.
+# only print); reports about system libraries are skipped through scripts/lsan.supp and scripts/tsan.supp.
 function(sanitizer_environment test)
     if(SANITIZE)
         set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT
             "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1"
-            "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp:print_suppressions=0")
+            "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp:print_suppressions=0"
+            "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=${CMAKE_SOURCE_DIR}/scripts/tsan.supp")
     endif()
 endfunction()

@@ -281,7 +281,8 @@ void TFcButtonGlyph::LayoutFace(TCanvas* Canvas, const TRect& Client, std::strin
     TRect text{};
     if (!Caption.empty()) {
         text = Rect(0, 0, room.cx, 0);
-        uint32_t flags = TextFlags | DT_CALCRECT | DT_CENTER | DT_VCENTER | (FWordWrap ? DT_WORDBREAK : 0);
+        uint32_t flags =
+            TextFlags | DT_CALCRECT | DT_CENTER | DT_VCENTER | (FWordWrap ? uint32_t(DT_WORDBREAK) : 0u);
         DrawText(Canvas->GetHandle(), Caption.c_str(), -1, &text, flags);
         text.Bottom = std::min(text.Bottom, text.Top + room.cy);
         text.Right = std::min(text.Right, text.Left + room.cx);
@@ -374,7 +375,7 @@ void TFcButtonGlyph::DrawCaption(TCanvas* Canvas, const std::string& Caption, TR
                                  uint32_t TextFlags) {
     Canvas->GetBrush()->SetStyle(bsClear);
     const std::string text = Caption.substr(0, 255);
-    const uint32_t flags = TextFlags | DT_VCENTER | (FWordWrap ? DT_WORDBREAK : 0);
+    const uint32_t flags = TextFlags | DT_VCENTER | (FWordWrap ? uint32_t(DT_WORDBREAK) : 0u);
     HDC dc = Canvas->GetHandle();
     SetBkMode(dc, TRANSPARENT);
     if (State == bfsDisabled) {

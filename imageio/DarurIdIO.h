@@ -56,6 +56,21 @@ int32_t DeleteGifIm(const std::string& FileName, int32_t Index);
 int32_t EnumGifIm(const std::string& FileName);
 bool CheckAniGif(const std::string& FileName);
 
+// Pages of a TIFF file (the TIFF page functions of Tiffilt on files): EnumTIFFIm counts them and
+// EnumTIFFStream counts those of the TIFF at a stream's position; DeleteTIFFIm removes page Index and
+// answers the pages the file had. ExtractTIFFImageFile writes page Index of SourceFile as DestFile;
+// InsertTIFFImageFile writes SourceFile's pages with all of InsertingFile's before page Index as DestFile.
+// Every file written is written beside the old one and renamed over it on success (DestFile may be a
+// source); file errors reach the caller.
+int32_t EnumTIFFIm(const std::string& FileName);
+int32_t EnumTIFFStream(TStream* Stream);
+int32_t DeleteTIFFIm(const std::string& FileName, int32_t Index);
+void ExtractTIFFImageFile(const std::string& SourceFile, const std::string& DestFile, int32_t Index);
+int32_t ExtractTIFFImageStream(TStream* SourceStream, TStream* DestStream, int32_t Index);
+void InsertTIFFImageFile(const std::string& SourceFile, const std::string& InsertingFile, const std::string& DestFile,
+                         int32_t Index);
+int32_t InsertTIFFImageStream(TStream* SourceStream, TStream* InsertingStream, TStream* DestStream, int32_t Index);
+
 enum TIOPreviewsParamsItems : uint8_t { ioppDefaultLockPreview, ioppApplyButton };
 using TIOPreviewsParams = Set<TIOPreviewsParamsItems>;
 enum TIEDialogsMeasureUnit : uint8_t { ieduInches, ieduCm, ieduSelectableDefInches, ieduSelectableDefCm };

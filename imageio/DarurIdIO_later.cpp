@@ -62,11 +62,6 @@ void TDarurIdIO::MergeMetafile(const std::string&, int32_t, int32_t, int32_t, in
     SetLaterStepAborting();
     FinishWork();
 }
-int32_t TDarurIdIO::InsertToFileTIFF(const std::string&) {
-    SetLaterStepAborting();
-    FinishWork();
-    return 0;
-}
 int32_t TDarurIdIO::OpenAVIFile(const std::string&) { return 0; }
 void TDarurIdIO::LoadFromAVI(int32_t) {
     SetLaterStepAborting();

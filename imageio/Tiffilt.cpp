@@ -16,53 +16,6 @@
 
 namespace {
 
-enum : uint16_t {
-    TagImageWidth = 256,
-    TagImageLength = 257,
-    TagBitsPerSample = 258,
-    TagCompression = 259,
-    TagPhotometric = 262,
-    TagFillOrder = 266,
-    TagDocumentName = 269,
-    TagImageDescription = 270,
-    TagMake = 271,
-    TagModel = 272,
-    TagStripOffsets = 273,
-    TagOrientation = 274,
-    TagSamplesPerPixel = 277,
-    TagRowsPerStrip = 278,
-    TagStripByteCounts = 279,
-    TagXResolution = 282,
-    TagYResolution = 283,
-    TagPlanarConfig = 284,
-    TagPageName = 285,
-    TagXPosition = 286,
-    TagYPosition = 287,
-    TagT4Options = 292,
-    TagResolutionUnit = 296,
-    TagPageNumber = 297,
-    TagSoftware = 305,
-    TagDateTime = 306,
-    TagPredictor = 317,
-    TagWhitePoint = 318,
-    TagPrimaryChromaticities = 319,
-    TagColorMap = 320,
-    TagTileWidth = 322,
-    TagTileLength = 323,
-    TagTileOffsets = 324,
-    TagTileByteCounts = 325,
-    TagExtraSamples = 338,
-    TagJPEGProc = 512,
-    TagJPEGInterchange = 513,
-    TagJPEGInterchangeLength = 514,
-    TagYCbCrCoefficients = 529,
-    TagYCbCrPositioning = 531,
-    TagReferenceBlackWhite = 532,
-    TagCopyright = 33432,
-    TagExifIFD = 34665,
-    TagUserComment = 37510,
-};
-
 constexpr int32_t CompOldJPEG = 6;
 constexpr int32_t JPEGProcLossless = 14;
 

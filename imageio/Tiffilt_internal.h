@@ -33,6 +33,54 @@ inline void TIFFPut32(uint8_t* p, uint32_t v, bool Intel) {
         p[Intel ? i : 3 - i] = uint8_t(v >> (8 * i));
 }
 
+// Tag numbers the codec reads and copies by name.
+enum : uint16_t {
+    TagImageWidth = 256,
+    TagImageLength = 257,
+    TagBitsPerSample = 258,
+    TagCompression = 259,
+    TagPhotometric = 262,
+    TagFillOrder = 266,
+    TagDocumentName = 269,
+    TagImageDescription = 270,
+    TagMake = 271,
+    TagModel = 272,
+    TagStripOffsets = 273,
+    TagOrientation = 274,
+    TagSamplesPerPixel = 277,
+    TagRowsPerStrip = 278,
+    TagStripByteCounts = 279,
+    TagXResolution = 282,
+    TagYResolution = 283,
+    TagPlanarConfig = 284,
+    TagPageName = 285,
+    TagXPosition = 286,
+    TagYPosition = 287,
+    TagT4Options = 292,
+    TagResolutionUnit = 296,
+    TagPageNumber = 297,
+    TagSoftware = 305,
+    TagDateTime = 306,
+    TagPredictor = 317,
+    TagWhitePoint = 318,
+    TagPrimaryChromaticities = 319,
+    TagColorMap = 320,
+    TagTileWidth = 322,
+    TagTileLength = 323,
+    TagTileOffsets = 324,
+    TagTileByteCounts = 325,
+    TagExtraSamples = 338,
+    TagJPEGProc = 512,
+    TagJPEGInterchange = 513,
+    TagJPEGInterchangeLength = 514,
+    TagYCbCrCoefficients = 529,
+    TagYCbCrPositioning = 531,
+    TagReferenceBlackWhite = 532,
+    TagCopyright = 33432,
+    TagExifIFD = 34665,
+    TagUserComment = 37510,
+};
+
 // Bytes of one value of a field type (0 for an unknown type).
 int32_t TIFFTypeSize(uint16_t Type);
 

@@ -19,7 +19,10 @@ namespace platform::os {
 namespace {
 
 std::mutex gMutex;
-bool gReady = false;
+// Opening the device takes the mixer's audio lock, under which the finished hook takes gMutex: a lock of
+// its own keeps the two from being taken in both orders.
+std::mutex gOpenMutex;
+bool gReady = false; // guarded by gOpenMutex
 // The play that the mixer's finished hook belongs to; 0 while none may report its end.
 std::atomic<uint64_t> gPlaying{0};
 uint64_t gNextPlay = 1;
@@ -40,7 +43,7 @@ void MusicFinished() {
 }
 
 bool EnsureMixer() {
-    std::lock_guard lock(gMutex);
+    std::lock_guard lock(gOpenMutex);
     if (gReady) return true;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     Mix_Init(MIX_INIT_MP3 | MIX_INIT_MID);

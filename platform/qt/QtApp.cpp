@@ -11,6 +11,10 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #if defined(__SANITIZE_THREAD__)
 extern "C" void __tsan_acquire(void* addr);
@@ -71,6 +75,18 @@ QScreen* PrimaryScreen() {
     return QGuiApplication::primaryScreen();
 }
 
+// Outside a login session there is no runtime folder: Qt then warns on every start and uses a folder of
+// its own in /tmp. Naming that folder for it keeps the warning out of the error output of our tools.
+void NameRuntimeFolder() {
+    if (getenv("XDG_RUNTIME_DIR")) return;
+    const std::string folder = "/tmp/runtime-uid" + std::to_string(getuid());
+    struct stat st;
+    if (mkdir(folder.c_str(), 0700) != 0 && (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+                                             st.st_uid != getuid() || (st.st_mode & 0777) != 0700))
+        return;
+    setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+}
+
 } // namespace
 
 void EnsureQtApplication() {
@@ -82,6 +98,7 @@ void EnsureQtApplication() {
     setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
     if (!getenv("QT_QPA_PLATFORM") && !getenv("DISPLAY") && !getenv("WAYLAND_DISPLAY"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    NameRuntimeFolder();
     new QApplication(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     gWakeTarget.store(new WakeTarget);

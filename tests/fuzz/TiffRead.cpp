@@ -1,5 +1,5 @@
-// Feeds arbitrary bytes to the TIFF reader (page and options from the last byte) and to the EXIF loader,
-// which must never crash, hang, leak or allocate what the data can't back.
+// Feeds arbitrary bytes to the TIFF reader (page and options from the last byte), the EXIF loader, the
+// tag reader and the page copies, which must never crash, hang, leak or allocate what the data can't back.
 #include <cstddef>
 #include <cstdint>
 
@@ -41,5 +41,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     tags.GetIntegerArray(273, values);
     tags.GetString(270);
     tags.GetRationalIndexed(282, 0);
+
+    if (options & 64) {
+        TMemoryStream out, copy;
+        in.SetPosition(0);
+        _ExtractTIFFImStream(&in, options & 1, &out);
+        in.SetPosition(0);
+        copy.CopyFrom(&in, 0);
+        copy.SetPosition(0);
+        _DeleteTIFFImStream(&copy, options & 3);
+        TMemoryStream merged;
+        in.SetPosition(0);
+        _InsertTIFFImStream(&in, &out, 1, &merged);
+    }
     return 0;
 }

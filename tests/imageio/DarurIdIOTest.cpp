@@ -4,9 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <filesystem>
 
 #include "platform/vcl/ExtCtrls.h"
@@ -200,16 +197,15 @@ TEST(TDarurIdIO, SaveKeepsModeBitsAndWritesThroughSymbolicLinks) {
     ScratchDir dir("io-modes");
     const std::string real = dir / "real.tst", link = dir / "link.tst";
     WriteAll(real, "old");
-    chmod(real.c_str(), 0640);
-    ASSERT_EQ(symlink(real.c_str(), link.c_str()), 0);
+    namespace fs = std::filesystem;
+    const fs::perms mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+    fs::permissions(real, mode);
+    fs::create_symlink(real, link);
     TDarurIdIO io(nullptr);
     io.GetIEBitmap()->Allocate(2, 2, ie24RGB);
     io.SaveToFile(link);
-    struct stat st;
-    ASSERT_EQ(lstat(link.c_str(), &st), 0);
-    EXPECT_TRUE(S_ISLNK(st.st_mode));
-    ASSERT_EQ(stat(real.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link)));
+    EXPECT_EQ(fs::status(real).permissions() & fs::perms::mask, mode);
     EXPECT_EQ(ReadAll(real).substr(0, 4), "TST1");
     try {
         io.SaveToFile(dir / "missing/x.tst");

@@ -230,3 +230,110 @@ TEST_F(TiffSources, LzwPagesNeedTheHookInstalledAtStart) {
     EXPECT_EQ(IecliStatus("--no-lzw-hooks load " + lzw + " " + *dir / "nohook.ppm"), 1);
     EXPECT_EQ(IecliStatus("--no-lzw-hooks load " + *dir / "rgb.tif" + " " + *dir / "plain.ppm"), 0);
 }
+
+TEST_F(TiffSources, EveryCompressionWritesWhatLibtiffReads) {
+    RunCommand("convert " + *dir / "bw.pbm" + " " + *dir / "bw.ppm");
+    const struct {
+        const char* source;
+        const char* set;
+        const char* reference; // "ours": the file read back by our reader; else the picture to match
+        int32_t tolerance;
+    } cases[] = {
+        {"rgb.ppm", "TIFF_Compression=ioTIFF_UNCOMPRESSED", "rgb.ppm", 0},
+        {"rgb.ppm", "TIFF_Compression=ioTIFF_LZW", "rgb.ppm", 0},
+        {"rgb.ppm", "TIFF_Compression=ioTIFF_PACKBITS", "rgb.ppm", 0},
+        {"bw.ppm", "BitsPerSample=1 --set SamplesPerPixel=1 --set TIFF_Compression=ioTIFF_UNCOMPRESSED",
+         "bw.pbm", 0},
+        {"bw.ppm", "BitsPerSample=1 --set SamplesPerPixel=1 --set TIFF_Compression=ioTIFF_CCITT1D", "bw.pbm",
+         0},
+        {"bw.ppm", "BitsPerSample=1 --set SamplesPerPixel=1 --set TIFF_Compression=ioTIFF_G3FAX1D", "bw.pbm",
+         0},
+        {"bw.ppm", "BitsPerSample=1 --set SamplesPerPixel=1 --set TIFF_Compression=ioTIFF_G3FAX2D", "bw.pbm",
+         0},
+        {"bw.ppm", "BitsPerSample=1 --set SamplesPerPixel=1 --set TIFF_Compression=ioTIFF_G4FAX", "bw.pbm",
+         0},
+        {"bw.ppm", "BitsPerSample=1 --set SamplesPerPixel=1 --set TIFF_Compression=ioTIFF_LZW", "bw.pbm", 0},
+        {"bw.ppm", "BitsPerSample=1 --set SamplesPerPixel=1 --set TIFF_Compression=ioTIFF_PACKBITS", "bw.pbm",
+         0},
+        {"rgb.ppm", "BitsPerSample=8 --set SamplesPerPixel=1 --set TIFF_Compression=ioTIFF_LZW", "ours", 0},
+        {"rgb.ppm", "BitsPerSample=4 --set SamplesPerPixel=1 --set TIFF_Compression=ioTIFF_PACKBITS", "ours",
+         0},
+        {"rgb.ppm", "TIFF_PhotometInterpret=ioTIFF_CMYK", "rgb.ppm", 1},
+        {"rgb.ppm", "TIFF_PhotometInterpret=ioTIFF_CIELAB --set TIFF_Compression=ioTIFF_LZW", "", 0},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.set);
+        const std::string tif = *dir / ("written" + std::to_string(n++) + ".tif");
+        Iecli("save " + *dir / c.source + " " + tif + " --set " + c.set);
+        const std::string info = RunCommand("tiffinfo -D " + tif + " 2>&1");
+        EXPECT_EQ(info.find("arning"), std::string::npos) << info;
+        EXPECT_EQ(info.find("rror"), std::string::npos) << info;
+        if (!*c.reference) continue; // CIELab: libtiff's tools convert it their own way
+        RunCommand("(tifftopnm " + tif + " > " + tif + ".ref.pnm)");
+        std::string expected = *dir / c.reference;
+        if (std::string(c.reference) == "ours") {
+            expected = tif + ".ours.ppm";
+            Iecli("load " + tif + " " + expected);
+        }
+        EXPECT_EQ(PixelsDiffering(tif + ".ref.pnm", expected, c.tolerance), 0);
+    }
+}
+
+TEST_F(TiffSources, DescriptionsAndTheMissingLzwEncoder) {
+    const std::string tif = *dir / "described.tif";
+    Iecli("save " + *dir / "rgb.ppm" + " " + tif + " --set TIFF_Compression=ioTIFF_LZW");
+    Iecli("set-description " + tif + " ab");
+    const std::string info = RunCommand("tiffinfo " + tif);
+    EXPECT_NE(info.find("ImageDescription: ab\n"), std::string::npos) << info;
+    EXPECT_NE(info.find("Compression Scheme: LZW"), std::string::npos);
+    // Without the encoder hook a file asked for LZW is written uncompressed.
+    Iecli("--no-lzw-hooks save " + *dir / "rgb.ppm" + " " + tif + " --set TIFF_Compression=ioTIFF_LZW");
+    EXPECT_NE(RunCommand("tiffinfo " + tif).find("Compression Scheme: None"), std::string::npos);
+}
+
+TEST_F(TiffSources, PagesInsertedExtractedAndDeleted) {
+    const std::string three = *dir / "three.tif", two = *dir / "two.tif", five = *dir / "five.tif";
+    RunCommand("tiffcp " + *dir / "rgb.tif" + " " + *dir / "grey.tif" + " " +
+               Copy("bw.tif", "-c g4", "bwg4.tif") + " " + three);
+    RunCommand("tiffcp " + Copy("pal.tif", "-c lzw", "pallzw.tif") + " " + *dir / "rgb16.tif" + " " + two);
+    Iecli("tiff-insert " + three + " " + two + " " + five + " 0");
+    const std::string info = RunCommand("tiffinfo -D " + five + " 2>&1");
+    int32_t directories = 0;
+    for (size_t at = info.find("TIFF Directory at"); at != std::string::npos;
+         at = info.find("TIFF Directory at", at + 1))
+        ++directories;
+    EXPECT_EQ(directories, 5) << info;
+    EXPECT_EQ(info.find("arning"), std::string::npos) << info;
+    EXPECT_EQ(Iecli("tiff-pages " + five), "5\n");
+    // Page 3 (three.tif's grey page) extracted equals tiffsplit's page.
+    RunCommand("cd " + dir->Path.string() + " && tiffsplit five.tif split_");
+    const std::string page = *dir / "page3.tif";
+    Iecli("tiff-extract " + five + " " + page + " 3");
+    EXPECT_EQ(RunCommand("tiffinfo -D " + page + " 2>&1").find("arning"), std::string::npos);
+    EXPECT_EQ(RgbaDiffering(Reference(page, ""), Reference(*dir / "split_aad.tif", "")), 0);
+    // Deleting a page leaves a file that libtiff reads without complaint.
+    EXPECT_EQ(Iecli("tiff-delete " + five + " 1"), "5\n");
+    const std::string after = RunCommand("tiffinfo -D " + five + " 2>&1");
+    EXPECT_EQ(after.find("arning"), std::string::npos) << after;
+    EXPECT_EQ(Iecli("tiff-pages " + five), "4\n");
+}
+
+TEST_F(TiffSources, ExifTravelsWithCopiedPages) {
+    const std::string exif = *dir / "exif.tif", merged = *dir / "merged.tif", single = *dir / "single.tif";
+    RunCommand("cp " + *dir / "rgb.tif" + " " + exif);
+    RunCommand("exiftool -q -overwrite_original -ExposureTime=1/100 -SubSecTime=42 -GPSLatitude=45.5 "
+               "-GPSLatitudeRef=N " +
+               exif);
+    Iecli("tiff-insert " + *dir / "grey.tif" + " " + exif + " " + merged + " 1");
+    Iecli("tiff-extract " + merged + " " + single + " 1");
+    for (const std::string& f : {merged, single}) {
+        SCOPED_TRACE(f);
+        const std::string validate = RunCommand("exiftool -validate -warning -error -a " + f);
+        EXPECT_EQ(validate.find("Error"), std::string::npos) << validate;
+        const std::string tags = RunCommand("exiftool -s -ExposureTime -SubSecTime -GPSLatitude " + f);
+        EXPECT_NE(tags.find("1/100"), std::string::npos) << tags;
+        EXPECT_NE(tags.find("42"), std::string::npos) << tags;
+        EXPECT_NE(tags.find("45 deg 30"), std::string::npos) << tags;
+    }
+}

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "imageio/Tifccitt.h"
+#include "platform/rtl/Classes.h"
 
 namespace {
 
@@ -131,4 +132,95 @@ TEST(CCITTDecode, TwoDimensionalModesAgainstTheReferenceRow) {
     const auto exactPass = Exact(pass);
     CCITT3_2D_GetLine(out.data(), exactPass.get(), int32_t(pass.size()), 16, ref.data(), 0, 1, false);
     EXPECT_EQ(out, RowOf(16, {16}));
+}
+
+namespace {
+
+// Encoder rows hold 1 for black: the decoder's rows inverted.
+Bytes Black(const Bytes& decoderRow) {
+    Bytes b = decoderRow;
+    for (uint8_t& v : b)
+        v = uint8_t(~v);
+    return b;
+}
+
+// What an encoder writes for Rows, then its closing call.
+Bytes Encoded(const std::vector<Bytes>& rows, int32_t width, int32_t coding) {
+    TMemoryStream out;
+    bool aborting = false;
+    uint8_t pendingByte = 0;
+    int32_t pendingBits = 0;
+    uint8_t* ref = nullptr;
+    for (const Bytes& row : rows) {
+        const Bytes black = Black(row);
+        if (coding == 2) CCITTHuffmanPutLine(black.data(), width, &out, aborting);
+        if (coding == 3) CCITTHuffmanPutLineG3(black.data(), width, &out, pendingByte, pendingBits, aborting);
+        if (coding == 32)
+            CCITTHuffmanPutLineG32D(black.data(), width, &out, pendingByte, pendingBits, ref, aborting);
+        if (coding == 4)
+            CCITTHuffmanPutLineG4(black.data(), width, &out, pendingByte, pendingBits, ref, aborting);
+    }
+    if (coding == 3) CCITTHuffmanPutLineG3(nullptr, 0, &out, pendingByte, pendingBits, aborting);
+    if (coding == 32) CCITTHuffmanPutLineG32D(nullptr, 0, &out, pendingByte, pendingBits, ref, aborting);
+    if (coding == 4) CCITTHuffmanPutLineG4(nullptr, 0, &out, pendingByte, pendingBits, ref, aborting);
+    EXPECT_FALSE(aborting);
+    EXPECT_EQ(ref, nullptr);
+    const auto* p = static_cast<const uint8_t*>(out.GetMemory());
+    return Bytes(p, p + out.GetSize());
+}
+
+// Decodes Count rows of a strip as the TIFF row decoding does for the coding.
+std::vector<Bytes> Decoded(const Bytes& strip, int32_t width, int32_t count, int32_t coding) {
+    const auto exact = Exact(strip);
+    const int32_t size = int32_t(strip.size());
+    std::vector<Bytes> rows;
+    Bytes ref(size_t((width + 7) / 8), 0xFF);
+    int32_t pos = 0;
+    for (int32_t r = 0; r < count; ++r) {
+        Bytes row(ref.size(), 0);
+        if (coding == 2)
+            pos += 8 * CCITTHuffmanGetLine(row.data(), exact.get() + pos / 8, size - pos / 8, width, 1);
+        if (coding == 3) pos = _CCITTHuffmanGetLine(row.data(), exact.get(), size, width, 1, pos);
+        if (coding == 32 || coding == 4)
+            pos = CCITT3_2D_GetLine(row.data(), exact.get(), size, width, ref.data(), pos, 1, false);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+} // namespace
+
+TEST(CCITTEncode, CodesOfKnownRows) {
+    // 1728 white: the make-up code for 1728, the terminating code for 0, padded to whole bytes.
+    EXPECT_EQ(Encoded({RowOf(1728, {1728})}, 1728, 2), BitsOf(std::string(WhiteMakeup1728) + WhiteZero));
+    // 3000 white: the 2560 make-up code, then 384, then the terminating code for 56.
+    EXPECT_EQ(Encoded({RowOf(3000, {3000})}, 3000, 2), BitsOf("000000011111 00110111 01011001"));
+    // T.6 of an all-white page: each row is one vertical-0 code; then two EOLs.
+    EXPECT_EQ(Encoded(std::vector<Bytes>(8, RowOf(64, {64})), 64, 4),
+              BitsOf(std::string("11111111") + EOL + EOL));
+    // T.4 1-D rows each begin with an EOL, so that other readers find them.
+    EXPECT_EQ(Encoded({RowOf(8, {2, 3, 3})}, 8, 3), BitsOf(std::string(EOL) + "0111 10 1000"));
+}
+
+TEST(CCITTEncode, RowsComeBackThroughTheDecoders) {
+    // Runs of every length class, rows starting black, rows that repeat, widths of 1 to 7 and a width
+    // whose strips end inside a byte.
+    const int32_t widths[] = {1, 3, 7, 13, 301, 2600};
+    for (int32_t width : widths)
+        for (int32_t coding : {2, 3, 32, 4}) {
+            SCOPED_TRACE(std::to_string(width) + " " + std::to_string(coding));
+            std::vector<Bytes> rows;
+            for (int32_t r = 0; r < 9; ++r) {
+                std::vector<int32_t> runs;
+                for (int32_t left = width, k = r; left > 0; ++k) {
+                    const int32_t run = std::min(left, (k * 37 + r * 11) % (r == 4 ? 2000 : 70));
+                    runs.push_back(run);
+                    left -= run;
+                }
+                rows.push_back(RowOf(width, runs));
+            }
+            rows.push_back(rows.back());
+            const Bytes strip = Encoded(rows, width, coding);
+            EXPECT_EQ(Decoded(strip, width, int32_t(rows.size()), coding), rows);
+        }
 }

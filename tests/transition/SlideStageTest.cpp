@@ -3,9 +3,9 @@
 // style names, and the failure paths.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-
 #include <atomic>
+#include <filesystem>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -70,13 +70,9 @@ std::unique_ptr<TBitmap> Quadrants(int32_t w, int32_t h) {
 
 // Threads of this process, to see that a run leaves none behind.
 int ThreadCount() {
-    int n = 0;
-    if (DIR* d = opendir("/proc/self/task")) {
-        while (dirent* e = readdir(d))
-            if (e->d_name[0] != '.') ++n;
-        closedir(d);
-    }
-    return n;
+    std::error_code ignored;
+    const std::filesystem::directory_iterator tasks("/proc/self/task", ignored);
+    return int(std::distance(tasks, std::filesystem::directory_iterator()));
 }
 
 // A hidden form holding one stage, with a record of what the stage raises. Frame events of a threaded

@@ -1,10 +1,9 @@
 // iecli stage-run: a real control's run written frame by frame, the same in both modes.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <string>
 
 #include "tools/iecli/Ppm.h"
@@ -30,7 +29,7 @@ uint32_t PixelAt(const iecli::RawImage& img, int32_t x, int32_t y) {
 
 class StageRunTool : public ::testing::Test {
   protected:
-    fs::path Dir = fs::temp_directory_path() / ("stagerun-" + std::to_string(::getpid()));
+    fs::path Dir = fs::temp_directory_path() / ("stagerun-" + std::to_string(std::random_device{}()));
 
     void SetUp() override {
         fs::create_directories(Dir / "frames");

@@ -4,10 +4,11 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "app/UnitDescription.h"
 #include "imagecore/iebitmap.h"
 #include "imagecore/ieiptc.h"
 #include "imageio/DarurIdIO.h"
-#include "imageio/Giffilter.h"
+#include "imageview/DarurId.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/SysUtils.h"
 #include "tools/iecli/BitmapPnm.h"
@@ -16,8 +17,6 @@
 
 namespace iecli {
 namespace {
-
-constexpr int32_t CaptionRecord = 2, CaptionDataSet = 120;
 
 bool IsNetpbm(const std::string& path) {
     const std::string ext = LowerCase(ExtractFileExt(path));
@@ -81,9 +80,9 @@ const Command kGetDescription{"get-description", "FILE", "prints the picture des
                               RunGetDescription};
 const Command kSetDescription{
     "set-description", "FILE TEXT [--set Field=value ...]",
-    "writes TEXT as the file's picture description (JPEG: IPTC caption, without "
-    "re-encoding; GIF: first comment line, an animation keeping every frame; Targa: image "
-    "identification; PNM: first comment line)",
+    "writes TEXT as the file's picture description, chosen by the extension (JPEG: IPTC caption, "
+    "without re-encoding; TIFF: the page's ImageDescription, the other pages kept; GIF: first comment "
+    "line, an animation keeping every frame; Targa: image identification; PNM: first comment line)",
     RunSetDescription};
 const Register regs[] = {Register{kDetect}, Register{kInfo},           Register{kLoad},
                          Register{kSave},   Register{kGetDescription}, Register{kSetDescription}};
@@ -167,111 +166,37 @@ int RunSave(const Args& given) {
     return 0;
 }
 
-// The description as the application keeps it: the IPTC caption of a JPEG, the TIFF image description,
-// the first comment line of a GIF or PNM file, the image identification of a Targa file.
-std::string Description(TIOParamsVals& p) {
-    switch (p.FileType) {
-    case ioJPEG: {
-        const int32_t i = p.IPTC_Info->IndexOf(CaptionRecord, CaptionDataSet);
-        return i < 0 ? "" : p.IPTC_Info->GetStrings(i);
-    }
-    case ioTIFF:
-        return p.TIFF_ImageDescription;
-    case ioGIF:
-        return p.GIF_Comments->GetCount() ? p.GIF_Comments->Get(0) : "";
-    case ioTGA:
-        return p.TGA_Descriptor;
-    case ioPXM:
-        return p.PXM_Comments->GetCount() ? p.PXM_Comments->Get(0) : "";
-    default:
-        return "";
-    }
-}
-
+// Descriptions go the application's own way: by the file's extension, through its read and write.
 int RunGetDescription(const Args& args) {
     if (args.size() != 1) return Usage(kGetDescription);
-    Session s;
-    s.io.ParamsFromFile(args[0]);
-    if (s.io.GetIOParams().FileType == 0) {
+    TDarurId view(nullptr);
+    view.ParamsFromFile(args[0]);
+    if (view.GetIOParams().FileType == 0) {
         std::fprintf(stderr, "iecli get-description: cannot read %s\n", args[0].c_str());
         return 1;
     }
-    std::printf("%s\n", Description(s.io.GetIOParams()).c_str());
+    int32_t index = 0;
+    std::printf("%s\n", ReadDescription(&view, args[0], index).c_str());
     return 0;
-}
-
-// A description kept in a comment list is its first line: replaced, or added to an empty list.
-void SetFirstLine(TStrings& Lines, const std::string& Text) {
-    if (Lines.GetCount())
-        Lines.Put(0, Text);
-    else
-        Lines.Add(Text);
-}
-
-// Loads the whole picture, so that it can be saved anew with its new description.
-bool LoadForResave(Session& s, const std::string& file) {
-    s.io.LoadFromFile(file);
-    if (!s.io.GetAborting()) return true;
-    std::fprintf(stderr, "iecli set-description: cannot load %s\n", file.c_str());
-    return false;
-}
-
-int ResaveResult(const std::string& file, bool written) {
-    if (written) return 0;
-    std::fprintf(stderr, "iecli set-description: cannot write into %s\n", file.c_str());
-    return 1;
-}
-
-// A GIF's description is its first comment line. A file of one frame is saved anew, as the application
-// does; an animation keeps every frame: only its comment extension is rewritten.
-int SetGifDescription(Session& s, const std::string& file, const std::string& text) {
-    TIOParamsVals& p = s.io.GetIOParams();
-    const bool animated = p.GIF_ImageCount > 1;
-    if (!animated && !LoadForResave(s, file)) return 1;
-    SetFirstLine(*p.GIF_Comments, text);
-    if (animated) return ResaveResult(file, _GifReplaceComments(file, *p.GIF_Comments));
-    s.io.SaveToFile(file);
-    return ResaveResult(file, !s.io.GetAborting());
-}
-
-// Targa files keep the description as their image identification, PNM files as their first comment
-// line; both are saved anew, as the application does.
-int SetTgaOrPnmDescription(Session& s, const std::string& file, const std::string& text) {
-    if (!LoadForResave(s, file)) return 1;
-    TIOParamsVals& p = s.io.GetIOParams();
-    if (p.FileType == ioTGA)
-        p.TGA_Descriptor = text;
-    else
-        SetFirstLine(*p.PXM_Comments, text);
-    s.io.SaveToFile(file);
-    return ResaveResult(file, !s.io.GetAborting());
 }
 
 int RunSetDescription(const Args& given) {
     Args args = given;
-    Session s;
-    ApplySetOptions(args, s.io.GetIOParams());
+    TDarurId view(nullptr);
+    ApplySetOptions(args, view.GetIOParams());
     if (args.size() != 2) return Usage(kSetDescription);
     const std::string& file = args[0];
-    TIOParamsVals& p = s.io.GetIOParams();
-    s.io.ParamsFromFile(file);
-    if (p.FileType == ioGIF) return SetGifDescription(s, file, args[1]);
-    if (p.FileType == ioTGA || p.FileType == ioPXM) return SetTgaOrPnmDescription(s, file, args[1]);
-    if (p.FileType != ioJPEG) {
-        std::fprintf(
-            stderr,
-            "iecli set-description: only JPEG, GIF, Targa and PNM files take a description for now\n");
+    if (!HoldsDescription(file)) {
+        std::fprintf(stderr, "iecli set-description: the format of %s keeps no description\n", file.c_str());
         return 1;
     }
-    const int32_t i = p.IPTC_Info->IndexOf(CaptionRecord, CaptionDataSet);
-    if (i >= 0)
-        p.IPTC_Info->SetStrings(i, args[1]);
-    else
-        p.IPTC_Info->AddStringItem(CaptionRecord, CaptionDataSet, args[1]);
-    if (!s.io.InjectJpegIPTC(file)) {
-        std::fprintf(stderr, "iecli set-description: cannot write into %s\n", file.c_str());
+    if (!LoadDescribedPicture(&view, file)) {
+        std::fprintf(stderr, "iecli set-description: cannot load %s\n", file.c_str());
         return 1;
     }
+    int32_t index = 0;
+    ReadDescription(&view, file, index);
+    WriteDescription(&view, file, args[1], index);
     return 0;
 }
 

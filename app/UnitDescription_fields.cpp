@@ -1,0 +1,155 @@
+// Where each format keeps a picture's description, reading it from the parameters of the picture just
+// loaded, and writing it back into the file: an IPTC block injected into a JPEG, the whole picture
+// saved anew for the other formats (a GIF animation only gets its comment rewritten, a TIFF of several
+// pages the one page put back among the others).
+#include "app/UnitDescription.h"
+
+#include <initializer_list>
+
+#include "imagecore/ieiptc.h"
+#include "imageio/Giffilter.h"
+#include "imageio/Tiffilt.h"
+#include "imageview/DarurId.h"
+#include "platform/rtl/Classes.h"
+
+namespace {
+
+constexpr int32_t kCaptionRecord = 2, kCaptionDataSet = 120;
+
+enum TDescriptionGroup { dgNone, dgJPEG, dgTIFF, dgTGA, dgGIF, dgPNM };
+
+// The group is decided by the extension alone, in any case.
+TDescriptionGroup GroupOf(const std::string& Path) {
+    struct Row {
+        TDescriptionGroup group;
+        std::initializer_list<const char*> exts;
+    };
+    static const Row rows[] = {
+        {dgJPEG, {".jpg", ".jpeg", ".jpe"}},
+        {dgTIFF, {".tif", ".tiff", ".fax", ".g3n", ".g3f"}},
+        {dgTGA, {".tga", ".targa", ".vda", ".icb", ".vst", ".pix"}},
+        {dgGIF, {".gif"}},
+        {dgPNM, {".pxm", ".ppm", ".pgm", ".pbm"}},
+    };
+    const std::string ext = LowerCase(ExtractFileExt(Path));
+    for (const Row& r : rows)
+        for (const char* e : r.exts)
+            if (ext == e) return r.group;
+    return dgNone;
+}
+
+std::string FirstLine(const TStringList* Lines) {
+    return Lines && Lines->GetCount() > 0 ? Lines->Get(0) : "";
+}
+
+// A description kept in a comment list is its first line: replaced, or added to an empty list.
+void SetFirstLine(TStringList& Lines, const std::string& Text) {
+    if (Lines.GetCount() > 0)
+        Lines.Put(0, Text);
+    else
+        Lines.Add(Text);
+}
+
+[[noreturn]] void Refuse(const std::string& Path, const std::string& Why) {
+    throw EDescriptionError(Format("The description was not saved: %s %s.", Path, Why));
+}
+
+// The caption item's position: the one the last read gave, unless the list no longer has a caption
+// there (then it is looked up again, or added).
+int32_t CaptionIndex(TIEIPTCInfoList& Iptc, int32_t Index) {
+    if (Index >= 0 && Index < Iptc.GetCount() && Iptc.GetRecordNumber(Index) == kCaptionRecord &&
+        Iptc.GetDataSet(Index) == kCaptionDataSet)
+        return Index;
+    Index = Iptc.IndexOf(kCaptionRecord, kCaptionDataSet);
+    return Index >= 0 ? Index : Iptc.AddStringItem(kCaptionRecord, kCaptionDataSet, "");
+}
+
+void WriteJpegCaption(TDarurId* View, const std::string& Path, const std::string& Text, int32_t Index) {
+    TIEIPTCInfoList& iptc = *View->GetIOParams().IPTC_Info;
+    iptc.SetStrings(CaptionIndex(iptc, Index), Text);
+    if (!View->InjectJpegIPTC(Path)) Refuse(Path, "is not a JPEG file");
+}
+
+void SaveAnew(TDarurId* View, const std::string& Path) {
+    View->SaveToFile(Path);
+    if (View->GetAborting()) Refuse(Path, "could not be written");
+}
+
+// Saving writes one page: in a file of several pages that page is written anew into its place and the
+// others are copied as they are. Pages that cannot all be kept (a file in the other byte order) keep
+// the file as it was.
+void ReplaceTiffPage(TDarurId* View, const std::string& Path) {
+    const int32_t index = View->GetIOParams().TIFF_ImageIndex;
+    TMemoryStream page, others, result;
+    View->SaveToStreamTIFF(&page);
+    if (View->GetAborting()) Refuse(Path, "could not be written");
+    others.LoadFromFile(Path);
+    const int32_t pages = _DeleteTIFFImStream(&others, index);
+    if (pages < 2 || InsertTIFFImageStream(&others, &page, &result, index) != pages)
+        Refuse(Path, Format("holds %d pages that could not all be kept", pages));
+    result.SaveToFile(Path);
+}
+
+} // namespace
+
+bool HoldsDescription(const std::string& Path) { return GroupOf(Path) != dgNone; }
+
+std::string ReadDescription(TDarurId* View, const std::string& Path, int32_t& Index) {
+    TIOParamsVals& params = View->GetIOParams();
+    switch (GroupOf(Path)) {
+    case dgJPEG: {
+        TIEIPTCInfoList& iptc = *params.IPTC_Info;
+        Index = iptc.IndexOf(kCaptionRecord, kCaptionDataSet);
+        if (Index == -1) {
+            iptc.AddStringItem(kCaptionRecord, kCaptionDataSet, "");
+            Index = iptc.IndexOf(kCaptionRecord, kCaptionDataSet);
+        }
+        return iptc.GetStrings(Index);
+    }
+    case dgTIFF:
+        return params.TIFF_ImageDescription;
+    case dgTGA:
+        return params.TGA_Descriptor;
+    case dgGIF:
+        return FirstLine(params.GIF_Comments.get());
+    case dgPNM:
+        return FirstLine(params.PXM_Comments.get());
+    case dgNone:
+        break;
+    }
+    return {};
+}
+
+void WriteDescription(TDarurId* View, const std::string& Path, const std::string& Text, int32_t Index) {
+    TIOParamsVals& params = View->GetIOParams();
+    switch (GroupOf(Path)) {
+    case dgJPEG:
+        return WriteJpegCaption(View, Path, Text, Index);
+    case dgTIFF:
+        params.TIFF_ImageDescription = Text;
+        return params.TIFF_ImageCount > 1 ? ReplaceTiffPage(View, Path) : SaveAnew(View, Path);
+    case dgTGA:
+        params.TGA_Descriptor = Text;
+        return SaveAnew(View, Path);
+    case dgGIF:
+        SetFirstLine(*params.GIF_Comments, Text);
+        // Saving writes one frame: an animation keeps its frames and only gets the new comment.
+        if (params.GIF_ImageCount > 1) {
+            if (!_GifReplaceComments(Path, *params.GIF_Comments)) Refuse(Path, "is not a GIF file");
+            return;
+        }
+        return SaveAnew(View, Path);
+    case dgPNM:
+        SetFirstLine(*params.PXM_Comments, Text);
+        return SaveAnew(View, Path);
+    case dgNone:
+        break;
+    }
+}
+
+bool LoadDescribedPicture(TDarurId* View, const std::string& Path) {
+    View->LoadFromFile(Path);
+    const bool loaded = !View->GetAborting();
+    View->ParamsFromFile(Path);
+    return loaded;
+}

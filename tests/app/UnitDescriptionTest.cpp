@@ -1,0 +1,321 @@
+// Picture descriptions read from and written into files of every format that keeps one, checked with
+// the reference tools; the files a description must not be written into; and the description manager
+// driven through its tree, its edit box and its Save button, opened from the main window, whose caption
+// bar then shows the description.
+#include "tests/app/ManagersFixture.h"
+
+#include <filesystem>
+#include <functional>
+
+#include "imagecore/ieiptc.h"
+#include "imageio/Giflzw.h"
+#include "imageio/Tiflzw.h"
+#include "imageio/ieformats.h"
+#include "imageview/DarurId.h"
+#include "platform/vcl/Buttons.h"
+#include "platform/vcl/StdCtrls.h"
+
+using namespace apptest;
+using vcltest::PumpUntil;
+
+namespace {
+
+// Reads the description of the file as the description manager does, in a view of its own.
+std::string Described(const std::string& Path) {
+    TDarurId view(nullptr);
+    LoadDescribedPicture(&view, Path);
+    int32_t index = 0;
+    return ReadDescription(&view, Path, index);
+}
+
+// Loads the file and writes Text as its description.
+void Describe(const std::string& Path, const std::string& Text) {
+    TDarurId view(nullptr);
+    ASSERT_TRUE(LoadDescribedPicture(&view, Path));
+    int32_t index = 0;
+    ReadDescription(&view, Path, index);
+    WriteDescription(&view, Path, Text, index);
+}
+
+// The identification field of a Targa file (its length is the header's first byte; it follows the header)
+// up to its terminating zero.
+std::string TargaId(const std::string& Path) {
+    const std::string data = ReadFile(Path);
+    const std::string id = data.size() < 18 ? "" : data.substr(18, uint8_t(data[0]));
+    return id.substr(0, id.find('\0'));
+}
+
+std::string SecondLine(const std::string& Path) {
+    const std::string data = ReadFile(Path);
+    const size_t first = data.find('\n');
+    return data.substr(first + 1, data.find('\n', first + 1) - first - 1);
+}
+
+std::string IptcCaption(const std::string& Path) {
+    return Output("exiftool -s3 -IPTC:Caption-Abstract '" + Path + "'");
+}
+
+std::string Pixels(const std::string& Path) { return Output("djpeg -ppm '" + Path + "' | md5sum"); }
+
+class Descriptions : public MainWindow {
+  protected:
+    // GIF and TIFF files are coded through the hooks the program installs when it starts.
+    void SetUp() override {
+        MainWindow::SetUp();
+        DefGIF_LZWDECOMPFUNC = GIFLZWDecompress;
+        DefGIF_LZWCOMPFUNC = GIFLZWCompress;
+        DefTIFF_LZWDECOMPFUNC = TIFFLZWDecompress;
+        DefTIFF_LZWCOMPFUNC = TIFFLZWCompress;
+    }
+    // Runs the shell commands in the test's folder and returns the path of the file they make.
+    std::string Make(const std::string& Name, const std::string& Commands) {
+        EXPECT_EQ(Shell("cd '" + dir.Path() + "' && " + Commands), 0) << Commands;
+        return dir / Name;
+    }
+    const std::string picture = "convert -size 64x48 gradient:orange-navy ";
+};
+
+// Every group of formats: what the file held, and where a reference tool finds the written text.
+TEST_F(Descriptions, EachFormatKeepsItsDescriptionWhereTheReferenceToolsFindIt) {
+    const struct Case {
+        std::string name, make, before;
+        std::function<std::string(const std::string&)> stored;
+    } cases[] = {
+        {"a.jpg", picture + "a.jpg", "", IptcCaption},
+        {"b.JPG", picture + "b.JPG && exiftool -q -overwrite_original -IPTC:Caption-Abstract=Old b.JPG",
+         "Old", IptcCaption},
+        {"c.pgm", picture + "-colorspace gray c.pgm", "",
+         [](const std::string& p) { return SecondLine(p) + "\n"; }},
+        {"d.tga", picture + "d.tga", "", [](const std::string& p) { return TargaId(p) + "\n"; }},
+        {"e.pix", picture + "e.tga && mv e.tga e.pix", "",
+         [](const std::string& p) { return TargaId(p) + "\n"; }},
+        {"f.gif", picture + "f.gif", "",
+         [](const std::string& p) { return Output("exiftool -s3 -Comment " + p); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Make(c.name, c.make);
+        EXPECT_EQ(Described(path), c.before);
+        Describe(path, "Beach");
+        const std::string stored = c.stored(path);
+        EXPECT_EQ(stored.substr(stored.size() < 6 ? 0 : stored.size() - 6), "Beach\n") << stored;
+        EXPECT_EQ(Described(path), "Beach");
+        // A second save replaces the description rather than adding one.
+        Describe(path, "Low tide");
+        EXPECT_EQ(Described(path), "Low tide");
+    }
+    EXPECT_EQ(SecondLine(dir / "c.pgm"), "# Low tide");
+    EXPECT_EQ(Output("identify -format '%m %wx%h' 'tga:" + dir / "e.pix" + "'"), "TGA 64x48");
+}
+
+TEST_F(Descriptions, AJpegWithoutIptcReadsEmptyAndGetsItsCaptionWithoutNewPixels) {
+    const std::string jpg =
+        Make("a.jpg", picture + "a.jpg && exiftool -q -overwrite_original -EXIF:Artist=Ann a.jpg");
+    const std::string pixels = Pixels(jpg);
+    TDarurId view(nullptr);
+    ASSERT_TRUE(LoadDescribedPicture(&view, jpg));
+    int32_t index = -1;
+    EXPECT_EQ(ReadDescription(&view, jpg, index), "");
+    const TIEIPTCInfoList& iptc = *view.GetIOParams().IPTC_Info;
+    ASSERT_EQ(iptc.GetCount(), 1);
+    EXPECT_EQ(index, 0);
+    EXPECT_EQ(iptc.GetRecordNumber(0), 2);
+    EXPECT_EQ(iptc.GetDataSet(0), 120);
+    WriteDescription(&view, jpg, "Beach", index);
+    EXPECT_EQ(IptcCaption(jpg), "Beach\n");
+    EXPECT_EQ(Output("exiftool -s3 -EXIF:Artist " + jpg), "Ann\n");
+    EXPECT_EQ(Pixels(jpg), pixels);
+}
+
+// A GIF keeps its description as its first comment line; the other lines stay.
+TEST_F(Descriptions, TheFirstGifCommentLineIsReplacedAndTheOthersKept) {
+    Make("b.ppm", "convert -size 30x20 xc:blue b.ppm");
+    const std::string gif = dir / "ab.gif";
+    ASSERT_EQ(Shell(Iecli() + " save " + dir / "b.ppm" + " " + gif + " --set 'GIF_Comments=A|B'"), 0);
+    EXPECT_EQ(Described(gif), "A");
+    Describe(gif, "C");
+    EXPECT_EQ(Output(Iecli() + " info " + gif + " | grep GIF_Comments"), "GIF_Comments=C|B\n");
+    EXPECT_EQ(Output(Iecli() + " get-description " + gif), "C\n");
+}
+
+// Formats without a description read as empty and are never written.
+TEST_F(Descriptions, OtherFormatsHaveNoneAndAreLeftUntouched) {
+    for (const char* name : {"a.png", "b.bmp", "c.pcx"}) {
+        SCOPED_TRACE(name);
+        const std::string path = Make(name, picture + name);
+        const std::string before = ReadFile(path);
+        EXPECT_FALSE(HoldsDescription(path));
+        EXPECT_EQ(Described(path), "");
+        Describe(path, "Beach");
+        EXPECT_EQ(ReadFile(path), before);
+    }
+}
+
+// An animation keeps its frames (only its comment is rewritten) and a TIFF of several pages the pages
+// other than the one written anew.
+TEST_F(Descriptions, AnimationsAndPagedFilesKeepTheirOtherFramesAndPages) {
+    const std::string anim =
+        Make("anim.gif", "convert -size 20x10 xc:red xc:lime xc:blue -loop 0 -delay 10 anim.gif");
+    Describe(anim, "Harbour");
+    EXPECT_EQ(Described(anim), "Harbour");
+    EXPECT_EQ(Output("identify " + anim + " | wc -l"), "3\n");
+
+    const std::string tif =
+        Make("pages.tif", "convert -size 20x10 xc:red xc:lime -size 30x10 xc:blue pages.tif");
+    Describe(tif, "Harbour");
+    EXPECT_EQ(Output("tiffinfo " + tif + " 2>&1 | grep -E 'ImageDescription|Image Width'"),
+              "  Image Width: 20 Image Length: 10\n  ImageDescription: Harbour\n"
+              "  Image Width: 20 Image Length: 10\n  Image Width: 30 Image Length: 10\n");
+    EXPECT_EQ(Output("tiffinfo " + tif + " 2>&1 | grep -ci 'warn\\|error'"), "0\n");
+    EXPECT_EQ(Output("convert '" + tif + "[2]' -format '%[pixel:p{1,1}]' info:"), "srgb(0,0,255)");
+}
+
+// A TIFF of several pages in the other byte order (whose pages could not all be kept), a file that is no
+// JPEG under a JPEG name, or a read-only one, is not written: the refusal says why and leaves the file.
+TEST_F(Descriptions, WritesThatWouldLoseDataAreRefused) {
+    const std::string tif =
+        Make("motorola.tif", "convert -size 20x10 xc:red xc:lime two.tif && tiffcp -B two.tif motorola.tif");
+    const std::string fake = Make("fake.jpg", picture + "PNG:fake.jpg");
+    const std::string locked = Make("locked.tga", picture + "locked.tga && chmod 444 locked.tga");
+    const struct Case {
+        std::string path, message;
+    } cases[] = {
+        {tif, "The description was not saved: " + tif + " holds 2 pages that could not all be kept."},
+        {fake, "The description was not saved: " + fake + " is not a JPEG file."},
+        {locked, "Cannot create file " + locked},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        TDarurId view(nullptr);
+        LoadDescribedPicture(&view, c.path);
+        int32_t index = 0;
+        ReadDescription(&view, c.path, index);
+        const std::string before = ReadFile(c.path);
+        try {
+            WriteDescription(&view, c.path, "Beach", index);
+            ADD_FAILURE() << "written";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message, c.message);
+        }
+        EXPECT_TRUE(ReadFile(c.path) == before) << "the file changed";
+    }
+    // Nor is a temporary file left beside them.
+    EXPECT_EQ(Output("ls -A '" + dir.Path() + "' | grep -c '^[.]'"), "0\n");
+}
+
+// The description manager on its own, its tree rooted at the test's folder.
+class DescriptionManager : public Descriptions {
+  protected:
+    void SetUp() override {
+        Descriptions::SetUp();
+        dm = new TFormDescription(nullptr);
+        dm->AfterConstruction();
+        FormDescription = dm;
+    }
+    void TearDown() override {
+        dm->Free();
+        FormDescription = nullptr;
+        Descriptions::TearDown();
+    }
+    void ShowAtFolder() {
+        RootAt(dm->ShellTree1, dir.Path());
+        dm->Show();
+    }
+    void Select(const std::string& Name) { ClickNode(dm->ShellTree1, NodeOf(dm->ShellTree1, Name)); }
+    void Save(const std::string& Text) {
+        dm->Edit1->SetText(Text);
+        ClickButton(dm->BitBtnSave);
+    }
+    TFormDescription* dm = nullptr;
+};
+
+TEST_F(DescriptionManager, ListsOnlyFormatsThatKeepADescription) {
+    for (const char* name : {"a.jpg", "b.png", "c.bmp", "d.gif", "e.tif", "f.tga", "g.ppm", "h.pcx"})
+        Make(name, picture + name);
+    ShowAtFolder();
+    EXPECT_EQ(Listed(dm->ShellTree1->GetRootNode()),
+              (std::vector<std::string>{"a.jpg", "d.gif", "e.tif", "f.tga", "g.ppm"}));
+}
+
+TEST_F(DescriptionManager, SavesTheEditedDescriptionIntoThePictureLastSelected) {
+    const std::string jpg =
+        Make("a.jpg", picture + "a.jpg && exiftool -q -overwrite_original -IPTC:Caption-Abstract=Old a.jpg");
+    std::filesystem::create_directory(dir / "sub");
+    const std::string pixels = Pixels(jpg);
+    ShowAtFolder();
+
+    // Save before any picture was selected does nothing.
+    Save("Nowhere");
+    EXPECT_TRUE(TestHooks::MessageBoxes().empty());
+
+    Select("a.jpg");
+    EXPECT_EQ(dm->DescriptionFile, jpg);
+    EXPECT_EQ(dm->Edit1->GetText(), "Old");
+    EXPECT_EQ(dm->DarurId1->GetBitmap()->GetWidth(), 64);
+    Save("Beach");
+    EXPECT_EQ(IptcCaption(jpg), "Beach\n");
+    EXPECT_EQ(Pixels(jpg), pixels);
+
+    // A folder leaves the picture and its description; Save still writes into that picture.
+    Select("sub");
+    EXPECT_EQ(dm->DescriptionFile, jpg);
+    EXPECT_EQ(dm->Edit1->GetText(), "Beach");
+    Save("Low tide");
+    EXPECT_EQ(IptcCaption(jpg), "Low tide\n");
+    EXPECT_TRUE(TestHooks::MessageBoxes().empty());
+}
+
+// The view would still hold the previous picture: saving it anew would put that picture into the file.
+TEST_F(DescriptionManager, APictureThatCouldNotBeReadGetsNoDescription) {
+    Make("a.tga", picture + "a.tga");
+    const std::string broken = dir.Write("b.tga", std::string(40, '\x7f'));
+    ShowAtFolder();
+    Select("a.tga");
+    Select("b.tga");
+    EXPECT_EQ(dm->DescriptionFile, broken);
+    Save("Beach");
+    EXPECT_EQ(MessageTexts(), (std::vector<std::string>{"The description was not saved: the picture " +
+                                                        broken + " could not be read."}));
+    EXPECT_EQ(ReadFile(broken), std::string(40, '\x7f'));
+}
+
+TEST_F(DescriptionManager, TheResetButtonTakesTheTreeBackToTheDrives) {
+    Make("a.jpg", picture + "a.jpg");
+    ShowAtFolder();
+    ClickButton(dm->BitBtnReset);
+    EXPECT_TRUE(dm->ShellTree1->GetRootUsePIDL());
+    EXPECT_EQ(dm->ShellTree1->GetRootNode()->GetText(), "My Computer");
+}
+
+// The main window's button roots the manager at the current picture's folder; a description saved there
+// shows in the caption bar when the settings ask for descriptions.
+TEST_F(DescriptionManager, OpenedFromTheMainWindowItDescribesTheShownPictureForTheCaptionBar) {
+    Make("a.jpg", picture + "a.jpg");
+    Make("b.jpg", "convert -size 64x48 xc:green b.jpg");
+    Settings.ShowCaption = true;
+    Settings.CaptionSelection = 1;
+    Open({dir / "a.jpg"});
+    form->ButtonRightClick(form);
+    form->ButtonLeftClick(form);
+    EXPECT_EQ(form->PanelDescription->GetCaption(), "");
+
+    std::string root;
+    TTimer describe(nullptr);
+    describe.SetInterval(10);
+    describe.OnTimer = [&](TObject*) {
+        describe.SetEnabled(false);
+        root = dm->ShellTree1->GetRootDir();
+        Select("a.jpg");
+        Save("Beach");
+        ClickButton(dm->BitBtn1);
+    };
+    form->ButtonDescriptionClick(form);
+    EXPECT_EQ(root, dir.Path().substr(0, dir.Path().size() - 1));
+    EXPECT_FALSE(dm->GetVisible());
+
+    form->ButtonRightClick(form);
+    form->ButtonLeftClick(form);
+    EXPECT_EQ(form->PanelDescription->GetCaption(), "Beach");
+}
+
+} // namespace
