@@ -1,6 +1,7 @@
 // Where each format keeps a picture's description, reading it from the parameters of the picture just
 // loaded, and writing it back into the file: an IPTC block injected into a JPEG, the whole picture
-// saved anew for the other formats (a GIF animation only gets its comment rewritten).
+// saved anew for the other formats (a GIF animation only gets its comment rewritten, a TIFF of several
+// pages the one page put back among the others).
 #include "app/UnitDescription.h"
 
 #include <initializer_list>

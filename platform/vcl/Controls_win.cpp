@@ -601,7 +601,12 @@ void TWinControl::Dispatch(TMessage& Message) {
 // the button comes up.
 void TWinControl::RouteMouseToChild(TMessage& Message) {
     const TPoint p{LoWordSigned(Message.LParam), HiWordSigned(Message.LParam)};
-    TControl* target = FCaptureControl ? FCaptureControl : ControlAtPos(p, false, false);
+    const bool down = Message.Msg == WM_LBUTTONDOWN || Message.Msg == WM_RBUTTONDOWN || Message.Msg == WM_MBUTTONDOWN ||
+                      Message.Msg == WM_LBUTTONDBLCLK;
+    const bool up = Message.Msg == WM_LBUTTONUP || Message.Msg == WM_RBUTTONUP || Message.Msg == WM_MBUTTONUP;
+    // A press always goes to the control under the mouse: a menu or a modal window opened by the last
+    // press took its release, which would otherwise leave that control holding the mouse.
+    TControl* target = FCaptureControl && !down ? FCaptureControl : ControlAtPos(p, false, false);
     if (Message.Msg == WM_MOUSEMOVE && target != FMouseControl) {
         if (FMouseControl) FMouseControl->Perform(CM_MOUSELEAVE, 0, 0);
         FMouseControl = target;
@@ -613,9 +618,6 @@ void TWinControl::RouteMouseToChild(TMessage& Message) {
         TControl::Dispatch(Message);
         return;
     }
-    const bool down = Message.Msg == WM_LBUTTONDOWN || Message.Msg == WM_RBUTTONDOWN || Message.Msg == WM_MBUTTONDOWN ||
-                      Message.Msg == WM_LBUTTONDBLCLK;
-    const bool up = Message.Msg == WM_LBUTTONUP || Message.Msg == WM_RBUTTONUP || Message.Msg == WM_MBUTTONUP;
     if (down) FCaptureControl = target;
     if (up) FCaptureControl = nullptr;
     Message.Result = target->Perform(Message.Msg, Message.WParam, MAKELPARAM(p.X - target->FLeft, p.Y - target->FTop));

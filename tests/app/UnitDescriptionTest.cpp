@@ -199,6 +199,8 @@ TEST_F(Descriptions, WritesThatWouldLoseDataAreRefused) {
         }
         EXPECT_TRUE(ReadFile(c.path) == before) << "the file changed";
     }
+    // Nor is a temporary file left beside them.
+    EXPECT_EQ(Output("ls -A '" + dir.Path() + "' | grep -c '^[.]'"), "0\n");
 }
 
 // The description manager on its own, its tree rooted at the test's folder.

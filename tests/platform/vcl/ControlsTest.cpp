@@ -33,7 +33,7 @@ void MakeGlyph(TBitmap& b, TColor key) {
     b.GetCanvas()->FillRect(Rect(0, 0, 2, 2));
 }
 
-}  // namespace
+} // namespace
 
 TEST(TImageList, MaskedImagesLeaveTheCanvasWhereTransparentAndDisabledOnesAreEmbossed) {
     TImageList list(nullptr, 4, 2);
@@ -49,7 +49,7 @@ TEST(TImageList, MaskedImagesLeaveTheCanvasWhereTransparentAndDisabledOnesAreEmb
     TCanvas* c = target.GetCanvas();
     EXPECT_EQ(PixelOf(c, 1, 1), 0x000000u);
     EXPECT_EQ(PixelOf(c, 2, 2), 0x000000u);
-    EXPECT_EQ(PixelOf(c, 3, 1), 0xFFFFFFu);  // transparent: the canvas shows through
+    EXPECT_EQ(PixelOf(c, 3, 1), 0xFFFFFFu); // transparent: the canvas shows through
     EXPECT_EQ(PixelOf(c, 0, 0), 0xFFFFFFu);
     // Disabled: the shape in the shadow colour, its highlight one pixel down and right.
     c->FillRect(Rect(0, 0, 8, 4));
@@ -81,10 +81,10 @@ TEST(TPanel, BevelsAndBorderFrameTheCaptionArea) {
     auto px = TestHooks::ReadSurface(panel, w, h);
     ASSERT_EQ(w, 100);
     auto at = [&](int x, int y) { return px[static_cast<size_t>(y * w + x)]; };
-    EXPECT_EQ(at(0, 0), Rgb(clBtnHighlight));    // raised outer bevel
+    EXPECT_EQ(at(0, 0), Rgb(clBtnHighlight)); // raised outer bevel
     EXPECT_EQ(at(99, 30), Rgb(clBtnShadow));
-    EXPECT_EQ(at(1, 1), Rgb(clBtnFace));         // border
-    EXPECT_EQ(at(2, 2), Rgb(clBtnShadow));       // lowered inner bevel
+    EXPECT_EQ(at(1, 1), Rgb(clBtnFace));   // border
+    EXPECT_EQ(at(2, 2), Rgb(clBtnShadow)); // lowered inner bevel
     EXPECT_EQ(at(97, 28), Rgb(clBtnHighlight));
     EXPECT_EQ(at(50, 15), Rgb(clBtnFace));
     form->Free();
@@ -101,7 +101,8 @@ TEST(Menus, ShortCutTextsAndKeys) {
         {ShortCut(VK_LEFT, {ssAlt}), "Alt+Left"},
         {0, ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(ShortCutToText(c.sc), c.text);
+    for (const auto& c : cases)
+        EXPECT_EQ(ShortCutToText(c.sc), c.text);
     uint16_t key;
     TShiftState shift;
     ShortCutToKey(ShortCut('O', {ssCtrl}), key, shift);
@@ -119,7 +120,8 @@ TEST(TPopupMenu, RightClickPopsTheControlsMenuAndRunsTheChosenItem) {
     int next = 0;
     menu->GetItems()->Add(NewItem("Full / Normal Screen", 0, false, true, nullptr, 0, "Full"));
     menu->GetItems()->Add(NewLine());
-    menu->GetItems()->Add(NewItem("Next Image", 0, false, true, [&](TObject*) { ++next; }, 0, "Next"));
+    menu->GetItems()->Add(NewItem(
+        "Next Image", 0, false, true, [&](TObject*) { ++next; }, 0, "Next"));
     stage->SetPopupMenu(menu);
     form->Show();
     TestHooks::ScriptPopupChoice("Next Image");
@@ -209,7 +211,7 @@ TEST(ShellOpen, RequestsAreRecordedUnderTheTestHooks) {
 }
 
 TEST(ScreenCapture, OffscreenGivesThePlainFallbackColour) {
-    TForm* form = new TForm(Application);  // makes sure the Qt application exists
+    TForm* form = new TForm(Application); // makes sure the Qt application exists
     const TScreenPixels shot = CaptureScreenRect(Rect(-10, -10, 590, 390), 0xD4D0C8);
     EXPECT_FALSE(shot.Captured);
     EXPECT_EQ(shot.Width, 600);
@@ -224,11 +226,11 @@ TEST(ScreenCapture, OffscreenGivesThePlainFallbackColour) {
 namespace {
 // Fills its whole client area; anything outside it on the parent's surface must stay untouched.
 class TSwatch : public TGraphicControl {
-public:
+  public:
     using TGraphicControl::TGraphicControl;
     int downs = 0;
 
-protected:
+  protected:
     void Paint() override {
         GetCanvas()->GetBrush()->SetColor(clRed);
         GetCanvas()->FillRect(Rect(-5, -5, GetWidth() + 5, GetHeight() + 5));
@@ -239,7 +241,7 @@ protected:
         EXPECT_EQ(Y, 3);
     }
 };
-}  // namespace
+} // namespace
 
 TEST(TGraphicControl, PaintsOnItsParentsSurfaceAtItsOwnOriginAndGetsTheMouseByHitTest) {
     TForm* form = new TForm(Application);
@@ -263,6 +265,24 @@ TEST(TGraphicControl, PaintsOnItsParentsSurfaceAtItsOwnOriginAndGetsTheMouseByHi
     EXPECT_EQ(swatch->downs, 1);
     TestHooks::Click(panel, 30, 20);
     EXPECT_EQ(swatch->downs, 1);
+    form->Free();
+}
+
+TEST(TGraphicControl, APressWhoseReleaseNeverCameLeavesTheNextPressToTheControlUnderTheMouse) {
+    TForm* form = new TForm(Application);
+    form->SetBounds(0, 0, 60, 40);
+    auto* a = new TSwatch(form);
+    a->SetBounds(0, 0, 20, 20);
+    a->SetParent(form);
+    auto* b = new TSwatch(form);
+    b->SetBounds(30, 0, 20, 20);
+    b->SetParent(form);
+    form->Show();
+    // The release of the first press went to a menu that the press opened.
+    form->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 3));
+    form->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(32, 3));
+    EXPECT_EQ(a->downs, 1);
+    EXPECT_EQ(b->downs, 1);
     form->Free();
 }
 
