@@ -125,7 +125,6 @@ PItemIDList CopyPidl(IMalloc* Malloc, const ITEMIDLIST* PIDL);
 PItemIDList AppendPidl(IMalloc* Malloc, TShellNode* ParentNode, const ITEMIDLIST* PIDL);
 bool SamePidlItem(int32_t Depth, const ITEMIDLIST* PIDL, const ITEMIDLIST* Item);
 std::string ExtractPathRoot(const std::string& Path);
-bool DirExists(const std::string& Path);
 } // namespace platform::detail
 
 // --- nodes ---------------------------------------------------------------------------------------------

@@ -1,7 +1,5 @@
 // The shell tree's free functions: arithmetic on item identifier lists, item names and paths, the
 // folder-path normaliser and the file-mask matcher.
-#include <sys/stat.h>
-
 #include <cstring>
 
 #include "controls/ShellTree.h"
@@ -124,18 +122,17 @@ std::string AddEndSlashToDir(const std::string& Dir) {
 }
 
 std::string NormalizeDirPath(const std::string& Path) {
-    using platform::detail::DirExists;
     const std::string root = AddEndSlashToDir(platform::detail::ExtractPathRoot(Path));
     if (Path.empty() || root.empty()) return "";
     std::string p = platform::os::NormalizeAbsolutePath(Path);
-    if (!DirExists(p)) {
+    if (!DirectoryExists(p)) {
         while (p.find('/') != std::string::npos) {
             p = RemoveEndSlashFromDir(p);
             p = p.substr(0, p.rfind('/') + 1);
-            if (p.size() <= root.size() || DirExists(p)) break;
+            if (p.size() <= root.size() || DirectoryExists(p)) break;
         }
     }
-    return DirExists(p) ? RemoveEndSlashFromDir(p) : "";
+    return DirectoryExists(p) ? RemoveEndSlashFromDir(p) : "";
 }
 
 bool ShellTree_cmpmask(const std::string& Name, const std::string& Mask) {
@@ -195,10 +192,5 @@ bool SamePidlItem(int32_t Depth, const ITEMIDLIST* PIDL, const ITEMIDLIST* Item)
 }
 
 std::string ExtractPathRoot(const std::string& Path) { return !Path.empty() && Path[0] == '/' ? "/" : ""; }
-
-bool DirExists(const std::string& Path) {
-    struct stat st;
-    return !Path.empty() && ::stat(Path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
 
 } // namespace platform::detail

@@ -6,11 +6,11 @@
 #include <memory>
 
 #include "imagecore/iebitmap.h"
+#include "imagecore/iegeom.h"
 #include "imagecore/iemask.h"
 #include "imageio/IOParamsVals.h"
 #include "imageio/Jpegfilt.h"
 #include "imageio/Tiffilt_internal.h"
-#include "imageview/DarurIdProc.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/SysUtils.h"
 

@@ -2,8 +2,8 @@
 // or a bitmap handed over), keeps bounded undo and redo stacks of captioned copies, carries the
 // pattern every operation follows (undo copy, the view's selection, work on a rectangle or on a box
 // copy merged back through the mask, update), resamples and clears. The geometric operations (flips,
-// quarter turns, canvas size, rotation) are in DarurIdProc_geom.cpp; the operations of later units are
-// declared here and do nothing yet (DarurIdProc_pending.cpp).
+// canvas size, rotation) are in DarurIdProc_geom.cpp, over the bitmap workers of iegeom; the operations
+// of later units are declared here and do nothing yet (DarurIdProc_pending.cpp).
 #pragma once
 
 #include <cstdint>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "imagecore/iedefs.h"
+#include "imagecore/iegeom.h"
 #include "platform/vcl/Component.h"
 #include "platform/vcl/Graphics.h"
 
@@ -21,8 +22,6 @@ class TIEMask;
 class TIEView;
 class TForm;
 class TIEFtImage;
-
-enum TFlipDir : uint8_t { fdHorizontal, fdVertical };
 
 enum TPRPreviewsParamsItems : uint8_t { prppDefaultLockPreview };
 using TPRPreviewsParams = Set<TPRPreviewsParamsItems>;
@@ -222,21 +221,6 @@ class TDarurIdProc : public TComponent {
     TBitmap* FIEBitmap = nullptr;
     TComponent* FImageOwner = nullptr;
 };
-
-// Mirrors a library bitmap in place (ie24RGB and ie1g; other formats are left as they are).
-void _FlipEx(TIEBitmap* Bitmap, TFlipDir Dir);
-// Quarter turns into Dest (which takes the turned size): counter-clockwise (_Rot90) and clockwise
-// (_Rot90o), on 24-bit pictures.
-void _Rot90(TBitmap* Source, TBitmap* Dest);
-void _Rot90o(TBitmap* Source, TBitmap* Dest);
-void _Rot90Ex(TIEBitmap* Source, TIEBitmap* Dest);
-void _Rot90oEx(TIEBitmap* Source, TIEBitmap* Dest);
-// Rotates in place by Angle degrees, counter-clockwise for positive angles; multiples of 90 are exact
-// quarter turns, other angles grow the picture and fill the corners with Background.
-void _RotateEx(TIEBitmap* Bitmap, double Angle, bool Antialias, TRGB Background);
-// The 1-bit rotation, filling uncovered pixels with FillBit.
-void _rotate1bitEx(TIEBitmap* Bitmap, double Angle, int32_t FillBit, TProgressRec& Progress);
-void _rotate1bit(TBitmap* Bitmap, double Angle, int32_t FillBit, TProgressRec& Progress);
 
 // The magic wand's selection of pixels close to the seed's colour; they come with the wand's own unit
 // and select nothing yet.

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "imagecore/iebitmap.h"
+#include "imagecore/iegeom.h"
 #include "imagecore/iemask.h"
 #include "imageview/DarurId.h"
-#include "imageview/DarurIdProc.h"
 #include "platform/qt/TestHooks.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
