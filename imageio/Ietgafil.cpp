@@ -50,9 +50,9 @@ class TgaReader {
         if (!In.Read(H, 18) || !ValidType(H[2]) || !ValidDepth(H[16])) return IESetAborting(Progress);
         Params.TGA_XPos = IEGetLE16(H + 8);
         Params.TGA_YPos = IEGetLE16(H + 10);
-        std::vector<char> id(H[0]);
+        std::string id(H[0], '\0');
         In.Read(id.data(), H[0]);
-        Params.TGA_Descriptor = FieldText(reinterpret_cast<const uint8_t*>(id.data()), id.size());
+        Params.TGA_Descriptor = id.substr(0, id.find('\0'));
         ReadPalette();
         FillParams();
         if (In.GetShort()) return IESetAborting(Progress);
