@@ -188,6 +188,12 @@ TEST_F(OptionsDialog, ABackgroundPictureIsTiledStretchedOrCentred) {
     }
     Options([](TFormOptions* o) { o->RadioButtonColor->SetChecked(true); });
     EXPECT_EQ(form->SlideStage1->GetBgMode(), bmNone);
+    // Loading the picture's name into the dialog is no choice of the picture.
+    Options([&](TFormOptions* o) {
+        EXPECT_EQ(o->FilenameEdit1->GetFileName(), paper);
+        EXPECT_TRUE(o->RadioButtonColor->GetChecked());
+    });
+    EXPECT_FALSE(Settings.BackgroundImage);
 }
 
 TEST_F(OptionsDialog, TheCaptionBarFollowsShowCaptionsAndItsSelection) {
