@@ -1,11 +1,14 @@
-// Image core speed: the nearest-pixel stretch that fits every slide, and the full-size Assign that
-// makes the undo copy of every slide, each beside its yardstick measured in the same run.
+// Image core speed: the nearest-pixel stretch that fits every slide, the full-size Assign that makes
+// the undo copy of every slide, each beside its yardstick measured in the same run, and the colour
+// quantizer that every palette writer runs on a camera picture.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
 #include "imagecore/iebitmap.h"
+#include "imagecore/iequantizer.h"
 #include "imagecore/iestretch.h"
 #include "platform/vcl/Graphics.h"
 
@@ -70,5 +73,54 @@ void BM_IEBmpStretch6000x4000To1920x1080(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_IEBmpStretch6000x4000To1920x1080)->Unit(benchmark::kMillisecond);
+
+// A camera-like picture: smooth light across the frame with sensor noise on every channel.
+void FillCameraPhoto(TIEBitmap& b) {
+    uint32_t seed = 12345;
+    for (int32_t y = 0; y < b.GetHeight(); ++y) {
+        auto* row = static_cast<TRGB*>(b.GetScanLine(y));
+        for (int32_t x = 0; x < b.GetWidth(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            const int32_t noise = int32_t(seed >> 28) - 8;
+            row[x] = CreateRGB(uint8_t(std::clamp(x / 30 + noise, 0, 255)),
+                               uint8_t(std::clamp(y / 20 + noise, 0, 255)),
+                               uint8_t(std::clamp((x + y) / 50 - noise, 0, 255)));
+        }
+    }
+}
+
+// The quantizer's constructor (the palette) for a 6000 x 4000 camera picture: NeuQuant for 256
+// colours, median cut for 16; both first look whether the picture has few enough colours to keep.
+void BM_QuantizePhoto6000x4000(benchmark::State& state) {
+    TIEBitmap source;
+    source.Allocate(kPhotoWidth, kPhotoHeight, ie24RGB);
+    FillCameraPhoto(source);
+    const int32_t colours = int32_t(state.range(0));
+    for (auto _ : state) {
+        TRGB map[256];
+        const TIEQuantizer quantizer(&source, map, colours);
+        benchmark::DoNotOptimize(map);
+    }
+}
+BENCHMARK(BM_QuantizePhoto6000x4000)->Arg(256)->Arg(16)->Unit(benchmark::kMillisecond);
+
+// The same for a drawing of 200 colours in bands: every pixel is looked at before the palette is known.
+void BM_QuantizeDrawing6000x4000(benchmark::State& state) {
+    TIEBitmap source;
+    source.Allocate(kPhotoWidth, kPhotoHeight, ie24RGB);
+    for (int32_t y = 0; y < kPhotoHeight; ++y) {
+        auto* row = static_cast<TRGB*>(source.GetScanLine(y));
+        for (int32_t x = 0; x < kPhotoWidth; ++x) {
+            const int32_t k = (x / 30 + y / 20) % 200;
+            row[x] = CreateRGB(uint8_t(k), uint8_t(255 - k), uint8_t(k * 7));
+        }
+    }
+    for (auto _ : state) {
+        TRGB map[256];
+        const TIEQuantizer quantizer(&source, map, 256);
+        benchmark::DoNotOptimize(map);
+    }
+}
+BENCHMARK(BM_QuantizeDrawing6000x4000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -16,7 +16,8 @@ using namespace testpics;
 namespace {
 
 TRGB SmoothColour(int32_t x, int32_t y) {
-    return CreateRGB(uint8_t(128 + 120 * std::sin(x / 23.0)), uint8_t(x + y), uint8_t(128 + 100 * std::cos(y / 17.0)));
+    return CreateRGB(uint8_t(128 + 120 * std::sin(x / 23.0)), uint8_t(x + y),
+                     uint8_t(128 + 100 * std::cos(y / 17.0)));
 }
 
 uint32_t Colour(TRGB c) { return uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b; }
@@ -39,11 +40,24 @@ double Psnr(TIEBitmap& a, TIEBitmap& b) {
 }
 
 uint64_t Fnv(uint64_t h, uint32_t v) {
-    for (int i = 0; i < 4; ++i) h = (h ^ ((v >> (8 * i)) & 0xFF)) * 1099511628211ull;
+    for (int i = 0; i < 4; ++i)
+        h = (h ^ ((v >> (8 * i)) & 0xFF)) * 1099511628211ull;
     return h;
 }
 
-}  // namespace
+// Colour number i (i below 257) of a few-colour picture: all distinct, with the low bits of every
+// channel in use so that rounding or merging shows.
+TRGB NumberedColour(int32_t i) {
+    const uint32_t key = uint32_t(i) * 65287u + 255u;
+    return CreateRGB(uint8_t(key >> 16), uint8_t(key >> 8), uint8_t(key));
+}
+
+// A 37 x 9 picture whose pixels cycle through colours 0 .. count - 1 (every one appears).
+void FillNumbered(TIEBitmap& b, int32_t count) {
+    Fill24(b, 37, 9, [&](int32_t x, int32_t y) { return NumberedColour((y * 37 + x) % count); });
+}
+
+} // namespace
 
 TEST(TIEQuantizer, NeverProducesMoreColoursThanAskedFor) {
     TIEBitmap src;
@@ -70,9 +84,11 @@ TEST(TIEQuantizer, SmoothFixtureGivesTheFrozenPaletteAndIndexMap) {
     TRGB palette[256];
     TIEQuantizer q(&src, palette, 256);
     uint64_t h = 1469598103934665603ull;
-    for (const TRGB& c : palette) h = Fnv(h, Colour(c));
+    for (const TRGB& c : palette)
+        h = Fnv(h, Colour(c));
     for (int32_t y = 0; y < src.GetHeight(); ++y)
-        for (int32_t x = 0; x < src.GetWidth(); ++x) h = Fnv(h, uint32_t(q.GetRGBIndex(src.GetPixels_ie24RGB(x, y))));
+        for (int32_t x = 0; x < src.GetWidth(); ++x)
+            h = Fnv(h, uint32_t(q.GetRGBIndex(src.GetPixels_ie24RGB(x, y))));
     EXPECT_EQ(palette[0], CreateRGB(0x0D, 0xA5, 0x3E));
     EXPECT_EQ(h, 7913604804431702478ull);
 }
@@ -124,18 +140,20 @@ TEST(TNeuQuant, LookupAnswersThePaletteIndexOfTheNeuron) {
     Fill24(src, 64, 64, SmoothColour);
     TRGB palette[256];
     TIEQuantizer q(&src, palette, 200);
-    for (int32_t k = 0; k < 200; ++k) EXPECT_EQ(palette[q.GetRGBIndex(palette[k])], palette[k]) << k;
+    for (int32_t k = 0; k < 200; ++k)
+        EXPECT_EQ(palette[q.GetRGBIndex(palette[k])], palette[k]) << k;
 }
 
 TEST(MedianCut, OneColourGivesOneEntryRoundedDownToEights) {
     TIEBitmap src;
     Fill24(src, 7, 5, [](int32_t, int32_t) { return CreateRGB(203, 200, 7); });
     TRGB palette[16];
-    for (auto& p : palette) p = CreateRGB(1, 2, 3);
+    for (auto& p : palette)
+        p = CreateRGB(1, 2, 3);
     TMedianCutState* s = CreateMedianCutQuantizer(&src, palette, 16);
     EXPECT_EQ(MedianCutColorCount(s), 1);
     EXPECT_EQ(palette[0], CreateRGB(200, 200, 0));
-    EXPECT_EQ(palette[1], CreateRGB(1, 2, 3));  // entries past the boxes keep their contents
+    EXPECT_EQ(palette[1], CreateRGB(1, 2, 3)); // entries past the boxes keep their contents
     FreeMedianCutQuantizer(s);
 }
 
@@ -174,19 +192,24 @@ TEST(TIEQuantizer, GreyFrameworkBitmapsGetTheGreyRamp) {
     grey.SetSize(20, 10);
     for (int32_t y = 0; y < 10; ++y) {
         auto* row = static_cast<TRGB*>(grey.GetScanLine(y));
-        for (int32_t x = 0; x < 20; ++x) row[x] = CreateRGB(uint8_t(x * 12 + y), uint8_t(x * 12 + y), uint8_t(x * 12 + y));
+        for (int32_t x = 0; x < 20; ++x)
+            row[x] = CreateRGB(uint8_t(x * 12 + y), uint8_t(x * 12 + y), uint8_t(x * 12 + y));
     }
     TRGB palette[256];
     TIEQuantizer q(&grey, palette, 256);
     EXPECT_TRUE(q.GetGrey());
-    for (int32_t i = 0; i < 256; ++i) ASSERT_EQ(palette[i], CreateRGB(uint8_t(i), uint8_t(i), uint8_t(i)));
+    for (int32_t i = 0; i < 256; ++i)
+        ASSERT_EQ(palette[i], CreateRGB(uint8_t(i), uint8_t(i), uint8_t(i)));
     EXPECT_EQ(q.GetRGBIndex(CreateRGB(77, 77, 77)), 77);
 
     TIEBitmap same;
     Fill24(same, 20, 10, [&](int32_t x, int32_t y) { return static_cast<TRGB*>(grey.GetScanLine(y))[x]; });
-    TIEQuantizer neural(&same, palette, 256);
-    EXPECT_FALSE(neural.GetGrey());
-    EXPECT_EQ(neural.GetMethod(), 0);
+    // Held as a TIEBitmap the picture is not known as grey; its 200 greys fit the palette as they are.
+    TIEQuantizer held(&same, palette, 256);
+    EXPECT_FALSE(held.GetGrey());
+    EXPECT_TRUE(held.GetExact());
+    EXPECT_EQ(held.GetMethod(), 0);
+    EXPECT_EQ(palette[held.GetRGBIndex(CreateRGB(77, 77, 77))], CreateRGB(77, 77, 77));
 
     TIEQuantizer fewer(&grey, palette, 16);
     EXPECT_EQ(fewer.GetMethod(), 1);
@@ -195,7 +218,8 @@ TEST(TIEQuantizer, GreyFrameworkBitmapsGetTheGreyRamp) {
 // Widths beyond 16 bits are read whole: the mean of 70,000 pixels, half of them red.
 TEST(MedianCut, WidthsBeyondSixteenBitsAreReadWhole) {
     TIEBitmap src;
-    Fill24(src, 70000, 1, [](int32_t x, int32_t) { return x >= 35000 ? CreateRGB(160, 0, 0) : CreateRGB(0, 0, 0); });
+    Fill24(src, 70000, 1,
+           [](int32_t x, int32_t) { return x >= 35000 ? CreateRGB(160, 0, 0) : CreateRGB(0, 0, 0); });
     TRGB palette[1];
     TMedianCutState* s = CreateMedianCutQuantizer(&src, palette, 1);
     EXPECT_EQ(palette[0], CreateRGB(80, 0, 0));
@@ -209,4 +233,106 @@ TEST(IecliQuantize, WritesAPictureOfAtMostNColours) {
     const int colours = std::stoi(RunCommand("identify -format %k " + dir / "out.ppm"));
     EXPECT_LE(colours, 16);
     EXPECT_GT(colours, 4);
+}
+
+// A picture with no more colours than asked for keeps them exactly, with either method in reach
+// (below 128 colours median cut, which keeps 5 bits per channel; else NeuQuant, which may merge two);
+// 257 colours asked for 256 take NeuQuant as before.
+TEST(TIEQuantizer, FewColourPicturesKeepTheirExactColours) {
+    const struct {
+        int32_t Colours, Asked;
+    } cases[] = {{1, 1},    {1, 256},  {2, 2},     {2, 256},   {4, 16},    {4, 256},  {17, 17},
+                 {17, 127}, {17, 128}, {200, 200}, {200, 256}, {256, 256}, {257, 256}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Colours) + " colours, " + std::to_string(c.Asked) + " asked");
+        TIEBitmap src;
+        FillNumbered(src, c.Colours);
+        TRGB palette[256];
+        for (auto& p : palette)
+            p = CreateRGB(1, 2, 3);
+        TIEQuantizer q(&src, palette, c.Asked);
+        const bool exact = c.Colours <= c.Asked;
+        ASSERT_EQ(q.GetExact(), exact);
+        EXPECT_EQ(q.GetMethod(), c.Asked < 128 ? 1 : 0);
+        if (!exact) {
+            TRGB direct[256];
+            TNeuQuant neural(&src, direct, c.Asked, TNeuQuant::SamplingFactorForSize(37 * 9));
+            for (int32_t i = 0; i < c.Asked; ++i)
+                ASSERT_EQ(palette[i], direct[i]) << i;
+            continue;
+        }
+        // Ascending 0xRRGGBB, then black up to the number asked for; entries beyond are not touched.
+        for (int32_t i = 1; i < c.Colours; ++i)
+            EXPECT_LT(Colour(palette[i - 1]), Colour(palette[i])) << i;
+        for (int32_t i = c.Colours; i < c.Asked; ++i)
+            EXPECT_EQ(palette[i], TRGB{}) << i;
+        if (c.Asked < 256) {
+            EXPECT_EQ(palette[c.Asked], CreateRGB(1, 2, 3));
+        }
+        for (int32_t i = 0; i < c.Colours; ++i) {
+            const int32_t index = q.GetRGBIndex(NumberedColour(i));
+            ASSERT_TRUE(index >= 0 && index < c.Colours) << i;
+            EXPECT_EQ(palette[index], NumberedColour(i)) << i;
+        }
+    }
+}
+
+// Colours the picture lacks (a writer's background, say) go to the nearest entry by the sum of the
+// channel differences, the first of equals on ties.
+TEST(TIEQuantizer, ExactPaletteMapsOtherColoursToTheNearestEntry) {
+    TIEBitmap src;
+    const TRGB colours[] = {CreateRGB(0, 0, 0), CreateRGB(255, 0, 0), CreateRGB(0, 0, 254),
+                            CreateRGB(200, 200, 200)};
+    Fill24(src, 4, 3, [&](int32_t x, int32_t) { return colours[x]; });
+    TRGB palette[256];
+    TIEQuantizer q(&src, palette, 256);
+    ASSERT_TRUE(q.GetExact());
+    const struct {
+        TRGB Asked, Expected;
+    } cases[] = {{CreateRGB(250, 10, 0), colours[1]}, {CreateRGB(1, 1, 1), colours[0]},
+                 {CreateRGB(0, 10, 240), colours[2]}, {CreateRGB(255, 255, 255), colours[3]},
+                 {CreateRGB(64, 0, 63), colours[0]},  {CreateRGB(0, 0, 127), colours[0]}};
+    for (const auto& c : cases)
+        EXPECT_EQ(palette[q.GetRGBIndex(c.Asked)], c.Expected)
+            << int(c.Asked.r) << "," << int(c.Asked.g) << "," << int(c.Asked.b);
+}
+
+// Every palette writer saves a few-colour picture with its exact colours, as an independent decoder
+// reads them back. TIFF colour maps hold each byte times 256, which libtiff's own reader undoes.
+TEST(TIEQuantizer, PaletteWritersKeepTheColoursOfAFewColourPicture) {
+    ScratchDir dir("quantize-writers");
+    TIEBitmap src;
+    FillNumbered(src, 12);
+    WritePpm(src, dir / "src.ppm");
+    const std::string magick = "convert IN -strip -depth 8 OUT", libtiff = "(tifftopnm IN > OUT)";
+    const struct {
+        const char* File;
+        const char* Settings;
+        const std::string& Decoder;
+    } cases[] = {{"a.gif", "--set BitsPerSample=8", magick},
+                 {"b8.bmp", "--set BitsPerSample=8 --set SamplesPerPixel=1", magick},
+                 {"b4.bmp", "--set BitsPerSample=4 --set SamplesPerPixel=1", magick},
+                 {"c.png", "--set BitsPerSample=8 --set SamplesPerPixel=1", magick},
+                 {"d.pcx", "--set BitsPerSample=8 --set SamplesPerPixel=1", magick},
+                 {"e8.tif", "--set BitsPerSample=8 --set SamplesPerPixel=1", libtiff},
+                 {"e4.tif", "--set BitsPerSample=4 --set SamplesPerPixel=1", libtiff},
+                 {"f.tga", "--set BitsPerSample=8 --set SamplesPerPixel=1", magick}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.File);
+        const std::string file = dir / c.File, back = dir / (std::string(c.File) + ".ppm");
+        RunCommand(BinDir() + "/iecli save " + dir / "src.ppm" + " " + file + " " + c.Settings);
+        std::string decode = c.Decoder;
+        decode.replace(decode.find("IN"), 2, file);
+        decode.replace(decode.find("OUT"), 3, back);
+        RunCommand(decode);
+        TIEBitmap read;
+        ReadPpm(back, read);
+        ASSERT_EQ(read.GetWidth(), src.GetWidth());
+        ASSERT_EQ(read.GetHeight(), src.GetHeight());
+        int32_t wrong = 0;
+        for (int32_t y = 0; y < src.GetHeight(); ++y)
+            for (int32_t x = 0; x < src.GetWidth(); ++x)
+                wrong += !(read.GetPixels_ie24RGB(x, y) == src.GetPixels_ie24RGB(x, y));
+        EXPECT_EQ(wrong, 0);
+    }
 }

@@ -108,7 +108,7 @@ TEST(iestretch, RowRepackingTable) {
         const int32_t index = quantizer.GetRGBIndex(row24[i]);
         EXPECT_EQ(out[i], index) << i;
         EXPECT_EQ((i & 1) ? packed[i / 2] & 0x0F : packed[i / 2] >> 4, index) << i;
-        EXPECT_EQ(map[index], CreateRGB(row24[i].r & 0xF8, row24[i].g & 0xF8, row24[i].b & 0xF8)) << i;
+        EXPECT_EQ(map[index], row24[i]) << i;  // four colours fit the palette as they are
     }
 
     EXPECT_EQ(_ConvertXBitsToYBits(bytes, out, 8, 16, 9, nullptr, -1, nullptr), 0);
