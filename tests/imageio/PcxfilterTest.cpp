@@ -264,10 +264,10 @@ TEST(WritePcxStream, RunLengthCodesAndThePalette) {
     params.SamplesPerPixel = 1;
     const Bytes eight = Encode(one, params);
     ASSERT_EQ(eight.size(), 128u + 2 + 769);
+    // The one colour is palette entry 0, so the pixel and the zero pad byte make one run of two.
+    EXPECT_EQ(Bytes(eight.begin() + 128, eight.begin() + 130), (Bytes{0xC2, 0}));
     EXPECT_EQ(eight[130], 12);
-    const uint8_t index = eight[128];
-    EXPECT_EQ(eight[131 + index * 3], 10);
-    EXPECT_EQ(eight[129], 0);
+    EXPECT_EQ(Bytes(eight.begin() + 131, eight.begin() + 134), (Bytes{10, 20, 30}));
 }
 
 TEST(WritePcxStream, AShortWriteSetsTheAbortFlagAndOmitsThePalette) {
