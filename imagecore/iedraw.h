@@ -90,7 +90,7 @@ class TIEHint : public TCustomControl {
     // Takes the font's attributes; nil changes nothing.
     void SetFont(TFont* Font);
     // Sizes the hint to the text plus 4 pixels each way.
-    void SetText(const std::string& Text);
+    void SetText(const std::string& Text) override;
 
     void WndProc(TMessage& Message) override;
 

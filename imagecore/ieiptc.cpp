@@ -10,7 +10,6 @@ namespace {
 
 const char kSignature[] = "Photoshop 3.0";  // written with its terminating zero: 14 bytes
 constexpr int32_t kSignatureLen = 14;
-constexpr int32_t kHeaderLen = 26;
 constexpr uint16_t kIptcResource = 0x0404;
 
 uint32_t BigEndian(const uint8_t* p, int n) {
