@@ -512,13 +512,15 @@ int32_t WritePage(TStream* Stream, bool Insert, TIEBitmap* Bitmap, TIOParamsVals
         entries.Shorts(297, {uint32_t(IOParams.TIFF_PageNumber), uint32_t(IOParams.TIFF_PageCount)});
     if (plan.Predictor) entries.Shorts(317, {2});
     if (plan.Class == clPalette && !plan.OneBit) {
-        // All reds, then all greens, then all blues, each byte times 256.
+        // All reds, then all greens, then all blues. Each byte is spread over the full 16-bit range
+        // (times 257) so that 255 is written as 65535: other readers scale by 65535 and would show
+        // 255 x 256 as 254, while a reader that keeps the high byte gets the same byte either way.
         const int32_t count = 1 << plan.Bits;
         std::vector<uint32_t> map(size_t(count) * 3);
         for (int32_t i = 0; i < count; ++i) {
-            map[size_t(i)] = plan.Palette[i].r * 256u;
-            map[size_t(i + count)] = plan.Palette[i].g * 256u;
-            map[size_t(i + 2 * count)] = plan.Palette[i].b * 256u;
+            map[size_t(i)] = plan.Palette[i].r * 257u;
+            map[size_t(i + count)] = plan.Palette[i].g * 257u;
+            map[size_t(i + 2 * count)] = plan.Palette[i].b * 257u;
         }
         entries.Shorts(320, map);
     }

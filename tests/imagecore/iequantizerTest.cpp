@@ -298,7 +298,8 @@ TEST(TIEQuantizer, ExactPaletteMapsOtherColoursToTheNearestEntry) {
 }
 
 // Every palette writer saves a few-colour picture with its exact colours, as an independent decoder
-// reads them back. TIFF colour maps hold each byte times 256, which libtiff's own reader undoes.
+// reads them back. TIFF colour maps are checked with both ImageMagick and libtiff, since the two scale
+// 16-bit map entries down differently.
 TEST(TIEQuantizer, PaletteWritersKeepTheColoursOfAFewColourPicture) {
     ScratchDir dir("quantize-writers");
     TIEBitmap src;
@@ -315,7 +316,9 @@ TEST(TIEQuantizer, PaletteWritersKeepTheColoursOfAFewColourPicture) {
                  {"c.png", "--set BitsPerSample=8 --set SamplesPerPixel=1", magick},
                  {"d.pcx", "--set BitsPerSample=8 --set SamplesPerPixel=1", magick},
                  {"e8.tif", "--set BitsPerSample=8 --set SamplesPerPixel=1", libtiff},
+                 {"e8m.tif", "--set BitsPerSample=8 --set SamplesPerPixel=1", magick},
                  {"e4.tif", "--set BitsPerSample=4 --set SamplesPerPixel=1", libtiff},
+                 {"e4m.tif", "--set BitsPerSample=4 --set SamplesPerPixel=1", magick},
                  {"f.tga", "--set BitsPerSample=8 --set SamplesPerPixel=1", magick}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.File);
