@@ -238,7 +238,8 @@ void TDarurIdIO::WriteWithStreamHeader(TStream* Stream, const char* Signature, b
     Write();
     if (SkipWhenAborting && fAborting) return;
     const int64_t end = Stream->GetPosition();
-    std::strncpy(header.dim, Signature, sizeof header.dim);
+    // The signature fills its 8 bytes with no terminating NUL when it is that long.
+    std::memcpy(header.dim, Signature, std::min(std::strlen(Signature), sizeof header.dim));
     header.length = int32_t(end - start - int64_t(sizeof header));
     Stream->SetPosition(start);
     Stream->WriteBuffer(&header, int32_t(sizeof header));

@@ -195,8 +195,6 @@ class TBitSource {
 
 int32_t RowBytes(int32_t width) { return (width + 7) / 8; }
 
-bool GetBit(const uint8_t* row, int32_t x) { return (row[x >> 3] >> (7 - (x & 7))) & 1; }
-
 // Sets pixels [from, to) of a row to Value, clipped to the width; whole bytes at once.
 void PaintRun(uint8_t* row, int32_t from, int32_t to, int32_t width, bool value) {
     from = std::max(from, 0);

@@ -176,7 +176,7 @@ void SetShellMessageHook(TShellMessageHook Hook);
 void ShowShellMessage(void* Owner, const std::string& Caption, const std::string& Text, bool Error);
 
 // The user's XDG directories: "DESKTOP", "DOCUMENTS", "TEMPLATES", ... read from user-dirs.dirs in
-// $XDG_CONFIG_HOME (default ~/.config), with the specification's defaults when unset.
+// $XDG_CONFIG_HOME (default ~/.config), with the XDG defaults when unset.
 std::string XdgUserDir(const std::string& Name);
 
 // Lexically normalised absolute path: "//", "." and ".." resolved, no trailing '/' except for "/".

@@ -565,7 +565,6 @@ void TCustomListBox::Paint() {
     const int32_t saved = SaveDC(dc);
     IntersectClipRect(dc, area.Left, area.Top, area.Right, area.Bottom);
     c->GetFont()->Assign(GetFont());
-    const int32_t h = GetItemHeight();
     const int32_t tab = static_cast<int32_t>(Round(FTabWidth * c->TextWidth("0") * 0.25));
     c->GetBrush()->SetStyle(bsClear);
     for (int32_t i = FTop; i < GetCount(); ++i) {

@@ -1,6 +1,7 @@
 // The settings file: its keys in order with their defaults, the value forms it reads, where it lives,
 // and a settings file that may not be written.
-#include <sys/stat.h>
+
+#include <filesystem>
 
 #include "tests/app/AppFixture.h"
 
@@ -59,7 +60,9 @@ TEST_F(MainWindow, AReadOnlySettingsFileGetsOneMessageAndStaysAsItWas) {
     const std::string path = dir.Path() + "slideshow.ini";
     Open({});
     WriteFile(path, "[Options]\r\nShowDelay=3100\r\n");
-    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read |
+                                           std::filesystem::perms::group_read |
+                                           std::filesystem::perms::others_read);
     Settings.Repeat = true;
     form->Close();
     const auto boxes = TestHooks::MessageBoxes();

@@ -1,6 +1,9 @@
 // Telling formats by content, the extension check, and the stream headers around JPEG data.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "imageio/DarurIdIO.h"
 #include "tests/imagecore/PictureFiles.h"
 #include "tests/imageio/CodecFiles.h"
@@ -25,7 +28,7 @@ int32_t Detect(const std::string& bytes, size_t size) {
 
 std::string Header(const char* signature, int32_t length) {
     TStreamJpegHeader h{};
-    std::strncpy(h.dim, signature, sizeof h.dim);
+    std::memcpy(h.dim, signature, std::min(std::strlen(signature), sizeof h.dim));
     h.length = length;
     return std::string(reinterpret_cast<const char*>(&h), sizeof h);
 }

@@ -4,13 +4,12 @@
 
 #include "tests/imagecore/PictureFiles.h"
 #include "tests/imageio/CodecFiles.h"
+#include "tests/imageio/IecliFiles.h"
 
 using namespace codectest;
 using namespace testpics;
 
 namespace {
-
-std::string Iecli(const std::string& args) { return RunCommand(BinDir() + "/iecli " + args); }
 
 // Runs a command (a pipeline too) with its standard output into Out and its messages dropped.
 void RunInto(const std::string& Command, const std::string& Out) {

@@ -8,6 +8,7 @@
 
 #include "tests/imagecore/PictureFiles.h"
 #include "tests/imageio/CodecFiles.h"
+#include "tests/imageio/IecliFiles.h"
 #include "tests/imageio/GifFixtures.h"
 
 using namespace codectest;
@@ -15,12 +16,6 @@ using namespace testpics;
 using namespace giftest;
 
 namespace {
-
-std::string Iecli(const std::string& args) { return RunCommand(BinDir() + "/iecli " + args); }
-
-int IecliStatus(const std::string& args) {
-    return WEXITSTATUS(std::system((BinDir() + "/iecli " + args + " >/dev/null 2>&1").c_str()));
-}
 
 // The value of one Name=value line of iecli info.
 std::string Info(const std::string& gif, const std::string& name) {

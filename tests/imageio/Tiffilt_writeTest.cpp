@@ -136,8 +136,9 @@ TEST(TiffWrite, ClassSamplesAndCompressionFromTheParameters) {
         Read r(f);
         ASSERT_FALSE(r.Aborting);
         const int32_t tolerance = c.photometric == 8 ? 24 : c.photometric == 5 ? 1 : 0;
-        if (&c.picture != &bilevel && c.photometric != 3)
+        if (&c.picture != &bilevel && c.photometric != 3) {
             EXPECT_LE(MaxDifference(r.Bitmap, c.picture), tolerance);
+        }
     }
 }
 

@@ -164,7 +164,7 @@ TEST(ShellFolders, RenameNeverReplacesAndRefusesBadNames) {
     ASSERT_EQ(Desktop()->ParseDisplayName(nullptr, Dir(dir), &pidl.p, nullptr), S_OK);
     ASSERT_EQ(Desktop()->BindToObject(pidl.p, folder), S_OK);
     ASSERT_EQ(folder->ParseDisplayName(nullptr, "a.jpg", &item.p, nullptr), S_OK);
-    for (const std::string& bad : {"b.jpg", "", ".", "..", "x/y"}) {
+    for (const char* bad : {"b.jpg", "", ".", "..", "x/y"}) {
         PItemIDList renamed = nullptr;
         EXPECT_TRUE(FAILED(folder->SetNameOf(nullptr, item.p, bad, SHGDN_NORMAL, &renamed))) << bad;
         EXPECT_EQ(renamed, nullptr);

@@ -83,7 +83,7 @@ TEST(ShellMenu, RootsOfMyComputerCannotBeRenamedOrTrashed) {
     EXPECT_TRUE(Find(entries, "copy")->Enabled);
 }
 
-TEST(ShellMenu, MoveToTrashFollowsTheTrashSpecification) {
+TEST(ShellMenu, MoveToTrashFollowsTheFreedesktopTrashLayout) {
     TempDir dir;
     std::filesystem::create_directories(dir / "data");
     std::filesystem::create_directories(dir / "home");
