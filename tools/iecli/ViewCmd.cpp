@@ -7,12 +7,11 @@
 #include "imagecore/iegeom.h"
 #include "imagecore/iemask.h"
 #include "imageview/DarurId.h"
-#include "platform/qt/TestHooks.h"
-#include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "tools/iecli/BitmapPnm.h"
 #include "tools/iecli/Filters.h"
 #include "tools/iecli/Iecli.h"
+#include "tools/iecli/WindowShot.h"
 
 namespace {
 
@@ -95,21 +94,6 @@ bool ParseSnap(const iecli::Args& args, SnapOptions& o) {
     return true;
 }
 
-// Shows the window for a few ticks of the selection's timer, so that the marching ants have moved, and
-// saves what the screen shows.
-void ShowAndCapture(TForm* Form, const std::string& Png) {
-    Form->SetBorderStyle(bsNone);
-    Form->Show();
-    TTimer timer(nullptr);
-    int32_t ticks = 0;
-    timer.SetInterval(100);
-    timer.OnTimer = [&](TObject*) { ++ticks; };
-    while (ticks < 8)
-        Application->HandleMessage();
-    if (!TestHooks::SaveWindowImage(Form, Png))
-        std::fprintf(stderr, "iecli view-snap: cannot write %s\n", Png.c_str());
-}
-
 int RunSnap(const iecli::Args& args);
 const iecli::Command kSnap{
     "view-snap", "IN --zoom Z --size WxH [--center] [--alpha] [--filter F] [--background RRGGBB] OUT.ppm",
@@ -141,7 +125,11 @@ int RunSnap(const iecli::Args& args) {
         view->SetSelectionBase(iesbBitmap);
         view->Select(o.sel[0], o.sel[1], o.sel[2], o.sel[3], iespReplace);
     }
-    if (!o.screenshot.empty()) ShowAndCapture(form, o.screenshot);
+    if (!o.screenshot.empty()) {
+        // Long enough for a few ticks of the selection's timer, so that the marching ants have moved.
+        form->SetBorderStyle(bsNone);
+        iecli::ShowAndSave(form, o.screenshot, "view-snap", 800);
+    }
     view->HandleNeeded();
     view->Invalidate();
     view->TWinControl::Update();

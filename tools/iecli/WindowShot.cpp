@@ -8,21 +8,24 @@
 
 namespace iecli {
 
-int ShowAndSaveScreenshot(TForm* Form, const std::string& Path, const char* Command) {
+bool ShowAndSave(TForm* Form, const std::string& Path, const char* Command, int Milliseconds) {
     Form->Show();
-    // Three hundred milliseconds of event loop: every window shown and painted.
+    constexpr int kTick = 20;
     TTimer clock(nullptr);
-    clock.SetInterval(20);
+    clock.SetInterval(kTick);
     int ticks = 0;
     clock.OnTimer = [&](TObject*) { ++ticks; };
-    while (ticks < 15) Application->HandleMessage();
-    const bool saved = TestHooks::SaveWindowImage(Form, Path);
-    Form->Free();
-    if (!saved) {
-        std::fprintf(stderr, "iecli %s: cannot write %s\n", Command, Path.c_str());
-        return 1;
-    }
-    return 0;
+    while (ticks < Milliseconds / kTick)
+        Application->HandleMessage();
+    if (TestHooks::SaveWindowImage(Form, Path)) return true;
+    std::fprintf(stderr, "iecli %s: cannot write %s\n", Command, Path.c_str());
+    return false;
 }
 
-}  // namespace iecli
+int ShowAndSaveScreenshot(TForm* Form, const std::string& Path, const char* Command) {
+    const bool saved = ShowAndSave(Form, Path, Command, 300);
+    Form->Free();
+    return saved ? 0 : 1;
+}
+
+} // namespace iecli
