@@ -1,33 +1,22 @@
 // Feeds arbitrary bytes to the TIFF reader (page and options from the last byte), the EXIF loader, the
 // tag reader and the page copies, which must never crash, hang, leak or allocate what the data can't back.
-#include <cstddef>
-#include <cstdint>
+#include <vector>
 
-#include "imagecore/iebitmap.h"
-#include "imagecore/iedefs.h"
 #include "imagecore/iemask.h"
-#include "imageio/IOParamsVals.h"
 #include "imageio/Tiffilt.h"
 #include "imageio/Tiflzw.h"
-#include "platform/rtl/Classes.h"
+#include "tests/fuzz/ReaderInput.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const uint8_t options = size > 0 ? data[size - 1] : 0;
-    TMemoryStream in;
-    in.WriteBuffer(data, int32_t(size));
-    in.SetPosition(0);
-    TIEBitmap bitmap;
-    bitmap.SetLocation(ieMemory);
-    TIOParamsVals params;
-    params.TIFF_ImageIndex = options & 3;
-    params.TIFF_LZWDecompFunc = TIFFLZWDecompress;
-    params.TIFF_ApplyOrientation = (options & 4) == 0;
-    bool aborting = false;
-    TProgressRec progress;
-    progress.Aborting = &aborting;
+    ReaderInput input(data, size);
+    TMemoryStream& in = input.Stream;
+    const uint8_t options = input.Options;
+    input.Params.TIFF_ImageIndex = options & 3;
+    input.Params.TIFF_LZWDecompFunc = TIFFLZWDecompress;
+    input.Params.TIFF_ApplyOrientation = (options & 4) == 0;
     TIEMask* mask = nullptr;
     int32_t pages = 0;
-    TIFFReadStream(&bitmap, &in, pages, &params, progress, (options & 8) != 0, mask, true,
+    TIFFReadStream(&input.Bitmap, &in, pages, &input.Params, input.Progress, (options & 8) != 0, mask, true,
                    (options & 16) != 0);
     delete mask;
 
