@@ -681,23 +681,7 @@ std::string XdgUserDir(const std::string& Name) {
 
 std::string NormalizeAbsolutePath(const std::string& Path) {
     if (Path.empty() || Path[0] != '/') return "";
-    std::vector<std::string> parts;
-    size_t at = 0;
-    while (at <= Path.size()) {
-        size_t end = Path.find('/', at);
-        if (end == std::string::npos) end = Path.size();
-        const std::string part = Path.substr(at, end - at);
-        if (part == "..") {
-            if (!parts.empty()) parts.pop_back();
-        } else if (!part.empty() && part != ".") {
-            parts.push_back(part);
-        }
-        at = end + 1;
-    }
-    std::string out;
-    for (const std::string& p : parts)
-        out += "/" + p;
-    return out.empty() ? "/" : out;
+    return ExcludeTrailingPathDelimiter(ExpandFileName(Path));
 }
 
 } // namespace platform::os
