@@ -134,11 +134,6 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
     return folder == "/" ? "/" + name : folder + "/" + name;
 }
 
-bool IsDir(const std::string& path) {
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 // Where an item list leads: the desktop, My Computer, or a file-system path.
 enum class Place : uint8_t { Desktop, Computer, Files };
 struct Location {
@@ -180,7 +175,7 @@ bool HasVisibleSubfolder(const std::string& path) {
     while (const dirent* d = ::readdir(dir)) {
         if (d->d_name[0] == '.') continue;
         if (d->d_type == DT_DIR ||
-            ((d->d_type == DT_LNK || d->d_type == DT_UNKNOWN) && IsDir(JoinPath(path, d->d_name)))) {
+            ((d->d_type == DT_LNK || d->d_type == DT_UNKNOWN) && DirectoryExists(JoinPath(path, d->d_name)))) {
             found = true;
             break;
         }
@@ -348,7 +343,7 @@ class ShellFolder : public IShellFolder {
         if (loc_.place == Place::Desktop) {
             if (Flags & SHCONTF_FOLDERS) {
                 items.push_back({kKindSpecial, std::string(1, char(CSIDL_DRIVES))});
-                if (IsDir(HomeDir())) items.push_back({kKindPath, HomeDir()});
+                if (DirectoryExists(HomeDir())) items.push_back({kKindPath, HomeDir()});
             }
         } else if (loc_.place == Place::Computer) {
             if (Flags & SHCONTF_FOLDERS) {
@@ -368,9 +363,7 @@ class ShellFolder : public IShellFolder {
         Location target;
         if (!Decode(Pidl, items) || !Resolve(loc_, items, target)) return E_INVALIDARG;
         // A folder that has gone can still be bound; listing it reports that it is missing.
-        struct stat st;
-        if (target.place == Place::Files && ::stat(target.path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
-            return HResultFromErrno(ENOTDIR);
+        if (target.place == Place::Files && FileExists(target.path)) return HResultFromErrno(ENOTDIR);
         Folder = std::make_shared<ShellFolder>(target);
         return S_OK;
     }
@@ -500,7 +493,7 @@ class ShellFolder : public IShellFolder {
             if (name == "." || name == ".." || !ValidName(name)) continue;
             if (name[0] == '.' && !(Flags & SHCONTF_INCLUDEHIDDEN)) continue;
             const bool folder = d->d_type == DT_DIR || ((d->d_type == DT_LNK || d->d_type == DT_UNKNOWN) &&
-                                                        IsDir(JoinPath(loc_.path, name)));
+                                                        DirectoryExists(JoinPath(loc_.path, name)));
             if (folder ? (Flags & SHCONTF_FOLDERS) : (Flags & SHCONTF_NONFOLDERS))
                 items.push_back({kKindName, name});
         }
@@ -602,7 +595,7 @@ HRESULT SHGetSpecialFolderLocation(void* Owner, int32_t Csidl, PItemIDList* Pidl
         return *Pidl ? S_OK : E_OUTOFMEMORY;
     }
     const std::string path = SpecialFolderPath(Csidl);
-    if (path.empty() || !IsDir(path)) return E_FAIL;
+    if (path.empty() || !DirectoryExists(path)) return E_FAIL;
     std::shared_ptr<IShellFolder> desktop;
     SHGetDesktopFolder(desktop);
     return desktop->ParseDisplayName(Owner, path, Pidl, nullptr);

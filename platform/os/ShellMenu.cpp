@@ -195,8 +195,7 @@ class ItemMenu : public IContextMenu {
     }
 
     std::string MimeTypeOfFirst() const {
-        struct stat st {};
-        if (::stat(targets_[0].Path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return "inode/directory";
+        if (DirectoryExists(targets_[0].Path)) return "inode/directory";
         std::string description, mime;
         FileTypeOf(targets_[0].Path, description, mime);
         return mime;
