@@ -168,14 +168,20 @@ bool Resolve(Location loc, const std::vector<Item>& items, Location& out) {
     return true;
 }
 
+// Whether an entry read from the folder at path is a folder: the entry's type where the file system
+// gives it, a look at the target for links and file systems that leave it unknown.
+bool IsFolderEntry(const std::string& path, const dirent* d) {
+    return d->d_type == DT_DIR ||
+           ((d->d_type == DT_LNK || d->d_type == DT_UNKNOWN) && DirectoryExists(JoinPath(path, d->d_name)));
+}
+
 bool HasVisibleSubfolder(const std::string& path) {
     DIR* dir = ::opendir(path.c_str());
     if (!dir) return false;
     bool found = false;
     while (const dirent* d = ::readdir(dir)) {
         if (d->d_name[0] == '.') continue;
-        if (d->d_type == DT_DIR ||
-            ((d->d_type == DT_LNK || d->d_type == DT_UNKNOWN) && DirectoryExists(JoinPath(path, d->d_name)))) {
+        if (IsFolderEntry(path, d)) {
             found = true;
             break;
         }
@@ -492,9 +498,7 @@ class ShellFolder : public IShellFolder {
             const std::string name = d->d_name;
             if (name == "." || name == ".." || !ValidName(name)) continue;
             if (name[0] == '.' && !(Flags & SHCONTF_INCLUDEHIDDEN)) continue;
-            const bool folder = d->d_type == DT_DIR || ((d->d_type == DT_LNK || d->d_type == DT_UNKNOWN) &&
-                                                        DirectoryExists(JoinPath(loc_.path, name)));
-            if (folder ? (Flags & SHCONTF_FOLDERS) : (Flags & SHCONTF_NONFOLDERS))
+            if (IsFolderEntry(loc_.path, d) ? (Flags & SHCONTF_FOLDERS) : (Flags & SHCONTF_NONFOLDERS))
                 items.push_back({kKindName, name});
         }
         ::closedir(dir);
