@@ -1,8 +1,6 @@
 #include "platform/os/ShellMenu.h"
 
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -16,13 +14,10 @@
 #include <fstream>
 #include <mutex>
 #include <sstream>
-#include <thread>
 
 #include "platform/os/ShellIcons.h"
 #include "platform/os/ShellOpen.h"
 #include "platform/rtl/SysUtils.h"
-
-extern char** environ;
 
 namespace platform::os {
 
@@ -38,18 +33,7 @@ bool Launch(const std::vector<std::string>& argv) {
         std::lock_guard lock(gLaunchMutex);
         if (gLaunchHook) return gLaunchHook(argv);
     }
-    if (argv.empty()) return false;
-    std::vector<char*> args;
-    for (const std::string& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return false;
-    std::thread([pid] {
-        int status = 0;
-        waitpid(pid, &status, 0);
-    }).detach();
-    return true;
+    return SpawnDetached(argv);
 }
 
 std::vector<std::string> DataDirs() {

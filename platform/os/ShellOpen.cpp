@@ -12,20 +12,22 @@ extern char** environ;
 namespace {
 std::mutex gHookMutex;
 TShellOpenHook gHook;
+} // namespace
 
-// Starts xdg-open and reaps it on a thread of its own, so the caller never waits for the handler and
-// no zombie is left behind.
-bool SpawnDetached(const std::string& target) {
+bool platform::os::SpawnDetached(const std::vector<std::string>& Argv) {
+    if (Argv.empty()) return false;
+    std::vector<char*> args;
+    for (const std::string& a : Argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
     pid_t pid = 0;
-    char* argv[] = {const_cast<char*>("xdg-open"), const_cast<char*>(target.c_str()), nullptr};
-    if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) return false;
+    if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return false;
     std::thread([pid] {
         int status = 0;
         waitpid(pid, &status, 0);
     }).detach();
     return true;
 }
-} // namespace
 
 void SetShellOpenHook(TShellOpenHook Hook) {
     std::lock_guard lock(gHookMutex);
@@ -40,7 +42,7 @@ bool ShellOpen(const std::string& Target) {
     }
     if (hook) return hook(Target);
     if (Target.empty()) return false;
-    return SpawnDetached(Target);
+    return platform::os::SpawnDetached({"xdg-open", Target});
 }
 
 intptr_t ShellExecute(void* Wnd, const std::string& Operation, const std::string& File,
