@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fstream>
 #include <mutex>
+#include <sstream>
 #include <unordered_map>
 
 #include "platform/os/MountWatch.h"
@@ -674,6 +675,16 @@ std::string XdgUserDir(const std::string& Name) {
         if (!p.empty()) return p;
     }
     return Name == "DESKTOP" ? JoinPath(home, "Desktop") : home;
+}
+
+std::vector<std::string> XdgDataDirs() {
+    const char* list = std::getenv("XDG_DATA_DIRS");
+    std::stringstream s(list && *list ? list : "/usr/local/share:/usr/share");
+    std::vector<std::string> dirs;
+    std::string d;
+    while (std::getline(s, d, ':'))
+        if (!d.empty()) dirs.push_back(d);
+    return dirs;
 }
 
 std::string NormalizeAbsolutePath(const std::string& Path) {

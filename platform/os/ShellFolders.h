@@ -178,6 +178,9 @@ void ShowShellMessage(void* Owner, const std::string& Caption, const std::string
 // The user's XDG directories: "DESKTOP", "DOCUMENTS", "TEMPLATES", ... read from user-dirs.dirs in
 // $XDG_CONFIG_HOME (default ~/.config), with the XDG defaults when unset.
 std::string XdgUserDir(const std::string& Name);
+// The system's data folders in their order of preference: $XDG_DATA_DIRS, or /usr/local/share and
+// /usr/share when it is unset or empty.
+std::vector<std::string> XdgDataDirs();
 
 // Lexically normalised absolute path: "//", "." and ".." resolved, no trailing '/' except for "/".
 // Empty for a relative path.

@@ -12,6 +12,8 @@
 #include <map>
 #include <mutex>
 
+#include "platform/os/ShellFolders.h"
+
 namespace platform::os {
 
 namespace {
@@ -95,11 +97,10 @@ void PrepareTheme() {
     done = true;
     if (QIcon::hasThemeIcon("folder")) return;
     QStringList paths = QIcon::themeSearchPaths();
-    const QByteArray dirs = qgetenv("XDG_DATA_DIRS");
-    for (const QString& d :
-         QString::fromLocal8Bit(dirs.isEmpty() ? "/usr/local/share:/usr/share" : dirs).split(':'))
-        if (!d.isEmpty() && QDir(d + "/icons").exists() && !paths.contains(d + "/icons"))
-            paths << d + "/icons";
+    for (const std::string& d : XdgDataDirs()) {
+        const QString icons = QString::fromLocal8Bit(d.data(), qsizetype(d.size())) + "/icons";
+        if (QDir(icons).exists() && !paths.contains(icons)) paths << icons;
+    }
     QIcon::setThemeSearchPaths(paths);
     if (!QIcon::hasThemeIcon("folder")) QIcon::setThemeName("Adwaita");
 }

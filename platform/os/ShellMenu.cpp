@@ -41,11 +41,8 @@ std::vector<std::string> DataDirs() {
     const char* home = std::getenv("XDG_DATA_HOME");
     const char* h = std::getenv("HOME");
     dirs.push_back(home && *home ? home : std::string(h ? h : "") + "/.local/share");
-    const char* list = std::getenv("XDG_DATA_DIRS");
-    std::stringstream s(list && *list ? list : "/usr/local/share:/usr/share");
-    std::string d;
-    while (std::getline(s, d, ':'))
-        if (!d.empty()) dirs.push_back(d);
+    for (const std::string& d : XdgDataDirs())
+        dirs.push_back(d);
     return dirs;
 }
 
