@@ -105,8 +105,8 @@ void PrepareTheme() {
     if (!QIcon::hasThemeIcon("folder")) QIcon::setThemeName("Adwaita");
 }
 
-Pixels ThemePixels(const std::string& name, bool& found) {
-    found = false;
+// The theme's icon of that name; empty when the theme has none or cannot be asked.
+Pixels ThemePixels(const std::string& name) {
     if (!ThemeUsable()) return {};
     PrepareTheme();
     const QIcon icon = QIcon::fromTheme(QString::fromStdString(name));
@@ -120,7 +120,6 @@ Pixels ThemePixels(const std::string& name, bool& found) {
     for (int y = 0; y < img.height(); ++y)
         for (int x = 0; x < img.width(); ++x)
             p[static_cast<size_t>(y * kSystemIconSize + x)] = img.pixel(x, y);
-    found = true;
     return p;
 }
 
@@ -139,9 +138,8 @@ Store& TheStore() {
 int32_t IndexLocked(Store& s, const std::string& name) {
     auto it = s.byName.find(name);
     if (it != s.byName.end()) return it->second;
-    bool found = false;
-    Pixels p = ThemePixels(name, found);
-    s.images.push_back(found ? std::move(p) : DrawnIcon(name));
+    Pixels p = ThemePixels(name);
+    s.images.push_back(p.empty() ? DrawnIcon(name) : std::move(p));
     const int32_t index = static_cast<int32_t>(s.images.size()) - 1;
     s.byName[name] = index;
     return index;
