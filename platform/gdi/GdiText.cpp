@@ -286,6 +286,12 @@ int32_t LayOutTabs(const TextCtx& t, const QString& s, int32_t startOffset, int3
     }
     return pos;
 }
+
+// A tabbed text's extent as both tab functions answer it: the line height in the high word, the width
+// in the low word.
+uint32_t PackedExtent(const TextCtx& t, int32_t width) {
+    return (uint32_t(QFontMetrics(t.font).height() & 0xFFFF) << 16) | uint32_t(width & 0xFFFF);
+}
 }  // namespace
 
 uint32_t GetTabbedTextExtent(HDC dc, const char* text, int32_t count, int32_t nTabPositions,
@@ -296,8 +302,7 @@ uint32_t GetTabbedTextExtent(HDC dc, const char* text, int32_t count, int32_t nT
     TextCtx t(dc);
     const int32_t width =
         LayOutTabs(t, ToQString(text, count), 0, nTabPositions, tabStopPositions, [](int32_t, const QString&) {});
-    const int32_t height = QFontMetrics(t.font).height();
-    return (uint32_t(height & 0xFFFF) << 16) | uint32_t(width & 0xFFFF);
+    return PackedExtent(t, width);
 }
 
 int32_t TabbedTextOut(HDC dc, int32_t x, int32_t y, const char* text, int32_t count, int32_t nTabPositions,
@@ -310,7 +315,7 @@ int32_t TabbedTextOut(HDC dc, int32_t x, int32_t y, const char* text, int32_t co
                                      [&](int32_t at, const QString& part) {
                                          if (!part.isEmpty()) DrawLine(dc, t, x + at, y, part, nullptr, nullptr);
                                      });
-    return int32_t((uint32_t(QFontMetrics(t.font).height() & 0xFFFF) << 16) | uint32_t(width & 0xFFFF));
+    return int32_t(PackedExtent(t, width));
 }
 
 bool GetTextMetrics(HDC dc, TEXTMETRIC* tm) {
