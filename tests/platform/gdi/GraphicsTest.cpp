@@ -8,6 +8,7 @@
 
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/Graphics.h"
+#include "tests/platform/gdi/PpmFile.h"
 #include "tests/platform/rtl/TempDir.h"
 
 namespace {
@@ -199,21 +200,16 @@ TEST(TBitmap, BmpFilesShowTheSamePixelsInImageMagick) {
         a.SaveToFile(bmp);
         const std::string cmd = "convert " + bmp + " -depth 8 " + ppm;
         ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-        FILE* f = std::fopen(ppm.c_str(), "rb");
-        ASSERT_NE(f, nullptr);
-        int w = 0, h = 0, maxv = 0;
-        ASSERT_EQ(std::fscanf(f, "P6 %d %d %d", &w, &h, &maxv), 3);
-        std::fgetc(f);
-        ASSERT_EQ(w, 13);
-        ASSERT_EQ(h, 7);
+        PpmFile shown;
+        ASSERT_TRUE(shown.Read(ppm)) << ppm;
+        ASSERT_EQ(shown.width, 13);
+        ASSERT_EQ(shown.height, 7);
         for (int32_t y = 0; y < 7; ++y)
             for (int32_t x = 0; x < 13; ++x) {
-                uint8_t rgb[3];
-                ASSERT_EQ(std::fread(rgb, 1, 3, f), 3u);
+                const uint8_t* rgb = shown.At(x, y);
                 ASSERT_EQ(TColor(RGB(rgb[0], rgb[1], rgb[2])), a.GetCanvas()->GetPixels(x, y))
                     << pf << " " << x << "," << y;
             }
-        std::fclose(f);
     }
 }
 

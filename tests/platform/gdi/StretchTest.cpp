@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/platform/gdi/GdiFixture.h"
+#include "tests/platform/gdi/PpmFile.h"
 #include "tests/platform/rtl/TempDir.h"
 
 namespace {
@@ -191,22 +192,17 @@ TEST(StretchBlt, MatchesImageMagickSampleWithTheSmallOffset) {
         ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
         TestDib dst(dw, dh, 24);
         StretchBlt(dst.dc, 0, 0, dw, dh, src.dc, 0, 0, sw, sh, SRCCOPY);
-        FILE* f = std::fopen(out.c_str(), "rb");
-        ASSERT_NE(f, nullptr);
-        int w = 0, h = 0, maxv = 0;
-        ASSERT_EQ(std::fscanf(f, "P6 %d %d %d", &w, &h, &maxv), 3);
-        std::fgetc(f);
-        ASSERT_EQ(w, dw);
-        ASSERT_EQ(h, dh);
+        PpmFile sampled;
+        ASSERT_TRUE(sampled.Read(out)) << out;
+        ASSERT_EQ(sampled.width, dw);
+        ASSERT_EQ(sampled.height, dh);
         for (int32_t y = 0; y < dh; ++y)
             for (int32_t x = 0; x < dw; ++x) {
-                uint8_t rgb[3];
-                ASSERT_EQ(std::fread(rgb, 1, 3, f), 3u);
+                const uint8_t* rgb = sampled.At(x, y);
                 uint32_t v = dst.Raw(x, y);
                 ASSERT_EQ((uint32_t(rgb[0]) << 16) | (rgb[1] << 8) | rgb[2], v)
                     << dw << "x" << dh << " at " << x << "," << y;
             }
-        std::fclose(f);
     }
 }
 
