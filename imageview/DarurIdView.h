@@ -475,6 +475,4 @@ class TDarurIdView : public TIEView {
     std::unique_ptr<TIEMask> FAlphaChannel;
     bool FEnableAlphaChannel = false;
     std::unique_ptr<TIETransitionEffects> FTransition;
-    TIETransitionType FTransitionEffect = iettNone;
-    int32_t FTransitionDuration = 1000;
 };
