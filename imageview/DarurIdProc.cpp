@@ -271,13 +271,8 @@ void TDarurIdProc::Resample(int32_t NewWidth, int32_t NewHeight, TResampleFilter
         // The filters work on 24-bit pictures: another depth is resampled from a 24-bit copy rather
         // than left as a blank picture of the new size.
         std::unique_ptr<TBitmap> converted;
-        TBitmap* source = FIEBitmap;
-        if (source->GetPixelFormat() != pf24bit) {
-            converted.reset(IECloneBitmap(source));
-            converted->SetPixelFormat(pf24bit);
-            source = converted.get();
-            resized.SetPixelFormat(pf24bit);
-        }
+        TBitmap* source = IE1or24BitRows(FIEBitmap, converted);
+        if (converted) resized.SetPixelFormat(pf24bit);
         _Resample(source, &resized, Filter, OnProgress, this);
     }
     IECopyBitmap(&resized, FIEBitmap);
