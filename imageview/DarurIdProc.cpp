@@ -174,17 +174,13 @@ void TDarurIdProc::ClearRedo() {
 }
 
 void TDarurIdProc::ClearAllUndo() {
-    while (!FUndoList.empty()) {
-        FUndoList.erase(FUndoList.begin());
-        FUndoCaptions.erase(FUndoCaptions.begin());
-    }
+    FUndoList.clear();
+    FUndoCaptions.clear();
 }
 
 void TDarurIdProc::ClearAllRedo() {
-    while (!FRedoList.empty()) {
-        FRedoList.erase(FRedoList.begin());
-        FRedoCaptions.erase(FRedoCaptions.begin());
-    }
+    FRedoList.clear();
+    FRedoCaptions.clear();
 }
 
 std::string TDarurIdProc::GetUndoCaptions(int32_t Index) const {
