@@ -572,18 +572,13 @@ void TDarurIdView::DrawPolygonLines(TIEAnimPoly* Poly, int32_t ox, int32_t oy) {
             if (e2 <= dx) err += dx, y += sy;
         }
     };
-    const auto& p = Poly->Poly;
-    size_t start = 0;
-    for (size_t i = 0; i < p.size(); ++i) {
-        if (p[i].X == IEPolygonSeparator) {
-            if (i > start) segment(screen(p[i - 1]), screen(p[start]));
-            start = i + 1;
-            continue;
-        }
-        if (i + 1 < p.size() && p[i + 1].X != IEPolygonSeparator) segment(screen(p[i]), screen(p[i + 1]));
-    }
-    if (start < p.size() && !(FPolySelecting && Poly == FSelPoly))
-        segment(screen(p.back()), screen(p[start]));
+    const TPoint* end = Poly->Poly.data() + Poly->Poly.size();
+    const bool drawing = FPolySelecting && Poly == FSelPoly;
+    IEForEachPolygon(Poly->Poly.data(), Poly->GetPolyCount(), [&](const TPoint* q, int32_t n) {
+        for (int32_t i = 0; i + 1 < n; ++i)
+            segment(screen(q[i]), screen(q[i + 1]));
+        if (!(drawing && q + n == end)) segment(screen(q[n - 1]), screen(q[0]));
+    });
 }
 
 void TDarurIdView::DrawGrips(TIEAnimPoly* Poly, int32_t ox, int32_t oy) {
