@@ -332,7 +332,7 @@ void TCustomSlideStage::Prepare() {
     }
     CalculatePicRect();
     const TRect client = GetClientRect();
-    const TRect source = !FStretch ? FPicRect : FStretchFine ? AspectFitRect(FPicRect, client) : client;
+    const TRect source = !FStretch ? FPicRect : StretchTarget();
     FOldScreen = std::make_unique<TBitmap>();
     FOldScreen->GetCanvas()->GetBrush()->SetColor(FColor);
     FOldScreen->SetSize(FPicWidth, FPicHeight);
