@@ -338,8 +338,7 @@ void TCustomSlideStage::Prepare() {
     FOldScreen->SetSize(FPicWidth, FPicHeight);
     {
         CanvasLock lock(FOffScreen.get());
-        if (FOffScreen->GetWidth() != client.Width() || FOffScreen->GetHeight() != client.Height())
-            FOffScreen->SetSize(client.Width(), client.Height());
+        FOffScreen->SetSize(client.Width(), client.Height());
         // Until something has been painted, and without OverDraw, a run starts from the bare background;
         // otherwise from the last screen image, which OffScreen still holds.
         if (FUnpainted || !FOverDraw) PaintBackground(FOffScreen->GetCanvas(), client);
@@ -565,8 +564,7 @@ void TCustomSlideStage::PaintBackground(TCanvas* Canvas, const TRect& Rect) {
 void TCustomSlideStage::Paint() {
     const TRect client = GetClientRect();
     CanvasLock offLock(FOffScreen.get());
-    if (FOffScreen->GetWidth() != client.Width() || FOffScreen->GetHeight() != client.Height())
-        FOffScreen->SetSize(client.Width(), client.Height());
+    FOffScreen->SetSize(client.Width(), client.Height());
     TCanvas* off = FOffScreen->GetCanvas();
     PaintBackground(off, client);
     {
