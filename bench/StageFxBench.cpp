@@ -77,7 +77,7 @@ void BM_StageFxFrameTable(benchmark::State& state) {
         std::printf("| no. | effect | ms (step 4) | ratio (step 4) | ratio (step 1) | ratio (step 100) |\n");
         std::printf("|---:|---|---:|---:|---:|---:|\n");
         for (int32_t no = 1; no <= 150; ++no) {
-            const bool pixel = no >= 118 && no <= 122;
+            const bool pixel = IsPixelEffect(no);
             TBitmap* image = pixel ? image32.get() : image24.get();
             const double copy = copyMs();
             copies.push_back(copy);

@@ -16,9 +16,6 @@ namespace {
 constexpr int32_t kCustomStyle = 0;
 constexpr const char* kCustomName = "Custom";
 
-// The pixel styles work on rows of 32-bit pixels; every other style uses only canvas operations.
-bool IsPixelStyle(int32_t Style) { return Style >= 118 && Style <= 122; }
-
 // A bitmap's canvas lock for one scope: the bitmaps of a run are drawn from two threads.
 class CanvasLock {
   public:
@@ -191,7 +188,7 @@ void TCustomSlideStage::SetStyle(int32_t Value) {
     if (Value == FStyle || Value < 0 || Value > TStageEffects::High) return;
     // The running frames switch to an effect that works on 32-bit rows: convert the picture first, then
     // the frame, each while no frame is being drawn from it.
-    if (FBusy && IsPixelStyle(Value) && !IsPixelStyle(FStyle) && FPic) {
+    if (FBusy && IsPixelEffect(Value) && !IsPixelEffect(FStyle) && FPic) {
         {
             CanvasLock lock(FPic.get());
             FPic->SetPixelFormat(pf32bit);
@@ -355,7 +352,7 @@ void TCustomSlideStage::Prepare() {
         FPic->GetCanvas()->Draw(0, 0, graphic);
     }
     FPic->GetCanvas();
-    if (IsPixelStyle(FStyle)) {
+    if (IsPixelEffect(FStyle)) {
         FPic->SetPixelFormat(pf32bit);
         CanvasLock lock(FMedia.get());
         FMedia->SetPixelFormat(pf32bit);
