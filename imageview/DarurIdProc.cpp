@@ -11,6 +11,13 @@
 #include "imagecore/iestretch.h"
 #include "imageview/DarurIdView.h"
 
+namespace {
+
+// The view's alpha channel when it has one; asking the view for it would create one.
+TIEMask* AlphaOf(TIEView* View) { return View->GetHasAlphaChannel() ? View->GetAlphaChannel() : nullptr; }
+
+} // namespace
+
 TDarurIdProc::TDarurIdProc(TComponent* AOwner)
     : TComponent(AOwner), FPreviewFont(std::make_unique<TFont>()) {}
 
@@ -34,7 +41,7 @@ void TDarurIdProc::SetAttachedDarurId(TIEView* Value) {
     Value->FreeNotification(this);
     FChangeHandle = Value->RegisterBitmapChangeEvent(
         [this](TObject* Sender, bool Destroying) { OnBitmapChange(Sender, Destroying); });
-    FAlphaChannel = Value->GetHasAlphaChannel() ? Value->GetAlphaChannel() : nullptr;
+    FAlphaChannel = AlphaOf(Value);
 }
 
 void TDarurIdProc::SetAttachedBitmap(TBitmap* Value) {
@@ -66,7 +73,7 @@ void TDarurIdProc::OnBitmapChange(TObject* Sender, bool Destroying) {
     }
     if (!FAttachedDarurId) return;
     FIEBitmap = FAttachedDarurId->GetFBitmap();
-    FAlphaChannel = FAttachedDarurId->GetHasAlphaChannel() ? FAttachedDarurId->GetAlphaChannel() : nullptr;
+    FAlphaChannel = AlphaOf(FAttachedDarurId);
 }
 
 void TDarurIdProc::Notification(TComponent* AComponent, TOperation Operation) {
@@ -86,9 +93,7 @@ void TDarurIdProc::Notification(TComponent* AComponent, TOperation Operation) {
 }
 
 TIEMask* TDarurIdProc::GetAlphaChannel() {
-    if (FAttachedDarurId)
-        return FAttachedDarurId->GetHasAlphaChannel() ? FAttachedDarurId->GetAlphaChannel() : nullptr;
-    return FAlphaChannel;
+    return FAttachedDarurId ? AlphaOf(FAttachedDarurId) : FAlphaChannel;
 }
 
 void TDarurIdProc::Update() {
