@@ -136,19 +136,10 @@ TCustomSlideStage::~TCustomSlideStage() {
     }
 }
 
-void TCustomSlideStage::SetPicture(TPicture* Value) {
-    if (!Value)
-        FPicture->SetGraphic(nullptr);
-    else
-        FPicture->Assign(Value);
-}
+// Assigning nil clears the picture.
+void TCustomSlideStage::SetPicture(TPicture* Value) { FPicture->Assign(Value); }
 
-void TCustomSlideStage::SetBgPicture(TPicture* Value) {
-    if (!Value)
-        FBgPicture->SetGraphic(nullptr);
-    else
-        FBgPicture->Assign(Value);
-}
+void TCustomSlideStage::SetBgPicture(TPicture* Value) { FBgPicture->Assign(Value); }
 
 void TCustomSlideStage::SetBgMode(TBackgroundMode Value) {
     if (Value == FBgMode) return;
