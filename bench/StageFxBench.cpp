@@ -37,21 +37,26 @@ std::unique_ptr<TBitmap> Picture(TPixelFormat pf, uint8_t seed) {
 
 HDC DC(TBitmap* b) { return b->GetCanvas()->GetHandle(); }
 
-// Each progress is drawn three times from the old picture and its best time kept, so that a busy
-// machine disturbs the median less.
+// The best time of Repeats runs of Timed, each after an untimed Before, so that a busy machine disturbs
+// the figures less.
+template <typename B, typename T> double BestMs(int Repeats, B Before, T Timed) {
+    double best = 1e30;
+    for (int repeat = 0; repeat < Repeats; ++repeat) {
+        Before();
+        const auto start = std::chrono::steady_clock::now();
+        Timed();
+        const auto end = std::chrono::steady_clock::now();
+        best = std::min(best, std::chrono::duration<double, std::milli>(end - start).count());
+    }
+    return best;
+}
+
+// Each progress is drawn three times from the old picture and its best time kept.
 template <typename F> double MedianMs(F frame, TBitmap* display, TBitmap* old) {
     std::vector<double> times;
-    for (int32_t p = 1; p <= 99; p += 7) {
-        double best = 1e30;
-        for (int repeat = 0; repeat < 3; ++repeat) {
-            BitBlt(DC(display), 0, 0, W, H, DC(old), 0, 0, SRCCOPY);
-            const auto start = std::chrono::steady_clock::now();
-            frame(p);
-            const auto end = std::chrono::steady_clock::now();
-            best = std::min(best, std::chrono::duration<double, std::milli>(end - start).count());
-        }
-        times.push_back(best);
-    }
+    for (int32_t p = 1; p <= 99; p += 7)
+        times.push_back(BestMs(
+            3, [&] { BitBlt(DC(display), 0, 0, W, H, DC(old), 0, 0, SRCCOPY); }, [&] { frame(p); }));
     std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
     return times[times.size() / 2];
 }
@@ -63,14 +68,8 @@ void BM_StageFxFrameTable(benchmark::State& state) {
     // The yardstick is measured again just before each effect (best of nine copies), so that a change of
     // load on a shared machine during the minute this takes moves both sides of each ratio alike.
     const auto copyMs = [&] {
-        double best = 1e30;
-        for (int repeat = 0; repeat < 9; ++repeat) {
-            const auto start = std::chrono::steady_clock::now();
-            BitBlt(DC(display.get()), 0, 0, W, H, DC(image24.get()), 0, 0, SRCCOPY);
-            const auto end = std::chrono::steady_clock::now();
-            best = std::min(best, std::chrono::duration<double, std::milli>(end - start).count());
-        }
-        return best;
+        return BestMs(
+            9, [] {}, [&] { BitBlt(DC(display.get()), 0, 0, W, H, DC(image24.get()), 0, 0, SRCCOPY); });
     };
     for (auto _ : state) {
         std::vector<double> copies;
@@ -78,7 +77,7 @@ void BM_StageFxFrameTable(benchmark::State& state) {
         std::printf("| no. | effect | ms (step 4) | ratio (step 4) | ratio (step 1) | ratio (step 100) |\n");
         std::printf("|---:|---|---:|---:|---:|---:|\n");
         for (int32_t no = 1; no <= 150; ++no) {
-            const bool pixel = no >= 118 && no <= 122;
+            const bool pixel = IsPixelEffect(no);
             TBitmap* image = pixel ? image32.get() : image24.get();
             const double copy = copyMs();
             copies.push_back(copy);

@@ -295,6 +295,14 @@ TBitmap* IECloneBitmap(TBitmap* Source) {
     return copy;
 }
 
+TBitmap* IE1or24BitRows(TBitmap* Source, std::unique_ptr<TBitmap>& Copy) {
+    const TPixelFormat format = Source->GetPixelFormat();
+    if (format == pf1bit || format == pf24bit) return Source;
+    Copy.reset(IECloneBitmap(Source));
+    Copy->SetPixelFormat(pf24bit);
+    return Copy.get();
+}
+
 void IECopyBitmap(TBitmap* Source, TBitmap* Destination) {
     Destination->SetSize(1, 1);
     Destination->SetPixelFormat(Source->GetPixelFormat());

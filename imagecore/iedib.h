@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "imagecore/iedefs.h"
@@ -51,6 +52,9 @@ int32_t _CopyDIB2BitmapEx(const uint8_t* Dib, size_t Length, TIEBaseBitmap* Bitm
 TBitmap* IECloneBitmap(TBitmap* Source);
 // Destination gets Source's pixel format, colour table, size and pixels (1 x 1 for an empty Source).
 void IECopyBitmap(TBitmap* Source, TBitmap* Destination);
+// Source itself when its rows are 1- or 24-bit, else a 24-bit copy of it kept in Copy: the row loops
+// read only those two depths, and other depths must not be misread as 24-bit rows.
+TBitmap* IE1or24BitRows(TBitmap* Source, std::unique_ptr<TBitmap>& Copy);
 // Destination becomes a copy of the rectangle (x2, y2 exclusive; 0 means the full width or height;
 // clipped to Source); pixels are copied for 1- and 24-bit sources.
 void _CopyBitmapRect(TBitmap* Source, TBitmap* Destination, int32_t x1, int32_t y1, int32_t x2, int32_t y2);

@@ -11,6 +11,13 @@
 #include "imagecore/iestretch.h"
 #include "imageview/DarurIdView.h"
 
+namespace {
+
+// The view's alpha channel when it has one; asking the view for it would create one.
+TIEMask* AlphaOf(TIEView* View) { return View->GetHasAlphaChannel() ? View->GetAlphaChannel() : nullptr; }
+
+} // namespace
+
 TDarurIdProc::TDarurIdProc(TComponent* AOwner)
     : TComponent(AOwner), FPreviewFont(std::make_unique<TFont>()) {}
 
@@ -34,7 +41,7 @@ void TDarurIdProc::SetAttachedDarurId(TIEView* Value) {
     Value->FreeNotification(this);
     FChangeHandle = Value->RegisterBitmapChangeEvent(
         [this](TObject* Sender, bool Destroying) { OnBitmapChange(Sender, Destroying); });
-    FAlphaChannel = Value->GetHasAlphaChannel() ? Value->GetAlphaChannel() : nullptr;
+    FAlphaChannel = AlphaOf(Value);
 }
 
 void TDarurIdProc::SetAttachedBitmap(TBitmap* Value) {
@@ -66,7 +73,7 @@ void TDarurIdProc::OnBitmapChange(TObject* Sender, bool Destroying) {
     }
     if (!FAttachedDarurId) return;
     FIEBitmap = FAttachedDarurId->GetFBitmap();
-    FAlphaChannel = FAttachedDarurId->GetHasAlphaChannel() ? FAttachedDarurId->GetAlphaChannel() : nullptr;
+    FAlphaChannel = AlphaOf(FAttachedDarurId);
 }
 
 void TDarurIdProc::Notification(TComponent* AComponent, TOperation Operation) {
@@ -86,9 +93,7 @@ void TDarurIdProc::Notification(TComponent* AComponent, TOperation Operation) {
 }
 
 TIEMask* TDarurIdProc::GetAlphaChannel() {
-    if (FAttachedDarurId)
-        return FAttachedDarurId->GetHasAlphaChannel() ? FAttachedDarurId->GetAlphaChannel() : nullptr;
-    return FAlphaChannel;
+    return FAttachedDarurId ? AlphaOf(FAttachedDarurId) : FAlphaChannel;
 }
 
 void TDarurIdProc::Update() {
@@ -174,17 +179,13 @@ void TDarurIdProc::ClearRedo() {
 }
 
 void TDarurIdProc::ClearAllUndo() {
-    while (!FUndoList.empty()) {
-        FUndoList.erase(FUndoList.begin());
-        FUndoCaptions.erase(FUndoCaptions.begin());
-    }
+    FUndoList.clear();
+    FUndoCaptions.clear();
 }
 
 void TDarurIdProc::ClearAllRedo() {
-    while (!FRedoList.empty()) {
-        FRedoList.erase(FRedoList.begin());
-        FRedoCaptions.erase(FRedoCaptions.begin());
-    }
+    FRedoList.clear();
+    FRedoCaptions.clear();
 }
 
 std::string TDarurIdProc::GetUndoCaptions(int32_t Index) const {
@@ -271,13 +272,8 @@ void TDarurIdProc::Resample(int32_t NewWidth, int32_t NewHeight, TResampleFilter
         // The filters work on 24-bit pictures: another depth is resampled from a 24-bit copy rather
         // than left as a blank picture of the new size.
         std::unique_ptr<TBitmap> converted;
-        TBitmap* source = FIEBitmap;
-        if (source->GetPixelFormat() != pf24bit) {
-            converted.reset(IECloneBitmap(source));
-            converted->SetPixelFormat(pf24bit);
-            source = converted.get();
-            resized.SetPixelFormat(pf24bit);
-        }
+        TBitmap* source = IE1or24BitRows(FIEBitmap, converted);
+        if (converted) resized.SetPixelFormat(pf24bit);
         _Resample(source, &resized, Filter, OnProgress, this);
     }
     IECopyBitmap(&resized, FIEBitmap);

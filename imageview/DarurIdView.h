@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "imagecore/iedefs.h"
+#include "imagecore/iedib.h"
 #include "imagecore/iedraw.h"
 #include "imagecore/ieview.h"
 #include "imageview/ietransitions.h"
@@ -86,10 +87,8 @@ constexpr TCursor crIECross2Minus = 1795;
 // Draws the 18 cursors 1778..1795 and registers them with the screen.
 void IERegisterViewCursors();
 
-// A point whose X is this ends one closed sub-polygon of a polygon.
-constexpr int32_t IEPolyBreak = 0xFFFFF;
-
-// One outline drawn with moving dashes (marching ants); points in bitmap coordinates.
+// One outline drawn with moving dashes (marching ants); points in bitmap coordinates, sub-polygons
+// separated by IEPolygonSeparator.
 struct TIEAnimPoly {
     std::vector<TPoint> Poly;
     TColor Color1 = clBlack;
@@ -475,6 +474,4 @@ class TDarurIdView : public TIEView {
     std::unique_ptr<TIEMask> FAlphaChannel;
     bool FEnableAlphaChannel = false;
     std::unique_ptr<TIETransitionEffects> FTransition;
-    TIETransitionType FTransitionEffect = iettNone;
-    int32_t FTransitionDuration = 1000;
 };

@@ -70,13 +70,10 @@ void TDarurIdView::PrepareTransition() {
 void TDarurIdView::RunTransition(TIETransitionType Effect, int32_t Duration) {
     const int32_t cw = GetClientWidth(), ch = GetClientHeight();
     if (cw == 0 || ch == 0) return;
-    FTransitionEffect = Effect;
-    FTransitionDuration = Duration;
     FTransition->FTransition = Effect;
     FTransition->FDuration = Duration;
     PaintToEx(FTransition->GetTargetBitmap(), nullptr, nullptr);
     FTransition->Run(true);
-    FTransitionEffect = iettNone;
 }
 
 bool TDarurIdView::GetTransitionRunning() const { return FTransition->GetRunning(); }

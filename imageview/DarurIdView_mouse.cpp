@@ -109,7 +109,7 @@ void TDarurIdView::ClampToImage(int32_t& X, int32_t& Y) const {
 
 // Snaps (X, Y) to the horizontal, vertical or diagonal line through the polygon's last point.
 void TDarurIdView::SnapToLastPoint(int32_t& X, int32_t& Y) const {
-    if (FSelPoly->Poly.empty() || FSelPoly->Poly.back().X == IEPolyBreak) return;
+    if (FSelPoly->Poly.empty() || FSelPoly->Poly.back().X == IEPolygonSeparator) return;
     const TPoint last = FSelPoly->Poly.back();
     _CastPolySelCC(last.X + FOffsetX - FViewX, last.Y + FOffsetY - FViewY, X, Y);
 }
@@ -118,7 +118,7 @@ void TDarurIdView::SnapToLastPoint(int32_t& X, int32_t& Y) const {
 void TDarurIdView::PolyDraw1() {
     if (!FPolySelecting || FLassoSelecting || FSelPoly->Poly.empty()) return;
     const TPoint last = FSelPoly->Poly.back();
-    if (last.X == IEPolyBreak) return;
+    if (last.X == IEPolygonSeparator) return;
     TCanvas* c = GetCanvas();
     c->GetPen()->SetMode(pmNot);
     c->GetPen()->SetStyle(psSolid);

@@ -160,14 +160,8 @@ void TDarurIdView::PaintToEx(TBitmap* ABitmap, uint8_t** Rows, const TRect* Clip
 // The nearest-pixel loop: destination rows and columns map to source ones through 14-bit fixed-point
 // steps; a row that maps to the same source row as the one before is copied (solid background only).
 void TDarurIdView::RenderPixels(TBitmap* ABitmap, uint8_t** Rows, const TRect* Clip) {
-    TBitmap* source = FBitmap.get();
     std::unique_ptr<TBitmap> converted;
-    if (source->GetPixelFormat() != pf24bit && source->GetPixelFormat() != pf1bit) {
-        // Other depths are shown through a 24-bit copy rather than misread as 24-bit rows.
-        converted.reset(IECloneBitmap(source));
-        converted->SetPixelFormat(pf24bit);
-        source = converted.get();
-    }
+    TBitmap* source = IE1or24BitRows(FBitmap.get(), converted);
     const bool oneBit = source->GetPixelFormat() == pf1bit;
     const int32_t bw = source->GetWidth(), bh = source->GetHeight();
     const uint32_t stepY = FixedStep(FSrcHeight, FDstHeight), stepX = FixedStep(FSrcWidth, FDstWidth);
@@ -279,12 +273,7 @@ void TDarurIdView::PaintFiltered(HDC dc) {
     const bool oneBit = FBitmap->GetPixelFormat() == pf1bit;
     if (!UseZoomFilter()) {
         std::unique_ptr<TBitmap> converted;
-        TBitmap* source = FBitmap.get();
-        if (!oneBit && source->GetPixelFormat() != pf24bit) {
-            converted.reset(IECloneBitmap(source));
-            converted->SetPixelFormat(pf24bit);
-            source = converted.get();
-        }
+        TBitmap* source = IE1or24BitRows(FBitmap.get(), converted);
         SetHeaderFor(source->GetWidth(), source->GetHeight(), oneBit ? 1 : 24);
         try {
             IEDrawDibDraw(FHDrawDib, dc, FOffsetX, FOffsetY, FDstWidth, FDstHeight, &FBmpInfo.Header,

@@ -61,8 +61,8 @@ void TDarurIdView::AnimPolygonClear(TIEAnimPoly* Poly) {
 void TDarurIdView::AnimPolygonAddPtEx(TIEAnimPoly* Poly, int32_t x, int32_t y) {
     Poly->Poly.push_back({x, y});
     const int32_t count = Poly->GetPolyCount();
-    if (x != IEPolyBreak) {
-        if (count == 2 && Poly->Poly[0].X != IEPolyBreak) {
+    if (x != IEPolygonSeparator) {
+        if (count == 2 && Poly->Poly[0].X != IEPolygonSeparator) {
             Poly->X1 = std::min(Poly->Poly[0].X, x);
             Poly->Y1 = std::min(Poly->Poly[0].Y, y);
             Poly->X2 = std::max(Poly->Poly[0].X, x);
@@ -83,13 +83,13 @@ void TDarurIdView::AnimPolygonAddPt(TIEAnimPoly* Poly, int32_t x, int32_t y) {
 }
 
 void TDarurIdView::AnimPolygonAddBreak(TIEAnimPoly* Poly) {
-    if (!Poly->Poly.empty() && Poly->Poly.back().X == IEPolyBreak) return;
-    Poly->Poly.push_back({IEPolyBreak, 0});
+    if (!Poly->Poly.empty() && Poly->Poly.back().X == IEPolygonSeparator) return;
+    Poly->Poly.push_back({IEPolygonSeparator, 0});
 }
 
 void TDarurIdView::AnimPolygonRemoveLast(TIEAnimPoly* Poly) {
     auto& p = Poly->Poly;
-    auto marker = std::find_if(p.rbegin(), p.rend(), [](TPoint q) { return q.X == IEPolyBreak; });
+    auto marker = std::find_if(p.rbegin(), p.rend(), [](TPoint q) { return q.X == IEPolygonSeparator; });
     if (marker == p.rend())
         p.clear();
     else
@@ -100,7 +100,7 @@ void TDarurIdView::AnimPolygonRemoveLast(TIEAnimPoly* Poly) {
 void TDarurIdView::AnimPolygonRemoveLastPoint(TIEAnimPoly* Poly) {
     auto& p = Poly->Poly;
     if (!p.empty()) p.pop_back();
-    while (!p.empty() && p.back().X == IEPolyBreak)
+    while (!p.empty() && p.back().X == IEPolygonSeparator)
         p.pop_back();
 }
 
@@ -112,7 +112,7 @@ void TDarurIdView::AnimPolygonMove(TIEAnimPoly* Poly, int32_t dx, int32_t dy, in
     Poly->X2 = std::clamp(Poly->X2 + dx, 0, Width);
     Poly->Y2 = std::clamp(Poly->Y2 + dy, 0, Height);
     for (TPoint& q : Poly->Poly)
-        if (q.X != IEPolyBreak) {
+        if (q.X != IEPolygonSeparator) {
             q.X = std::clamp(q.X + dx, 0, Width);
             q.Y = std::clamp(q.Y + dy, 0, Height);
         }
@@ -572,18 +572,13 @@ void TDarurIdView::DrawPolygonLines(TIEAnimPoly* Poly, int32_t ox, int32_t oy) {
             if (e2 <= dx) err += dx, y += sy;
         }
     };
-    const auto& p = Poly->Poly;
-    size_t start = 0;
-    for (size_t i = 0; i < p.size(); ++i) {
-        if (p[i].X == IEPolyBreak) {
-            if (i > start) segment(screen(p[i - 1]), screen(p[start]));
-            start = i + 1;
-            continue;
-        }
-        if (i + 1 < p.size() && p[i + 1].X != IEPolyBreak) segment(screen(p[i]), screen(p[i + 1]));
-    }
-    if (start < p.size() && !(FPolySelecting && Poly == FSelPoly))
-        segment(screen(p.back()), screen(p[start]));
+    const TPoint* end = Poly->Poly.data() + Poly->Poly.size();
+    const bool drawing = FPolySelecting && Poly == FSelPoly;
+    IEForEachPolygon(Poly->Poly.data(), Poly->GetPolyCount(), [&](const TPoint* q, int32_t n) {
+        for (int32_t i = 0; i + 1 < n; ++i)
+            segment(screen(q[i]), screen(q[i + 1]));
+        if (!(drawing && q + n == end)) segment(screen(q[n - 1]), screen(q[0]));
+    });
 }
 
 void TDarurIdView::DrawGrips(TIEAnimPoly* Poly, int32_t ox, int32_t oy) {

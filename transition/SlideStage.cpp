@@ -16,9 +16,6 @@ namespace {
 constexpr int32_t kCustomStyle = 0;
 constexpr const char* kCustomName = "Custom";
 
-// The pixel styles work on rows of 32-bit pixels; every other style uses only canvas operations.
-bool IsPixelStyle(int32_t Style) { return Style >= 118 && Style <= 122; }
-
 // A bitmap's canvas lock for one scope: the bitmaps of a run are drawn from two threads.
 class CanvasLock {
   public:
@@ -139,19 +136,10 @@ TCustomSlideStage::~TCustomSlideStage() {
     }
 }
 
-void TCustomSlideStage::SetPicture(TPicture* Value) {
-    if (!Value)
-        FPicture->SetGraphic(nullptr);
-    else
-        FPicture->Assign(Value);
-}
+// Assigning nil clears the picture.
+void TCustomSlideStage::SetPicture(TPicture* Value) { FPicture->Assign(Value); }
 
-void TCustomSlideStage::SetBgPicture(TPicture* Value) {
-    if (!Value)
-        FBgPicture->SetGraphic(nullptr);
-    else
-        FBgPicture->Assign(Value);
-}
+void TCustomSlideStage::SetBgPicture(TPicture* Value) { FBgPicture->Assign(Value); }
 
 void TCustomSlideStage::SetBgMode(TBackgroundMode Value) {
     if (Value == FBgMode) return;
@@ -191,7 +179,7 @@ void TCustomSlideStage::SetStyle(int32_t Value) {
     if (Value == FStyle || Value < 0 || Value > TStageEffects::High) return;
     // The running frames switch to an effect that works on 32-bit rows: convert the picture first, then
     // the frame, each while no frame is being drawn from it.
-    if (FBusy && IsPixelStyle(Value) && !IsPixelStyle(FStyle) && FPic) {
+    if (FBusy && IsPixelEffect(Value) && !IsPixelEffect(FStyle) && FPic) {
         {
             CanvasLock lock(FPic.get());
             FPic->SetPixelFormat(pf32bit);
@@ -332,14 +320,13 @@ void TCustomSlideStage::Prepare() {
     }
     CalculatePicRect();
     const TRect client = GetClientRect();
-    const TRect source = !FStretch ? FPicRect : FStretchFine ? AspectFitRect(FPicRect, client) : client;
+    const TRect source = !FStretch ? FPicRect : StretchTarget();
     FOldScreen = std::make_unique<TBitmap>();
     FOldScreen->GetCanvas()->GetBrush()->SetColor(FColor);
     FOldScreen->SetSize(FPicWidth, FPicHeight);
     {
         CanvasLock lock(FOffScreen.get());
-        if (FOffScreen->GetWidth() != client.Width() || FOffScreen->GetHeight() != client.Height())
-            FOffScreen->SetSize(client.Width(), client.Height());
+        FOffScreen->SetSize(client.Width(), client.Height());
         // Until something has been painted, and without OverDraw, a run starts from the bare background;
         // otherwise from the last screen image, which OffScreen still holds.
         if (FUnpainted || !FOverDraw) PaintBackground(FOffScreen->GetCanvas(), client);
@@ -356,7 +343,7 @@ void TCustomSlideStage::Prepare() {
         FPic->GetCanvas()->Draw(0, 0, graphic);
     }
     FPic->GetCanvas();
-    if (IsPixelStyle(FStyle)) {
+    if (IsPixelEffect(FStyle)) {
         FPic->SetPixelFormat(pf32bit);
         CanvasLock lock(FMedia.get());
         FMedia->SetPixelFormat(pf32bit);
@@ -565,8 +552,7 @@ void TCustomSlideStage::PaintBackground(TCanvas* Canvas, const TRect& Rect) {
 void TCustomSlideStage::Paint() {
     const TRect client = GetClientRect();
     CanvasLock offLock(FOffScreen.get());
-    if (FOffScreen->GetWidth() != client.Width() || FOffScreen->GetHeight() != client.Height())
-        FOffScreen->SetSize(client.Width(), client.Height());
+    FOffScreen->SetSize(client.Width(), client.Height());
     TCanvas* off = FOffScreen->GetCanvas();
     PaintBackground(off, client);
     {

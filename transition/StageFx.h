@@ -33,6 +33,10 @@ struct TStageEffects {
 };
 extern const TStageEffects StageEffects;
 
+// Effects 118 to 122 work on rows of 32-bit pixels, so both their bitmaps must be 32 bits per pixel;
+// every other effect uses only drawing operations and takes any pixel format.
+constexpr bool IsPixelEffect(int32_t No) { return No >= 118 && No <= 122; }
+
 // W, H: the rectangle's size; X, Y: the progress share of width and height, both taken from the longer
 // side; S: the step's share of the longer side measured against 90.
 void CalcProgressExtent(const TRect& R, int32_t Step, int32_t Progress, int32_t& W, int32_t& H, int32_t& X,

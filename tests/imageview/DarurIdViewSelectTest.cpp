@@ -51,7 +51,7 @@ TEST(ViewSelection, AddingKeepsTheFirstRectangleBehindABreakMarker) {
     EXPECT_TRUE(s.Mask()->IsPointInside(12, 12));
     EXPECT_FALSE(s.Mask()->IsPointInside(7, 7));
     ASSERT_EQ(s.Poly().size(), 9u);
-    EXPECT_EQ(s.Poly()[4].X, IEPolyBreak);
+    EXPECT_EQ(s.Poly()[4].X, IEPolygonSeparator);
     EXPECT_EQ(s.View->GetPolySel(100), (TPoint{0, 0}));
 }
 
@@ -63,10 +63,10 @@ TEST(ViewSelection, RemovingTheLastPointTakesATrailingMarkerWithIt) {
         s.View->AnimPolygonRemoveLastPoint(p);
         return p->Poly.size();
     };
-    EXPECT_EQ(fill({{1, 1}, {IEPolyBreak, 0}, {2, 2}}), 1u);
-    EXPECT_EQ(fill({{1, 1}, {IEPolyBreak, 0}}), 1u);
+    EXPECT_EQ(fill({{1, 1}, {IEPolygonSeparator, 0}, {2, 2}}), 1u);
+    EXPECT_EQ(fill({{1, 1}, {IEPolygonSeparator, 0}}), 1u);
     EXPECT_EQ(fill({}), 0u);
-    p->Poly.assign({{1, 1}, {2, 1}, {IEPolyBreak, 0}, {5, 5}, {6, 5}});
+    p->Poly.assign({{1, 1}, {2, 1}, {IEPolygonSeparator, 0}, {5, 5}, {6, 5}});
     s.View->AnimPolygonRemoveLast(p);
     EXPECT_EQ(p->Poly.size(), 2u);
     s.View->AnimPolygonDel(p);

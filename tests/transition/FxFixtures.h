@@ -73,7 +73,7 @@ struct TFxFrame {
 
     TFxFrame(int32_t w, int32_t h, int32_t effect = 1) : W(w), H(h) {
         Old = Pattern(w, h, pf32bit, 1);
-        Image = Pattern(w, h, effect >= 118 && effect <= 122 ? pf32bit : pf24bit, 2);
+        Image = Pattern(w, h, IsPixelEffect(effect) ? pf32bit : pf24bit, 2);
         Display = Pattern(w, h, pf32bit, 1);
     }
     void Reset() { BitBlt(DC(Display.get()), 0, 0, W, H, DC(Old.get()), 0, 0, SRCCOPY); }
