@@ -296,11 +296,7 @@ void TDataSet::SetFieldValue(int32_t Index, TFieldValue Value) {
 }
 
 void TDataSet::DataEvent(TDataEvent Event, TField* Field) {
-    // A handler may unbind a data source meanwhile: only those still bound hear the event.
-    const std::vector<TDataSource*> sources = FDataSources;
-    for (TDataSource* source : sources)
-        if (std::find(FDataSources.begin(), FDataSources.end(), source) != FDataSources.end())
-            source->DataEvent(Event, Field);
+    platform::detail::ForEachStillIn(FDataSources, [&](TDataSource* source) { source->DataEvent(Event, Field); });
 }
 
 // --- TMemoryDataSet ----------------------------------------------------------------------------------

@@ -15,6 +15,7 @@
 //   a field's value changes  data change, to the links of that field except the one writing it
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -27,6 +28,16 @@
 class TDataSet;
 class TDataSource;
 class TDataLink;
+
+namespace platform::detail {
+// Calls Action on each item of List as it is now, skipping those that an earlier call took out of it
+// (a handler may unbind a link or a data source while an event goes round).
+template <typename T, typename F> void ForEachStillIn(const std::vector<T*>& List, F Action) {
+    const std::vector<T*> items = List;
+    for (T* item : items)
+        if (std::find(List.begin(), List.end(), item) != List.end()) Action(item);
+}
+} // namespace platform::detail
 
 class EDatabaseError : public Exception {
   public:

@@ -55,16 +55,11 @@ void TDataSource::Notification(TComponent* AComponent, TOperation Operation) {
 }
 
 void TDataSource::UpdateLinks() {
-    const std::vector<TDataLink*> links = FDataLinks;
-    for (TDataLink* link : links)
-        if (std::find(FDataLinks.begin(), FDataLinks.end(), link) != FDataLinks.end()) link->Rebind();
+    platform::detail::ForEachStillIn(FDataLinks, [](TDataLink* link) { link->Rebind(); });
 }
 
 void TDataSource::DataEvent(TDataEvent Event, TField* Field) {
-    const std::vector<TDataLink*> links = FDataLinks;
-    for (TDataLink* link : links)
-        if (std::find(FDataLinks.begin(), FDataLinks.end(), link) != FDataLinks.end())
-            link->DataEvent(Event, Field);
+    platform::detail::ForEachStillIn(FDataLinks, [&](TDataLink* link) { link->DataEvent(Event, Field); });
 }
 
 // --- TDataLink ---------------------------------------------------------------------------------------

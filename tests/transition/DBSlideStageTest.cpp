@@ -14,21 +14,16 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Messages.h"
 #include "tests/platform/vcl/DBFixtures.h"
+#include "tests/transition/StageFixtures.h"
 #include "transition/SlideStage.h"
 
 using namespace dbtest;
 
+using stagetest::Solid;
+
 namespace {
 
 constexpr TColor kBackground = clBlue;
-
-std::unique_ptr<TBitmap> Solid(int32_t w, int32_t h, TColor color) {
-    auto b = std::make_unique<TBitmap>();
-    b->SetPixelFormat(pf24bit);
-    b->GetCanvas()->GetBrush()->SetColor(color);
-    b->SetSize(w, h);
-    return b;
-}
 
 std::string Bytes(TGraphic* Graphic) {
     TMemoryStream s;
