@@ -12,15 +12,16 @@
 
 namespace {
 
-// A JPEG file: "JFIF" at offset 6 (any case), or the start-of-image marker followed by another marker,
-// which camera files ("Exif" at offset 6) have too.
+// A JPEG file of at least 10 bytes: "JFIF" at offset 6 (any case), or the start-of-image marker followed
+// by another marker, which camera files ("Exif" at offset 6) have too.
 bool StartsAsJpeg(TStream* Stream) {
     uint8_t head[10];
     const int64_t position = Stream->GetPosition();
     const int32_t read = Stream->Read(head, sizeof head);
     Stream->SetPosition(position);
-    if (read >= 10 && SameText(std::string(reinterpret_cast<const char*>(head) + 6, 4), "JFIF")) return true;
-    return read >= 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF;
+    if (read < int32_t(sizeof head)) return false;
+    return SameText(std::string(reinterpret_cast<const char*>(head) + 6, 4), "JFIF") ||
+           (head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF);
 }
 
 } // namespace

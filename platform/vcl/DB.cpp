@@ -296,20 +296,25 @@ void TDataSet::SetFieldValue(int32_t Index, TFieldValue Value) {
 }
 
 void TDataSet::DataEvent(TDataEvent Event, TField* Field) {
-    platform::detail::ForEachStillIn(FDataSources, [&](TDataSource* source) { source->DataEvent(Event, Field); });
+    platform::detail::ForEachStillIn(FDataSources,
+                                     [&](TDataSource* source) { source->DataEvent(Event, Field); });
 }
 
 // --- TMemoryDataSet ----------------------------------------------------------------------------------
 
-void TMemoryDataSet::InternalLoad(int32_t RecNo, TRecordBuffer& Buffer) { Buffer = FRecords.at(size_t(RecNo - 1)); }
+void TMemoryDataSet::InternalLoad(int32_t RecNo, TRecordBuffer& Buffer) {
+    Buffer = FRecords.at(size_t(RecNo - 1));
+}
 
-void TMemoryDataSet::InternalUpdate(int32_t RecNo, const TRecordBuffer& Buffer, const std::vector<bool>& Changed) {
+void TMemoryDataSet::InternalUpdate(int32_t RecNo, const TRecordBuffer& Buffer,
+                                    const std::vector<bool>& Changed) {
     TRecordBuffer& record = FRecords.at(size_t(RecNo - 1));
     for (size_t i = 0; i < Changed.size(); ++i)
         if (Changed[i]) record[i] = Buffer[i];
 }
 
-int32_t TMemoryDataSet::InternalInsert(int32_t Before, const TRecordBuffer& Buffer, const std::vector<bool>&) {
+int32_t TMemoryDataSet::InternalInsert(int32_t Before, const TRecordBuffer& Buffer,
+                                       const std::vector<bool>&) {
     const size_t at = Before > 0 ? size_t(Before - 1) : FRecords.size();
     FRecords.insert(FRecords.begin() + std::ptrdiff_t(at), Buffer);
     return int32_t(at + 1);

@@ -155,8 +155,10 @@ class TDataSet : public TComponent {
     virtual void InternalClose() = 0;
     virtual int32_t InternalRecordCount() const = 0;
     virtual void InternalLoad(int32_t RecNo, TRecordBuffer& Buffer) = 0;
-    virtual void InternalUpdate(int32_t RecNo, const TRecordBuffer& Buffer, const std::vector<bool>& Changed) = 0;
-    virtual int32_t InternalInsert(int32_t Before, const TRecordBuffer& Buffer, const std::vector<bool>& Changed) = 0;
+    virtual void InternalUpdate(int32_t RecNo, const TRecordBuffer& Buffer,
+                                const std::vector<bool>& Changed) = 0;
+    virtual int32_t InternalInsert(int32_t Before, const TRecordBuffer& Buffer,
+                                   const std::vector<bool>& Changed) = 0;
     virtual void InternalDelete(int32_t RecNo) = 0;
     void ClearFields() { FFields.clear(); }
 
@@ -193,8 +195,10 @@ class TMemoryDataSet : public TDataSet {
     void InternalClose() override {}
     int32_t InternalRecordCount() const override { return int32_t(FRecords.size()); }
     void InternalLoad(int32_t RecNo, TRecordBuffer& Buffer) override;
-    void InternalUpdate(int32_t RecNo, const TRecordBuffer& Buffer, const std::vector<bool>& Changed) override;
-    int32_t InternalInsert(int32_t Before, const TRecordBuffer& Buffer, const std::vector<bool>& Changed) override;
+    void InternalUpdate(int32_t RecNo, const TRecordBuffer& Buffer,
+                        const std::vector<bool>& Changed) override;
+    int32_t InternalInsert(int32_t Before, const TRecordBuffer& Buffer,
+                           const std::vector<bool>& Changed) override;
     void InternalDelete(int32_t RecNo) override;
 
   private:

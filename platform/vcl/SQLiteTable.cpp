@@ -98,7 +98,8 @@ struct TSQLiteTable::TConnection {
         else if (Type == ftInteger)
             rc = sqlite3_bind_int64(S, Index, Value.Integer);
         else if (Type == ftString)
-            rc = sqlite3_bind_text64(S, Index, Value.Bytes.data(), Value.Bytes.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+            rc = sqlite3_bind_text64(S, Index, Value.Bytes.data(), Value.Bytes.size(), SQLITE_TRANSIENT,
+                                     SQLITE_UTF8);
         // An empty blob stays an empty blob (a null pointer would bind NULL).
         else if (Value.Bytes.empty())
             rc = sqlite3_bind_zeroblob(S, Index, 0);
@@ -153,7 +154,8 @@ struct TSQLiteTable::TConnection {
     // Runs a statement that changes exactly one row.
     void ChangeOneRow(sqlite3_stmt* S) const {
         Step(S);
-        if (sqlite3_changes(db()) != 1) throw EDatabaseError("Record not found: another connection removed it");
+        if (sqlite3_changes(db()) != 1)
+            throw EDatabaseError("Record not found: another connection removed it");
     }
 };
 
@@ -184,9 +186,11 @@ void TSQLiteTable::InternalOpen() {
     if (FTableName.empty()) throw EDatabaseError("No table name given");
     auto c = std::make_unique<TConnection>();
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(FDatabaseName.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI, nullptr);
+    const int rc =
+        sqlite3_open_v2(FDatabaseName.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI, nullptr);
     c->Db.reset(db);
-    if (rc != SQLITE_OK) throw EDatabaseError(FDatabaseName + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
+    if (rc != SQLITE_OK)
+        throw EDatabaseError(FDatabaseName + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
     c->Table = Quote(FTableName);
 
@@ -199,16 +203,19 @@ void TSQLiteTable::InternalOpen() {
     if (declared.empty()) throw EDatabaseError("Table '" + FTableName + "' not found");
     std::vector<std::string> wanted = FColumns;
     if (wanted.empty())
-        for (const auto& d : declared) wanted.push_back(d.first);
+        for (const auto& d : declared)
+            wanted.push_back(d.first);
 
     ClearFields();
     for (const std::string& name : wanted) {
-        auto it = std::find_if(declared.begin(), declared.end(), [&](const auto& d) { return SameText(d.first, name); });
+        auto it = std::find_if(declared.begin(), declared.end(),
+                               [&](const auto& d) { return SameText(d.first, name); });
         if (it == declared.end())
             throw EDatabaseError("Column '" + name + "' not found in table '" + FTableName + "'");
         const TFieldType type = FieldTypeOf(it->second);
         if (type == ftUnknown)
-            throw EDatabaseError("Column '" + name + "' has the type " + it->second + ", which is not read here");
+            throw EDatabaseError("Column '" + name + "' has the type " + it->second +
+                                 ", which is not read here");
         AddField(it->first, type);
         c->Types.push_back(type);
         c->Columns.push_back(Quote(it->first));
@@ -256,7 +263,8 @@ int64_t TSQLiteTable::RowIdOf(int32_t RecNo) {
     return FDb->CurRowId;
 }
 
-void TSQLiteTable::InternalUpdate(int32_t RecNo, const TRecordBuffer& Buffer, const std::vector<bool>& Changed) {
+void TSQLiteTable::InternalUpdate(int32_t RecNo, const TRecordBuffer& Buffer,
+                                  const std::vector<bool>& Changed) {
     const TConnection& c = *FDb;
     const int64_t rowId = RowIdOf(RecNo);
     std::string sets;
@@ -281,8 +289,9 @@ int32_t TSQLiteTable::InternalInsert(int32_t, const TRecordBuffer& Buffer, const
         names += (names.empty() ? "" : ", ") + c.Columns[i];
         marks += marks.empty() ? "?" : ", ?";
     }
-    const std::string sql = names.empty() ? "INSERT INTO " + c.Table + " DEFAULT VALUES"
-                                          : "INSERT INTO " + c.Table + " (" + names + ") VALUES (" + marks + ")";
+    const std::string sql = names.empty()
+                                ? "INSERT INTO " + c.Table + " DEFAULT VALUES"
+                                : "INSERT INTO " + c.Table + " (" + names + ") VALUES (" + marks + ")";
     int64_t recNo = 0;
     c.Transaction([&] {
         Stmt s = c.Prepare(sql);

@@ -31,8 +31,10 @@ class TSQLiteTable : public TDataSet {
     void InternalClose() override;
     int32_t InternalRecordCount() const override;
     void InternalLoad(int32_t RecNo, TRecordBuffer& Buffer) override;
-    void InternalUpdate(int32_t RecNo, const TRecordBuffer& Buffer, const std::vector<bool>& Changed) override;
-    int32_t InternalInsert(int32_t Before, const TRecordBuffer& Buffer, const std::vector<bool>& Changed) override;
+    void InternalUpdate(int32_t RecNo, const TRecordBuffer& Buffer,
+                        const std::vector<bool>& Changed) override;
+    int32_t InternalInsert(int32_t Before, const TRecordBuffer& Buffer,
+                           const std::vector<bool>& Changed) override;
     void InternalDelete(int32_t RecNo) override;
 
   private:

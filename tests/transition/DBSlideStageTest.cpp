@@ -52,12 +52,18 @@ class TFakeJpeg : public TStoredGraphic {
 
 // While it lives, "jpg" files are read by TFakeJpeg.
 struct FakeJpegRegistered {
-    FakeJpegRegistered() { TPicture::RegisterFileFormat("jpg", "JPEG Image File", [] { return new TFakeJpeg; }); }
+    FakeJpegRegistered() {
+        TPicture::RegisterFileFormat("jpg", "JPEG Image File", [] { return new TFakeJpeg; });
+    }
     ~FakeJpegRegistered() { TPicture::UnregisterFileFormat("jpg"); }
 };
 
-const std::string kCameraJpeg = std::string("\xFF\xD8\xFF\xE1\x00\x10" "Exif\0\0", 12);
-const std::string kJfifJpeg = std::string("\xFF\xD8\xFF\xE0\x00\x10" "JFIF\0\1", 12);
+// The start of a JPEG file: start-of-image, then an APP0 or APP1 segment of 16 bytes named Name.
+std::string JpegStart(uint8_t App, const std::string& Name) {
+    return std::string{'\xFF', '\xD8', '\xFF', char(App), 0, 16} + Name + std::string(2, '\0');
+}
+
+const std::string kCameraJpeg = JpegStart(0xE1, "Exif"), kJfifJpeg = JpegStart(0xE0, "JFIF");
 
 class TProbeDBStage : public TDBSlideStage {
   public:
@@ -151,10 +157,10 @@ TEST_P(DBSlideStage, ChoosesTheGraphicClassByTheData) {
     };
     const Case cases[] = {
         {"JFIF at offset 6", kJfifJpeg, true, true},
-        {"jfif in lower case", std::string("\xFF\xD8\xFF\xE0\x00\x10" "jfif", 10), true, true},
+        {"jfif in lower case", JpegStart(0xE0, "jfif").substr(0, 10), true, true},
         {"JFIF without a start-of-image marker", "xxxxxxJFIF", true, true},
         {"a camera JPEG (Exif at offset 6)", kCameraJpeg, true, true},
-        {"9 bytes", "xxxxxxJFI", true, false},
+        {"9 bytes of a JPEG", kJfifJpeg.substr(0, 9), true, false},
         {"Exif without the marker", "xxxxxxExif", true, false},
         {"a JPEG while no JPEG class is registered", kJfifJpeg, false, false},
     };
@@ -177,7 +183,7 @@ TEST_P(DBSlideStage, ChoosesTheGraphicClassByTheData) {
 }
 
 TEST_P(DBSlideStage, ANineByteBlobRaisesTheBitmapsErrorAndIsReadAgainNextTime) {
-    const std::string nine = "\xFF\xD8" "abcdJFI";
+    const std::string nine = JpegStart(0xE0, "JFIF").substr(0, 9);
     Open({&Red, &nine});
     Take();
     try {

@@ -35,9 +35,11 @@ class DBStageTool : public ::testing::Test {
         fs::create_directories(Dir / "out");
         const std::string pics = P("pics") + "/";
         Shell("convert-im6.q16 -size 23x17 gradient:red-blue -type TrueColor BMP3:" + pics + "01.bmp");
-        Shell("convert-im6.q16 -seed 3 -size 19x13 plasma:fractal -colors 64 -type Palette -compress None BMP3:" +
+        Shell("convert-im6.q16 -seed 3 -size 19x13 plasma:fractal -colors 64 -type Palette -compress None "
+              "BMP3:" +
               pics + "02.bmp");
-        Shell("convert-im6.q16 -seed 7 -size 32x24 plasma:fractal ppm:- | cjpeg -quality 80 > " + pics + "03.jpg");
+        Shell("convert-im6.q16 -seed 7 -size 32x24 plasma:fractal ppm:- | cjpeg -quality 80 > " + pics +
+              "03.jpg");
         fs::copy_file(pics + "03.jpg", pics + "04.jpg");
         Shell("exiftool -q -overwrite_original -JFIF:all= -EXIF:Make=Cam " + pics + "04.jpg");
         Shell("convert-im6.q16 -size 40x30 gradient:white-black ppm:- | cjpeg > " + P("new.jpg"));
@@ -46,7 +48,8 @@ class DBStageTool : public ::testing::Test {
         ASSERT_EQ(FileBytes(pics + "04.jpg").substr(6, 4), "Exif");
         Shell("cd " + pics + " && sqlite3 " + P("photos.db") +
               " \"CREATE TABLE pics(name TEXT, img BLOB); INSERT INTO pics VALUES('a', readfile('01.bmp'));"
-              " INSERT INTO pics VALUES('b', readfile('02.bmp')); INSERT INTO pics VALUES('c', readfile('03.jpg'));"
+              " INSERT INTO pics VALUES('b', readfile('02.bmp')); INSERT INTO pics VALUES('c', "
+              "readfile('03.jpg'));"
               " INSERT INTO pics VALUES('d', readfile('04.jpg'))\"");
     }
 
@@ -70,7 +73,8 @@ class DBStageTool : public ::testing::Test {
             const std::string frame = P("out/frame_00" + std::to_string(i) + ".ppm");
             const std::string ref = P("ref.ppm");
             const std::string file = P("pics/0" + std::to_string(i) + (i <= 2 ? ".bmp" : ".jpg"));
-            Shell(i <= 2 ? "convert-im6.q16 " + file + " " + ref : "djpeg -dct int -ppm -outfile " + ref + " " + file);
+            Shell(i <= 2 ? "convert-im6.q16 " + file + " " + ref
+                         : "djpeg -dct int -ppm -outfile " + ref + " " + file);
             EXPECT_EQ(Shell("compare-im6.q16 -metric AE " + frame + " " + ref + " null: 2>&1"), "0") << file;
         }
         EXPECT_FALSE(fs::exists(Dir / "out/frame_005.ppm"));
@@ -105,8 +109,8 @@ TEST_F(DBStageTool, ARefusedReplacementReportsSqlitesErrorAndKeepsTheRow) {
     EXPECT_TRUE(fs::exists(Dir / "out/frame_004.ppm"));
     EXPECT_EQ(stored(), old);
     // Another connection holds a write transaction while iecli runs.
-    std::ofstream(P("run.sh")) << Command(Table(P("photos.db")), "--replace 2 " + P("new.jpg")) << " 2>" << P("err.txt")
-                               << "; echo $? > " << P("status.txt") << "\n";
+    std::ofstream(P("run.sh")) << Command(Table(P("photos.db")), "--replace 2 " + P("new.jpg")) << " 2>"
+                               << P("err.txt") << "; echo $? > " << P("status.txt") << "\n";
     Shell("sqlite3 " + P("photos.db") + " 'BEGIN IMMEDIATE;' '.shell sh " + P("run.sh") + "' 'ROLLBACK;'");
     EXPECT_EQ(FileBytes(Dir / "status.txt"), "1\n");
     EXPECT_NE(Err().find("database is locked"), std::string::npos) << Err();
@@ -127,7 +131,9 @@ TEST_F(DBStageTool, RefusesBadArguments) {
                              "DIR DIR2", "DIR --replace 0 new.jpg"}) {
         std::string a = args;
         if (a.rfind("DIR", 0) == 0) a.replace(0, 3, P("pics"));
-        EXPECT_EQ(std::system((Iecli() + " db-stage " + a + " --frames " + P("out") + " 2>/dev/null").c_str()) >> 8, 2)
+        EXPECT_EQ(
+            std::system((Iecli() + " db-stage " + a + " --frames " + P("out") + " 2>/dev/null").c_str()) >> 8,
+            2)
             << args;
     }
     EXPECT_EQ(DbStage(Table(P("absent.db"))) >> 8, 1);

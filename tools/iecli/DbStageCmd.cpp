@@ -25,8 +25,8 @@ namespace iecli {
 namespace {
 
 const Command kUsage{"db-stage",
-                     "(DIR | --sqlite DBFILE --table NAME --field COLUMN) --frames OUTDIR [--replace N FILE]", "",
-                     nullptr};
+                     "(DIR | --sqlite DBFILE --table NAME --field COLUMN) --frames OUTDIR [--replace N FILE]",
+                     "", nullptr};
 
 constexpr const char* kMemoryField = "picture";
 
@@ -58,7 +58,8 @@ bool Parse(const Args& args, Options& o) {
         }
     }
     const bool sqlite = !o.database.empty() && !o.table.empty() && !o.field.empty();
-    return !o.frames.empty() && (o.folder.empty() ? sqlite : o.database.empty() && o.table.empty() && o.field.empty());
+    return !o.frames.empty() &&
+           (o.folder.empty() ? sqlite : o.database.empty() && o.table.empty() && o.field.empty());
 }
 
 // One BLOB record per file of Folder, in name order, holding the file's bytes.
@@ -138,7 +139,8 @@ int ShowRecords(TDataSet* Data, TDBSlideStage* Stage, const std::string& Frames)
 
 int Replace(TDataSet* Data, TDBSlideStage* Stage, const Options& o) {
     if (!Move(Data, [&] { Data->SetRecNo(o.replace); })) return 1;
-    if (Data->GetRecNo() != o.replace) throw std::runtime_error("there is no record " + std::to_string(o.replace));
+    if (Data->GetRecNo() != o.replace)
+        throw std::runtime_error("there is no record " + std::to_string(o.replace));
     Data->Edit();
     Stage->GetPicture()->LoadFromFile(o.replaceFile);
     Data->Post();
@@ -152,7 +154,8 @@ int Run(const Args& args) {
     Options o;
     if (!Parse(args, o)) return Usage(kUsage);
     if (!DirectoryExists(o.frames)) throw std::runtime_error(o.frames + ": no such folder");
-    if (!o.folder.empty() && !DirectoryExists(o.folder)) throw std::runtime_error(o.folder + ": no such folder");
+    if (!o.folder.empty() && !DirectoryExists(o.folder))
+        throw std::runtime_error(o.folder + ": no such folder");
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     Application->Initialize();
     std::unique_ptr<TForm, void (*)(TForm*)> form(new TForm(Application), [](TForm* f) { f->Free(); });
@@ -170,12 +173,13 @@ int Run(const Args& args) {
     return status;
 }
 
-const Register reg{{"db-stage", kUsage.usage,
-                    "bind the data-aware transition control to the files of DIR (one BLOB record each, in name "
-                    "order) or to COLUMN of an SQLite table, write each record's finished frame to OUTDIR as "
-                    "frame_NNN.ppm, and with --replace load FILE into record N and write its stored blob to "
-                    "OUTDIR/blob_N.bin",
-                    Run}};
+const Register reg{
+    {"db-stage", kUsage.usage,
+     "bind the data-aware transition control to the files of DIR (one BLOB record each, in name "
+     "order) or to COLUMN of an SQLite table, write each record's finished frame to OUTDIR as "
+     "frame_NNN.ppm, and with --replace load FILE into record N and write its stored blob to "
+     "OUTDIR/blob_N.bin",
+     Run}};
 
 } // namespace
 } // namespace iecli

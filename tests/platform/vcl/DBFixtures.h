@@ -25,8 +25,8 @@ namespace fs = std::filesystem;
 // A folder of this process's own, removed at exit.
 inline const fs::path& TempDir() {
     static struct Dir {
-        fs::path path = fs::temp_directory_path() / ("dbtest." + std::to_string(std::random_device{}()) + "." +
-                                                     std::to_string(std::random_device{}()));
+        fs::path path = fs::temp_directory_path() / ("dbtest." + std::to_string(std::random_device{}()) +
+                                                     "." + std::to_string(std::random_device{}()));
         Dir() { fs::create_directories(path); }
         ~Dir() {
             std::error_code ignored;
@@ -77,7 +77,8 @@ class TCountingMemoryDataSet : public TMemoryDataSet {
     int Updates = 0;
 
   protected:
-    void InternalUpdate(int32_t RecNo, const TRecordBuffer& Buffer, const std::vector<bool>& Changed) override {
+    void InternalUpdate(int32_t RecNo, const TRecordBuffer& Buffer,
+                        const std::vector<bool>& Changed) override {
         ++Updates;
         TMemoryDataSet::InternalUpdate(RecNo, Buffer, Changed);
     }
@@ -109,7 +110,8 @@ inline const std::vector<Kind>& Kinds() {
              return DataSetPtr(table);
          },
          [](TDataSet* Data) {
-             return std::stoi(Sql(static_cast<TSQLiteTable*>(Data)->GetDatabaseName(), "SELECT n FROM writes"));
+             return std::stoi(
+                 Sql(static_cast<TSQLiteTable*>(Data)->GetDatabaseName(), "SELECT n FROM writes"));
          }},
     };
     return kinds;
