@@ -272,7 +272,51 @@ HBRUSH GetSysColorBrush(int32_t index) {
     return index >= 0 && index < SYS_COLOR_COUNT ? brushes[index] : nullptr;
 }
 
+namespace {
+
+// A printer page of 24-bit pixels covering the whole paper.
+int32_t PrinterCaps(const DeviceCaps& c, int32_t index) {
+    switch (index) {
+    case TECHNOLOGY:
+        return DT_RASPRINTER;
+    case HORZSIZE:
+        return c.dpiX > 0 ? int32_t(int64_t(c.width) * 254 / (int64_t(c.dpiX) * 10)) : 0;
+    case VERTSIZE:
+        return c.dpiY > 0 ? int32_t(int64_t(c.height) * 254 / (int64_t(c.dpiY) * 10)) : 0;
+    case HORZRES:
+    case PHYSICALWIDTH:
+        return c.width;
+    case VERTRES:
+    case PHYSICALHEIGHT:
+        return c.height;
+    case BITSPIXEL:
+    case COLORRES:
+        return 24;
+    case PLANES:
+        return 1;
+    case NUMCOLORS:
+        return -1;
+    case RASTERCAPS:
+        return RC_BITBLT | RC_DI_BITMAP | RC_STRETCHBLT | RC_STRETCHDIB;
+    case LOGPIXELSX:
+        return c.dpiX;
+    case LOGPIXELSY:
+        return c.dpiY;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+void platform::detail::SetDeviceCaps(HDC dc, const DeviceCaps* caps) {
+    if (!dc) return;
+    dc->printer = caps != nullptr;
+    dc->caps = caps ? *caps : DeviceCaps{};
+}
+
 int32_t GetDeviceCaps(HDC dc, int32_t index) {
+    if (dc && dc->printer) return PrinterCaps(dc->caps, index);
     const ScreenCaps& s = Screen();
     switch (index) {
     case TECHNOLOGY:
