@@ -1,6 +1,5 @@
 // The JPEG 2000 methods over their codec; and the operations whose platform services or codecs come later
-// (metafiles, TIFF pages, AVI frames, printing, screen capture, scanning): until then these report
-// failure through Aborting and change nothing else.
+// (metafiles, AVI frames): until then these report failure through Aborting and change nothing else.
 #include "imageio/DarurIdIO.h"
 #include "imageio/Iej2000.h"
 
@@ -68,36 +67,3 @@ void TDarurIdIO::LoadFromAVI(int32_t) {
     FinishWork();
 }
 void TDarurIdIO::CloseAVIFile() {}
-void TDarurIdIO::PrintImagePosEx(TCanvas*, int32_t, int32_t, double, double, double, double, double) {
-    SetLaterStepAborting();
-}
-void TDarurIdIO::PrintImagePos(TCanvas*, double, double, double, double, double) { SetLaterStepAborting(); }
-void TDarurIdIO::PrintImageEx(TCanvas*, int32_t, int32_t, double, double, double, double, double, double,
-                              TIEVerticalPos, TIEHorizontalPos, TIESize, double, double, double) {
-    SetLaterStepAborting();
-}
-void TDarurIdIO::PrintImage(TCanvas*, double, double, double, double, TIEVerticalPos, TIEHorizontalPos,
-                            TIESize, double, double, double) {
-    SetLaterStepAborting();
-}
-void TDarurIdIO::PreviewPrintImage(TBitmap*, int32_t, int32_t, TPrinter*, double, double, double, double,
-                                   TIEVerticalPos, TIEHorizontalPos, TIESize, double, double, double) {
-    SetLaterStepAborting();
-}
-bool TDarurIdIO::DoPrintPreviewDialog(TIEDialogType, const std::string&) { return false; }
-void TDarurIdIO::CaptureFromScreen(TIECSSource, TCursor) {
-    SetLaterStepAborting();
-    FinishWork();
-}
-bool TDarurIdIO::Acquire() {
-    SetLaterStepAborting();
-    FinishWork();
-    return false;
-}
-bool TDarurIdIO::SelectAcquireSource() { return false; }
-
-bool TDarurIdIO::DoPreviews(TPreviewParams) {
-    bool handled = false;
-    if (OnDoPreviews) OnDoPreviews(this, handled);
-    return handled;
-}
