@@ -13,7 +13,9 @@
 
 namespace {
 
-uint8_t* PixelIn(uint8_t* Row, uint32_t Column, uint32_t BitCount) { return Row + size_t(Column) * (BitCount / 8); }
+uint8_t* PixelIn(uint8_t* Row, uint32_t Column, uint32_t BitCount) {
+    return Row + size_t(Column) * (BitCount / 8);
+}
 
 uint8_t BitMask(uint32_t Column) { return uint8_t(0x80u >> (Column & 7)); }
 
@@ -27,7 +29,8 @@ TIEVirtualBitmap::TIEVirtualBitmap() : MemoryMapping(std::make_unique<TIEMemoryM
     BitmapInfo.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     BitmapInfo.bmiHeader.biPlanes = 1;
     BitmapInfo.bmiHeader.biCompression = BI_RGB;
-    for (int32_t i = 0; i < 256; ++i) BitmapInfo.bmiColors[i] = RGBQUAD{uint8_t(i), uint8_t(i), uint8_t(i), 0};
+    for (int32_t i = 0; i < 256; ++i)
+        BitmapInfo.bmiColors[i] = RGBQUAD{uint8_t(i), uint8_t(i), uint8_t(i), 0};
 }
 
 TIEVirtualBitmap::~TIEVirtualBitmap() { FreeBits(); }
@@ -63,7 +66,8 @@ bool TIEVirtualBitmap::AllocateBits(uint32_t AWidth, uint32_t AHeight, uint32_t 
 }
 
 void TIEVirtualBitmap::FreeBits() {
-    while (!GotBitmaps.empty()) ReleaseBitmap(GotBitmaps.back()->Bitmap);
+    while (!GotBitmaps.empty())
+        ReleaseBitmap(GotBitmaps.back()->Bitmap);
     DropCache();
     MemoryMapping->DeAllocate();
 }
@@ -95,7 +99,8 @@ void TIEVirtualBitmap::WalkTiles(uint32_t x, uint32_t y, uint32_t w, uint32_t h,
         for (uint64_t cx = x; cx < xEnd;) {
             const uint32_t ox = uint32_t(cx % TileWidth);
             const uint32_t sw = uint32_t(std::min<uint64_t>(TileWidth - ox, xEnd - cx));
-            Visit({uint32_t(cx / TileWidth), uint32_t(cy / TileHeight), ox, oy, sw, sh, uint32_t(cx), uint32_t(cy)});
+            Visit({uint32_t(cx / TileWidth), uint32_t(cy / TileHeight), ox, oy, sw, sh, uint32_t(cx),
+                   uint32_t(cy)});
             cx += sw;
         }
         cy += sh;
@@ -105,14 +110,17 @@ void TIEVirtualBitmap::WalkTiles(uint32_t x, uint32_t y, uint32_t w, uint32_t h,
 uint8_t* TIEVirtualBitmap::MapTile(uint32_t tx, uint32_t ty) {
     const uint64_t tileBytes = uint64_t(TileRowLen) * TileHeight;
     ++ViewsMapped;
-    return static_cast<uint8_t*>(MemoryMapping->Map((uint64_t(ty) * TilesAcross + tx) * tileBytes, tileBytes));
+    return static_cast<uint8_t*>(
+        MemoryMapping->Map((uint64_t(ty) * TilesAcross + tx) * tileBytes, tileBytes));
 }
 
 void TIEVirtualBitmap::UnmapTile(uint8_t* View) {
     if (View) MemoryMapping->UnMap(View);
 }
 
-uint32_t TIEVirtualBitmap::BandHeight(uint32_t ty) const { return std::min(TileHeight, Height - ty * TileHeight); }
+uint32_t TIEVirtualBitmap::BandHeight(uint32_t ty) const {
+    return std::min(TileHeight, Height - ty * TileHeight);
+}
 
 uint8_t* TIEVirtualBitmap::BandRow(uint8_t* View, uint32_t ty, uint32_t k) const {
     return View + size_t(BandHeight(ty) - 1 - k) * TileRowLen;
@@ -160,8 +168,8 @@ void TIEVirtualBitmap::SetPixel(uint32_t x, uint32_t y, const void* Pixel) {
         row[col >> 3] &= uint8_t(~BitMask(col));
 }
 
-void TIEVirtualBitmap::ApplyFunction(uint32_t x, uint32_t y, uint32_t w, uint32_t h, TIEVirtualBitmapFunction Fn,
-                                     void* Data) {
+void TIEVirtualBitmap::ApplyFunction(uint32_t x, uint32_t y, uint32_t w, uint32_t h,
+                                     TIEVirtualBitmapFunction Fn, void* Data) {
     if (!Fn || (BitCount != 1 && BitCount != 8 && BitCount != 24)) return;
     WalkTiles(x, y, w, h, [&](const TIETileSlice& s) {
         uint8_t* view = MapTile(s.TileX, s.TileY);
@@ -197,8 +205,8 @@ void TIEVirtualBitmap::CopySlice(uint8_t* View, const TIETileSlice& s, TBitmap* 
         IEBitmapMapXCopy(View, TileRowLen, BitCount, Bitmap, s.OffsetX, firstRow, s.X - x0, s.Y - y0, s.Width,
                          s.Height, Direction);
     else
-        IEBitmapMapXCopyEx(View, TileRowLen, BitCount, IEBitmap, s.OffsetX, firstRow, s.X - x0, s.Y - y0, s.Width,
-                           s.Height, Direction);
+        IEBitmapMapXCopyEx(View, TileRowLen, BitCount, IEBitmap, s.OffsetX, firstRow, s.X - x0, s.Y - y0,
+                           s.Width, s.Height, Direction);
 }
 
 void TIEVirtualBitmap::CopyFromIEBitmap(TIEBitmap* Bitmap, uint32_t x, uint32_t y, uint32_t w, uint32_t h) {
@@ -232,7 +240,8 @@ TBitmap* TIEVirtualBitmap::GetBitmap(uint32_t x, uint32_t y, uint32_t w, uint32_
 }
 
 void TIEVirtualBitmap::ReleaseBitmap(TBitmap* Bitmap) {
-    auto it = std::find_if(GotBitmaps.begin(), GotBitmaps.end(), [&](const auto& g) { return g->Bitmap == Bitmap; });
+    auto it = std::find_if(GotBitmaps.begin(), GotBitmaps.end(),
+                           [&](const auto& g) { return g->Bitmap == Bitmap; });
     if (it == GotBitmaps.end()) return;
     TIEGotBitmap& got = **it;
     size_t k = 0;
@@ -240,7 +249,8 @@ void TIEVirtualBitmap::ReleaseBitmap(TBitmap* Bitmap) {
         uint8_t* view = k < got.Views.size() ? got.Views[k++] : nullptr;
         if (view) CopySlice(view, s, got.Bitmap, nullptr, got.x, got.y, 1);
     });
-    for (uint8_t* view : got.Views) UnmapTile(view);
+    for (uint8_t* view : got.Views)
+        UnmapTile(view);
     delete got.Bitmap;
     GotBitmaps.erase(it);
 }
@@ -260,9 +270,9 @@ void TIEVirtualBitmap::DrawSlice(HDC DC, HDRAWDIB DrawDib, uint8_t* View, const 
                        int32_t(s.OffsetX), 0, int32_t(s.Width), int32_t(s.Height), 0);
         return;
     }
-    const std::vector<uint8_t> grey =
-        _SubResample1bitFilteredDIB(rows, int32_t(TileWidth), int32_t(s.Height), int32_t(s.OffsetX), 0,
-                                    int32_t(s.OffsetX + s.Width - 1), int32_t(s.Height - 1), Dest.Width(), Dest.Height());
+    const std::vector<uint8_t> grey = _SubResample1bitFilteredDIB(
+        rows, int32_t(TileWidth), int32_t(s.Height), int32_t(s.OffsetX), 0, int32_t(s.OffsetX + s.Width - 1),
+        int32_t(s.Height - 1), Dest.Width(), Dest.Height());
     if (grey.empty()) return;
     header.biWidth = Dest.Width();
     header.biHeight = Dest.Height();
@@ -284,7 +294,8 @@ void TIEVirtualBitmap::RenderTo(TCanvas* Canvas, HDRAWDIB DrawDib, int32_t xDst,
     WalkTiles(xSrc, ySrc, wSrc, hSrc, [&](const TIETileSlice& s) {
         const double dx = double(s.X) - xSrc, dy = double(s.Y) - ySrc;
         const TRect dest{xDst + int32_t(Trunc(dx * sx)), yDst + int32_t(Trunc(dy * sy)),
-                         xDst + int32_t(Trunc((dx + s.Width) * sx)), yDst + int32_t(Trunc((dy + s.Height) * sy))};
+                         xDst + int32_t(Trunc((dx + s.Width) * sx)),
+                         yDst + int32_t(Trunc((dy + s.Height) * sy))};
         if (dest.Width() <= 0 || dest.Height() <= 0) return;
         uint8_t* view = MapTile(s.TileX, s.TileY);
         if (!view) return;

@@ -7,13 +7,14 @@ namespace {
 std::string Cut32(const std::string& Value) {
     if (Value.size() <= 32) return Value;
     size_t n = 32;
-    while (n > 0 && (uint8_t(Value[n]) & 0xC0) == 0x80) --n;
+    while (n > 0 && (uint8_t(Value[n]) & 0xC0) == 0x80)
+        --n;
     return Value.substr(0, n);
 }
 
 // The capability lists, in one order.
 std::array<TIEList*, 9> Lists(TIETWSourceCaps& c) {
-    return {&c.XResolution, &c.YResolution, &c.XScaling, &c.YScaling, &c.PixelType,
+    return {&c.XResolution, &c.YResolution, &c.XScaling,   &c.YScaling,    &c.PixelType,
             &c.Orientation, &c.Contrast,    &c.Brightness, &c.StandardSize};
 }
 
@@ -33,7 +34,8 @@ void TIETWainParams::SetDefaultParams() {
     FSelectedSource = 0;
     FShowSourceDialog = true;
     TIETWSourceCaps& c = FCapabilities;
-    for (TIEList* list : Lists(c)) list->Clear();
+    for (TIEList* list : Lists(c))
+        list->Clear();
     c.Gamma = 2.2;
     c.PhysicalHeight = c.PhysicalWidth = 0;
     c.FeederEnabled = c.DuplexEnabled = c.AutoFeed = FMultiImageOwner;
@@ -58,7 +60,8 @@ void TIETWainParams::Assign(const TIETWainParams* Source) {
     TIETWSourceCaps& c = FCapabilities;
     const TIETWSourceCaps& s = Source->FCapabilities;
     const auto mine = Lists(c), theirs = Lists(const_cast<TIETWSourceCaps&>(s));
-    for (size_t i = 0; i < mine.size(); ++i) mine[i]->Assign(theirs[i]);
+    for (size_t i = 0; i < mine.size(); ++i)
+        mine[i]->Assign(theirs[i]);
     c.Gamma = s.Gamma;
     c.PhysicalHeight = s.PhysicalHeight;
     c.PhysicalWidth = s.PhysicalWidth;

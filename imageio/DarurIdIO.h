@@ -219,9 +219,11 @@ class TDarurIdIO : public TComponent {
     // The open and save dialogs (the save dialog works on this component's parameters); the chosen file,
     // or "" when cancelled.
     std::string ExecuteOpenDialog(const std::string& InitialDir, const std::string& InitialFileName,
-                                  bool AlwaysAnimate, int32_t FilterIndex, const std::string& ExtendedFilters);
+                                  bool AlwaysAnimate, int32_t FilterIndex,
+                                  const std::string& ExtendedFilters);
     std::string ExecuteSaveDialog(const std::string& InitialDir, const std::string& InitialFileName,
-                                  bool AlwaysAnimate, int32_t FilterIndex, const std::string& ExtendedFilters);
+                                  bool AlwaysAnimate, int32_t FilterIndex,
+                                  const std::string& ExtendedFilters);
     // The parameters preview dialog on the picture and IOParams (edited in place): true when an
     // OnDoPreviews handler took over or the dialog closed with OK. Neither Aborting nor OnFinishWork.
     virtual bool DoPreviews(TPreviewParams Pages);
@@ -342,8 +344,9 @@ class TDarurIdIO : public TComponent {
     void ForgetAttachments();
     void OnBitmapChange(TObject* Sender, bool Destroying);
     void ReleaseThreads(bool All);
-    std::string ExecuteFileDialog(bool Save, const std::string& InitialDir, const std::string& InitialFileName,
-                                  bool AlwaysAnimate, int32_t FilterIndex, const std::string& ExtendedFilters);
+    std::string ExecuteFileDialog(bool Save, const std::string& InitialDir,
+                                  const std::string& InitialFileName, bool AlwaysAnimate, int32_t FilterIndex,
+                                  const std::string& ExtendedFilters);
     // Calls OnIOPreview, shows the form modally and frees it; true when it closed with OK.
     bool ShowDialogForm(TCustomForm* Form);
 

@@ -70,7 +70,8 @@ bool TDarurIdIO::Acquire() {
         Rewrap();
         const HWND owner = IEFindHandle(this);
         const auto& slot = IEDialogSlots().IETW_Acquire;
-        acquired = slot && fTWainParams && slot(fIEBitmap, fTWainParams.get(), owner, progress, fIOParams.get());
+        acquired =
+            slot && fTWainParams && slot(fIEBitmap, fTWainParams.get(), owner, progress, fIOParams.get());
         if (acquired) {
             if (fAutoAdjustDPI) AdjustDPI();
             if (fAttachedView) {

@@ -105,7 +105,8 @@ bool GrabScreen(TIECSSource Source, TCursor MouseCursor, TIEDibbitmap& Dib) {
         Dib.AllocateBits(a.Width, a.Height, 24);
         BitBlt(Dib.GetDC(), 0, 0, a.Width, a.Height, a.DC, a.Origin.X, a.Origin.Y, SRCCOPY);
         if (MouseCursor != crNone)
-            DrawIconEx(Dib.GetDC(), a.Cursor.X, a.Cursor.Y, arrow, 0, 0, 0, nullptr, DI_NORMAL | DI_DEFAULTSIZE);
+            DrawIconEx(Dib.GetDC(), a.Cursor.X, a.Cursor.Y, arrow, 0, 0, 0, nullptr,
+                       DI_NORMAL | DI_DEFAULTSIZE);
     }
     ReleaseDC(a.Window, a.DC);
     return sized;
@@ -113,8 +114,8 @@ bool GrabScreen(TIECSSource Source, TCursor MouseCursor, TIEDibbitmap& Dib) {
 
 } // namespace
 
-void TDarurIdIO::PrintImagePosEx(TCanvas* Canvas, int32_t DpiX, int32_t DpiY, double x, double y, double Width,
-                                 double Height, double GammaCorrection) {
+void TDarurIdIO::PrintImagePosEx(TCanvas* Canvas, int32_t DpiX, int32_t DpiY, double x, double y,
+                                 double Width, double Height, double GammaCorrection) {
     if (!fIEBitmap || !Canvas) return;
     Rewrap();
     const int32_t w = fIEBitmap->GetWidth(), h = fIEBitmap->GetHeight();
@@ -137,8 +138,9 @@ void TDarurIdIO::PrintImagePosEx(TCanvas* Canvas, int32_t DpiX, int32_t DpiY, do
         BuildGammaTable(GammaCorrection, table);
         tiles.ApplyFunction(0, 0, uint32_t(w), uint32_t(h), GammaPixel, table);
     }
-    tiles.RenderTo(Canvas, nullptr, int32_t(Trunc(DpiX * x)), int32_t(Trunc(DpiY * y)), int32_t(Trunc(DpiX * Width)),
-                   int32_t(Trunc(DpiY * Height)), 0, 0, uint32_t(w), uint32_t(h), fPrintFiltered);
+    tiles.RenderTo(Canvas, nullptr, int32_t(Trunc(DpiX * x)), int32_t(Trunc(DpiY * y)),
+                   int32_t(Trunc(DpiX * Width)), int32_t(Trunc(DpiY * Height)), 0, 0, uint32_t(w),
+                   uint32_t(h), fPrintFiltered);
 }
 
 void TDarurIdIO::PrintImagePos(TCanvas* Canvas, double x, double y, double Width, double Height,
@@ -148,13 +150,14 @@ void TDarurIdIO::PrintImagePos(TCanvas* Canvas, double x, double y, double Width
     PrintImagePosEx(Canvas, Dpi(dc, LOGPIXELSX), Dpi(dc, LOGPIXELSY), x, y, Width, Height, GammaCorrection);
 }
 
-void TDarurIdIO::PrintImageEx(TCanvas* Canvas, int32_t DpiX, int32_t DpiY, double PageWidth, double PageHeight,
-                              double MarginLeft, double MarginTop, double MarginRight, double MarginBottom,
-                              TIEVerticalPos VerticalPos, TIEHorizontalPos HorizontalPos, TIESize Size,
-                              double SpecWidth, double SpecHeight, double GammaCorrection) {
+void TDarurIdIO::PrintImageEx(TCanvas* Canvas, int32_t DpiX, int32_t DpiY, double PageWidth,
+                              double PageHeight, double MarginLeft, double MarginTop, double MarginRight,
+                              double MarginBottom, TIEVerticalPos VerticalPos, TIEHorizontalPos HorizontalPos,
+                              TIESize Size, double SpecWidth, double SpecHeight, double GammaCorrection) {
     if (!fIEBitmap || !Canvas) return;
     // A picture control's bitmap that the buffer can't wrap (neither 1- nor 24-bit) becomes 24-bit.
-    if (fAttachedTImage && fBitmap && fBitmap->GetPixelFormat() != pf1bit && fBitmap->GetPixelFormat() != pf24bit)
+    if (fAttachedTImage && fBitmap && fBitmap->GetPixelFormat() != pf1bit &&
+        fBitmap->GetPixelFormat() != pf24bit)
         fBitmap->SetPixelFormat(pf24bit);
     Rewrap();
     const double imageW = fIEBitmap->GetWidth(), imageH = fIEBitmap->GetHeight();
@@ -191,15 +194,16 @@ void TDarurIdIO::PrintImage(TCanvas* Canvas, double MarginLeft, double MarginTop
     if (!Canvas) return;
     HDC dc = Canvas->GetHandle();
     const int32_t dpiX = Dpi(dc, LOGPIXELSX), dpiY = Dpi(dc, LOGPIXELSY);
-    PrintImageEx(Canvas, dpiX, dpiY, double(GetDeviceCaps(dc, HORZRES)) / dpiX, double(GetDeviceCaps(dc, VERTRES)) / dpiY,
-                 MarginLeft, MarginTop, MarginRight, MarginBottom, VerticalPos, HorizontalPos, Size, SpecWidth,
-                 SpecHeight, GammaCorrection);
+    PrintImageEx(Canvas, dpiX, dpiY, double(GetDeviceCaps(dc, HORZRES)) / dpiX,
+                 double(GetDeviceCaps(dc, VERTRES)) / dpiY, MarginLeft, MarginTop, MarginRight, MarginBottom,
+                 VerticalPos, HorizontalPos, Size, SpecWidth, SpecHeight, GammaCorrection);
 }
 
 void TDarurIdIO::PreviewPrintImage(TBitmap* Bitmap, int32_t MaxBitmapWidth, int32_t MaxBitmapHeight,
                                    TPrinter* Printer, double MarginLeft, double MarginTop, double MarginRight,
-                                   double MarginBottom, TIEVerticalPos VerticalPos, TIEHorizontalPos HorizontalPos,
-                                   TIESize Size, double SpecWidth, double SpecHeight, double GammaCorrection) {
+                                   double MarginBottom, TIEVerticalPos VerticalPos,
+                                   TIEHorizontalPos HorizontalPos, TIESize Size, double SpecWidth,
+                                   double SpecHeight, double GammaCorrection) {
     if (!Bitmap) return;
     TPrinter* printer = Printer ? Printer : ::Printer();
     const double pageW = printer->GetPageWidth(), pageH = printer->GetPageHeight();
@@ -208,7 +212,8 @@ void TDarurIdIO::PreviewPrintImage(TBitmap* Bitmap, int32_t MaxBitmapWidth, int3
     const int32_t w = int32_t(std::max<int64_t>(Trunc(pageW * factor), 0));
     const int32_t h = int32_t(std::max<int64_t>(Trunc(pageH * factor), 0));
     HDC pdc = printer->GetHandle();
-    const int32_t px = int32_t(Trunc(Dpi(pdc, LOGPIXELSX) * factor)), py = int32_t(Trunc(Dpi(pdc, LOGPIXELSY) * factor));
+    const int32_t px = int32_t(Trunc(Dpi(pdc, LOGPIXELSX) * factor)),
+                  py = int32_t(Trunc(Dpi(pdc, LOGPIXELSY) * factor));
     Bitmap->SetSize(1, 1);
     Bitmap->SetPixelFormat(pf24bit);
     Bitmap->SetSize(w, h);
@@ -225,8 +230,8 @@ void TDarurIdIO::PreviewPrintImage(TBitmap* Bitmap, int32_t MaxBitmapWidth, int3
     c->GetPen()->SetMode(pmNot);
     c->GetPen()->SetStyle(psDash);
     c->GetPen()->SetWidth(1);
-    c->Rectangle(int32_t(Trunc(px * MarginLeft)), int32_t(Trunc(py * MarginTop)), int32_t(Trunc(w - MarginRight * px)),
-                 int32_t(Trunc(h - MarginBottom * py)));
+    c->Rectangle(int32_t(Trunc(px * MarginLeft)), int32_t(Trunc(py * MarginTop)),
+                 int32_t(Trunc(w - MarginRight * px)), int32_t(Trunc(h - MarginBottom * py)));
 }
 
 bool TDarurIdIO::ShowDialogForm(TCustomForm* Form) {
@@ -256,7 +261,8 @@ void TDarurIdIO::CaptureFromScreen(TIECSSource Source, TCursor MouseCursor) {
     WithFinishWork([&] {
         TIEDibbitmap dib;
         bool captured = false;
-        if (fIEBitmap) TThread::Synchronize(nullptr, [&] { captured = GrabScreen(Source, MouseCursor, dib); });
+        if (fIEBitmap)
+            TThread::Synchronize(nullptr, [&] { captured = GrabScreen(Source, MouseCursor, dib); });
         if (!captured) {
             fAborting = true;
             return;

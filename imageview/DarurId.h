@@ -112,12 +112,14 @@ class TDarurId : public TDarurIdView {
     }
     bool DoIOPreviews(TPreviewParams Pages) { return GetDarurIdIO()->DoPreviews(Pages); }
     std::string ExecuteOpenDialog(const std::string& InitialDir, const std::string& InitialFileName,
-                                  bool AlwaysAnimate, int32_t FilterIndex, const std::string& ExtendedFilters) {
+                                  bool AlwaysAnimate, int32_t FilterIndex,
+                                  const std::string& ExtendedFilters) {
         return GetDarurIdIO()->ExecuteOpenDialog(InitialDir, InitialFileName, AlwaysAnimate, FilterIndex,
                                                  ExtendedFilters);
     }
     std::string ExecuteSaveDialog(const std::string& InitialDir, const std::string& InitialFileName,
-                                  bool AlwaysAnimate, int32_t FilterIndex, const std::string& ExtendedFilters) {
+                                  bool AlwaysAnimate, int32_t FilterIndex,
+                                  const std::string& ExtendedFilters) {
         return GetDarurIdIO()->ExecuteSaveDialog(InitialDir, InitialFileName, AlwaysAnimate, FilterIndex,
                                                  ExtendedFilters);
     }

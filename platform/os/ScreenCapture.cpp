@@ -16,7 +16,8 @@ bool CanCaptureScreen() {
 TRect VirtualScreenRect() {
     QRect all;
     if (QGuiApplication::instance())
-        for (QScreen* s : QGuiApplication::screens()) all = all.united(s->geometry());
+        for (QScreen* s : QGuiApplication::screens())
+            all = all.united(s->geometry());
     if (all.isEmpty()) return Rect(0, 0, 1024, 768);
     return Rect(all.x(), all.y(), all.x() + all.width(), all.y() + all.height());
 }
@@ -30,7 +31,8 @@ TScreenPixels CaptureScreenRect(const TRect& R, uint32_t FallbackRGB) {
     // On X11 every screen is part of one root window, which the primary screen's grab of window 0 reads
     // in desktop coordinates.
     const TRect v = VirtualScreenRect();
-    const QRect area = QRect(R.Left, R.Top, out.Width, out.Height).intersected(QRect(v.Left, v.Top, v.Width(), v.Height()));
+    const QRect area =
+        QRect(R.Left, R.Top, out.Width, out.Height).intersected(QRect(v.Left, v.Top, v.Width(), v.Height()));
     if (area.isEmpty()) return out;
     const QImage img = QGuiApplication::primaryScreen()
                            ->grabWindow(0, area.x(), area.y(), area.width(), area.height())

@@ -41,7 +41,8 @@ PageMetrics MetricsOf(const QPrinter& printer) {
 std::vector<std::string> PrinterNames() {
     EnsureQtApplication();
     std::vector<std::string> names;
-    for (const QString& n : QPrinterInfo::availablePrinterNames()) names.push_back(n.toStdString());
+    for (const QString& n : QPrinterInfo::availablePrinterNames())
+        names.push_back(n.toStdString());
     return names;
 }
 

@@ -175,7 +175,8 @@ HDC GetDC(HWND Wnd) {
         platform::detail::EnsureGui();
         TRect client;
         TPoint origin{0, 0};
-        if (!CanCaptureScreen() || !GetClientRect(Wnd, &client) || !ClientToScreen(Wnd, &origin)) return nullptr;
+        if (!CanCaptureScreen() || !GetClientRect(Wnd, &client) || !ClientToScreen(Wnd, &origin))
+            return nullptr;
         return ScreenCopyDC(Rect(origin.X, origin.Y, origin.X + client.Width(), origin.Y + client.Height()),
                             origin);
     }

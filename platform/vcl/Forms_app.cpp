@@ -138,6 +138,7 @@ namespace {
 
 // The arrow: black outline, white inside, its tip one pixel in from the corner (the hot spot).
 std::unique_ptr<TCursorImage> ArrowCursor() {
+    // clang-format off
     static const char* const rows[] = {
         "",
         " X",
@@ -158,6 +159,7 @@ std::unique_ptr<TCursorImage> ArrowCursor() {
         "      X..X",
         "       XX",
     };
+    // clang-format on
     std::vector<uint32_t> argb(32 * 32, 0);
     for (size_t y = 0; y < std::size(rows); ++y)
         for (size_t x = 0; rows[y][x]; ++x)
@@ -192,7 +194,8 @@ bool DrawIconEx(HDC DC, int32_t X, int32_t Y, HICON Icon, int32_t, int32_t, uint
             const COLORREF over = RGB(uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p));
             const COLORREF under = a == 255 ? over : GetPixel(DC, X + x, Y + y);
             if (under == CLR_INVALID) continue;
-            SetPixel(DC, X + x, Y + y, Blend(under, over, a, 0) | Blend(under, over, a, 8) | Blend(under, over, a, 16));
+            SetPixel(DC, X + x, Y + y,
+                     Blend(under, over, a, 0) | Blend(under, over, a, 8) | Blend(under, over, a, 16));
         }
     return true;
 }

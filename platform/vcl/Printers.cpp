@@ -19,7 +19,8 @@ TPrinter::~TPrinter() = default;
 TStrings* TPrinter::GetPrinters() {
     if (!FPrinters) {
         FPrinters = std::make_unique<TStringList>();
-        for (const std::string& name : platform::qt::PrinterNames()) FPrinters->Add(name);
+        for (const std::string& name : platform::qt::PrinterNames())
+            FPrinters->Add(name);
         FPrinters->Add(kPdfPrinter);
     }
     return FPrinters.get();
@@ -90,7 +91,8 @@ platform::qt::PrintTarget TPrinter::Target() {
 }
 
 const platform::qt::PageMetrics& TPrinter::Metrics() {
-    if (!FMetrics) FMetrics = std::make_unique<platform::qt::PageMetrics>(platform::qt::PrintPageMetrics(Target()));
+    if (!FMetrics)
+        FMetrics = std::make_unique<platform::qt::PageMetrics>(platform::qt::PrintPageMetrics(Target()));
     return *FMetrics;
 }
 

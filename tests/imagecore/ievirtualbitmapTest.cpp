@@ -2,12 +2,14 @@
 // cache, block copies in and out across tile seams, functions over every pixel, and scaled drawing.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <set>
 
 #include "imagecore/iebitmap.h"
 #include "imagecore/ievirtualbitmap.h"
 #include "platform/vcl/Graphics.h"
 #include "tests/imagecore/BitmapFixtures.h"
+#include "tests/imagecore/ExternalTools.h"
 
 namespace {
 
@@ -143,7 +145,8 @@ TEST(TIEVirtualBitmap, PixelsInOneTileMapItOnce) {
     ASSERT_TRUE(v.AllocateBits(1000, 600, 24));
     const TRGB red{0, 0, 255};
     const uint64_t before = v.GetViewsMapped();
-    for (uint32_t i = 0; i < 100; ++i) v.SetPixel(10 + i, 20 + i, &red);
+    for (uint32_t i = 0; i < 100; ++i)
+        v.SetPixel(10 + i, 20 + i, &red);
     TRGB c;
     v.GetPixel(50, 60, &c);
     EXPECT_EQ(v.GetViewsMapped() - before, 1u);
@@ -166,7 +169,8 @@ TEST(TIEVirtualBitmap, BlockCopiesKeepEveryPixelAcrossTileSeamsAtEveryDepth) {
             int64_t wrong = 0;
             for (uint32_t y = 0; y < r.h; ++y)
                 for (uint32_t x = 0; x < r.w; ++x)
-                    wrong += RawOf(b, int32_t(x), int32_t(y)) != Pattern(depth, int32_t(r.x + x), int32_t(r.y + y));
+                    wrong += RawOf(b, int32_t(x), int32_t(y)) !=
+                             Pattern(depth, int32_t(r.x + x), int32_t(r.y + y));
             EXPECT_EQ(wrong, 0) << depth << " bits at " << r.x << "," << r.y;
             v.ReleaseBitmap(b);
         }
@@ -195,7 +199,8 @@ TEST(TIEVirtualBitmap, PixelsSetAndBitmapsChangedAreSeenByEveryOtherAccess) {
         b = v.GetBitmap(700, 400, 300, 200);
         int64_t wrong = 0;
         for (int32_t y = 0; y < 200; ++y)
-            for (int32_t x = 0; x < 300; ++x) wrong += RawOf(b, x, y) != Pattern(depth, x, y);
+            for (int32_t x = 0; x < 300; ++x)
+                wrong += RawOf(b, x, y) != Pattern(depth, x, y);
         EXPECT_EQ(wrong, 0) << depth;
         v.ReleaseBitmap(b);
         v.ReleaseBitmap(b); // a bitmap it no longer knows: nothing
@@ -208,13 +213,16 @@ TEST(TIEVirtualBitmap, FunctionsSeeEveryPixelWithItsCoordinates) {
     // A function that leaves the byte alone changes no bit; one that inverts flips each.
     static int64_t visits;
     visits = 0;
-    v.ApplyFunction(0, 0, 1500, 700, [](uint32_t, uint32_t, void*, void*) { ++visits; }, nullptr);
+    v.ApplyFunction(
+        0, 0, 1500, 700, [](uint32_t, uint32_t, void*, void*) { ++visits; }, nullptr);
     EXPECT_EQ(visits, 1500 * 700);
     v.ApplyFunction(
-        100, 500, 1000, 100, [](uint32_t, uint32_t, void* p, void*) {
+        100, 500, 1000, 100,
+        [](uint32_t, uint32_t, void* p, void*) {
             auto* bit = static_cast<uint8_t*>(p);
             *bit = *bit ? 0 : 1;
-        }, nullptr);
+        },
+        nullptr);
     TBitmap* b = v.GetBitmap(0, 0, 1500, 700);
     int64_t wrong = 0;
     for (int32_t y = 0; y < 700; ++y)
@@ -231,7 +239,8 @@ TEST(TIEVirtualBitmap, FunctionsSeeEveryPixelWithItsCoordinates) {
         0, 0, 700, 600,
         [](uint32_t x, uint32_t y, void* p, void*) {
             auto* rgb = static_cast<TRGB*>(p);
-            if (Pattern(24, int32_t(x), int32_t(y)) != (uint32_t(rgb->r) << 16 | uint32_t(rgb->g) << 8 | rgb->b))
+            if (Pattern(24, int32_t(x), int32_t(y)) !=
+                (uint32_t(rgb->r) << 16 | uint32_t(rgb->g) << 8 | rgb->b))
                 rgb->r = 1; // a pixel met at the wrong coordinates
             else
                 rgb->r = 0;
@@ -257,12 +266,15 @@ TEST(TIEVirtualBitmap, RenderingAtWholeScalesIsThePlainStretch) {
             TBitmap out;
             out.SetPixelFormat(pf24bit);
             out.SetSize(1100 * scale, 700 * scale);
-            v.RenderTo(out.GetCanvas(), nullptr, 0, 0, out.GetWidth(), out.GetHeight(), 0, 0, 1100, 700, false);
+            v.RenderTo(out.GetCanvas(), nullptr, 0, 0, out.GetWidth(), out.GetHeight(), 0, 0, 1100, 700,
+                       false);
             int64_t wrong = 0;
             for (int32_t y = 0; y < out.GetHeight(); y += 5)
                 for (int32_t x = 0; x < out.GetWidth(); x += 3) {
                     const uint32_t raw = Pattern(depth, x / scale, y / scale);
-                    const uint32_t want = depth == 1 ? (raw ? 0xFFFFFFu : 0) : depth == 8 ? raw * 0x010101u : raw;
+                    const uint32_t want = depth == 1   ? (raw ? 0xFFFFFFu : 0)
+                                          : depth == 8 ? raw * 0x010101u
+                                                       : raw;
                     wrong += bitmaptest::PixelOf(&out, x, y) != want;
                 }
             EXPECT_EQ(wrong, 0) << depth << " bits at " << scale << "x";
@@ -275,7 +287,8 @@ TEST(TIEVirtualBitmap, AFilteredShrinkOfOneBitPicturesAveragesTheBits) {
     ASSERT_TRUE(v.AllocateBits(2048, 1024, 1));
     const uint8_t set = 1;
     for (uint32_t y = 0; y < 1024; ++y)
-        for (uint32_t x = (y & 1); x < 2048; x += 2) v.SetPixel(x, y, &set);
+        for (uint32_t x = (y & 1); x < 2048; x += 2)
+            v.SetPixel(x, y, &set);
     for (bool filtered : {false, true}) {
         TBitmap out;
         out.SetPixelFormat(pf24bit);
@@ -283,12 +296,52 @@ TEST(TIEVirtualBitmap, AFilteredShrinkOfOneBitPicturesAveragesTheBits) {
         v.RenderTo(out.GetCanvas(), nullptr, 0, 0, 512, 256, 0, 0, 2048, 1024, filtered);
         std::set<uint32_t> colours;
         for (int32_t y = 0; y < 256; y += 3)
-            for (int32_t x = 0; x < 512; x += 3) colours.insert(bitmaptest::PixelOf(&out, x, y));
+            for (int32_t x = 0; x < 512; x += 3)
+                colours.insert(bitmaptest::PixelOf(&out, x, y));
         if (filtered) {
             // A chequerboard is half set in every box.
-            for (uint32_t c : colours) EXPECT_NEAR(int32_t(c & 0xFF), 128, 16) << std::hex << c;
+            for (uint32_t c : colours)
+                EXPECT_NEAR(int32_t(c & 0xFF), 128, 16) << std::hex << c;
         } else {
             EXPECT_TRUE(colours.count(0) || colours.count(0xFFFFFF));
         }
+    }
+}
+
+// iecli vbitmap and vbitmap-render against ImageMagick's crop and point sample.
+TEST(IecliVBitmap, RectanglesAcrossTileSeamsAreImageMagicksCrops) {
+    using namespace imagecore_test;
+    const std::string ppm = TempPath("p.ppm"), pgm = TempPath("p.pgm"), pbm = TempPath("p.pbm");
+    ASSERT_EQ(Shell("convert -size 1300x800 xc:gray +noise Random -depth 8 " + ppm), 0);
+    ASSERT_EQ(Shell("convert " + ppm + " -colorspace gray -depth 8 " + pgm), 0);
+    ASSERT_EQ(Shell("convert " + pgm + " -threshold 50% " + pbm), 0);
+    const char* rects[] = {"500 300 700 400", "1023 511 200 30", "37 600 1200 150"};
+    for (auto [in, bits] : {std::pair{ppm, "24"}, {pgm, "8"}, {pbm, "1"}})
+        for (const char* r : rects) {
+            int x, y, w, h;
+            std::sscanf(r, "%d %d %d %d", &x, &y, &w, &h);
+            const std::string ours = TempPath("ours.pnm"), ref = TempPath("ref.pnm");
+            ASSERT_EQ(Shell(Iecli() + " vbitmap " + in + " " + bits + " " + r + " " + ours), 0);
+            ASSERT_EQ(Shell("convert " + in + " -crop " + std::to_string(w) + "x" + std::to_string(h) + "+" +
+                            std::to_string(x) + "+" + std::to_string(y) + " +repage " + ref),
+                      0);
+            EXPECT_TRUE(SamePixels(ours, ref)) << bits << " bits, " << r;
+        }
+}
+
+TEST(IecliVBitmap, RenderingAtOneAndTwoTimesIsThePictureAndItsPointSample) {
+    using namespace imagecore_test;
+    const std::string ppm = TempPath("s.ppm"), pgm = TempPath("s.pgm"), pbm = TempPath("s.pbm");
+    ASSERT_EQ(Shell("convert -size 1100x560 xc:gray +noise Random -depth 8 " + ppm), 0);
+    ASSERT_EQ(Shell("convert " + ppm + " -colorspace gray -depth 8 " + pgm), 0);
+    ASSERT_EQ(Shell("convert " + pgm + " -threshold 50% " + pbm), 0);
+    for (auto [in, bits] : {std::pair{ppm, "24"}, {pgm, "8"}, {pbm, "1"}}) {
+        const std::string once = TempPath("once.ppm"), twice = TempPath("twice.ppm"),
+                          ref = TempPath("ref.pnm");
+        ASSERT_EQ(Shell(Iecli() + " vbitmap-render " + in + " " + bits + " 1100 560 " + once), 0);
+        EXPECT_TRUE(SamePixels(once, in)) << bits;
+        ASSERT_EQ(Shell(Iecli() + " vbitmap-render " + in + " " + bits + " 2200 1120 " + twice), 0);
+        ASSERT_EQ(Shell("convert " + in + " -define sample:offset=0.001 -sample 200% " + ref), 0);
+        EXPECT_TRUE(SamePixels(twice, ref)) << bits;
     }
 }

@@ -17,7 +17,9 @@ namespace {
 constexpr int32_t kBlock = 10;
 
 // The pattern's colour of the block at column i, row j (12 x 9 blocks of 10 pixels).
-TColor PatternColour(int32_t i, int32_t j) { return TColor(RGB(uint8_t(i * 21), uint8_t(j * 28), uint8_t(255 - (i + j) * 12))); }
+TColor PatternColour(int32_t i, int32_t j) {
+    return TColor(RGB(uint8_t(i * 21), uint8_t(j * 28), uint8_t(255 - (i + j) * 12)));
+}
 
 TForm* ShowPattern() {
     auto* form = new TForm(Application);
@@ -50,7 +52,8 @@ void Pump(int Milliseconds, bool (*Done)()) {
     clock.SetInterval(20);
     int ticks = 0;
     clock.OnTimer = [&](TObject*) { ++ticks; };
-    while (ticks * 20 < Milliseconds && !(Done && Done())) Application->HandleMessage();
+    while (ticks * 20 < Milliseconds && !(Done && Done()))
+        Application->HandleMessage();
 }
 
 int RunCapture(const Args& args);

@@ -86,7 +86,8 @@ PrintOptions TakePrintOptions(Args& args) {
         } else if (a == "--margins") {
             const std::vector<std::string> m = Split(value);
             if (m.size() != 4) throw std::runtime_error("--margins wants L,T,R,B");
-            for (size_t k = 0; k < 4; ++k) o.margins[k] = std::stod(m[k]);
+            for (size_t k = 0; k < 4; ++k)
+                o.margins[k] = std::stod(m[k]);
         } else if (a == "--pos") {
             ReadPosition(value, o);
         } else if (a == "--size") {
@@ -122,7 +123,8 @@ bool LoadPicture(TDarurIdIO& io, const std::string& File, const PrintOptions& o,
         std::fprintf(stderr, "iecli %s: cannot load %s\n", Command, File.c_str());
         return false;
     }
-    for (const std::string& set : o.sets) SetParamsField(io.GetIOParams(), set);
+    for (const std::string& set : o.sets)
+        SetParamsField(io.GetIOParams(), set);
     return true;
 }
 
@@ -134,10 +136,11 @@ const char* const kOptions = "[--dpi N] [--page A4|Letter] [--margins L,T,R,B] "
                              "[--gamma G] [--title TEXT] [--set Field=value ...]";
 const std::string kPrintUsage = std::string("IN OUT.pdf ") + kOptions;
 const std::string kPreviewUsage = std::string("IN MAXW MAXH OUT.ppm ") + kOptions;
-const Command kPrint{"print", kPrintUsage.c_str(),
-                     "prints IN on one page of the PDF printer into OUT.pdf (lengths in inches; --set applies "
-                     "to IN's parameters after loading)",
-                     RunPrint};
+const Command kPrint{
+    "print", kPrintUsage.c_str(),
+    "prints IN on one page of the PDF printer into OUT.pdf (lengths in inches; --set applies "
+    "to IN's parameters after loading)",
+    RunPrint};
 const Command kPrintPreview{"print-preview", kPreviewUsage.c_str(),
                             "the preview of printing IN on the PDF printer's page, within MAXW x MAXH",
                             RunPrintPreview};
@@ -151,8 +154,8 @@ int RunPrint(const Args& given) {
     if (!LoadPicture(io, args[0], o, "print")) return 1;
     TPrinter* p = PdfPrinter(args[1], o);
     p->BeginDoc();
-    io.PrintImage(p->GetCanvas(), o.margins[0], o.margins[1], o.margins[2], o.margins[3], o.vertical, o.horizontal,
-                  o.size, o.specWidth, o.specHeight, o.gamma);
+    io.PrintImage(p->GetCanvas(), o.margins[0], o.margins[1], o.margins[2], o.margins[3], o.vertical,
+                  o.horizontal, o.size, o.specWidth, o.specHeight, o.gamma);
     p->EndDoc();
     return 0;
 }
@@ -165,8 +168,8 @@ int RunPrintPreview(const Args& given) {
     if (!LoadPicture(io, args[0], o, "print-preview")) return 1;
     TBitmap preview;
     io.PreviewPrintImage(&preview, std::stoi(args[1]), std::stoi(args[2]), PdfPrinter("", o), o.margins[0],
-                         o.margins[1], o.margins[2], o.margins[3], o.vertical, o.horizontal, o.size, o.specWidth,
-                         o.specHeight, o.gamma);
+                         o.margins[1], o.margins[2], o.margins[3], o.vertical, o.horizontal, o.size,
+                         o.specWidth, o.specHeight, o.gamma);
     TIEBitmap out;
     out.Assign(&preview);
     SavePnmBitmap(args[3], out);

@@ -15,7 +15,8 @@ namespace iecli {
 namespace {
 
 // Loads File and copies it into Tiles at Bits bits a pixel (1, 8 or 24); false with a message otherwise.
-bool LoadTiles(const std::string& File, const std::string& BitsText, TIEVirtualBitmap& Tiles, const char* Command) {
+bool LoadTiles(const std::string& File, const std::string& BitsText, TIEVirtualBitmap& Tiles,
+               const char* Command) {
     const int32_t bits = std::stoi(BitsText);
     if (bits != 1 && bits != 8 && bits != 24) {
         std::fprintf(stderr, "iecli %s: BITS is 1, 8 or 24\n", Command);
@@ -48,10 +49,11 @@ void SaveBitmap(const std::string& File, TBitmap* Bitmap) {
 int RunVBitmap(const Args& args);
 int RunVBitmapRender(const Args& args);
 
-const Command kVBitmap{"vbitmap", "IN BITS X Y W H OUT",
-                       "copies IN into a tiled virtual bitmap of BITS (1, 8 or 24) bits a pixel and writes its "
-                       "rectangle (X, Y, W, H) as handed out by GetBitmap",
-                       RunVBitmap};
+const Command kVBitmap{
+    "vbitmap", "IN BITS X Y W H OUT",
+    "copies IN into a tiled virtual bitmap of BITS (1, 8 or 24) bits a pixel and writes its "
+    "rectangle (X, Y, W, H) as handed out by GetBitmap",
+    RunVBitmap};
 const Command kVBitmapRender{"vbitmap-render", "IN BITS W H OUT",
                              "copies IN into a tiled virtual bitmap of BITS bits a pixel and draws it onto a "
                              "W x H canvas (unfiltered)",

@@ -355,7 +355,8 @@ TEST(DrawIconEx, TheArrowCursorIsOursAndPointsWithItsHotSpot) {
     b.SetSize(40, 40);
     b.GetCanvas()->GetBrush()->SetColor(clLime);
     b.GetCanvas()->FillRect(Rect(0, 0, 40, 40));
-    ASSERT_TRUE(DrawIconEx(b.GetCanvas()->GetHandle(), 5, 5, arrow, 0, 0, 0, nullptr, DI_NORMAL | DI_DEFAULTSIZE));
+    ASSERT_TRUE(
+        DrawIconEx(b.GetCanvas()->GetHandle(), 5, 5, arrow, 0, 0, 0, nullptr, DI_NORMAL | DI_DEFAULTSIZE));
     // The tip (the hot spot) is black and its border white inside; the mask keeps the rest.
     EXPECT_EQ(PixelOf(b.GetCanvas(), 6, 6), 0x000000u);
     EXPECT_EQ(PixelOf(b.GetCanvas(), 7, 9), 0xFFFFFFu);

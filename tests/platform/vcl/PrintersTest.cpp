@@ -19,7 +19,8 @@ std::string Shell(const std::string& command) {
     if (!p) return out;
     char buf[4096];
     size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
+        out.append(buf, n);
     ::pclose(p);
     return out;
 }
@@ -27,7 +28,8 @@ std::string Shell(const std::string& command) {
 class PrintFolder {
   public:
     PrintFolder() {
-        path = std::filesystem::temp_directory_path() / ("printers-" + std::to_string(std::random_device{}()));
+        path =
+            std::filesystem::temp_directory_path() / ("printers-" + std::to_string(std::random_device{}()));
         std::filesystem::create_directories(path);
     }
     ~PrintFolder() { std::filesystem::remove_all(path); }
@@ -54,8 +56,8 @@ std::string PdfInfo(const std::string& pdf, const std::string& name) {
 // The colour of pixel (x, y) of the PDF's first page rendered at Dpi, as "R G B".
 std::string PdfPixel(const std::string& pdf, int dpi, int x, int y) {
     const std::string ppm = pdf + ".ppm";
-    Shell("pdftoppm -r " + std::to_string(dpi) + " -f 1 -l 1 -x " + std::to_string(x) + " -y " + std::to_string(y) +
-        " -W 1 -H 1 -singlefile " + pdf + " " + pdf);
+    Shell("pdftoppm -r " + std::to_string(dpi) + " -f 1 -l 1 -x " + std::to_string(x) + " -y " +
+          std::to_string(y) + " -W 1 -H 1 -singlefile " + pdf + " " + pdf);
     std::ifstream f(ppm, std::ios::binary);
     std::string magic;
     int w, h, max;
