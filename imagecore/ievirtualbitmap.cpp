@@ -9,15 +9,10 @@
 #include "imagecore/iemmf.h"
 #include "imagecore/ieresample.h"
 #include "imagecore/ieutils.h"
+#include "platform/os/MemoryStatus.h"
 #include "platform/vcl/Graphics.h"
 
 namespace {
-
-uint8_t* PixelIn(uint8_t* Row, uint32_t Column, uint32_t BitCount) {
-    return Row + size_t(Column) * (BitCount / 8);
-}
-
-uint8_t BitMask(uint32_t Column) { return uint8_t(0x80u >> (Column & 7)); }
 
 TPixelFormat FrameworkFormat(uint32_t BitCount) {
     return BitCount == 1 ? pf1bit : BitCount == 8 ? pf8bit : pf24bit;
@@ -61,15 +56,26 @@ bool TIEVirtualBitmap::AllocateBits(uint32_t AWidth, uint32_t AHeight, uint32_t 
     // Entries 0 and 1 are black and white for 1-bit tiles; 8-bit tiles are grey levels.
     const uint8_t one = BitCount == 1 ? 255 : 1;
     BitmapInfo.bmiColors[1] = RGBQUAD{one, one, one, 0};
-    if (GetFileSize() == 0) return false;
-    return MemoryMapping->AllocateFile({}, GetFileSize());
+    const uint64_t size = GetFileSize();
+    if (size == 0) return false;
+    if (int64_t(size) < IEInMemoryThreshold())
+        MemoryTiles.reset(static_cast<uint8_t*>(
+            VirtualAlloc(nullptr, size_t(size), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE)));
+    return MemoryTiles || MemoryMapping->AllocateFile({}, size);
 }
+
+void TIEVirtualBitmap::FreeDeleter::operator()(uint8_t* p) const { VirtualFree(p, 0, MEM_RELEASE); }
+
+bool TIEVirtualBitmap::Allocated() const { return MemoryTiles || MemoryMapping->IsAllocated(); }
+
+bool TIEVirtualBitmap::GetInFile() const { return MemoryMapping->IsAllocated(); }
 
 void TIEVirtualBitmap::FreeBits() {
     while (!GotBitmaps.empty())
         ReleaseBitmap(GotBitmaps.back()->Bitmap);
     DropCache();
     MemoryMapping->DeAllocate();
+    MemoryTiles.reset();
 }
 
 void TIEVirtualBitmap::SetWidth(uint32_t Value) {
@@ -90,7 +96,7 @@ void TIEVirtualBitmap::SetBitCount(uint32_t Value) {
 // A rectangle is cut to the image, so that no tile beyond the file is ever mapped.
 void TIEVirtualBitmap::WalkTiles(uint32_t x, uint32_t y, uint32_t w, uint32_t h,
                                  const std::function<void(const TIETileSlice&)>& Visit) const {
-    if (!MemoryMapping->IsAllocated() || x >= Width || y >= Height) return;
+    if (!Allocated() || x >= Width || y >= Height) return;
     const uint64_t xEnd = std::min<uint64_t>(uint64_t(x) + w, Width);
     const uint64_t yEnd = std::min<uint64_t>(uint64_t(y) + h, Height);
     for (uint64_t cy = y; cy < yEnd;) {
@@ -109,13 +115,14 @@ void TIEVirtualBitmap::WalkTiles(uint32_t x, uint32_t y, uint32_t w, uint32_t h,
 
 uint8_t* TIEVirtualBitmap::MapTile(uint32_t tx, uint32_t ty) {
     const uint64_t tileBytes = uint64_t(TileRowLen) * TileHeight;
+    const uint64_t offset = (uint64_t(ty) * TilesAcross + tx) * tileBytes;
     ++ViewsMapped;
-    return static_cast<uint8_t*>(
-        MemoryMapping->Map((uint64_t(ty) * TilesAcross + tx) * tileBytes, tileBytes));
+    if (MemoryTiles) return MemoryTiles.get() + offset;
+    return static_cast<uint8_t*>(MemoryMapping->Map(offset, tileBytes));
 }
 
 void TIEVirtualBitmap::UnmapTile(uint8_t* View) {
-    if (View) MemoryMapping->UnMap(View);
+    if (View && !MemoryTiles) MemoryMapping->UnMap(View);
 }
 
 uint32_t TIEVirtualBitmap::BandHeight(uint32_t ty) const {
@@ -133,7 +140,7 @@ void TIEVirtualBitmap::DropCache() {
 }
 
 uint8_t* TIEVirtualBitmap::CachedTile(uint32_t x, uint32_t y) {
-    if (!MemoryMapping->IsAllocated() || x >= Width || y >= Height) return nullptr;
+    if (!Allocated() || x >= Width || y >= Height) return nullptr;
     const uint32_t tx = x / TileWidth, ty = y / TileHeight;
     if (CachedView && tx == CachedTileX && ty == CachedTileY) return CachedView;
     DropCache();
@@ -170,30 +177,9 @@ void TIEVirtualBitmap::SetPixel(uint32_t x, uint32_t y, const void* Pixel) {
 
 void TIEVirtualBitmap::ApplyFunction(uint32_t x, uint32_t y, uint32_t w, uint32_t h,
                                      TIEVirtualBitmapFunction Fn, void* Data) {
-    if (!Fn || (BitCount != 1 && BitCount != 8 && BitCount != 24)) return;
-    WalkTiles(x, y, w, h, [&](const TIETileSlice& s) {
-        uint8_t* view = MapTile(s.TileX, s.TileY);
-        if (!view) return;
-        for (uint32_t j = 0; j < s.Height; ++j) {
-            uint8_t* row = BandRow(view, s.TileY, s.OffsetY + j);
-            for (uint32_t i = 0; i < s.Width; ++i) {
-                const uint32_t col = s.OffsetX + i;
-                if (BitCount != 1) {
-                    Fn(s.X + i, s.Y + j, PixelIn(row, col, BitCount), Data);
-                    continue;
-                }
-                uint8_t bit = row[col >> 3] & BitMask(col);
-                const uint8_t before = bit;
-                Fn(s.X + i, s.Y + j, &bit, Data);
-                if (bit == before) continue;
-                if (bit)
-                    row[col >> 3] |= BitMask(col);
-                else
-                    row[col >> 3] &= uint8_t(~BitMask(col));
-            }
-        }
-        UnmapTile(view);
-    });
+    if (!Fn) return;
+    ApplyFunction(x, y, w, h,
+                  [Fn, Data](uint32_t px, uint32_t py, uint8_t* Pixel) { Fn(px, py, Pixel, Data); });
 }
 
 // The slice's rows in the tile run from band row OffsetY to OffsetY + Height - 1, bottom-up: the lowest

@@ -1,7 +1,9 @@
-// The tiled virtual bitmap: an image of 1, 8 or 24 bits a pixel kept in a memory-mapped temporary file
-// cut into tiles of about 64 KB to 768 KB, so that a picture larger than memory allows (a printer's
-// page) can be filled from a TIEBitmap, changed pixel by pixel or through framework bitmaps handed out
-// for a rectangle, and drawn scaled onto a canvas with only a few tiles mapped at a time.
+// The tiled virtual bitmap: an image of 1, 8 or 24 bits a pixel cut into tiles of about 64 KB to
+// 768 KB and kept in a memory-mapped temporary file, so that a picture larger than memory allows (a
+// printer's page) can be filled from a TIEBitmap, changed pixel by pixel or through framework bitmaps
+// handed out for a rectangle, and drawn scaled onto a canvas with only a few tiles mapped at a time. An
+// image that needs less than half the free memory keeps the same tiles in memory instead, as TIEBitmap
+// keeps its pictures: mapping file views tile by tile costs more than the whole picture's pixels.
 //
 // Tile (tx, ty) lies at (ty * TilesAcross + tx) * TileRowLen * TileHeight in the file; its rows hold the
 // image columns tx * TileWidth onwards. Each band of tiles keeps its rows bottom-up from the tile's first
@@ -49,8 +51,8 @@ class TIEVirtualBitmap : public TObject {
     TIEVirtualBitmap& operator=(const TIEVirtualBitmap&) = delete;
 
     // A new, zeroed image; the tile size follows the depth (1 bit: 1024 x 512, 8 bits: 256 x 256,
-    // 24 bits: 512 x 512; other depths keep the current one). False when the temporary file can't be
-    // made (or a side is 0).
+    // 24 bits: 512 x 512; other depths keep the current one). False when neither memory nor the
+    // temporary file can be had (or a side is 0).
     bool AllocateBits(uint32_t Width, uint32_t Height, uint32_t BitCount);
     // Writes every handed-out bitmap back and releases it, then the file.
     void FreeBits();
@@ -84,6 +86,8 @@ class TIEVirtualBitmap : public TObject {
     // Runs Fn on every pixel of the rectangle, tile by tile.
     void ApplyFunction(uint32_t x, uint32_t y, uint32_t Width, uint32_t Height, TIEVirtualBitmapFunction Fn,
                        void* Data);
+    // The same with any callable Fn(x, y, pixel), which the compiler can inline into the walk.
+    template <typename F> void ApplyFunction(uint32_t x, uint32_t y, uint32_t Width, uint32_t Height, F&& Fn);
     // Draws source rectangle (xSrc, ySrc, wSrc, hSrc) stretched into the destination rectangle, a tile
     // slice at a time, each slice from Trunc of its start to Trunc of its end in destination pixels (so
     // slices meet without gaps or overlaps). Filtered 1-bit shrinks average the set bits into grey.
@@ -96,8 +100,19 @@ class TIEVirtualBitmap : public TObject {
                    const std::function<void(const TIETileSlice&)>& Visit) const;
     // How many tile views were mapped since the bitmap was made.
     uint64_t GetViewsMapped() const { return ViewsMapped; }
+    // True while the tiles are in the temporary file (false: in memory, or no image).
+    bool GetInFile() const;
+
+    static uint8_t* PixelIn(uint8_t* Row, uint32_t Column, uint32_t BitCount) {
+        return Row + size_t(Column) * (BitCount / 8);
+    }
+    static uint8_t BitMask(uint32_t Column) { return uint8_t(0x80u >> (Column & 7)); }
 
   private:
+    struct FreeDeleter {
+        void operator()(uint8_t* p) const;
+    };
+    bool Allocated() const;
     uint8_t* MapTile(uint32_t tx, uint32_t ty);
     void UnmapTile(uint8_t* View);
     uint32_t BandHeight(uint32_t ty) const;
@@ -122,5 +137,35 @@ class TIEVirtualBitmap : public TObject {
     uint8_t* CachedView = nullptr;
     BITMAPINFO256 BitmapInfo{};
     std::unique_ptr<TIEMemoryMapped> MemoryMapping;
+    std::unique_ptr<uint8_t, FreeDeleter> MemoryTiles; // the tiles when they stay in memory
     uint64_t ViewsMapped = 0;
 };
+
+template <typename F>
+void TIEVirtualBitmap::ApplyFunction(uint32_t x, uint32_t y, uint32_t Width, uint32_t Height, F&& Fn) {
+    if (BitCount != 1 && BitCount != 8 && BitCount != 24) return;
+    WalkTiles(x, y, Width, Height, [&](const TIETileSlice& s) {
+        uint8_t* view = MapTile(s.TileX, s.TileY);
+        if (!view) return;
+        for (uint32_t j = 0; j < s.Height; ++j) {
+            uint8_t* row = BandRow(view, s.TileY, s.OffsetY + j);
+            for (uint32_t i = 0; i < s.Width; ++i) {
+                const uint32_t col = s.OffsetX + i;
+                if (BitCount != 1) {
+                    Fn(s.X + i, s.Y + j, PixelIn(row, col, BitCount));
+                    continue;
+                }
+                // The function sees the masked bit in a byte of its own; a change sets or clears it.
+                uint8_t bit = row[col >> 3] & BitMask(col);
+                const uint8_t before = bit;
+                Fn(s.X + i, s.Y + j, &bit);
+                if (bit == before) continue;
+                if (bit)
+                    row[col >> 3] |= BitMask(col);
+                else
+                    row[col >> 3] &= uint8_t(~BitMask(col));
+            }
+        }
+        UnmapTile(view);
+    });
+}

@@ -21,14 +21,6 @@ void BuildGammaTable(double Gamma, uint8_t* Table) {
         Table[i] = uint8_t(std::clamp<int64_t>(Round(255 * std::pow(i / 255.0, 1 / Gamma)), 0, 255));
 }
 
-void GammaPixel(uint32_t, uint32_t, void* Pixel, void* Table) {
-    const auto* t = static_cast<const uint8_t*>(Table);
-    auto* p = static_cast<TRGB*>(Pixel);
-    p->r = t[p->r];
-    p->g = t[p->g];
-    p->b = t[p->b];
-}
-
 int32_t Dpi(HDC DC, int32_t Index) { return GetDeviceCaps(DC, Index); }
 
 // Where the picture goes along one axis of the area inside the margins: 0 near, 1 centred, 2 far.
@@ -134,9 +126,11 @@ void TDarurIdIO::PrintImagePosEx(TCanvas* Canvas, int32_t DpiX, int32_t DpiY, do
     tiles.CopyFromIEBitmap(source, 0, 0, uint32_t(w), uint32_t(h));
     copy.reset();
     if (bits == 24 && GammaCorrection != 1 && GammaCorrection > 0) {
-        uint8_t table[256];
-        BuildGammaTable(GammaCorrection, table);
-        tiles.ApplyFunction(0, 0, uint32_t(w), uint32_t(h), GammaPixel, table);
+        uint8_t t[256];
+        BuildGammaTable(GammaCorrection, t);
+        tiles.ApplyFunction(0, 0, uint32_t(w), uint32_t(h), [&t](uint32_t, uint32_t, uint8_t* p) {
+            p[0] = t[p[0]], p[1] = t[p[1]], p[2] = t[p[2]];
+        });
     }
     tiles.RenderTo(Canvas, nullptr, int32_t(Trunc(DpiX * x)), int32_t(Trunc(DpiY * y)),
                    int32_t(Trunc(DpiX * Width)), int32_t(Trunc(DpiY * Height)), 0, 0, uint32_t(w),

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "imagecore/iebitmap.h"
+#include "imagecore/iemmf.h"
 #include "imagecore/ievirtualbitmap.h"
 #include "platform/vcl/Graphics.h"
 #include "tests/imagecore/BitmapFixtures.h"
@@ -54,6 +55,13 @@ uint32_t RawOf(TBitmap* b, int32_t x, int32_t y) {
         return uint32_t(row[3 * x + 2]) << 16 | uint32_t(row[3 * x + 1]) << 8 | row[3 * x];
     }
 }
+
+// The tiles in the temporary file (as when memory is short) for the lifetime of the object.
+class TilesInFile {
+  public:
+    TilesInFile() { IESetFreeMemoryOverride(1); }
+    ~TilesInFile() { IESetFreeMemoryOverride(-1); }
+};
 
 // A virtual bitmap holding the pattern over W x H at the depth.
 void FillVirtual(TIEVirtualBitmap& v, uint32_t depth, int32_t w, int32_t h) {
@@ -141,6 +149,7 @@ TEST(TIEVirtualBitmap, OnlyOneEightAndTwentyFourBitImagesHandOutBitmaps) {
 }
 
 TEST(TIEVirtualBitmap, PixelsInOneTileMapItOnce) {
+    TilesInFile file;
     TIEVirtualBitmap v;
     ASSERT_TRUE(v.AllocateBits(1000, 600, 24));
     const TRGB red{0, 0, 255};
@@ -155,26 +164,41 @@ TEST(TIEVirtualBitmap, PixelsInOneTileMapItOnce) {
     EXPECT_EQ(v.GetViewsMapped() - before, 2u);
 }
 
+TEST(TIEVirtualBitmap, TilesStayInMemoryUnlessMemoryIsShort) {
+    TIEVirtualBitmap v;
+    ASSERT_TRUE(v.AllocateBits(2000, 1500, 24));
+    EXPECT_FALSE(v.GetInFile());
+    TilesInFile file;
+    ASSERT_TRUE(v.AllocateBits(2000, 1500, 24));
+    EXPECT_TRUE(v.GetInFile());
+    v.FreeBits();
+    EXPECT_FALSE(v.GetInFile());
+}
+
 TEST(TIEVirtualBitmap, BlockCopiesKeepEveryPixelAcrossTileSeamsAtEveryDepth) {
     struct Rect4 {
         uint32_t x, y, w, h;
     };
     const Rect4 rects[] = {{0, 0, 2000, 1100}, {500, 300, 700, 400}, {1023, 511, 3, 3}, {37, 600, 1100, 300}};
-    for (uint32_t depth : {1u, 8u, 24u}) {
-        TIEVirtualBitmap v;
-        FillVirtual(v, depth, 2000, 1100);
-        for (const Rect4& r : rects) {
-            TBitmap* b = v.GetBitmap(r.x, r.y, r.w, r.h);
-            ASSERT_NE(b, nullptr);
-            int64_t wrong = 0;
-            for (uint32_t y = 0; y < r.h; ++y)
-                for (uint32_t x = 0; x < r.w; ++x)
-                    wrong += RawOf(b, int32_t(x), int32_t(y)) !=
-                             Pattern(depth, int32_t(r.x + x), int32_t(r.y + y));
-            EXPECT_EQ(wrong, 0) << depth << " bits at " << r.x << "," << r.y;
-            v.ReleaseBitmap(b);
+    for (bool inFile : {false, true})
+        for (uint32_t depth : {1u, 8u, 24u}) {
+            std::unique_ptr<TilesInFile> file(inFile ? new TilesInFile : nullptr);
+            TIEVirtualBitmap v;
+            FillVirtual(v, depth, 2000, 1100);
+            ASSERT_EQ(v.GetInFile(), inFile);
+            for (const Rect4& r : rects) {
+                TBitmap* b = v.GetBitmap(r.x, r.y, r.w, r.h);
+                ASSERT_NE(b, nullptr);
+                int64_t wrong = 0;
+                for (uint32_t y = 0; y < r.h; ++y)
+                    for (uint32_t x = 0; x < r.w; ++x)
+                        wrong += RawOf(b, int32_t(x), int32_t(y)) !=
+                                 Pattern(depth, int32_t(r.x + x), int32_t(r.y + y));
+                EXPECT_EQ(wrong, 0) << depth << " bits at " << r.x << "," << r.y
+                                    << (inFile ? " in the file" : "");
+                v.ReleaseBitmap(b);
+            }
         }
-    }
 }
 
 TEST(TIEVirtualBitmap, PixelsSetAndBitmapsChangedAreSeenByEveryOtherAccess) {
