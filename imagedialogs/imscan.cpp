@@ -57,23 +57,11 @@ void TIETWainParams::Assign(const TIETWainParams* Source) {
     FSelectedSource = Source->FSelectedSource;
     FSourceListFilled = Source->FSourceListFilled;
     FSources = Source->FSources;
+    // What the source itself said stays this object's own.
     TIETWSourceCaps& c = FCapabilities;
-    const TIETWSourceCaps& s = Source->FCapabilities;
-    const auto mine = Lists(c), theirs = Lists(const_cast<TIETWSourceCaps&>(s));
-    for (size_t i = 0; i < mine.size(); ++i)
-        mine[i]->Assign(theirs[i]);
-    c.Gamma = s.Gamma;
-    c.PhysicalHeight = s.PhysicalHeight;
-    c.PhysicalWidth = s.PhysicalWidth;
-    c.FeederEnabled = s.FeederEnabled;
-    c.AutoFeed = s.AutoFeed;
-    c.DuplexEnabled = s.DuplexEnabled;
-    c.AcquireFrameEnabled = s.AcquireFrameEnabled;
-    c.Indicators = s.Indicators;
-    c.AcquireFrame = s.AcquireFrame;
-    c.BufferedTransfer = s.BufferedTransfer;
-    c.Threshold = s.Threshold;
-    c.UndefinedImageSize = s.UndefinedImageSize;
+    const bool loaded = c.FeederLoaded, duplex = c.DuplexSupported, detectable = c.PaperDetectable;
+    c = Source->FCapabilities;
+    c.FeederLoaded = loaded, c.DuplexSupported = duplex, c.PaperDetectable = detectable;
     FAppVersionInfo = Source->FAppVersionInfo;
     FAppManufacturer = Source->FAppManufacturer;
     FAppProductFamily = Source->FAppProductFamily;

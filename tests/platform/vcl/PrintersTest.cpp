@@ -10,20 +10,11 @@
 
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Printers.h"
+#include "tests/platform/vcl/TestUtil.h"
 
 namespace {
 
-std::string Shell(const std::string& command) {
-    std::string out;
-    FILE* p = ::popen((command + " 2>&1").c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    ::pclose(p);
-    return out;
-}
+using vcltest::Shell;
 
 class PrintFolder {
   public:
