@@ -332,15 +332,25 @@ TEST(TIEVirtualBitmap, AFilteredShrinkOfOneBitPicturesAveragesTheBits) {
     }
 }
 
-// iecli vbitmap and vbitmap-render against ImageMagick's crop and point sample.
+// iecli vbitmap and vbitmap-render against ImageMagick's crop and point sample, on a noise picture of
+// Size as PPM, its grey levels as PGM and its halftone as PBM, each with the depth iecli copies it at.
+namespace {
+
+std::vector<std::pair<std::string, std::string>> NoisePictures(const std::string& Size) {
+    using namespace imagecore_test;
+    const std::string ppm = TempPath("n.ppm"), pgm = TempPath("n.pgm"), pbm = TempPath("n.pbm");
+    EXPECT_EQ(Shell("convert -size " + Size + " xc:gray +noise Random -depth 8 " + ppm), 0);
+    EXPECT_EQ(Shell("convert " + ppm + " -colorspace gray -depth 8 " + pgm), 0);
+    EXPECT_EQ(Shell("convert " + pgm + " -threshold 50% " + pbm), 0);
+    return {{ppm, "24"}, {pgm, "8"}, {pbm, "1"}};
+}
+
+} // namespace
+
 TEST(IecliVBitmap, RectanglesAcrossTileSeamsAreImageMagicksCrops) {
     using namespace imagecore_test;
-    const std::string ppm = TempPath("p.ppm"), pgm = TempPath("p.pgm"), pbm = TempPath("p.pbm");
-    ASSERT_EQ(Shell("convert -size 1300x800 xc:gray +noise Random -depth 8 " + ppm), 0);
-    ASSERT_EQ(Shell("convert " + ppm + " -colorspace gray -depth 8 " + pgm), 0);
-    ASSERT_EQ(Shell("convert " + pgm + " -threshold 50% " + pbm), 0);
     const char* rects[] = {"500 300 700 400", "1023 511 200 30", "37 600 1200 150"};
-    for (auto [in, bits] : {std::pair{ppm, "24"}, {pgm, "8"}, {pbm, "1"}})
+    for (const auto& [in, bits] : NoisePictures("1300x800"))
         for (const char* r : rects) {
             int x, y, w, h;
             std::sscanf(r, "%d %d %d %d", &x, &y, &w, &h);
@@ -355,11 +365,7 @@ TEST(IecliVBitmap, RectanglesAcrossTileSeamsAreImageMagicksCrops) {
 
 TEST(IecliVBitmap, RenderingAtOneAndTwoTimesIsThePictureAndItsPointSample) {
     using namespace imagecore_test;
-    const std::string ppm = TempPath("s.ppm"), pgm = TempPath("s.pgm"), pbm = TempPath("s.pbm");
-    ASSERT_EQ(Shell("convert -size 1100x560 xc:gray +noise Random -depth 8 " + ppm), 0);
-    ASSERT_EQ(Shell("convert " + ppm + " -colorspace gray -depth 8 " + pgm), 0);
-    ASSERT_EQ(Shell("convert " + pgm + " -threshold 50% " + pbm), 0);
-    for (auto [in, bits] : {std::pair{ppm, "24"}, {pgm, "8"}, {pbm, "1"}}) {
+    for (const auto& [in, bits] : NoisePictures("1100x560")) {
         const std::string once = TempPath("once.ppm"), twice = TempPath("twice.ppm"),
                           ref = TempPath("ref.pnm");
         ASSERT_EQ(Shell(Iecli() + " vbitmap-render " + in + " " + bits + " 1100 560 " + once), 0);
