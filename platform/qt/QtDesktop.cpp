@@ -38,13 +38,13 @@ xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
     return r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
-// The 32-bit items of a window's property; false when the window has no such property.
-bool Property32(xcb_connection_t* c, xcb_window_t w, const char* name, xcb_atom_t type,
-                std::vector<uint32_t>& items) {
+// The 32-bit items of a window's property, whatever type it was given; false when the window has no
+// such property.
+bool Property32(xcb_connection_t* c, xcb_window_t w, const char* name, std::vector<uint32_t>& items) {
     const xcb_atom_t atom = Atom(c, name);
     if (atom == XCB_ATOM_NONE) return false;
-    Reply<xcb_get_property_reply_t> r(
-        xcb_get_property_reply(c, xcb_get_property(c, 0, w, atom, type, 0, 64), nullptr));
+    Reply<xcb_get_property_reply_t> r(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, w, atom, XCB_GET_PROPERTY_TYPE_ANY, 0, 64), nullptr));
     if (!r || r->type == XCB_ATOM_NONE || r->format != 32) return false;
     const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(r.get()));
     items.assign(v, v + xcb_get_property_value_length(r.get()) / 4);
@@ -62,7 +62,7 @@ bool HasAtom(const std::vector<uint32_t>& items, xcb_atom_t atom) {
 ActiveWindowAnswer DesktopActiveWindow(uint64_t& Id) {
     xcb_connection_t* c = Connection();
     std::vector<uint32_t> items;
-    if (!c || !Property32(c, Root(c), "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW, items)) return awNoManager;
+    if (!c || !Property32(c, Root(c), "_NET_ACTIVE_WINDOW", items)) return awNoManager;
     if (items.empty() || items[0] == XCB_WINDOW_NONE) return awNone;
     Id = items[0];
     return awWindow;
@@ -80,11 +80,11 @@ bool NativeWindow(uint64_t Id, NativeWindowInfo& Info) {
     Info = {};
     Info.Left = t->dst_x, Info.Top = t->dst_y, Info.Width = g->width, Info.Height = g->height;
     std::vector<uint32_t> v;
-    if (Property32(c, w, "_NET_FRAME_EXTENTS", XCB_ATOM_CARDINAL, v) && v.size() >= 4) {
+    if (Property32(c, w, "_NET_FRAME_EXTENTS", v) && v.size() >= 4) {
         Info.FrameLeft = int32_t(v[0]), Info.FrameRight = int32_t(v[1]);
         Info.FrameTop = int32_t(v[2]), Info.FrameBottom = int32_t(v[3]);
     }
-    if (Property32(c, w, "_NET_WM_STATE", XCB_ATOM_ATOM, v))
+    if (Property32(c, w, "_NET_WM_STATE", v))
         Info.Maximized = HasAtom(v, Atom(c, "_NET_WM_STATE_MAXIMIZED_VERT")) &&
                          HasAtom(v, Atom(c, "_NET_WM_STATE_MAXIMIZED_HORZ"));
     return true;
