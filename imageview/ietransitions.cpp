@@ -7,6 +7,10 @@
 #include <cstring>
 #include <iterator>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "imagecore/iepixel.h"
 #include "imagecore/ieview.h"
 #include "platform/gdi/Gdi.h"
@@ -41,10 +45,67 @@ int32_t Cut(int32_t Step, int32_t Size) { return int32_t((int64_t(Step) * Size) 
 int32_t Rounded(int32_t Step, int32_t Size) { return int32_t(Round(double(Step) * Size / 1024)); }
 
 // Every byte (a x (1024 - s) + b x s) >> 10: integer weights out of 1024, no division.
-void BlendRow(uint8_t* d, const uint8_t* a, const uint8_t* b, int32_t Bytes, int32_t s) {
+void BlendBytes(uint8_t* d, const uint8_t* a, const uint8_t* b, int32_t From, int32_t To, int32_t s) {
     const uint32_t r = uint32_t(kFullStep - s), t = uint32_t(s);
-    for (int32_t i = 0; i < Bytes; ++i)
+    for (int32_t i = From; i < To; ++i)
         d[i] = uint8_t((a[i] * r + b[i] * t) >> 10);
+}
+
+// The same blend is a + floor((b - a) x s / 1024), which the vector units compute as the high half of
+// the 16-bit product 2 (b - a) x 32 s, exact while 32 s fits 16 bits (s up to 1023). The frame is
+// written once and then only copied to the view, so streaming stores keep it out of the cache and
+// spare reading the lines they overwrite; they need d aligned to 32 bytes. Each answers the bytes done.
+#if defined(__x86_64__)
+// Unpacking and packing both work within 128-bit lanes, so the bytes keep their order.
+__attribute__((target("avx2"))) int32_t BlendAvx2(uint8_t* d, const uint8_t* a, const uint8_t* b,
+                                                  int32_t Bytes, int32_t s) {
+    const __m256i w = _mm256_set1_epi16(int16_t(s << 5)), zero = _mm256_setzero_si256();
+    int32_t i = 0;
+    for (; i + 32 <= Bytes; i += 32) {
+        const __m256i va = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i));
+        const __m256i vb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
+        const __m256i alo = _mm256_unpacklo_epi8(va, zero), ahi = _mm256_unpackhi_epi8(va, zero);
+        const __m256i dlo = _mm256_slli_epi16(_mm256_sub_epi16(_mm256_unpacklo_epi8(vb, zero), alo), 1);
+        const __m256i dhi = _mm256_slli_epi16(_mm256_sub_epi16(_mm256_unpackhi_epi8(vb, zero), ahi), 1);
+        const __m256i lo = _mm256_add_epi16(alo, _mm256_mulhi_epi16(dlo, w));
+        const __m256i hi = _mm256_add_epi16(ahi, _mm256_mulhi_epi16(dhi, w));
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(d + i), _mm256_packus_epi16(lo, hi));
+    }
+    _mm_sfence();
+    return i;
+}
+
+int32_t BlendSse2(uint8_t* d, const uint8_t* a, const uint8_t* b, int32_t Bytes, int32_t s) {
+    const __m128i w = _mm_set1_epi16(int16_t(s << 5)), zero = _mm_setzero_si128();
+    int32_t i = 0;
+    for (; i + 16 <= Bytes; i += 16) {
+        const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+        const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+        const __m128i alo = _mm_unpacklo_epi8(va, zero), ahi = _mm_unpackhi_epi8(va, zero);
+        const __m128i dlo = _mm_slli_epi16(_mm_sub_epi16(_mm_unpacklo_epi8(vb, zero), alo), 1);
+        const __m128i dhi = _mm_slli_epi16(_mm_sub_epi16(_mm_unpackhi_epi8(vb, zero), ahi), 1);
+        const __m128i lo = _mm_add_epi16(alo, _mm_mulhi_epi16(dlo, w));
+        const __m128i hi = _mm_add_epi16(ahi, _mm_mulhi_epi16(dhi, w));
+        _mm_stream_si128(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(lo, hi));
+    }
+    _mm_sfence();
+    return i;
+}
+#endif
+
+void BlendRow(uint8_t* d, const uint8_t* a, const uint8_t* b, int32_t Bytes, int32_t s) {
+    if (s >= kFullStep) {
+        std::memcpy(d, b, size_t(Bytes));
+        return;
+    }
+    int32_t i = 0;
+#if defined(__x86_64__)
+    i = std::min(Bytes, int32_t((32 - (reinterpret_cast<uintptr_t>(d) & 31)) & 31));
+    BlendBytes(d, a, b, 0, i, s);
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    i += avx2 ? BlendAvx2(d + i, a + i, b + i, Bytes - i, s) : BlendSse2(d + i, a + i, b + i, Bytes - i, s);
+#endif
+    BlendBytes(d, a, b, i, Bytes, s);
 }
 
 // The distance between two rows of a 24-bit bitmap: rows are padded to 4 bytes.
