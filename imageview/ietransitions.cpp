@@ -51,12 +51,12 @@ void BlendBytes(uint8_t* d, const uint8_t* a, const uint8_t* b, int32_t From, in
         d[i] = uint8_t((a[i] * r + b[i] * t) >> 10);
 }
 
-// The same blend is a + floor((b - a) x s / 1024), which the vector units compute as the high half of
-// the 16-bit product 2 (b - a) x 32 s, exact while 32 s fits 16 bits (s up to 1023). The frame is
-// written once and then only copied to the view, so streaming stores keep it out of the cache and
-// spare reading the lines they overwrite; they need d aligned to 32 bytes. Each answers the bytes done.
+// The same blend is a + floor((b - a) x s / 1024), which AVX2 computes 32 bytes at a time as the high
+// half of the 16-bit product 2 (b - a) x 32 s, exact while 32 s fits 16 bits (s up to 1023). Unpacking
+// and packing both work within 128-bit lanes, so the bytes keep their order. The frame is written once
+// and then only copied to the view, so streaming stores keep it out of the cache and spare reading the
+// lines they overwrite; d must be aligned to 32 bytes. Answers the bytes done.
 #if defined(__x86_64__)
-// Unpacking and packing both work within 128-bit lanes, so the bytes keep their order.
 __attribute__((target("avx2"))) int32_t BlendAvx2(uint8_t* d, const uint8_t* a, const uint8_t* b,
                                                   int32_t Bytes, int32_t s) {
     const __m256i w = _mm256_set1_epi16(int16_t(s << 5)), zero = _mm256_setzero_si256();
@@ -74,25 +74,9 @@ __attribute__((target("avx2"))) int32_t BlendAvx2(uint8_t* d, const uint8_t* a, 
     _mm_sfence();
     return i;
 }
-
-int32_t BlendSse2(uint8_t* d, const uint8_t* a, const uint8_t* b, int32_t Bytes, int32_t s) {
-    const __m128i w = _mm_set1_epi16(int16_t(s << 5)), zero = _mm_setzero_si128();
-    int32_t i = 0;
-    for (; i + 16 <= Bytes; i += 16) {
-        const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
-        const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
-        const __m128i alo = _mm_unpacklo_epi8(va, zero), ahi = _mm_unpackhi_epi8(va, zero);
-        const __m128i dlo = _mm_slli_epi16(_mm_sub_epi16(_mm_unpacklo_epi8(vb, zero), alo), 1);
-        const __m128i dhi = _mm_slli_epi16(_mm_sub_epi16(_mm_unpackhi_epi8(vb, zero), ahi), 1);
-        const __m128i lo = _mm_add_epi16(alo, _mm_mulhi_epi16(dlo, w));
-        const __m128i hi = _mm_add_epi16(ahi, _mm_mulhi_epi16(dhi, w));
-        _mm_stream_si128(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(lo, hi));
-    }
-    _mm_sfence();
-    return i;
-}
 #endif
 
+// Processors without AVX2 take the plain loop for the whole row.
 void BlendRow(uint8_t* d, const uint8_t* a, const uint8_t* b, int32_t Bytes, int32_t s) {
     if (s >= kFullStep) {
         std::memcpy(d, b, size_t(Bytes));
@@ -100,10 +84,12 @@ void BlendRow(uint8_t* d, const uint8_t* a, const uint8_t* b, int32_t Bytes, int
     }
     int32_t i = 0;
 #if defined(__x86_64__)
-    i = std::min(Bytes, int32_t((32 - (reinterpret_cast<uintptr_t>(d) & 31)) & 31));
-    BlendBytes(d, a, b, 0, i, s);
     static const bool avx2 = __builtin_cpu_supports("avx2");
-    i += avx2 ? BlendAvx2(d + i, a + i, b + i, Bytes - i, s) : BlendSse2(d + i, a + i, b + i, Bytes - i, s);
+    if (avx2) {
+        i = std::min(Bytes, int32_t((32 - (reinterpret_cast<uintptr_t>(d) & 31)) & 31));
+        BlendBytes(d, a, b, 0, i, s);
+        i += BlendAvx2(d + i, a + i, b + i, Bytes - i, s);
+    }
 #endif
     BlendBytes(d, a, b, i, Bytes, s);
 }
