@@ -70,7 +70,8 @@ TEST(IecliViewFx, FadeOutInPassesThroughThePlainBackground) {
 TEST(IecliViewFx, BadArgumentsAreRefused) {
     Pair p;
     const std::string out = TempPath("o.ppm");
-    for (const std::string& args : {"--effect 31 --step 0", "--effect 1 --step 1025", "--effect 1"})
+    for (const std::string& args :
+         {"--effect 31 --step 0", "--effect 0 --step 5", "--effect 1 --step 1025", "--effect 1"})
         EXPECT_NE(Shell(Iecli() + " view-fx " + args + " " + p.a + " " + p.b + " " + out + " 2>/dev/null"), 0)
             << args;
     const std::string small = TempPath("small.ppm");

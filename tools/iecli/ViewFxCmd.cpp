@@ -74,15 +74,17 @@ void SaveBitmap(const std::string& Path, TBitmap* Bitmap) {
 }
 
 int RunViewFx(const Args& args);
-const Command kViewFx{"view-fx", "--effect N --step S SRC TGT OUT.ppm [--background RRGGBB]",
-                      "the frame of view transition N at step S (0..1024) from SRC to TGT (PNM, one size), "
-                      "drawn after step 0 as two ticks would; the background is white unless given",
-                      RunViewFx};
+const Command kViewFx{
+    "view-fx", "--effect N --step S SRC TGT OUT.ppm [--background RRGGBB]",
+    "the frame of view transition N (1..30) at step S (0..1024) from SRC to TGT (PNM, one size), "
+    "drawn after step 0 as two ticks would; the background is white unless given",
+    RunViewFx};
 const Register regViewFx{kViewFx};
 
 int RunViewFx(const Args& args) {
     Options o;
-    if (!Parse(args, o) || o.step < 0 || o.files.size() != 3 || !o.folder.empty() || o.duration >= 0)
+    if (!Parse(args, o) || o.effect == iettNone || o.step < 0 || o.files.size() != 3 || !o.folder.empty() ||
+        o.duration >= 0)
         return Usage(kViewFx);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     std::unique_ptr<TDarurIdView, void (*)(TDarurIdView*)> view(new TDarurIdView(nullptr),
@@ -98,11 +100,9 @@ int RunViewFx(const Args& args) {
     fx.GetSourceBitmap()->GetCanvas()->Draw(0, 0, &source);
     fx.GetTargetBitmap()->GetCanvas()->Draw(0, 0, &target);
     fx.FTransition = TIETransitionType(o.effect);
-    // A still clock: no tick comes while the two steps are drawn by hand.
-    fx.TickSource = [] { return DWORD(0); };
+    // No message loop runs, so no tick of the timer comes between the two steps drawn here.
     fx.Run(false);
-    if (o.effect != iettNone && !fx.GetRunning())
-        throw std::runtime_error("a 1 x 1 picture makes no transition");
+    if (!fx.GetRunning()) throw std::runtime_error("a 1 x 1 picture makes no transition");
     fx.DrawStep(0);
     fx.DrawStep(o.step);
     SaveBitmap(o.files[2], fx.GetFrameBitmap());
