@@ -151,13 +151,15 @@ int32_t ScreenDpi() {
 
 struct TimerHost::Impl {
     QTimer timer;
+    std::function<void()> tick;
 };
 
 TimerHost::TimerHost(std::function<void()> tick) {
     EnsureQtApplication();
     impl_ = std::make_unique<Impl>();
     impl_->timer.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&impl_->timer, &QTimer::timeout, [tick = std::move(tick)] { tick(); });
+    impl_->tick = std::move(tick);
+    QObject::connect(&impl_->timer, &QTimer::timeout, [impl = impl_.get()] { impl->tick(); });
 }
 
 TimerHost::~TimerHost() = default;
@@ -165,5 +167,12 @@ TimerHost::~TimerHost() = default;
 void TimerHost::Start(uint32_t intervalMs) { impl_->timer.start(static_cast<int>(intervalMs)); }
 void TimerHost::Stop() { impl_->timer.stop(); }
 bool TimerHost::Active() const { return impl_->timer.isActive(); }
+
+void TimerHost::Elapse() {
+    if (!Active()) return;
+    // The next period starts now, as after a tick of the clock.
+    impl_->timer.start();
+    impl_->tick();
+}
 
 } // namespace platform::qt
