@@ -266,6 +266,19 @@ TEST(TApplication, ExceptionsInOnShowAndOnActivateAreShownAndTheWindowStillComes
     form->Free();
 }
 
+// A handler that waits in a modal loop (a message box raised from the tick, say) does not stop its timer.
+TEST(TTimer, GoesOnTickingWhileItsOwnHandlerWaitsInAModalLoop) {
+    TTimer timer(nullptr);
+    timer.SetInterval(5);
+    int ticks = 0;
+    bool ticksWhileWaiting = false;
+    timer.OnTimer = [&](TObject*) {
+        if (++ticks == 1) ticksWhileWaiting = PumpUntil([&] { return ticks >= 4; }, 200);
+    };
+    PumpUntil([&] { return ticks >= 4; });
+    EXPECT_TRUE(ticksWhileWaiting);
+}
+
 // A timer driven by the hook runs as the clock runs it: only while enabled, its errors shown.
 TEST(TTimer, AnElapsedPeriodRunsOnTimerOnlyWhileTheTimerRuns) {
     TestHooks::ClearMessageBoxes();
