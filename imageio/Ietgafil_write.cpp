@@ -11,6 +11,7 @@
 #include "imagecore/iemask.h"
 #include "imagecore/iepixel.h"
 #include "imagecore/iequantizer.h"
+#include "imagecore/ietext.h"
 #include "imagecore/ieutils.h"
 #include "imageio/IOParamsVals.h"
 #include "imageio/Ietgafil.h"
@@ -21,6 +22,18 @@ namespace {
 
 // The identification's length byte counts its NUL too.
 constexpr size_t kMaxDescriptor = 254;
+
+// The description up to its first NUL, cut to fit; a UTF-8 text is cut between two characters, so that
+// what is left still reads as UTF-8.
+std::string FittedDescriptor(const std::string& Descriptor) {
+    const std::string text = Descriptor.substr(0, Descriptor.find('\0'));
+    if (text.size() <= kMaxDescriptor) return text;
+    size_t length = kMaxDescriptor;
+    if (IEIsUTF8(text))
+        while (length > 0 && (uint8_t(text[length]) & 0xC0) == 0x80)
+            --length;
+    return text.substr(0, length);
+}
 
 // Codes one row of values of Size bytes: runs of 2 to 128 equal values, and packets of at most 127 raw
 // values that stop before a value that starts a run (the row's last value joins the packet that reaches
@@ -100,8 +113,7 @@ class TgaWriter {
     bool HasMap() const { return (Depth == 4 || Depth == 8) && !Grey; }
 
     void WriteHeader() {
-        const std::string id =
-            Params.TGA_Descriptor.substr(0, std::min(kMaxDescriptor, strlen(Params.TGA_Descriptor.c_str())));
+        const std::string id = FittedDescriptor(Params.TGA_Descriptor);
         uint8_t h[18] = {uint8_t(id.size() + 1), uint8_t(HasMap() ? 1 : 0)};
         const bool rle = Params.TGA_Compressed;
         h[2] = uint8_t((HasMap() ? 1 : Depth == 1 || Grey ? 3 : 2) + (rle ? 8 : 0));

@@ -191,6 +191,12 @@ TEST(WriteTGAStream, DescriptionAndExtensionAreaRoundTrip) {
     const Bytes longer = Encode(photo, params);
     EXPECT_EQ(longer[0], 255);
     EXPECT_EQ(Read(longer).Params.TGA_Descriptor, std::string(254, 'd'));
+    // A UTF-8 text is cut between characters: 84 of the 100 three-byte suns fit.
+    std::string suns;
+    for (int i = 0; i < 100; ++i)
+        suns += "☀";
+    params.TGA_Descriptor = suns;
+    EXPECT_EQ(Read(Encode(photo, params)).Params.TGA_Descriptor, suns.substr(0, 252));
 }
 
 // Every depth the writer makes is read by tgatoppm and ImageMagick as we read it back; 24 and 32-bit
