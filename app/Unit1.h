@@ -150,7 +150,7 @@ class TFormMain : public TForm {
                            TNotifyEvent OnClick);
     void AddSeparator();
     // Loads Path into the hidden view, sized to the stage; false when its extension is not known or the
-    // library could not decode it (nothing is then to be shown).
+    // library could not decode it (nothing is then to be shown). A file that can't be opened raises.
     bool LoadPicture(const std::string& Path);
     // Reduces or enlarges the loaded picture to the stage as the settings ask, and sets the stage's
     // cursor for a picture left larger than the stage.
