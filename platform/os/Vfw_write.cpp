@@ -6,10 +6,6 @@
 #include <cstring>
 #include <vector>
 
-extern "C" {
-#include <libavutil/imgutils.h>
-}
-
 #include "platform/os/Vfw_internal.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -69,6 +65,8 @@ AviWriteFile::~AviWriteFile() {
     if (Format && Format->pb) Failed = avio_closep(&Format->pb) < 0 || Failed;
     const bool commit = Format && Format->nb_streams > 0 && !Failed;
     avformat_free_context(Format);
+    // A release has no result to report a failure by: a file that can't be put in place leaves the
+    // destination as it was, and the temporary file goes with Target.
     if (commit) {
         try {
             Target->Commit();

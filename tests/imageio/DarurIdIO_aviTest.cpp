@@ -2,13 +2,11 @@
 // frames that can't be delivered, reopening, damaged files and the video file service's start and end.
 #include <gtest/gtest.h>
 
-#include <condition_variable>
 #include <filesystem>
-#include <mutex>
-#include <thread>
 
 #include "imagecore/iebitmap.h"
 #include "imageio/DarurIdIO.h"
+#include "platform/rtl/Windows.h"
 #include "tests/imagecore/PictureFiles.h"
 #include "tests/imageio/AviFiles.h"
 #include "tests/imageio/CodecFiles.h"
@@ -221,25 +219,23 @@ TEST(DarurIdIO_avi, TheServiceStartsOnceAndEndsWithTheLibrary) {
 
 TEST(DarurIdIO_avi, AnAsynchronousLoadRunsOnItsOwnThread) {
     TIEBitmap external;
-    TDarurIdIO io(nullptr);
-    io.SetAttachedIEBitmap(&external);
-    ASSERT_EQ(io.OpenAVIFile(Avi() / "mjpeg.avi"), 5);
-    io.SetAsyncMode(true);
-    std::mutex m;
-    std::condition_variable cv;
-    bool done = false;
-    io.OnFinishWork = [&](TObject*) {
-        std::lock_guard<std::mutex> lock(m);
-        done = true;
-        cv.notify_all();
-    };
-    io.LoadFromAVI(4);
-    std::unique_lock<std::mutex> lock(m);
-    cv.wait(lock, [&] { return done; });
-    lock.unlock();
-    while (io.GetAsyncRunning() != 0)
-        std::this_thread::yield();
-    EXPECT_FALSE(io.GetAborting());
+    bool aborting = true;
+    int32_t delay = 0;
+    DWORD thread = GetCurrentThreadId();
+    {
+        TDarurIdIO io(nullptr);
+        io.SetAttachedIEBitmap(&external);
+        ASSERT_EQ(io.OpenAVIFile(Avi() / "mjpeg.avi"), 5);
+        io.SetAsyncMode(true);
+        io.OnFinishWork = [&](TObject*) {
+            aborting = io.GetAborting();
+            delay = io.GetIOParams().AVI_FrameDelayTime;
+            thread = GetCurrentThreadId();
+        };
+        io.LoadFromAVI(4);
+    } // the destructor waits for the load
+    EXPECT_NE(thread, GetCurrentThreadId());
+    EXPECT_FALSE(aborting);
+    EXPECT_EQ(delay, 66);
     EXPECT_EQ(external.GetWidth(), 64);
-    EXPECT_EQ(io.GetIOParams().AVI_FrameDelayTime, 66);
 }

@@ -26,6 +26,17 @@ std::string FfmpegFrame(const std::string& avi, int32_t k, const std::string& ou
     return out;
 }
 
+// Count PPM files of plasma pictures, dir/f1.ppm onwards; their names joined with a blank in front of each.
+std::string PlasmaFrames(const ScratchDir& dir, int32_t count) {
+    std::string names;
+    for (int32_t i = 1; i <= count; ++i) {
+        const std::string name = dir / ("f" + std::to_string(i) + ".ppm");
+        RunCommand("convert -seed " + std::to_string(i) + " -size 67x31 plasma:fractal -depth 8 " + name);
+        names += " " + name;
+    }
+    return names;
+}
+
 std::string Trim(std::string s) {
     while (!s.empty() && (s.back() == '\n' || s.back() == '\r'))
         s.pop_back();
@@ -96,12 +107,7 @@ TEST(IecliAvi, FramesOutsideTheStreamAndWithoutDecoderFail) {
 
 TEST(IecliAvi, AnUncompressedFileHoldsTheFramesAsGiven) {
     ScratchDir dir("avi-write");
-    std::string frames;
-    for (int32_t i = 1; i <= 10; ++i) {
-        RunCommand("convert -seed " + std::to_string(i) + " -size 67x31 plasma:fractal -depth 8 " +
-                   dir / ("f" + std::to_string(i) + ".ppm"));
-        frames += " " + dir / ("f" + std::to_string(i) + ".ppm");
-    }
+    const std::string frames = PlasmaFrames(dir, 10);
     const std::string out = dir / "o.avi";
     ASSERT_EQ(IecliStatus("avi-write " + out + " --codec raw --rate 15" + frames), 0);
     EXPECT_EQ(RunCommand("ffmpeg -v error -i " + out + " -f null -"), "");
@@ -121,12 +127,7 @@ TEST(IecliAvi, AnUncompressedFileHoldsTheFramesAsGiven) {
 
 TEST(IecliAvi, AMotionJpegFileHoldsOneJpegAFrame) {
     ScratchDir dir("avi-mjpeg");
-    std::string frames;
-    for (int32_t i = 1; i <= 4; ++i) {
-        RunCommand("convert -seed " + std::to_string(i) + " -size 67x31 plasma:fractal -depth 8 " +
-                   dir / ("f" + std::to_string(i) + ".ppm"));
-        frames += " " + dir / ("f" + std::to_string(i) + ".ppm");
-    }
+    const std::string frames = PlasmaFrames(dir, 4);
     const std::string out = dir / "m.avi";
     ASSERT_EQ(IecliStatus("avi-write " + out + " --codec mjpeg --quality 90" + frames), 0);
     EXPECT_EQ(

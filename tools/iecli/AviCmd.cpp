@@ -36,50 +36,51 @@ const Command kFrames{
     "loads every frame of the AVI file in turn; prints how many loaded; exit 1 when one fails", RunFrames};
 const Register regs[] = {Register{kInfo}, Register{kFrame}, Register{kWrite}, Register{kFrames}};
 
+// The component over a bitmap of the command's own.
+struct Reader {
+    TIEBitmap bitmap;
+    TDarurIdIO io{nullptr};
+    Reader() { io.SetAttachedIEBitmap(&bitmap); }
+};
+
 int RunInfo(const Args& args) {
     if (args.size() != 1) return Usage(kInfo);
-    TIEBitmap bitmap;
-    TDarurIdIO io(nullptr);
-    io.SetAttachedIEBitmap(&bitmap);
-    io.OpenAVIFile(args[0]);
-    io.LoadFromAVI(0);
-    const TIOParamsVals& p = io.GetIOParams();
+    Reader r;
+    r.io.OpenAVIFile(args[0]);
+    r.io.LoadFromAVI(0);
+    const TIOParamsVals& p = r.io.GetIOParams();
     std::printf("AVI_FrameCount=%d\nAVI_FrameDelayTime=%d\nWidth=%d\nHeight=%d\nBitsPerSample=%d\n"
                 "SamplesPerPixel=%d\n",
                 p.AVI_FrameCount, p.AVI_FrameDelayTime, p.Width, p.Height, p.BitsPerSample,
                 p.SamplesPerPixel);
-    return io.GetAborting() ? 1 : 0;
+    return r.io.GetAborting() ? 1 : 0;
 }
 
 int RunFrame(const Args& args) {
     if (args.size() != 3) return Usage(kFrame);
-    TIEBitmap bitmap;
-    TDarurIdIO io(nullptr);
-    io.SetAttachedIEBitmap(&bitmap);
-    io.OpenAVIFile(args[0]);
-    io.LoadFromAVI(StrToInt(args[1]));
-    if (io.GetAborting()) {
+    Reader r;
+    r.io.OpenAVIFile(args[0]);
+    r.io.LoadFromAVI(StrToInt(args[1]));
+    if (r.io.GetAborting()) {
         std::fprintf(stderr, "iecli avi-frame: frame %s of %s can't be read\n", args[1].c_str(),
                      args[0].c_str());
         return 1;
     }
-    SavePnmBitmap(args[2], bitmap);
+    SavePnmBitmap(args[2], r.bitmap);
     return 0;
 }
 
 int RunFrames(const Args& args) {
     if (args.size() != 1) return Usage(kFrames);
-    TIEBitmap bitmap;
-    TDarurIdIO io(nullptr);
-    io.SetAttachedIEBitmap(&bitmap);
-    const int32_t count = io.OpenAVIFile(args[0]);
+    Reader r;
+    const int32_t count = r.io.OpenAVIFile(args[0]);
     int32_t loaded = 0;
-    for (int32_t k = 0; k < count && !io.GetAborting(); ++k) {
-        io.LoadFromAVI(k);
-        loaded += !io.GetAborting();
+    for (int32_t k = 0; k < count && !r.io.GetAborting(); ++k) {
+        r.io.LoadFromAVI(k);
+        loaded += !r.io.GetAborting();
     }
     std::printf("%d\n", loaded);
-    return io.GetAborting() ? 1 : 0;
+    return r.io.GetAborting() ? 1 : 0;
 }
 
 struct WriteOptions {
