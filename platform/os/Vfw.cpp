@@ -185,8 +185,9 @@ bool IGetFrame::OpenDecoder() {
     if (!c || avcodec_parameters_to_context(c.get(), p) < 0) return false;
     c->thread_count = 1;
     c->pkt_timebase = St()->time_base;
-    c->max_pixels = std::min<int64_t>(kAVIMaxFramePixels, 4 * int64_t(std::max(p->width, 0) + 256) *
-                                                              int64_t(std::max(p->height, 0) + 256));
+    const int64_t w = std::clamp<int64_t>(p->width, 0, kAVIMaxFramePixels);
+    const int64_t h = std::clamp<int64_t>(p->height, 0, kAVIMaxFramePixels);
+    c->max_pixels = std::min(kAVIMaxFramePixels, 4 * (w + 256) * (h + 256));
     if (avcodec_open2(c.get(), codec, nullptr) < 0) return true;
     Decoder = std::move(c);
     if (p->bits_per_coded_sample >= 1 && p->bits_per_coded_sample <= 8 && p->extradata_size > 0) {

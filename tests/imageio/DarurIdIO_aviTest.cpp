@@ -188,6 +188,8 @@ TEST(DarurIdIO_avi, DamagedFilesLoadWhatTheyHoldAndNothingElse) {
     // A chunk that claims more than the file: the demuxer skips to the next chunk, as ffmpeg shows it.
     damaged.emplace_back(Avi() / "chunk_past_parent.avi", false);
     damaged.emplace_back(Avi() / "rle8_past_end.avi", false);
+    // Found by fuzzing: a picture size whose decoder bound overflowed 64 bits.
+    damaged.emplace_back(testpics::SourceDir() + "/tests/imageio/data/avi_huge_declared_size.avi", false);
     int32_t loaded = 0;
     for (const auto& [f, compare] : damaged) {
         Component t;
