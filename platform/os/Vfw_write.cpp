@@ -38,6 +38,7 @@ struct FrameWriter {
     SwsContextPtr Scaler;
     AVCodecContextPtr Encoder;
     AVFramePtr Picture;
+    AVPacketPtr Packet;
 };
 
 // A stream as created (frames stored uncompressed) or a compressing stream over one (Source).
@@ -217,14 +218,25 @@ bool Encode(AviWriteFile* file, FrameWriter& w, const uint8_t* Rows, LONG Start,
     return bool(pkt);
 }
 
+// The writer's packet for the next uncompressed frame of Bytes bytes: one buffer serves every frame,
+// since the muxer writes a packet out before it returns (it is copied only should the muxer keep it).
+bool NextPacket(FrameWriter& w, int64_t Bytes) {
+    if (Bytes > INT32_MAX - AV_INPUT_BUFFER_PADDING_SIZE) return false;
+    if (!w.Packet) {
+        w.Packet.reset(av_packet_alloc());
+        return w.Packet && av_new_packet(w.Packet.get(), int(Bytes)) >= 0;
+    }
+    av_packet_free_side_data(w.Packet.get());
+    w.Packet->flags = 0;
+    return av_packet_make_writable(w.Packet.get()) >= 0;
+}
+
 // One frame stored uncompressed: its rows as they are, or converted to 24 bits. Rows stay bottom-up,
 // as the muxer is told, so a conversion of every pixel on its own needs no flip.
 bool Store(AviWriteFile* file, FrameWriter& w, const uint8_t* Rows, LONG Start, bool key) {
     const int64_t rowLen = w.CopyRows ? w.RowLen : ((int64_t(w.Width) * 24 + 31) / 32) * 4;
-    AVPacketPtr pkt(av_packet_alloc());
-    if (!pkt || rowLen * w.Height > INT32_MAX - AV_INPUT_BUFFER_PADDING_SIZE ||
-        av_new_packet(pkt.get(), int(rowLen * w.Height)) < 0)
-        return false;
+    if (!NextPacket(w, rowLen * w.Height)) return false;
+    AVPacket* pkt = w.Packet.get();
     if (w.CopyRows) {
         std::memcpy(pkt->data, Rows, size_t(rowLen * w.Height));
     } else {
@@ -238,13 +250,13 @@ bool Store(AviWriteFile* file, FrameWriter& w, const uint8_t* Rows, LONG Start, 
             std::memset(pkt->data + rowLen * y + used, 0, size_t(rowLen) - used);
     }
     if (w.Bits == 8 && !w.PaletteSent) {
-        uint8_t* side = av_packet_new_side_data(pkt.get(), AV_PKT_DATA_PALETTE, AVPALETTE_SIZE);
+        uint8_t* side = av_packet_new_side_data(pkt, AV_PKT_DATA_PALETTE, AVPALETTE_SIZE);
         if (!side) return false;
         std::memcpy(side, w.Palette.data(), AVPALETTE_SIZE);
         w.PaletteSent = true;
     }
     pkt->pts = pkt->dts = Start;
-    return Mux(file, w, pkt.get(), key);
+    return Mux(file, w, pkt, key);
 }
 
 } // namespace

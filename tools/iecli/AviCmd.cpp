@@ -121,12 +121,12 @@ bool ParseWrite(const Args& args, WriteOptions& o) {
     return !o.Out.empty() && !o.Frames.empty();
 }
 
-// A picture file as a packed 24-bit DIB.
-std::vector<uint8_t> FrameDib(const std::string& Path) {
-    TIEBitmap b;
-    LoadPnmBitmap(Path, b);
-    if (b.GetPixelFormat() != ie24RGB) b.SetPixelFormat(ie24RGB);
-    return _CopyBitmaptoDIBEx(&b, 0, 0, 0, 0);
+// A picture file read by the library's own PNM reader, as a packed 24-bit DIB; empty when it can't be read.
+std::vector<uint8_t> FrameDib(Reader& r, const std::string& Path) {
+    r.io.LoadFromFilePXM(Path);
+    if (r.io.GetAborting()) return {};
+    if (r.bitmap.GetPixelFormat() != ie24RGB) r.bitmap.SetPixelFormat(ie24RGB);
+    return _CopyBitmaptoDIBEx(&r.bitmap, 0, 0, 0, 0);
 }
 
 // The handles of a file being written, released in the order the writer releases them.
@@ -152,8 +152,13 @@ int RunWrite(const Args& args) {
         return 1;
     }
     BITMAPINFOHEADER first{};
+    Reader pictures;
     for (size_t k = 0; k < o.Frames.size(); ++k) {
-        const std::vector<uint8_t> dib = FrameDib(o.Frames[k]);
+        const std::vector<uint8_t> dib = FrameDib(pictures, o.Frames[k]);
+        if (dib.empty()) {
+            std::fprintf(stderr, "iecli avi-write: %s can't be read\n", o.Frames[k].c_str());
+            return 1;
+        }
         BITMAPINFOHEADER bih;
         std::memcpy(&bih, dib.data(), sizeof bih);
         if (k == 0) {
