@@ -20,6 +20,7 @@ TDarurIdIO::TDarurIdIO(TComponent* Owner)
 
 TDarurIdIO::~TDarurIdIO() {
     ReleaseThreads(true);
+    CloseAVIFile();
     if (fAttachedView) fAttachedView->RemoveBitmapChangeEvent(fViewRegistration);
     fIOParams.reset();
     if (fIEBitmapCreated) delete fIEBitmap;

@@ -17,6 +17,7 @@
 #include "imageio/IOParamsVals.h"
 #include "imageio/JpegTransform.h"
 #include "imageio/ieformats.h"
+#include "platform/os/Vfw.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Types.h"
 #include "platform/vcl/Component.h"
@@ -70,6 +71,14 @@ int32_t ExtractTIFFImageStream(TStream* SourceStream, TStream* DestStream, int32
 void InsertTIFFImageFile(const std::string& SourceFile, const std::string& InsertingFile, const std::string& DestFile,
                          int32_t Index);
 int32_t InsertTIFFImageStream(TStream* SourceStream, TStream* InsertingStream, TStream* DestStream, int32_t Index);
+
+// Starts the platform's video file service the first time the library needs it (gAVIFILEinit records
+// it); IEExitAVIFile, which the library's end calls, shuts it down again when it was started.
+void IEInitAVIFile();
+void IEExitAVIFile();
+// BitsPerSample and SamplesPerPixel of a video frame by its bit count: 1, 4 and 8 are one sample of that
+// many bits, 15 three of 5, 16, 24 and 32 three of 8; other counts leave both as they were.
+void IESetSamplesByBitCount(TIOParamsVals& Params, int32_t BitCount);
 
 enum TIOPreviewsParamsItems : uint8_t { ioppDefaultLockPreview, ioppApplyButton };
 using TIOPreviewsParams = Set<TIOPreviewsParamsItems>;
@@ -318,6 +327,14 @@ class TDarurIdIO : public TComponent {
     std::unique_ptr<TIOParamsVals> fIOParams;
     bool fAborting = false;
 
+    // AVI reading state: the open file, its first video stream and the frame reader (null while closed),
+    // the stream's information and the file's size in bytes.
+    PAVIFILE fAVIFile = nullptr;
+    PAVISTREAM fAVIStream = nullptr;
+    PGETFRAME fAVIGetFrame = nullptr;
+    AVISTREAMINFOA fAVIStreamInfo{};
+    int64_t fAVIFileBytes = 0;
+
     // Asynchronous operations: every thread made, the ones still running, and the turn that serialises
     // them in the order they were started.
     mutable std::mutex fThreadsLock;
@@ -358,6 +375,9 @@ namespace imageio::detail {
 int32_t JfifDensityUnit(TStream* Stream);
 // The steps after a JPEG read: IPTC from APP13, EXIF from the "Exif" APP1, and the resolution rules.
 void JpegMetadataAfterRead(TIOParamsVals& IOParams, int32_t DensityUnit);
+// Milliseconds an AVI frame lasts by its stream's rate and scale: trunc(1 / (rate / scale) * 1000), and 0
+// when either is 0.
+int32_t AVIFrameDelay(const AVISTREAMINFOA& Info);
 
 // Test seam: when set, every file save of the component writes through the stream this returns for the
 // temporary file's stream, so that a save can be made to fail part way.

@@ -1,5 +1,5 @@
 // The JPEG 2000 methods over their codec; and the operations whose platform services or codecs come later
-// (metafiles, TIFF pages, AVI frames, printing, screen capture, scanning): until then these report
+// (metafiles, TIFF pages, printing, screen capture, scanning): until then these report
 // failure through Aborting and change nothing else.
 #include "imageio/DarurIdIO.h"
 #include "imageio/Iej2000.h"
@@ -62,12 +62,6 @@ void TDarurIdIO::MergeMetafile(const std::string&, int32_t, int32_t, int32_t, in
     SetLaterStepAborting();
     FinishWork();
 }
-int32_t TDarurIdIO::OpenAVIFile(const std::string&) { return 0; }
-void TDarurIdIO::LoadFromAVI(int32_t) {
-    SetLaterStepAborting();
-    FinishWork();
-}
-void TDarurIdIO::CloseAVIFile() {}
 void TDarurIdIO::PrintImagePosEx(TCanvas*, int32_t, int32_t, double, double, double, double, double) {
     SetLaterStepAborting();
 }

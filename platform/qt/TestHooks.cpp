@@ -42,6 +42,8 @@ std::deque<platform::qt::ColorDialogResult> gColorScripts;
 std::vector<platform::qt::ColorDialogRequest> gColorDialogs;
 std::deque<platform::qt::FontDialogResult> gFontScripts;
 std::vector<platform::qt::FontChoice> gFontDialogs;
+std::deque<platform::qt::CompressionDialogResult> gCompressionScripts;
+std::vector<platform::qt::CompressionChoice> gCompressionDialogs;
 
 struct KeyPair {
     uint16_t vk;
@@ -134,6 +136,16 @@ void ScriptFontDialog(bool Accept, const platform::qt::FontChoice& Font) {
 std::vector<platform::qt::FontChoice> FontDialogs() {
     std::lock_guard lock(gMutex);
     return gFontDialogs;
+}
+
+void ScriptCompressionDialog(bool Accept, uint32_t Handler, int32_t Quality) {
+    std::lock_guard lock(gMutex);
+    gCompressionScripts.push_back({Accept, {Handler, Quality}});
+}
+
+std::vector<platform::qt::CompressionChoice> CompressionDialogs() {
+    std::lock_guard lock(gMutex);
+    return gCompressionDialogs;
 }
 
 void RecordShellOpen(bool On) {
@@ -321,6 +333,12 @@ bool TakeScriptedFontDialog(const FontChoice& r, FontDialogResult& result) {
     std::lock_guard lock(TestHooks::gMutex);
     TestHooks::gFontDialogs.push_back(r);
     return TakeScripted(TestHooks::gFontScripts, result);
+}
+
+bool TakeScriptedCompressionDialog(const CompressionChoice& r, CompressionDialogResult& result) {
+    std::lock_guard lock(TestHooks::gMutex);
+    TestHooks::gCompressionDialogs.push_back(r);
+    return TakeScripted(TestHooks::gCompressionScripts, result);
 }
 
 }  // namespace platform::qt::detail

@@ -43,6 +43,10 @@ void ScriptColorDialog(bool Accept, uint32_t Rgb);
 std::vector<platform::qt::ColorDialogRequest> ColorDialogs();
 void ScriptFontDialog(bool Accept, const platform::qt::FontChoice& Font);
 std::vector<platform::qt::FontChoice> FontDialogs();
+// The next video compression dialog answers Accept with the handler and the quality (0 to 100); the
+// requests (the choice the dialog starts from) are kept.
+void ScriptCompressionDialog(bool Accept, uint32_t Handler, int32_t Quality);
+std::vector<platform::qt::CompressionChoice> CompressionDialogs();
 
 // On: shell-open requests are recorded, not run.
 void RecordShellOpen(bool On);
