@@ -54,14 +54,6 @@ void TDarurIdIO::SaveToStreamJ2K(TStream* Stream) {
     RunSave([&](TProgressRec& p) { J2KWriteStream(Stream, fIEBitmap, *fIOParams, p, 1); });
 }
 
-void TDarurIdIO::ImportMetafile(const std::string&, int32_t, int32_t) {
-    SetLaterStepAborting();
-    FinishWork();
-}
-void TDarurIdIO::MergeMetafile(const std::string&, int32_t, int32_t, int32_t, int32_t) {
-    SetLaterStepAborting();
-    FinishWork();
-}
 int32_t TDarurIdIO::OpenAVIFile(const std::string&) { return 0; }
 void TDarurIdIO::LoadFromAVI(int32_t) {
     SetLaterStepAborting();
