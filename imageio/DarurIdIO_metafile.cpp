@@ -32,15 +32,16 @@ bool MetafileSize(int64_t MetaWidth, int64_t MetaHeight, int32_t Width, int32_t 
     return true;
 }
 
-// The metafile of a file; false for data that is not one (the framework's error for a file that cannot
-// be opened goes on to the caller).
-bool LoadMetafile(TMetafile& Meta, const std::string& FileName) {
+// The metafile of a file and a DIB of the picture's size; false for data that is not a metafile or a
+// size with a side of 0 (the framework's error for a file that cannot be opened goes on to the caller).
+bool Prepare(const std::string& FileName, int32_t Width, int32_t Height, TMetafile& Meta, TIEDibbitmap& Dib) {
     try {
         Meta.LoadFromFile(FileName);
     } catch (const EInvalidGraphic&) {
         return false;
     }
-    return true;
+    int32_t w = 0, h = 0;
+    return MetafileSize(Meta.GetWidth(), Meta.GetHeight(), Width, Height, w, h) && Dib.Allocate(w, h, ie24RGB);
 }
 
 void Play(const TMetafile& Meta, TIEDibbitmap& Dib) {
@@ -59,13 +60,12 @@ void TDarurIdIO::ImportMetafile(const std::string& FileName, int32_t Width, int3
         Rewrap();
         fIOParams->ResetInfo();
         TMetafile meta;
-        int32_t w = 0, h = 0;
         TIEDibbitmap dib;
-        if (!LoadMetafile(meta, FileName) || !MetafileSize(meta.GetWidth(), meta.GetHeight(), Width, Height, w, h) ||
-            !dib.Allocate(w, h, ie24RGB)) {
+        if (!Prepare(FileName, Width, Height, meta, dib)) {
             fAborting = true;
             return;
         }
+        const int32_t w = dib.GetWidth(), h = dib.GetHeight();
         TIOParamsVals& p = *fIOParams;
         p.FileName = FileName;
         p.FileType = meta.GetEnhanced() ? ioEMF : ioWMF;
@@ -93,14 +93,12 @@ void TDarurIdIO::MergeMetafile(const std::string& FileName, int32_t x, int32_t y
         if (!fIEBitmap) return;
         Rewrap();
         TMetafile meta;
-        int32_t w = 0, h = 0;
         TIEDibbitmap dib;
-        if (!LoadMetafile(meta, FileName) || !MetafileSize(meta.GetWidth(), meta.GetHeight(), Width, Height, w, h) ||
-            !dib.Allocate(w, h, ie24RGB)) {
+        if (!Prepare(FileName, Width, Height, meta, dib)) {
             fAborting = true;
             return;
         }
-        fIEBitmap->CopyToTDibBitmap(&dib, x, y, w, h);
+        fIEBitmap->CopyToTDibBitmap(&dib, x, y, dib.GetWidth(), dib.GetHeight());
         Play(meta, dib);
         fIEBitmap->MergeFromTDibBitmap(&dib, x, y);
         Update();

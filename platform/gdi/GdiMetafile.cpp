@@ -19,6 +19,14 @@ constexpr double kPi = 3.14159265358979323846;
 // that a shape millions of pixels across costs no more than one across the picture.
 constexpr int32_t kGuardMargin = 4096;
 
+// v rounded into [lo, hi]; NaN gives lo. Every double that becomes an integer goes through here, since
+// a file's transforms can make any value.
+int32_t Bounded(double v, int32_t lo, int32_t hi) {
+    if (!(v >= lo)) return lo;
+    if (v > hi) return hi;
+    return int32_t(Round(v));
+}
+
 // Sutherland-Hodgman: the part of a closed ring inside r (the same pixels inside r).
 std::vector<PointD> ClipRing(const std::vector<PointD>& ring, const TRect& r) {
     std::vector<PointD> out = ring, in;
@@ -61,7 +69,7 @@ bool Inside(const TRect& box, const TRect& area) {
 void FlattenBezier(PointD p0, PointD p1, PointD p2, PointD p3, std::vector<PointD>& out) {
     const double len = std::hypot(p1.x - p0.x, p1.y - p0.y) + std::hypot(p2.x - p1.x, p2.y - p1.y) +
                        std::hypot(p3.x - p2.x, p3.y - p2.y);
-    const int32_t steps = std::clamp(int32_t(std::sqrt(len) * 2), 1, 256);
+    const int32_t steps = Bounded(std::sqrt(len) * 2, 1, 256);
     for (int32_t i = 1; i <= steps; ++i) {
         const double t = double(i) / steps, u = 1 - t;
         const double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
@@ -141,6 +149,14 @@ std::vector<uint32_t> Dib::Packed() const {
     std::memcpy(out.data(), header.data(), headerBytes);
     std::memcpy(reinterpret_cast<uint8_t*>(out.data()) + headerBytes, bits, rowsBytes);
     return out;
+}
+
+void ReadFontFlags(const Bytes& b, size_t at, const std::string& face, LOGFONT& lf) {
+    lf.lfItalic = b.U8(at), lf.lfUnderline = b.U8(at + 1), lf.lfStrikeOut = b.U8(at + 2);
+    lf.lfCharSet = b.U8(at + 3), lf.lfOutPrecision = b.U8(at + 4), lf.lfClipPrecision = b.U8(at + 5);
+    lf.lfQuality = b.U8(at + 6), lf.lfPitchAndFamily = b.U8(at + 7);
+    const std::string name = face.substr(0, LF_FACESIZE - 1);
+    std::copy(name.begin(), name.end(), lf.lfFaceName);
 }
 
 std::string Cp1252ToUtf8(const uint8_t* text, size_t count) {
@@ -385,8 +401,9 @@ const Matrix& Player::Total() {
 }
 
 TPoint Player::ToInt(PointD p) {
-    const double limit = 1 << 30;
-    return {int32_t(Round(std::clamp(p.x, -limit, limit))), int32_t(Round(std::clamp(p.y, -limit, limit)))};
+    // Far enough for any picture, near enough that differences and sums of two stay integers.
+    const int32_t limit = 1 << 28;
+    return {Bounded(p.x, -limit, limit), Bounded(p.y, -limit, limit)};
 }
 
 double Player::ScaleX() {
@@ -422,8 +439,8 @@ double Player::PenPixels() {
     const Matrix& m = Total();
     const double w = p.penWidth * std::sqrt(std::abs(m.m11 * m.m22 - m.m12 * m.m21));
     // A pen far wider than the picture looks no different from one as wide as it.
-    const double cap = std::min(1000.0, 2.0 * std::max(dest_.Right - dest_.Left, dest_.Bottom - dest_.Top) + 2);
-    return std::clamp(double(Round(w)), 1.0, std::max(cap, 1.0));
+    const int32_t cap = std::min(1000, 2 * std::max(dest_.Right - dest_.Left, dest_.Bottom - dest_.Top) + 2);
+    return Bounded(w, 1, std::max(cap, 1));
 }
 
 void Player::RealizePen() {
@@ -573,7 +590,7 @@ void Player::Rectangle(double l, double t, double r, double b) {
 std::vector<PointD> Player::EllipsePoints(double l, double t, double r, double b) {
     const double cx = (l + r) / 2, cy = (t + b) / 2, a = std::abs(r - l) / 2, bb = std::abs(b - t) / 2;
     const double radius = std::max(a * ScaleX(), bb * ScaleY());
-    const int32_t steps = std::clamp(int32_t(2 * kPi * radius / 2), 16, 4096);
+    const int32_t steps = Bounded(kPi * radius, 16, 4096);
     std::vector<PointD> pts;
     for (int32_t i = 0; i < steps; ++i) {
         const double phi = 2 * kPi * i / steps;
@@ -609,7 +626,8 @@ void Player::RoundRect(double l, double t, double r, double b, double w, double 
     const TPoint a = MapPt({l, t}), c = MapPt({r, b});
     RealizePen();
     RealizeBrush();
-    ::RoundRect(dc_, a.X, a.Y, c.X, c.Y, int32_t(Round(std::abs(w) * ScaleX())), int32_t(Round(std::abs(h) * ScaleY())));
+    ::RoundRect(dc_, a.X, a.Y, c.X, c.Y, Bounded(std::abs(w) * ScaleX(), 0, 1 << 30),
+                Bounded(std::abs(h) * ScaleY(), 0, 1 << 30));
 }
 
 // Points of the arc of the ellipse in the logical box from the ray towards start to the ray towards
@@ -629,7 +647,7 @@ std::vector<PointD> Player::ArcPoints(double l, double t, double r, double b, Po
     double phi1 = std::atan2(sgn * (end.y - cy) / bb, (end.x - cx) / a);
     if (phi1 <= phi0) phi1 += 2 * kPi;
     const double radius = std::max(a * ScaleX(), bb * ScaleY());
-    const int32_t steps = std::clamp(int32_t((phi1 - phi0) * radius / 2), 8, 4096);
+    const int32_t steps = Bounded((phi1 - phi0) * radius / 2, 8, 4096);
     std::vector<PointD> pts;
     for (int32_t i = 0; i <= steps; ++i) {
         const double phi = phi0 + (phi1 - phi0) * i / steps;
@@ -659,7 +677,7 @@ void Player::Arc(ArcKind kind, double l, double t, double r, double b, PointD st
 void Player::AngleArc(PointD centre, double radius, double startDeg, double sweepDeg) {
     sweepDeg = std::clamp(sweepDeg, -3600.0, 3600.0);
     const int32_t steps =
-        std::clamp(int32_t(std::abs(sweepDeg) / 360 * 2 * kPi * radius * std::max(ScaleX(), ScaleY()) / 2), 8, 4096);
+        Bounded(std::abs(sweepDeg) / 360 * 2 * kPi * radius * std::max(ScaleX(), ScaleY()) / 2, 8, 4096);
     std::vector<PointD> pts;
     for (int32_t i = 0; i <= steps; ++i) {
         const double a = (startDeg + sweepDeg * i / steps) * kPi / 180;
@@ -696,8 +714,7 @@ void Player::FillRegion(const std::vector<TRect>& rects, const ObjectPtr& brush)
 
 void Player::FrameRegion(const std::vector<TRect>& rects, const ObjectPtr& brush, double w, double h) {
     if (!brush || brush->kind != Object::kBrush || !brush->handle) return;
-    const int32_t fw = std::max(1, int32_t(Round(std::abs(w) * ScaleX())));
-    const int32_t fh = std::max(1, int32_t(Round(std::abs(h) * ScaleY())));
+    const int32_t fw = Bounded(std::abs(w) * ScaleX(), 1, 1 << 20), fh = Bounded(std::abs(h) * ScaleY(), 1, 1 << 20);
     // The frame is what the region loses when it is moved by the frame's width and height each way.
     HRGN whole = DestRegion(*this, rects), inner = DestRegion(*this, rects), moved = CreateRectRgn(0, 0, 0, 0);
     const int32_t shifts[4][2] = {{fw, 0}, {-fw, 0}, {0, fh}, {0, -fh}};
@@ -729,8 +746,8 @@ void Player::Text(PointD ref, const std::string& utf8, uint32_t options, const d
     LOGFONT lf = st_.font->font;
     const double sy = ScaleY(), sx = ScaleX();
     const auto scaled = [](int32_t v, double s) {
-        const int64_t r = Round(v * s);
-        return int32_t(r == 0 && v != 0 ? (v < 0 ? -1 : 1) : std::clamp<int64_t>(r, -100000, 100000));
+        const int32_t r = Bounded(v * s, -100000, 100000);
+        return r == 0 && v != 0 ? (v < 0 ? -1 : 1) : r;
     };
     lf.lfHeight = scaled(lf.lfHeight, sy);
     lf.lfWidth = scaled(lf.lfWidth, sx);
@@ -743,7 +760,7 @@ void Player::Text(PointD ref, const std::string& utf8, uint32_t options, const d
         return;
     // The font turns with the mapping: its escapement gains the angle of the mapped baseline.
     const PointD base = Total().ApplyLinear({1, 0});
-    int32_t esc = lf.lfEscapement + int32_t(Round(std::atan2(-base.y, base.x) * 1800 / kPi));
+    int32_t esc = Bounded(lf.lfEscapement + std::atan2(-base.y, base.x) * 1800 / kPi, -100000, 100000);
     lf.lfEscapement = ((esc % 3600) + 3600) % 3600;
     HFONT font = CreateFontIndirect(&lf);
     HGDIOBJ old = ::SelectObject(dc_, font);
@@ -754,7 +771,7 @@ void Player::Text(PointD ref, const std::string& utf8, uint32_t options, const d
     int64_t placed = 0;
     for (double d : dx) {
         sum += d * sx;
-        const int64_t next = Round(sum);
+        const int64_t next = Bounded(sum, -(1 << 30), 1 << 30);
         spacing.push_back(int32_t(std::clamp<int64_t>(next - placed, -100000, 100000)));
         placed = next;
     }
@@ -831,10 +848,11 @@ HRGN Player::DeviceRegion(const std::vector<TRect>& rects, bool deviceUnits) {
     return CreateRgnFromRects(dest);
 }
 
-void Player::IntersectClip(double l, double t, double r, double b) {
+void Player::ClipRect(double l, double t, double r, double b, int32_t mode) {
     if (!Total().Turns()) {
         const TRect d = MapRect(l, t, r, b);
-        ::IntersectClipRect(dc_, d.Left, d.Top, d.Right, d.Bottom);
+        if (mode == RGN_AND) ::IntersectClipRect(dc_, d.Left, d.Top, d.Right, d.Bottom);
+        else ::ExcludeClipRect(dc_, d.Left, d.Top, d.Right, d.Bottom);
         return;
     }
     std::vector<TPoint> pts;
@@ -842,22 +860,7 @@ void Player::IntersectClip(double l, double t, double r, double b) {
     for (const PointD& p : MapAll({{l, t}, {r, t}, {r, b}, {l, b}}))
         pts.push_back({ToInt(p).X + vp.X, ToInt(p).Y + vp.Y});
     HRGN rgn = CreatePolygonRgn(pts.data(), 4, ALTERNATE);
-    ::ExtSelectClipRgn(dc_, rgn, RGN_AND);
-    DeleteObject(rgn);
-}
-
-void Player::ExcludeClip(double l, double t, double r, double b) {
-    if (!Total().Turns()) {
-        const TRect d = MapRect(l, t, r, b);
-        ::ExcludeClipRect(dc_, d.Left, d.Top, d.Right, d.Bottom);
-        return;
-    }
-    std::vector<TPoint> pts;
-    const TPoint vp = ViewportOf(dc_);
-    for (const PointD& p : MapAll({{l, t}, {r, t}, {r, b}, {l, b}}))
-        pts.push_back({ToInt(p).X + vp.X, ToInt(p).Y + vp.Y});
-    HRGN rgn = CreatePolygonRgn(pts.data(), 4, ALTERNATE);
-    ::ExtSelectClipRgn(dc_, rgn, RGN_DIFF);
+    ::ExtSelectClipRgn(dc_, rgn, mode);
     DeleteObject(rgn);
 }
 

@@ -103,6 +103,9 @@ struct Dib {
 // follow the colour table inside bmi (the WMF layout). False when anything does not fit or is not drawn.
 bool ReadDib(const uint8_t* bmi, size_t bmiSize, const uint8_t* bits, size_t bitsSize, uint32_t usage, Dib& dib);
 
+// The eight bytes of a font's flags from `at` (italic to pitch and family) and its face name.
+void ReadFontFlags(const Bytes& b, size_t at, const std::string& face, LOGFONT& lf);
+
 // Windows-1252 text as UTF-8, every byte one character (so spacing arrays keep their indexes).
 std::string Cp1252ToUtf8(const uint8_t* text, size_t count);
 std::string Utf16ToUtf8(const uint8_t* text, size_t units);
@@ -178,8 +181,8 @@ class Player {
     void SetBrushOrg(PointD logical);
 
     // --- clipping ---------------------------------------------------------------------------------------
-    void IntersectClip(double l, double t, double r, double b);
-    void ExcludeClip(double l, double t, double r, double b);
+    // RGN_AND keeps the rectangle's inside, RGN_DIFF its outside.
+    void ClipRect(double l, double t, double r, double b, int32_t mode);
     void OffsetClip(PointD logicalOffset);
     // rects in logical units (WMF regions) or in the file's device units (EMF); none with RGN_COPY:
     // the clip of the playback's start.

@@ -151,9 +151,9 @@ void EmfPlayer::Record(uint32_t type, const Bytes& r) {
         if (has(16)) p_.LineTo(point(8));
         return;
     case 29: // EXCLUDECLIPRECT
-        return rect([&](double l, double t, double rr, double b) { p_.ExcludeClip(l, t, rr, b); });
+        return rect([&](double l, double t, double rr, double b) { p_.ClipRect(l, t, rr, b, RGN_DIFF); });
     case 30: // INTERSECTCLIPRECT
-        return rect([&](double l, double t, double rr, double b) { p_.IntersectClip(l, t, rr, b); });
+        return rect([&](double l, double t, double rr, double b) { p_.ClipRect(l, t, rr, b, RGN_AND); });
     case 33: // SAVEDC
         return p_.Save();
     case 34: // RESTOREDC
@@ -372,10 +372,10 @@ void EmfPlayer::Text(uint32_t type, const Bytes& r) {
     if (offDx != 0 && r.Has(offDx, size_t(chars) * step))
         for (size_t i = 0; i < chars; ++i)
             dx.push_back(r.S32(offDx + i * step));
-    // Wide characters outside the first plane are two units; spacing then runs per unit.
-    if (type == 84)
-        for (size_t i = 0, u = 0; i < chars && !dx.empty(); ++i, ++u)
-            if (r.U16(offString + 2 * i) >= 0xD800 && r.U16(offString + 2 * i) < 0xDC00) dx.clear();
+    // Characters outside the first plane take two units of the string but one spacing value: such text
+    // is drawn with the font's own spacing.
+    for (size_t i = 0; type == 84 && i < chars && !dx.empty(); ++i)
+        if (r.U16(offString + 2 * i) >= 0xD800 && r.U16(offString + 2 * i) < 0xDC00) dx.clear();
     const double box[4] = {double(r.S32(56)), double(r.S32(60)), double(r.S32(64)), double(r.S32(68))};
     p_.Text(ref, text, options, options & (ETO_OPAQUE | ETO_CLIPPED) ? box : nullptr, dx);
 }
@@ -385,14 +385,10 @@ void EmfPlayer::Font(const Bytes& r) {
     LOGFONT lf{};
     lf.lfHeight = r.S32(12), lf.lfWidth = r.S32(16), lf.lfEscapement = r.S32(20), lf.lfOrientation = r.S32(24);
     lf.lfWeight = r.S32(28);
-    lf.lfItalic = r.U8(32), lf.lfUnderline = r.U8(33), lf.lfStrikeOut = r.U8(34), lf.lfCharSet = r.U8(35);
-    lf.lfOutPrecision = r.U8(36), lf.lfClipPrecision = r.U8(37), lf.lfQuality = r.U8(38);
-    lf.lfPitchAndFamily = r.U8(39);
     size_t n = 0;
     while (n < 32 && r.U16(40 + 2 * n) != 0)
         ++n;
-    const std::string face = Utf16ToUtf8(r.At(40), n).substr(0, LF_FACESIZE - 1);
-    std::copy(face.begin(), face.end(), lf.lfFaceName);
+    ReadFontFlags(r, 32, Utf16ToUtf8(r.At(40), n), lf);
     Put(r.U32(8), Player::MakeFont(lf));
 }
 

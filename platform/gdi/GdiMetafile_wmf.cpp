@@ -168,10 +168,10 @@ void WmfPlayer::Record(uint16_t function, const Params& a) {
         if (a.Has(2)) p_.MoveTo({double(a.S(1)), double(a.S(0))});
         return;
     case 0x0415: // EXCLUDECLIPRECT
-        if (a.Has(4)) p_.ExcludeClip(a.S(3), a.S(2), a.S(1), a.S(0));
+        if (a.Has(4)) p_.ClipRect(a.S(3), a.S(2), a.S(1), a.S(0), RGN_DIFF);
         return;
     case 0x0416: // INTERSECTCLIPRECT
-        if (a.Has(4)) p_.IntersectClip(a.S(3), a.S(2), a.S(1), a.S(0));
+        if (a.Has(4)) p_.ClipRect(a.S(3), a.S(2), a.S(1), a.S(0), RGN_AND);
         return;
     case 0x0220: // OFFSETCLIPRGN
         if (a.Has(2)) p_.OffsetClip({double(a.S(1)), double(a.S(0))});
@@ -344,14 +344,10 @@ void WmfPlayer::Font(const Params& a) {
     LOGFONT lf{};
     lf.lfHeight = a.S(0), lf.lfWidth = a.S(1), lf.lfEscapement = a.S(2), lf.lfOrientation = a.S(3);
     lf.lfWeight = a.S(4);
-    lf.lfItalic = b.U8(10), lf.lfUnderline = b.U8(11), lf.lfStrikeOut = b.U8(12), lf.lfCharSet = b.U8(13);
-    lf.lfOutPrecision = b.U8(14), lf.lfClipPrecision = b.U8(15), lf.lfQuality = b.U8(16);
-    lf.lfPitchAndFamily = b.U8(17);
     size_t n = 0;
     while (n < 32 && b.Has(18 + n, 1) && b.U8(18 + n) != 0)
         ++n;
-    const std::string face = Cp1252ToUtf8(b.At(18), n).substr(0, LF_FACESIZE - 1);
-    std::copy(face.begin(), face.end(), lf.lfFaceName);
+    ReadFontFlags(b, 10, Cp1252ToUtf8(b.At(18), n), lf);
     Add(Player::MakeFont(lf));
 }
 

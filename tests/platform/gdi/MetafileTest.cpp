@@ -31,12 +31,8 @@ std::string File(const std::string& name) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-struct Sheet : TestDib {
-    Sheet(int32_t w, int32_t h) : TestDib(w, h, 32) {
-        for (int32_t y = 0; y < h; ++y)
-            for (int32_t x = 0; x < w; ++x)
-                SetRaw(x, y, kWhite);
-    }
+struct Sheet : WhiteDib {
+    Sheet(int32_t w, int32_t h) : WhiteDib(w, h) {}
     bool Play(const std::string& name, RECT r) {
         const std::string data = File(name);
         return PlayMetafile(dc, data.data(), data.size(), &r);
@@ -50,13 +46,6 @@ struct Sheet : TestDib {
                 if (Raw(x, y) == v)
                     r = {std::min(r.Left, x), std::min(r.Top, y), std::max(r.Right, x + 1), std::max(r.Bottom, y + 1)};
         return r.Left < r.Right ? r : RECT{};
-    }
-    int32_t Count(uint32_t v) const {
-        int32_t n = 0;
-        for (int32_t y = 0; y < height; ++y)
-            for (int32_t x = 0; x < width; ++x)
-                n += Raw(x, y) == v;
-        return n;
     }
 };
 
@@ -246,6 +235,15 @@ TEST(Metafile, HostileFilesDrawWhatCameBeforeTheFault) {
         EXPECT_EQ(s.Count(kWhite), 400) << name;
     }
     const std::string data = File("rect.wmf");
+    // Inputs the fuzz targets found (kept in data/): an ellipse millions of pixels across.
+    for (const char* name : {"huge-ellipse.emf"}) {
+        std::ifstream in(std::string(std::getenv("TEST_DATA")) + "/" + name, std::ios::binary);
+        const std::string found((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(found.empty()) << name;
+        Sheet s(40, 30);
+        const RECT all{0, 0, 40, 30};
+        PlayMetafile(s.dc, found.data(), found.size(), &all);
+    }
     // Every truncation of a file plays what fits, or nothing.
     for (size_t cut = 0; cut < data.size(); cut += 7) {
         Sheet s(20, 20);

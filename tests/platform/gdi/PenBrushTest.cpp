@@ -10,19 +10,8 @@ namespace {
 
 constexpr uint32_t kWhite = 0xFFFFFF, kBlack = 0;
 
-struct Sheet : TestDib {
-    Sheet(int32_t w = 40, int32_t h = 40) : TestDib(w, h, 32) {
-        for (int32_t y = 0; y < h; ++y)
-            for (int32_t x = 0; x < w; ++x)
-                SetRaw(x, y, kWhite);
-    }
-    int32_t Count(uint32_t v) const {
-        int32_t n = 0;
-        for (int32_t y = 0; y < height; ++y)
-            for (int32_t x = 0; x < width; ++x)
-                n += Raw(x, y) == v;
-        return n;
-    }
+struct Sheet : WhiteDib {
+    Sheet(int32_t w = 40, int32_t h = 40) : WhiteDib(w, h) {}
 };
 
 HPEN Geometric(uint32_t caps, uint32_t width) {
