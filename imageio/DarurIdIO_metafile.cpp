@@ -8,7 +8,8 @@ namespace {
 // The picture's size for a metafile of MetaWidth x MetaHeight pixels asked for as Width x Height
 // (negative: keep the aspect ratio; both negative: the metafile's own size), its larger side at most
 // 2800. The products and quotients are 64-bit; false when a side ends at 0 or below.
-bool MetafileSize(int64_t MetaWidth, int64_t MetaHeight, int32_t Width, int32_t Height, int32_t& w, int32_t& h) {
+bool MetafileSize(int64_t MetaWidth, int64_t MetaHeight, int32_t Width, int32_t Height, int32_t& w,
+                  int32_t& h) {
     int64_t W = MetaWidth, H = MetaHeight;
     if (Width >= 0 && Height >= 0) {
         W = Width, H = Height;
@@ -41,7 +42,8 @@ bool Prepare(const std::string& FileName, int32_t Width, int32_t Height, TMetafi
         return false;
     }
     int32_t w = 0, h = 0;
-    return MetafileSize(Meta.GetWidth(), Meta.GetHeight(), Width, Height, w, h) && Dib.Allocate(w, h, ie24RGB);
+    return MetafileSize(Meta.GetWidth(), Meta.GetHeight(), Width, Height, w, h) &&
+           Dib.Allocate(w, h, ie24RGB);
 }
 
 void Play(const TMetafile& Meta, TIEDibbitmap& Dib) {
@@ -86,7 +88,8 @@ void TDarurIdIO::ImportMetafile(const std::string& FileName, int32_t Width, int3
     });
 }
 
-void TDarurIdIO::MergeMetafile(const std::string& FileName, int32_t x, int32_t y, int32_t Width, int32_t Height) {
+void TDarurIdIO::MergeMetafile(const std::string& FileName, int32_t x, int32_t y, int32_t Width,
+                               int32_t Height) {
     fAborting = false;
     if (Width == 0 || Height == 0) return FinishWork();
     WithFinishWork([&] {

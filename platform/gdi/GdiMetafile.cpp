@@ -43,8 +43,12 @@ std::vector<PointD> ClipRing(const std::vector<PointD>& ring, const TRect& r) {
             }
         }
     };
-    auto atX = [](PointD a, PointD b, double x) { return PointD{x, a.y + (b.y - a.y) * (x - a.x) / (b.x - a.x)}; };
-    auto atY = [](PointD a, PointD b, double y) { return PointD{a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y), y}; };
+    auto atX = [](PointD a, PointD b, double x) {
+        return PointD{x, a.y + (b.y - a.y) * (x - a.x) / (b.x - a.x)};
+    };
+    auto atY = [](PointD a, PointD b, double y) {
+        return PointD{a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y), y};
+    };
     const double l = r.Left, t = r.Top, rt = r.Right, b = r.Bottom;
     clipEdge([&](PointD p) { return p.x >= l; }, [&](PointD a, PointD c) { return atX(a, c, l); });
     clipEdge([&](PointD p) { return p.x <= rt; }, [&](PointD a, PointD c) { return atX(a, c, rt); });
@@ -62,7 +66,8 @@ TRect BoxOf(const std::vector<PointD>& pts) {
 }
 
 bool Inside(const TRect& box, const TRect& area) {
-    return box.Left >= area.Left && box.Top >= area.Top && box.Right <= area.Right && box.Bottom <= area.Bottom;
+    return box.Left >= area.Left && box.Top >= area.Top && box.Right <= area.Right &&
+           box.Bottom <= area.Bottom;
 }
 
 // Flattens a cubic Bezier curve (destination coordinates) into out, without its first point.
@@ -93,7 +98,7 @@ float Bytes::F32(size_t at) const {
 }
 
 Matrix Matrix::Then(const Matrix& b) const {
-    return {m11 * b.m11 + m12 * b.m21, m11 * b.m12 + m12 * b.m22, m21 * b.m11 + m22 * b.m21,
+    return {m11 * b.m11 + m12 * b.m21, m11 * b.m12 + m12 * b.m22,      m21 * b.m11 + m22 * b.m21,
             m21 * b.m12 + m22 * b.m22, dx * b.m11 + dy * b.m21 + b.dx, dx * b.m12 + dy * b.m22 + b.dy};
 }
 
@@ -108,7 +113,8 @@ Object::~Object() {
     if (owned && handle) DeleteObject(handle);
 }
 
-bool ReadDib(const uint8_t* bmi, size_t bmiSize, const uint8_t* bits, size_t bitsSize, uint32_t usage, Dib& dib) {
+bool ReadDib(const uint8_t* bmi, size_t bmiSize, const uint8_t* bits, size_t bitsSize, uint32_t usage,
+             Dib& dib) {
     const Bytes h(bmi, bmiSize);
     const uint32_t headerSize = h.U32(0);
     if (!h.Has(0, 40) || headerSize < 40 || headerSize > 1024 || headerSize > bmiSize) return false;
@@ -173,7 +179,8 @@ std::string Cp1252ToUtf8(const uint8_t* text, size_t count) {
         } else if (c < 0x800) {
             out += char(0xC0 | (c >> 6)), out += char(0x80 | (c & 0x3F));
         } else {
-            out += char(0xE0 | (c >> 12)), out += char(0x80 | ((c >> 6) & 0x3F)), out += char(0x80 | (c & 0x3F));
+            out += char(0xE0 | (c >> 12)), out += char(0x80 | ((c >> 6) & 0x3F)),
+                out += char(0x80 | (c & 0x3F));
         }
     }
     return out;
@@ -193,7 +200,8 @@ std::string Utf16ToUtf8(const uint8_t* text, size_t units) {
         } else if (c < 0x800) {
             out += char(0xC0 | (c >> 6)), out += char(0x80 | (c & 0x3F));
         } else if (c < 0x10000) {
-            out += char(0xE0 | (c >> 12)), out += char(0x80 | ((c >> 6) & 0x3F)), out += char(0x80 | (c & 0x3F));
+            out += char(0xE0 | (c >> 12)), out += char(0x80 | ((c >> 6) & 0x3F)),
+                out += char(0x80 | (c & 0x3F));
         } else {
             out += char(0xF0 | (c >> 18)), out += char(0x80 | ((c >> 12) & 0x3F));
             out += char(0x80 | ((c >> 6) & 0x3F)), out += char(0x80 | (c & 0x3F));
@@ -213,7 +221,8 @@ Player::Player(HDC dc, const TRect& dest, const double frame[4], PointD devicePe
     GetClipRgn(dc, base_);
     RECT box{};
     GetClipBox(dc, &box);
-    guard_ = {box.Left - kGuardMargin, box.Top - kGuardMargin, box.Right + kGuardMargin, box.Bottom + kGuardMargin};
+    guard_ = {box.Left - kGuardMargin, box.Top - kGuardMargin, box.Right + kGuardMargin,
+              box.Bottom + kGuardMargin};
     // A metafile starts from the defaults of a fresh context, whatever the caller had selected.
     st_.pen = Stock(BLACK_PEN), st_.brush = Stock(WHITE_BRUSH), st_.font = Stock(SYSTEM_FONT);
     ::SelectObject(dc, GetStockObject(SYSTEM_FONT));
@@ -431,7 +440,8 @@ std::vector<PointD> Player::MapAll(const std::vector<PointD>& logical) {
 
 bool Player::Far(const TRect& box) const { return !Inside(box, guard_); }
 
-// --- realizing the pen and brush ----------------------------------------------------------------------------
+// --- realizing the pen and brush
+// ----------------------------------------------------------------------------
 
 double Player::PenPixels() {
     const Object& p = *st_.pen;
@@ -453,8 +463,8 @@ void Player::RealizePen() {
         h = CreatePen(PS_NULL, 1, 0);
     } else if (w > 1) {
         const LOGBRUSH lb{BS_SOLID, p.color, 0};
-        h = ExtCreatePen(PS_GEOMETRIC | (p.penStyle & (PS_STYLE_MASK | PS_ENDCAP_MASK | PS_JOIN_MASK)), uint32_t(w),
-                         &lb, 0, nullptr);
+        h = ExtCreatePen(PS_GEOMETRIC | (p.penStyle & (PS_STYLE_MASK | PS_ENDCAP_MASK | PS_JOIN_MASK)),
+                         uint32_t(w), &lb, 0, nullptr);
     } else {
         h = CreatePen(int32_t(style == PS_INSIDEFRAME ? PS_SOLID : style), 1, p.color);
     }
@@ -471,7 +481,8 @@ void Player::RealizeBrush() {
     realizedBrush_ = st_.brush.get();
 }
 
-// --- drawing in destination coordinates ---------------------------------------------------------------------
+// --- drawing in destination coordinates
+// ---------------------------------------------------------------------
 
 void Player::DrawDestPolyline(const std::vector<PointD>& dest, bool closed) {
     if (dest.size() < 2) return;
@@ -513,7 +524,8 @@ void Player::AddToPath(const std::vector<PointD>& dest, bool closed, bool contin
     path_.points += dest.size();
     if (continueFigure && !path_.figures.empty() && !path_.closed.back()) {
         std::vector<PointD>& fig = path_.figures.back();
-        size_t from = !fig.empty() && fig.back().x == dest.front().x && fig.back().y == dest.front().y ? 1 : 0;
+        size_t from =
+            !fig.empty() && fig.back().x == dest.front().x && fig.back().y == dest.front().y ? 1 : 0;
         fig.insert(fig.end(), dest.begin() + long(from), dest.end());
     } else {
         path_.figures.push_back(dest);
@@ -522,7 +534,8 @@ void Player::AddToPath(const std::vector<PointD>& dest, bool closed, bool contin
     if (closed) path_.closed.back() = true;
 }
 
-// --- drawing calls ------------------------------------------------------------------------------------------
+// --- drawing calls
+// ------------------------------------------------------------------------------------------
 
 void Player::MoveTo(PointD p) {
     st_.pos = p;
@@ -614,7 +627,8 @@ void Player::RoundRect(double l, double t, double r, double b, double w, double 
         // Quarter ellipses of w x h at the corners, clamped to the rectangle.
         const double x0 = std::min(l, r), x1 = std::max(l, r), y0 = std::min(t, b), y1 = std::max(t, b);
         const double rx = std::min(std::abs(w), x1 - x0) / 2, ry = std::min(std::abs(h), y1 - y0) / 2;
-        const PointD centres[4] = {{x1 - rx, y0 + ry}, {x0 + rx, y0 + ry}, {x0 + rx, y1 - ry}, {x1 - rx, y1 - ry}};
+        const PointD centres[4] = {
+            {x1 - rx, y0 + ry}, {x0 + rx, y0 + ry}, {x0 + rx, y1 - ry}, {x1 - rx, y1 - ry}};
         std::vector<PointD> pts;
         for (int q = 0; q < 4; ++q)
             for (int i = 0; i <= 16; ++i) {
@@ -714,9 +728,11 @@ void Player::FillRegion(const std::vector<TRect>& rects, const ObjectPtr& brush)
 
 void Player::FrameRegion(const std::vector<TRect>& rects, const ObjectPtr& brush, double w, double h) {
     if (!brush || brush->kind != Object::kBrush || !brush->handle) return;
-    const int32_t fw = Bounded(std::abs(w) * ScaleX(), 1, 1 << 20), fh = Bounded(std::abs(h) * ScaleY(), 1, 1 << 20);
+    const int32_t fw = Bounded(std::abs(w) * ScaleX(), 1, 1 << 20),
+                  fh = Bounded(std::abs(h) * ScaleY(), 1, 1 << 20);
     // The frame is what the region loses when it is moved by the frame's width and height each way.
-    HRGN whole = DestRegion(*this, rects), inner = DestRegion(*this, rects), moved = CreateRectRgn(0, 0, 0, 0);
+    HRGN whole = DestRegion(*this, rects), inner = DestRegion(*this, rects),
+         moved = CreateRectRgn(0, 0, 0, 0);
     const int32_t shifts[4][2] = {{fw, 0}, {-fw, 0}, {0, fh}, {0, -fh}};
     for (const auto& s : shifts) {
         CombineRgn(moved, whole, nullptr, RGN_COPY);
@@ -755,8 +771,9 @@ void Player::Text(PointD ref, const std::string& utf8, uint32_t options, const d
     const bool updateCp = (::GetTextAlign(dc_) & TA_UPDATECP) != 0;
     // Letters taller than the picture, or placed far outside it, show nothing worth their cost.
     const int32_t tallest = std::max(dest_.Bottom - dest_.Top, dest_.Right - dest_.Left) * 2 + 16;
-    if (std::abs(lf.lfHeight) > std::min(tallest, 1500) || (!updateCp && (at.X < guard_.Left || at.X > guard_.Right ||
-                                                                          at.Y < guard_.Top || at.Y > guard_.Bottom)))
+    if (std::abs(lf.lfHeight) > std::min(tallest, 1500) ||
+        (!updateCp &&
+         (at.X < guard_.Left || at.X > guard_.Right || at.Y < guard_.Top || at.Y > guard_.Bottom)))
         return;
     // The font turns with the mapping: its escapement gains the angle of the mapped baseline.
     const PointD base = Total().ApplyLinear({1, 0});
@@ -792,15 +809,15 @@ void Player::Text(PointD ref, const std::string& utf8, uint32_t options, const d
     DeleteObject(font);
 }
 
-void Player::StretchDib(const Dib& dib, double x, double y, double w, double h, int32_t xs, int32_t ys, int32_t ws,
-                        int32_t hs, uint32_t usage, uint32_t rop) {
+void Player::StretchDib(const Dib& dib, double x, double y, double w, double h, int32_t xs, int32_t ys,
+                        int32_t ws, int32_t hs, uint32_t usage, uint32_t rop) {
     const TPoint a = MapPt({x, y}), c = MapPt({x + w, y + h});
     if (RopUsesPattern(uint8_t(rop >> 16))) RealizeBrush();
     ::StretchDIBits(dc_, a.X, a.Y, c.X - a.X, c.Y - a.Y, xs, ys, ws, hs, dib.bits, dib.Info(), usage, rop);
 }
 
-void Player::AlphaDib(const Dib& dib, double x, double y, double w, double h, int32_t xs, int32_t ys, int32_t ws,
-                      int32_t hs, BLENDFUNCTION blend) {
+void Player::AlphaDib(const Dib& dib, double x, double y, double w, double h, int32_t xs, int32_t ys,
+                      int32_t ws, int32_t hs, BLENDFUNCTION blend) {
     // The source rectangle (top-down coordinates) inside the DIB, as AlphaBlend wants it.
     xs = std::clamp(xs, 0, dib.width), ys = std::clamp(ys, 0, dib.height);
     ws = std::clamp(ws, 0, dib.width - xs), hs = std::clamp(hs, 0, dib.height - ys);
@@ -814,8 +831,8 @@ void Player::AlphaDib(const Dib& dib, double x, double y, double w, double h, in
     ::StretchDIBits(src, 0, 0, dib.width, dib.height, 0, 0, dib.width, dib.height, dib.bits, dib.Info(),
                     DIB_RGB_COLORS, SRCCOPY);
     const TPoint a = MapPt({x, y}), c = MapPt({x + w, y + h});
-    ::AlphaBlend(dc_, std::min(a.X, c.X), std::min(a.Y, c.Y), std::abs(c.X - a.X), std::abs(c.Y - a.Y), src, xs, ys,
-                 ws, hs, blend);
+    ::AlphaBlend(dc_, std::min(a.X, c.X), std::min(a.Y, c.Y), std::abs(c.X - a.X), std::abs(c.Y - a.Y), src,
+                 xs, ys, ws, hs, blend);
     DeleteDC(src);
     DeleteObject(copy);
 }
@@ -825,7 +842,8 @@ void Player::SetBrushOrg(PointD logical) {
     ::SetBrushOrgEx(dc_, d.X + vp.X, d.Y + vp.Y, nullptr);
 }
 
-// --- clipping ---------------------------------------------------------------------------------------------------
+// --- clipping
+// ---------------------------------------------------------------------------------------------------
 
 void Player::KeepInsideBase() { ::ExtSelectClipRgn(dc_, base_, RGN_AND); }
 
@@ -837,8 +855,10 @@ HRGN Player::DeviceRegion(const std::vector<TRect>& rects, bool deviceUnits) {
     for (const TRect& r : rects) {
         TRect d;
         if (deviceUnits) {
-            const TPoint a = ToInt({dest_.Left + (r.Left - frame_[0]) * kx, dest_.Top + (r.Top - frame_[1]) * ky});
-            const TPoint c = ToInt({dest_.Left + (r.Right - frame_[0]) * kx, dest_.Top + (r.Bottom - frame_[1]) * ky});
+            const TPoint a =
+                ToInt({dest_.Left + (r.Left - frame_[0]) * kx, dest_.Top + (r.Top - frame_[1]) * ky});
+            const TPoint c =
+                ToInt({dest_.Left + (r.Right - frame_[0]) * kx, dest_.Top + (r.Bottom - frame_[1]) * ky});
             d = {std::min(a.X, c.X), std::min(a.Y, c.Y), std::max(a.X, c.X), std::max(a.Y, c.Y)};
         } else {
             d = MapRect(r.Left, r.Top, r.Right, r.Bottom);
@@ -851,8 +871,10 @@ HRGN Player::DeviceRegion(const std::vector<TRect>& rects, bool deviceUnits) {
 void Player::ClipRect(double l, double t, double r, double b, int32_t mode) {
     if (!Total().Turns()) {
         const TRect d = MapRect(l, t, r, b);
-        if (mode == RGN_AND) ::IntersectClipRect(dc_, d.Left, d.Top, d.Right, d.Bottom);
-        else ::ExcludeClipRect(dc_, d.Left, d.Top, d.Right, d.Bottom);
+        if (mode == RGN_AND)
+            ::IntersectClipRect(dc_, d.Left, d.Top, d.Right, d.Bottom);
+        else
+            ::ExcludeClipRect(dc_, d.Left, d.Top, d.Right, d.Bottom);
         return;
     }
     std::vector<TPoint> pts;
@@ -885,7 +907,8 @@ void Player::SelectClip(const std::vector<TRect>* rects, bool deviceUnits, int32
     DeleteObject(rgn);
 }
 
-// --- paths ------------------------------------------------------------------------------------------------------
+// --- paths
+// ------------------------------------------------------------------------------------------------------
 
 void Player::BeginPath() {
     path_ = Path{};
@@ -912,7 +935,8 @@ void Player::FillPath(bool stroke, bool fill) {
                 pts.push_back(ToInt(p));
             counts.push_back(int32_t(ring.size()));
         }
-        HRGN rgn = CreatePolyPolygonRgn(pts.data(), counts.data(), int32_t(counts.size()), GetPolyFillMode(dc_));
+        HRGN rgn =
+            CreatePolyPolygonRgn(pts.data(), counts.data(), int32_t(counts.size()), GetPolyFillMode(dc_));
         RealizeBrush();
         ::PaintRgn(dc_, rgn);
         DeleteObject(rgn);

@@ -24,7 +24,9 @@ class Bytes {
     uint8_t U8(size_t at) const { return Has(at, 1) ? p_[at] : 0; }
     uint16_t U16(size_t at) const { return Has(at, 2) ? uint16_t(p_[at] | (p_[at + 1] << 8)) : 0; }
     int16_t S16(size_t at) const { return int16_t(U16(at)); }
-    uint32_t U32(size_t at) const { return Has(at, 4) ? uint32_t(U16(at)) | (uint32_t(U16(at + 2)) << 16) : 0; }
+    uint32_t U32(size_t at) const {
+        return Has(at, 4) ? uint32_t(U16(at)) | (uint32_t(U16(at + 2)) << 16) : 0;
+    }
     int32_t S32(size_t at) const { return int32_t(U32(at)); }
     float F32(size_t at) const;
 
@@ -101,7 +103,8 @@ struct Dib {
 };
 // Header and colour table in bmi[0, bmiSize), rows at bits[0, bitsSize); when bits is null the rows
 // follow the colour table inside bmi (the WMF layout). False when anything does not fit or is not drawn.
-bool ReadDib(const uint8_t* bmi, size_t bmiSize, const uint8_t* bits, size_t bitsSize, uint32_t usage, Dib& dib);
+bool ReadDib(const uint8_t* bmi, size_t bmiSize, const uint8_t* bits, size_t bitsSize, uint32_t usage,
+             Dib& dib);
 
 // The eight bytes of a font's flags from `at` (italic to pitch and family) and its face name.
 void ReadFontFlags(const Bytes& b, size_t at, const std::string& face, LOGFONT& lf);
@@ -174,8 +177,8 @@ class Player {
     void Text(PointD ref, const std::string& utf8, uint32_t options, const double* rect,
               const std::vector<double>& dx);
     // A DIB onto the logical rectangle (x, y, w, h) from its source rectangle (DIB coordinates).
-    void StretchDib(const Dib& dib, double x, double y, double w, double h, int32_t xs, int32_t ys, int32_t ws,
-                    int32_t hs, uint32_t usage, uint32_t rop);
+    void StretchDib(const Dib& dib, double x, double y, double w, double h, int32_t xs, int32_t ys,
+                    int32_t ws, int32_t hs, uint32_t usage, uint32_t rop);
     void AlphaDib(const Dib& dib, double x, double y, double w, double h, int32_t xs, int32_t ys, int32_t ws,
                   int32_t hs, BLENDFUNCTION blend);
     void SetBrushOrg(PointD logical);

@@ -43,7 +43,9 @@ class EmfPlayer {
     void Record(uint32_t type, const Bytes& r);
 
   private:
-    ObjectPtr Handle(uint32_t ih) const { return ih & kStockBit ? Player::Stock(int32_t(ih & ~kStockBit)) : p_.Get(ih); }
+    ObjectPtr Handle(uint32_t ih) const {
+        return ih & kStockBit ? Player::Stock(int32_t(ih & ~kStockBit)) : p_.Get(ih);
+    }
     void Put(uint32_t ih, ObjectPtr obj) {
         if (ih != 0 && !(ih & kStockBit)) p_.Put(ih, std::move(obj));
     }
@@ -87,24 +89,37 @@ void EmfPlayer::Record(uint32_t type, const Bytes& r) {
         if (has(24)) f(double(r.S32(8)), double(r.S32(12)), double(r.S32(16)), double(r.S32(20)));
     };
     switch (type) {
-    case 2: case 3: case 4: case 5: case 6: // POLYBEZIER, POLYGON, POLYLINE, POLYBEZIERTO, POLYLINETO
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 6: // POLYBEZIER, POLYGON, POLYLINE, POLYBEZIERTO, POLYLINETO
         return Poly(type, r, false);
-    case 85: case 86: case 87: case 88: case 89: // their 16-bit forms
+    case 85:
+    case 86:
+    case 87:
+    case 88:
+    case 89: // their 16-bit forms
         return Poly(type - 83, r, true);
-    case 7: case 8: // POLYPOLYLINE, POLYPOLYGON
+    case 7:
+    case 8: // POLYPOLYLINE, POLYPOLYGON
         return PolyPoly(type, r, false);
-    case 90: case 91:
+    case 90:
+    case 91:
         return PolyPoly(type - 83, r, true);
-    case 9: case 11: // SETWINDOWEXTEX, SETVIEWPORTEXTEX
+    case 9:
+    case 11: // SETWINDOWEXTEX, SETVIEWPORTEXTEX
         if (has(16) && r.S32(8) != 0 && r.S32(12) != 0) {
             (type == 9 ? st.winExt : st.vpExt) = point(8);
             p_.MappingChanged();
         }
         return;
-    case 10: case 12: // SETWINDOWORGEX, SETVIEWPORTORGEX
+    case 10:
+    case 12: // SETWINDOWORGEX, SETVIEWPORTORGEX
         if (has(16)) (type == 10 ? st.winOrg : st.vpOrg) = point(8), p_.MappingChanged();
         return;
-    case 31: case 32: // SCALEVIEWPORTEXTEX, SCALEWINDOWEXTEX
+    case 31:
+    case 32: // SCALEVIEWPORTEXTEX, SCALEWINDOWEXTEX
         if (has(24) && r.S32(12) != 0 && r.S32(20) != 0 && r.S32(8) != 0 && r.S32(16) != 0) {
             PointD& ext = type == 32 ? st.winExt : st.vpExt;
             ext = {ext.x * r.S32(8) / r.S32(12), ext.y * r.S32(16) / r.S32(20)};
@@ -166,11 +181,20 @@ void EmfPlayer::Record(uint32_t type, const Bytes& r) {
         if (has(36)) {
             const Matrix x = Xform(r, 8);
             switch (r.U32(32)) {
-            case 1: st.world = Matrix{}; break;
-            case 2: st.world = x.Then(st.world); break;
-            case 3: st.world = st.world.Then(x); break;
-            case 4: st.world = x; break;
-            default: return;
+            case 1:
+                st.world = Matrix{};
+                break;
+            case 2:
+                st.world = x.Then(st.world);
+                break;
+            case 3:
+                st.world = st.world.Then(x);
+                break;
+            case 4:
+                st.world = x;
+                break;
+            default:
+                return;
             }
             p_.MappingChanged();
         }
@@ -191,13 +215,14 @@ void EmfPlayer::Record(uint32_t type, const Bytes& r) {
         if (has(24)) {
             const uint32_t style = r.U32(12);
             const COLORREF color = r.U32(16) & 0xFFFFFF;
-            HBRUSH h = style == BS_SOLID ? CreateSolidBrush(color)
+            HBRUSH h = style == BS_SOLID     ? CreateSolidBrush(color)
                        : style == BS_HATCHED ? CreateHatchBrush(int32_t(r.U32(20)), color)
                                              : nullptr;
             Put(r.U32(8), Player::MakeBrush(h));
         }
         return;
-    case 93: case 94: // CREATEMONOBRUSH, CREATEDIBPATTERNBRUSHPT
+    case 93:
+    case 94: // CREATEMONOBRUSH, CREATEDIBPATTERNBRUSHPT
         return PatternBrush(type, r);
     case 82: // EXTCREATEFONTINDIRECTW
         return Font(r);
@@ -216,7 +241,10 @@ void EmfPlayer::Record(uint32_t type, const Bytes& r) {
     case 44: // ROUNDRECT
         if (has(32)) p_.RoundRect(r.S32(8), r.S32(12), r.S32(16), r.S32(20), r.S32(24), r.S32(28));
         return;
-    case 45: case 46: case 47: case 55: // ARC, CHORD, PIE, ARCTO
+    case 45:
+    case 46:
+    case 47:
+    case 55: // ARC, CHORD, PIE, ARCTO
         if (has(40)) {
             const Player::ArcKind kind = type == 45   ? Player::kArc
                                          : type == 46 ? Player::kChord
@@ -266,9 +294,14 @@ void EmfPlayer::Record(uint32_t type, const Bytes& r) {
             p_.SelectClip(&rects, true, mode);
         }
         return;
-    case 76: case 77: case 80: case 81: case 114: // BITBLT, STRETCHBLT, SETDIBITSTODEVICE, STRETCHDIBITS, ALPHABLEND
+    case 76:
+    case 77:
+    case 80:
+    case 81:
+    case 114: // BITBLT, STRETCHBLT, SETDIBITSTODEVICE, STRETCHDIBITS, ALPHABLEND
         return Blt(type, r);
-    case 83: case 84: // EXTTEXTOUTA, EXTTEXTOUTW
+    case 83:
+    case 84: // EXTTEXTOUTA, EXTTEXTOUTW
         return Text(type, r);
     default:
         return; // comments (and the EMF+ records in them) and records we do not draw
@@ -279,11 +312,16 @@ void EmfPlayer::Poly(uint32_t type, const Bytes& r, bool small) {
     std::vector<PointD> pts;
     if (!r.Has(24, 4) || !Points(r, 28, r.U32(24), small, pts)) return;
     switch (type) {
-    case 2: return p_.PolyBezier(pts, false);
-    case 3: return p_.Polygons({pts});
-    case 4: return p_.Polyline(pts);
-    case 5: return p_.PolyBezier(pts, true);
-    default: return p_.Polyline(pts, true);
+    case 2:
+        return p_.PolyBezier(pts, false);
+    case 3:
+        return p_.Polygons({pts});
+    case 4:
+        return p_.Polyline(pts);
+    case 5:
+        return p_.PolyBezier(pts, true);
+    default:
+        return p_.Polyline(pts, true);
     }
 }
 
@@ -348,7 +386,8 @@ void EmfPlayer::Blt(uint32_t type, const Bytes& r) {
                              r.U32(64), SRCCOPY);
     case 81: // STRETCHDIBITS
         if (r.Size() < 80 || !DibAt(r, 48, r.U32(64), dib)) return;
-        return p_.StretchDib(dib, s(24), s(28), s(72), s(76), s(32), s(36), s(40), s(44), r.U32(64), r.U32(68));
+        return p_.StretchDib(dib, s(24), s(28), s(72), s(76), s(32), s(36), s(40), s(44), r.U32(64),
+                             r.U32(68));
     default: { // ALPHABLEND
         if (r.Size() < 108 || !DibAt(r, 84, r.U32(80), dib)) return;
         const BLENDFUNCTION blend{r.U8(40), r.U8(41), r.U8(42), r.U8(43)};
@@ -364,8 +403,8 @@ void EmfPlayer::Text(uint32_t type, const Bytes& r) {
     const uint32_t offString = r.U32(48), options = r.U32(52), offDx = r.U32(72);
     const size_t unit = type == 84 ? 2 : 1;
     if (chars > r.Size() || !r.Has(offString, size_t(chars) * unit)) return;
-    const std::string text =
-        type == 84 ? Utf16ToUtf8(r.At(offString), size_t(chars)) : Cp1252ToUtf8(r.At(offString), size_t(chars));
+    const std::string text = type == 84 ? Utf16ToUtf8(r.At(offString), size_t(chars))
+                                        : Cp1252ToUtf8(r.At(offString), size_t(chars));
     // Spacing per character; with ETO_PDY each character has an x and a y advance.
     const size_t step = options & 0x2000 ? 8 : 4;
     std::vector<double> dx;
@@ -383,7 +422,8 @@ void EmfPlayer::Text(uint32_t type, const Bytes& r) {
 void EmfPlayer::Font(const Bytes& r) {
     if (r.Size() < 12 + 92) return;
     LOGFONT lf{};
-    lf.lfHeight = r.S32(12), lf.lfWidth = r.S32(16), lf.lfEscapement = r.S32(20), lf.lfOrientation = r.S32(24);
+    lf.lfHeight = r.S32(12), lf.lfWidth = r.S32(16), lf.lfEscapement = r.S32(20),
+    lf.lfOrientation = r.S32(24);
     lf.lfWeight = r.S32(28);
     size_t n = 0;
     while (n < 32 && r.U16(40 + 2 * n) != 0)
@@ -396,8 +436,8 @@ void EmfPlayer::Pen(const Bytes& r) {
     if (r.Size() < 52) return;
     const uint32_t style = r.U32(28), brushStyle = r.U32(36);
     const bool geometric = (style & PS_GEOMETRIC) != 0;
-    Put(r.U32(8), Player::MakePen(brushStyle == BS_NULL ? PS_NULL : style & ~PS_GEOMETRIC, r.U32(32), r.U32(40),
-                                  !geometric));
+    Put(r.U32(8), Player::MakePen(brushStyle == BS_NULL ? PS_NULL : style & ~PS_GEOMETRIC, r.U32(32),
+                                  r.U32(40), !geometric));
 }
 
 void EmfPlayer::PatternBrush(uint32_t type, const Bytes& r) {
@@ -451,8 +491,8 @@ bool PlayEmf(HDC dc, const uint8_t* data, size_t size, const TRect& dest) {
     if (!ReadHeader(data, size, h) || h.frame[2] <= h.frame[0] || h.frame[3] <= h.frame[1]) return false;
     // The frame in the reference device's pixels, which the records' device units are.
     const PointD perMm{h.device.x / h.mm.x, h.device.y / h.mm.y};
-    const double frame[4] = {h.frame[0] * perMm.x / 100, h.frame[1] * perMm.y / 100, h.frame[2] * perMm.x / 100,
-                             h.frame[3] * perMm.y / 100};
+    const double frame[4] = {h.frame[0] * perMm.x / 100, h.frame[1] * perMm.y / 100,
+                             h.frame[2] * perMm.x / 100, h.frame[3] * perMm.y / 100};
     Player p(dc, dest, frame, perMm);
     p.ResizeTable(std::max<size_t>(h.handles, 1));
     EmfPlayer player(p);

@@ -139,13 +139,15 @@ void WmfPlayer::Record(uint16_t function, const Params& a) {
         if (a.Has(2)) st.winOrg = {double(a.S(1)), double(a.S(0))}, p_.MappingChanged();
         return;
     case 0x020C: // SETWINDOWEXT
-        if (a.Has(2) && a.S(0) != 0 && a.S(1) != 0) st.winExt = {double(a.S(1)), double(a.S(0))}, p_.MappingChanged();
+        if (a.Has(2) && a.S(0) != 0 && a.S(1) != 0)
+            st.winExt = {double(a.S(1)), double(a.S(0))}, p_.MappingChanged();
         return;
     case 0x020D: // SETVIEWPORTORG
         if (a.Has(2)) st.vpOrg = {double(a.S(1)), double(a.S(0))}, p_.MappingChanged();
         return;
     case 0x020E: // SETVIEWPORTEXT
-        if (a.Has(2) && a.S(0) != 0 && a.S(1) != 0) st.vpExt = {double(a.S(1)), double(a.S(0))}, p_.MappingChanged();
+        if (a.Has(2) && a.S(0) != 0 && a.S(1) != 0)
+            st.vpExt = {double(a.S(1)), double(a.S(0))}, p_.MappingChanged();
         return;
     case 0x020F: // OFFSETWINDOWORG
         if (a.Has(2)) st.winOrg.x += a.S(1), st.winOrg.y += a.S(0), p_.MappingChanged();
@@ -180,8 +182,11 @@ void WmfPlayer::Record(uint16_t function, const Params& a) {
     case 0x081A: // PIE
     case 0x0830: // CHORD
         if (a.Has(8))
-            p_.Arc(function == 0x0817 ? Player::kArc : function == 0x081A ? Player::kPie : Player::kChord, a.S(7),
-                   a.S(6), a.S(5), a.S(4), {double(a.S(3)), double(a.S(2))}, {double(a.S(1)), double(a.S(0))});
+            p_.Arc(function == 0x0817   ? Player::kArc
+                   : function == 0x081A ? Player::kPie
+                                        : Player::kChord,
+                   a.S(7), a.S(6), a.S(5), a.S(4), {double(a.S(3)), double(a.S(2))},
+                   {double(a.S(1)), double(a.S(0))});
         return;
     case 0x0418: // ELLIPSE
         if (a.Has(4)) p_.Ellipse(a.S(3), a.S(2), a.S(1), a.S(0));
@@ -202,8 +207,10 @@ void WmfPlayer::Record(uint16_t function, const Params& a) {
     case 0x0325: // POLYLINE
         if (a.Has(1) && a.Has(1 + 2 * size_t(a.U(0)))) {
             const std::vector<PointD> pts = Points(a, 1, a.U(0));
-            if (function == 0x0324) p_.Polygons({pts});
-            else p_.Polyline(pts);
+            if (function == 0x0324)
+                p_.Polygons({pts});
+            else
+                p_.Polyline(pts);
         }
         return;
     case 0x0538: // POLYPOLYGON
@@ -241,8 +248,10 @@ void WmfPlayer::Record(uint16_t function, const Params& a) {
         if (a.Has(1)) p_.Delete(a.U(0));
         return;
     case 0x02FA: // CREATEPENINDIRECT
-        if (a.Has(5)) Add(Player::MakePen(a.U(0), a.S(1), a.U32(3)));
-        else Add(Placeholder(Object::kPen));
+        if (a.Has(5))
+            Add(Player::MakePen(a.U(0), a.S(1), a.U32(3)));
+        else
+            Add(Placeholder(Object::kPen));
         return;
     case 0x02FB: // CREATEFONTINDIRECT
         return Font(a);
@@ -259,30 +268,31 @@ void WmfPlayer::Record(uint16_t function, const Params& a) {
         o->rects = ReadRegion(a.bytes());
         return Add(o);
     }
-    case 0x0940: // DIBBITBLT
+    case 0x0940:                      // DIBBITBLT
         if (a.bytes().Size() == 18) { // no bitmap: a pattern fill
             if (a.Has(9)) p_.PatBlt(a.S(8), a.S(7), a.S(6), a.S(5), a.U32(0));
         } else if (a.Has(8)) {
-            Dib(a, 16, DIB_RGB_COLORS, a.S(7), a.S(6), a.S(5), a.S(4), a.S(3), a.S(2), a.S(5), a.S(4), a.U32(0),
-                true);
+            Dib(a, 16, DIB_RGB_COLORS, a.S(7), a.S(6), a.S(5), a.S(4), a.S(3), a.S(2), a.S(5), a.S(4),
+                a.U32(0), true);
         }
         return;
     case 0x0B41: // DIBSTRETCHBLT
         if (a.bytes().Size() == 22) {
             if (a.Has(11)) p_.PatBlt(a.S(10), a.S(9), a.S(8), a.S(7), a.U32(0));
         } else if (a.Has(10)) {
-            Dib(a, 20, DIB_RGB_COLORS, a.S(9), a.S(8), a.S(7), a.S(6), a.S(5), a.S(4), a.S(3), a.S(2), a.U32(0),
-                true);
+            Dib(a, 20, DIB_RGB_COLORS, a.S(9), a.S(8), a.S(7), a.S(6), a.S(5), a.S(4), a.S(3), a.S(2),
+                a.U32(0), true);
         }
         return;
     case 0x0F43: // STRETCHDIB
         if (a.Has(11))
-            Dib(a, 22, a.U(2), a.S(10), a.S(9), a.S(8), a.S(7), a.S(6), a.S(5), a.S(4), a.S(3), a.U32(0), false);
+            Dib(a, 22, a.U(2), a.S(10), a.S(9), a.S(8), a.S(7), a.S(6), a.S(5), a.S(4), a.S(3), a.U32(0),
+                false);
         return;
     case 0x0D33: // SETDIBTODEV
         if (a.Has(9))
-            Dib(a, 18, a.U(0), a.S(8), a.S(7), a.S(6), a.S(5), a.S(4), a.S(3) - int32_t(a.U(2)), a.S(6), a.S(5),
-                SRCCOPY, false);
+            Dib(a, 18, a.U(0), a.S(8), a.S(7), a.S(6), a.S(5), a.S(4), a.S(3) - int32_t(a.U(2)), a.S(6),
+                a.S(5), SRCCOPY, false);
         return;
     default:
         return; // records we do not draw are skipped by their size
@@ -364,7 +374,8 @@ void WmfPlayer::Brush(const Params& a) {
 void WmfPlayer::DibBrush(const Params& a) {
     metafile::Dib dib;
     const Bytes& b = a.bytes();
-    if (!a.Has(2) || !ReadDib(b.At(4), b.Size() - 4, nullptr, 0, a.U(1), dib)) return Add(Placeholder(Object::kBrush));
+    if (!a.Has(2) || !ReadDib(b.At(4), b.Size() - 4, nullptr, 0, a.U(1), dib))
+        return Add(Placeholder(Object::kBrush));
     Add(Player::MakeBrush(CreateDIBPatternBrushPt(dib.Packed().data(), a.U(1))));
 }
 
@@ -396,8 +407,8 @@ void WmfPlayer::Palette(const Params& a) {
     Add(o);
 }
 
-void WmfPlayer::Dib(const Params& a, size_t at, uint32_t usage, double x, double y, double w, double h, int32_t xs,
-                    int32_t ys, int32_t ws, int32_t hs, uint32_t rop, bool sourceFromTop) {
+void WmfPlayer::Dib(const Params& a, size_t at, uint32_t usage, double x, double y, double w, double h,
+                    int32_t xs, int32_t ys, int32_t ws, int32_t hs, uint32_t rop, bool sourceFromTop) {
     const Bytes& b = a.bytes();
     metafile::Dib dib;
     if (!b.Has(at, 0) || !ReadDib(b.At(at), b.Size() - at, nullptr, 0, usage, dib)) return;

@@ -40,7 +40,8 @@ std::map<std::string, std::string> Import(const std::string& args) {
     }
     std::istringstream lines(out);
     for (std::string line; std::getline(lines, line);)
-        if (auto eq = line.find('='); eq != std::string::npos) values[line.substr(0, eq)] = line.substr(eq + 1);
+        if (auto eq = line.find('='); eq != std::string::npos)
+            values[line.substr(0, eq)] = line.substr(eq + 1);
     return values;
 }
 
@@ -75,9 +76,12 @@ TEST(MetafileImport, SizesFollowTheRequestTheFrameAndTheLimit) {
         const char* height;
         const char* type;
     } cases[] = {
-        {"box1000x500.wmf", "-1 -1", "1000", "500", "9"}, {"box1000x500.wmf", "400 -1", "400", "200", "9"},
-        {"box1000x500.wmf", "-1 100", "200", "100", "9"}, {"box6000x3000.wmf", "-1 -1", "2800", "1400", "9"},
-        {"box3000x6000.wmf", "-1 -1", "1400", "2800", "9"}, {"size.emf", "-1 -1", "200", "100", "10"},
+        {"box1000x500.wmf", "-1 -1", "1000", "500", "9"},
+        {"box1000x500.wmf", "400 -1", "400", "200", "9"},
+        {"box1000x500.wmf", "-1 100", "200", "100", "9"},
+        {"box6000x3000.wmf", "-1 -1", "2800", "1400", "9"},
+        {"box3000x6000.wmf", "-1 -1", "1400", "2800", "9"},
+        {"size.emf", "-1 -1", "200", "100", "10"},
         {"box1000x500.wmf", "300 300", "300", "300", "9"},
     };
     for (const auto& c : cases) {
@@ -102,15 +106,17 @@ TEST(MetafileImport, AZeroSideChangesNothingAndBadDataSetsTheAbortFlag) {
     ScratchDir dir("metafile-zero");
     const std::string initial = dir / "in.ppm", out = dir / "o.ppm";
     RunCommand("convert -size 30x20 gradient:red-blue -depth 8 " + initial);
-    EXPECT_EQ(IecliStatus("metafile-import " + Fixture("rect.wmf") + " 0 100 " + out + " --initial " + initial), 0);
+    EXPECT_EQ(
+        IecliStatus("metafile-import " + Fixture("rect.wmf") + " 0 100 " + out + " --initial " + initial), 0);
     EXPECT_EQ(PixelsDiffering(initial, out), 0);
     // Not a metafile, no placeable header, 0 units per inch, a side that the limit brings to 0: the
     // abort flag, and the buffer as it was.
-    for (const char* file : {"notmeta.wmf", "plain.wmf", "inch0.wmf", "box6000x1.wmf", "box0x0.wmf",
-                             "boxnegative.wmf"}) {
+    for (const char* file :
+         {"notmeta.wmf", "plain.wmf", "inch0.wmf", "box6000x1.wmf", "box0x0.wmf", "boxnegative.wmf"}) {
         SCOPED_TRACE(file);
         std::remove(out.c_str());
-        EXPECT_EQ(IecliStatus("metafile-import " + Fixture(file) + " -1 -1 " + out + " --initial " + initial), 1);
+        EXPECT_EQ(IecliStatus("metafile-import " + Fixture(file) + " -1 -1 " + out + " --initial " + initial),
+                  1);
         EXPECT_EQ(PixelsDiffering(initial, out), 0);
     }
     // A file that cannot be opened is the framework's error.
@@ -154,8 +160,8 @@ TEST(MetafileImport, EnhancedMetafilesMatchAnIndependentReader) {
     ScratchDir dir("metafile-emf2svg");
     const std::string ours = dir / "ours.ppm", ref = dir / "ref.ppm", svg = dir / "s.svg";
     Iecli("metafile-import " + Fixture("shapes.emf") + " -1 -1 " + ours);
-    RunCommand("emf2svg-conv -i " + Fixture("shapes.emf") + " -o " + svg + " && rsvg-convert -w 200 -h 100 " + svg +
-               " -o " + dir / "ref.png" + " && convert " + dir / "ref.png" +
+    RunCommand("emf2svg-conv -i " + Fixture("shapes.emf") + " -o " + svg + " && rsvg-convert -w 200 -h 100 " +
+               svg + " -o " + dir / "ref.png" + " && convert " + dir / "ref.png" +
                " -background white -alpha remove -depth 8 " + ref);
     const Pnm a = ReadPnm(ours), b = ReadPnm(ref);
     ASSERT_EQ(a.Width, 200);
@@ -176,7 +182,8 @@ TEST(MetafileImport, UnpaintedAreasKeepTheBackground) {
     ScratchDir dir("metafile-background");
     const std::string ours = dir / "ours.ppm", ref = dir / "ref.ppm";
     Iecli("metafile-import " + Fixture("rect.wmf") + " -1 -1 " + ours + " --background 00FF00");
-    RunCommand("convert-im6.q16 -size 200x100 xc:lime -fill red -draw 'rectangle 50,25 149,74' -depth 8 " + ref);
+    RunCommand("convert-im6.q16 -size 200x100 xc:lime -fill red -draw 'rectangle 50,25 149,74' -depth 8 " +
+               ref);
     EXPECT_EQ(PixelsDiffering(ours, ref), 0);
 }
 
@@ -185,12 +192,13 @@ TEST(MetafileMerge, DrawsOverThePictureAndStaysInsideIt) {
     const std::string base = dir / "base.ppm", ours = dir / "o.ppm", ref = dir / "ref.ppm";
     RunCommand("convert-im6.q16 -size 300x200 gradient:yellow-navy -depth 8 " + base);
     Iecli("metafile-merge " + base + " " + Fixture("rect.wmf") + " 10 20 -1 -1 " + ours);
-    RunCommand("convert-im6.q16 " + base + " \\( -size 100x50 xc:red \\) -geometry +60+45 -composite -depth 8 " + ref);
+    RunCommand("convert-im6.q16 " + base +
+               " \\( -size 100x50 xc:red \\) -geometry +60+45 -composite -depth 8 " + ref);
     EXPECT_EQ(PixelsDiffering(ours, ref), 0);
     // Reaching past the right and bottom edges: the part inside is drawn, the size stays.
     Iecli("metafile-merge " + base + " " + Fixture("rect.wmf") + " 200 150 -1 -1 " + ours);
-    RunCommand("convert-im6.q16 " + base + " \\( -size 50x25 xc:red \\) -geometry +250+175 -composite -depth 8 " +
-               ref);
+    RunCommand("convert-im6.q16 " + base +
+               " \\( -size 50x25 xc:red \\) -geometry +250+175 -composite -depth 8 " + ref);
     EXPECT_EQ(PixelsDiffering(ours, ref), 0);
     const Pnm merged = ReadPnm(ours);
     EXPECT_EQ(merged.Width, 300);

@@ -66,7 +66,8 @@ int RunMerge(const Args& args) {
     if (args.size() != 7) return Usage(kMerge);
     Session s;
     LoadPnmBitmap(args[0], s.bitmap);
-    s.io.MergeMetafile(args[1], std::stoi(args[2]), std::stoi(args[3]), std::stoi(args[4]), std::stoi(args[5]));
+    s.io.MergeMetafile(args[1], std::stoi(args[2]), std::stoi(args[3]), std::stoi(args[4]),
+                       std::stoi(args[5]));
     return Finish(s, args[6]);
 }
 

@@ -44,7 +44,8 @@ struct Sheet : WhiteDib {
         for (int32_t y = 0; y < height; ++y)
             for (int32_t x = 0; x < width; ++x)
                 if (Raw(x, y) == v)
-                    r = {std::min(r.Left, x), std::min(r.Top, y), std::max(r.Right, x + 1), std::max(r.Bottom, y + 1)};
+                    r = {std::min(r.Left, x), std::min(r.Top, y), std::max(r.Right, x + 1),
+                         std::max(r.Bottom, y + 1)};
         return r.Left < r.Right ? r : RECT{};
     }
 };
@@ -165,7 +166,8 @@ TEST(Metafile, ClippingRop2AndRelativeRestores) {
     // Red inside the intersected square, except the excluded hole.
     for (int32_t y = 0; y < 100; ++y)
         for (int32_t x = 0; x < 100; ++x) {
-            const bool red = x >= 20 && x < 60 && y >= 20 && y < 60 && !(x >= 30 && x < 40 && y >= 30 && y < 40);
+            const bool red =
+                x >= 20 && x < 60 && y >= 20 && y < 60 && !(x >= 30 && x < 40 && y >= 30 && y < 40);
             ASSERT_EQ(s.Raw(x, y), red ? kRed : kWhite) << x << "," << y;
         }
     // RestoreDC(-2) dropped both clips: the blue square is whole; the XOR pen turned white to black.
@@ -210,9 +212,12 @@ TEST(Metafile, TextLandsInsideItsBox) {
     for (int32_t y = 0; y < 100; ++y)
         for (int32_t x = 0; x < 200; ++x) {
             if (s.Raw(x, y) == kWhite) continue;
-            if (x >= 20 && x < 100 && y >= 30 && y < 56) ++leftInk;
-            else if (x >= 110 && x < 181 && y >= 60 && y < 86) ++rightInk;
-            else ++stray;
+            if (x >= 20 && x < 100 && y >= 30 && y < 56)
+                ++leftInk;
+            else if (x >= 110 && x < 181 && y >= 60 && y < 86)
+                ++rightInk;
+            else
+                ++stray;
         }
     EXPECT_GT(leftInk, 40);
     EXPECT_GT(rightInk, 40);
@@ -221,9 +226,9 @@ TEST(Metafile, TextLandsInsideItsBox) {
 
 TEST(Metafile, HostileFilesDrawWhatCameBeforeTheFault) {
     // Each holds the red rectangle of rect.wmf (or its EMF twin) before the broken part.
-    for (const char* name : {"size0.wmf", "size1.wmf", "sizepastend.wmf", "countpastrecord.wmf", "dibclaims.wmf",
-                             "index65535.wmf", "savedc100000.wmf", "records2pow31.emf", "emfsize4.emf",
-                             "emfcount.emf"}) {
+    for (const char* name :
+         {"size0.wmf", "size1.wmf", "sizepastend.wmf", "countpastrecord.wmf", "dibclaims.wmf",
+          "index65535.wmf", "savedc100000.wmf", "records2pow31.emf", "emfsize4.emf", "emfcount.emf"}) {
         Sheet s(200, 100);
         ASSERT_TRUE(s.Play(name)) << name;
         EXPECT_EQ(s.Box(kRed), (RECT{50, 25, 150, 75})) << name;

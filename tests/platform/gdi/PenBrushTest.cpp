@@ -35,7 +35,8 @@ TEST(GeometricPen, EndCapsEndAtTheEndPointOrHalfTheWidthBeyondIt) {
         int32_t first, last; // leftmost and rightmost black columns on the line's row
     };
     // Round caps (with round joins) are the discs every wide pen stamps along its line.
-    for (Case c : {Case{PS_ENDCAP_FLAT, 10, 29}, Case{PS_ENDCAP_SQUARE, 7, 32}, Case{PS_ENDCAP_ROUND, 8, 32}}) {
+    for (Case c :
+         {Case{PS_ENDCAP_FLAT, 10, 29}, Case{PS_ENDCAP_SQUARE, 7, 32}, Case{PS_ENDCAP_ROUND, 8, 32}}) {
         Sheet s;
         Line(s.dc, Geometric(c.cap, 6), {{10, 20}, {30, 20}});
         int32_t first = -1, last = -1;
@@ -98,8 +99,8 @@ TEST(DIBPatternBrush, TilesItsOwnColoursFromTheBrushOrigin) {
         uint32_t rows[2];
     } dib{};
     dib.h = {sizeof(BITMAPINFOHEADER), 2, 2, 1, 1, BI_RGB, 8, 0, 0, 2, 0};
-    dib.colors[0] = {0, 0, 255, 0};  // red
-    dib.colors[1] = {0, 255, 0, 0};  // green
+    dib.colors[0] = {0, 0, 255, 0};         // red
+    dib.colors[1] = {0, 255, 0, 0};         // green
     dib.rows[0] = 0x40, dib.rows[1] = 0x80; // bottom row 0 1, top row 1 0
     HBRUSH brush = CreateDIBPatternBrushPt(&dib, DIB_RGB_COLORS);
     ASSERT_NE(brush, nullptr);
