@@ -204,6 +204,36 @@ TEST(Metafile, StretchDibOfOneEightAndTwentyFourBits) {
             }
 }
 
+TEST(Metafile, StretchDIBitsOfAnEnhancedFile) {
+    Sheet wmf(60, 20), emf(60, 20);
+    ASSERT_TRUE(wmf.Play("dibs.wmf"));
+    ASSERT_TRUE(emf.Play("dibs.emf"));
+    EXPECT_EQ(emf.Hash(), wmf.Hash());
+}
+
+TEST(Metafile, PathsFillTheirBezierFiguresAndClip) {
+    Sheet s(200, 100);
+    ASSERT_TRUE(s.Play("paths.emf"));
+    // The hump from (10, 50) over control points at y 10 peaks at y 20.
+    EXPECT_EQ(s.Raw(50, 25), kBlue);
+    EXPECT_EQ(s.Raw(50, 15), kWhite);
+    EXPECT_EQ(s.Raw(12, 45), kBlue);
+    EXPECT_EQ(s.Raw(50, 55), kWhite);
+    // The red fill only inside the clip path.
+    EXPECT_EQ(s.Box(kRed), (RECT{100, 0, 140, 40}));
+}
+
+TEST(Metafile, OpaqueTextFillsItsRectangleWithTheBackgroundColour) {
+    Sheet s(100, 60);
+    ASSERT_TRUE(s.Play("opaque.wmf"));
+    constexpr uint32_t kYellow = 0xFFFF00;
+    EXPECT_EQ(s.Raw(11, 11), kYellow);
+    EXPECT_EQ(s.Raw(88, 48), kYellow);
+    EXPECT_EQ(s.Raw(95, 5), kWhite);
+    EXPECT_GT(s.Count(kYellow), 80 * 40 * 3 / 4);
+    EXPECT_GT(s.Count(kBlack), 20); // the glyphs over it
+}
+
 TEST(Metafile, TextLandsInsideItsBox) {
     Sheet s(200, 100);
     ASSERT_TRUE(s.Play("text.wmf"));

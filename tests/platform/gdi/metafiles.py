@@ -88,6 +88,11 @@ class Wmf:
         s = text.encode("cp1252")
         return self.add(0x0521, uwords(len(s)) + s + (b"\0" if len(s) % 2 else b"") + words(y, x))
 
+    def ext_textout(self, x, y, text, options, rect=None):
+        s = text.encode("cp1252")
+        data = words(y, x) + uwords(len(s), options) + (words(*rect) if rect else b"")
+        return self.add(0x0A32, data + s + (b"\0" if len(s) % 2 else b""))
+
     def text_align(self, mode):
         return self.add(0x012E, uwords(mode))
 
@@ -206,6 +211,12 @@ class Emf:
 
     def line_to(self, x, y):
         return self.add(54, struct.pack("<ii", x, y))
+
+    def path(self, kind):
+        """BEGINPATH 59, ENDPATH 60, CLOSEFIGURE 61, FILLPATH 62 (with its bounds), SELECTCLIPPATH 67."""
+        if kind == 62:
+            return self.add(kind, self.rect(0, 0, 0, 0))
+        return self.add(kind, struct.pack("<I", 5) if kind == 67 else b"")
 
     def comment(self, data):
         return self.add(70, struct.pack("<I", len(data)) + data + b"\0" * (-len(data) % 4))
@@ -390,6 +401,22 @@ def models(out):
     for i, (hd, bt) in enumerate((one, eight, full)):
         s.stretch_dib(20 * i, 0, 20, 20, hd + bt, 2, 2)
     s.write(out / "dibs.wmf")
+    # The same DIBs through an EMF's StretchDIBits, on a 60 x 20 pixel frame.
+    d = Emf((0, 0, 59, 19), (0, 0, 1588, 529))
+    for i, (hd, bt) in enumerate((one, eight, full)):
+        d.stretch_dibits(20 * i, 0, 20, 20, hd, bt, 2, 2)
+    d.write(out / "dibs.emf")
+    # A path of a Bezier hump filled blue, and a rectangular path as the clip of a red fill.
+    p = Emf((0, 0, 199, 99), (0, 0, 5292, 2646))
+    p.select(NULL_PEN).brush(1, 0, BLUE).select(1)
+    p.path(59).move_to(10, 50).poly(5, [(10, 10), (90, 10), (90, 50)]).line_to(10, 50).path(61).path(60).path(62)
+    p.path(59).rectangle(100, 0, 140, 40).path(60).path(67)
+    p.brush(2, 0, RED).select(2).rectangle(100, 0, 200, 100)
+    p.write(out / "paths.emf")
+    # ExtTextOut filling its rectangle with the background colour.
+    o = Wmf((0, 0, 100, 60)).window(0, 0, 100, 60)
+    o.font(-16, "Arial").select(0).bk_color((255, 255, 0)).ext_textout(20, 20, "Hi", 2, (10, 10, 90, 50))
+    o.write(out / "opaque.wmf")
     # Text in a known box.
     t = Wmf((0, 0, 200, 100)).window(0, 0, 200, 100)
     t.font(-20, "Arial").select(0).bk_mode(1).text_color(BLACK).textout(20, 30, "Hello")
