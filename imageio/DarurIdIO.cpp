@@ -370,11 +370,8 @@ bool TDarurIdIO::InjectJpegIPTC(const std::string& FileName) {
             TFileStream in(FileName, fmOpenRead | fmShareDenyWrite);
             injected = InjectJpegIPTCStream(&in, &out);
         }
-        if (injected) {
-            platform::detail::TReplacingFile target(FileName);
-            out.SaveToFile(target.GetTempName());
-            target.Commit();
-        }
+        // Written beside the picture and renamed over it; a failure names the picture.
+        if (injected) out.SaveToFile(FileName);
     });
     return injected;
 }

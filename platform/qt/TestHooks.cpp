@@ -18,6 +18,7 @@
 #include "platform/qt/QtHost.h"
 #include "platform/qt/TestHooksDetail.h"
 #include "platform/vcl/Controls.h"
+#include "platform/vcl/ExtCtrls.h"
 
 namespace TestHooks {
 
@@ -200,6 +201,8 @@ void MouseDrag(TWinControl* Source, int32_t X, int32_t Y, TControl* Target, int3
                         Qt::NoModifier);
     QApplication::sendEvent(w, &release);
 }
+
+void ElapseTimer(TTimer* Timer) { Timer->FHost->Elapse(); }
 
 void PressKey(uint16_t VirtualKey, uint32_t Modifiers) {
     QWidget* target = QApplication::focusWidget();

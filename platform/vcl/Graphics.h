@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/gdi/Gdi.h"
@@ -487,6 +488,24 @@ class TMetafile : public TStoredGraphic {
 
 using TGraphicFactory = std::function<TGraphic*()>;
 
+// A graphic class, as the framework names one: the type of its graphics and the factory that makes them.
+// Two classes are the same when their types are (a descendant is another class).
+struct TGraphicClass {
+    const std::type_info* Type = nullptr;
+    TGraphicFactory Factory;
+    template <typename T> static TGraphicClass Of() {
+        return {&typeid(T), [] { return new T; }};
+    }
+    // The class of what Factory makes (none for an empty factory).
+    static TGraphicClass Made(TGraphicFactory Factory);
+    explicit operator bool() const { return Type != nullptr; }
+    bool operator==(const TGraphicClass& Other) const {
+        return Type && Other.Type ? *Type == *Other.Type : Type == Other.Type;
+    }
+    // A new, empty graphic of the class; null for none.
+    TGraphic* Create() const { return Factory ? Factory() : nullptr; }
+};
+
 // Holds one graphic of any registered class.
 class TPicture : public TPersistent {
   public:
@@ -516,6 +535,8 @@ class TPicture : public TPersistent {
     static void RegisterFileFormat(const std::string& Extension, const std::string& Description,
                                    TGraphicFactory Factory);
     static void UnregisterFileFormat(const std::string& Extension);
+    // The class registered for Extension (without the dot, any case); none when there is none.
+    static TGraphicClass FileFormatClass(const std::string& Extension);
     struct TFileFormat {
         std::string Extension; // lower case
         std::string Description;

@@ -30,6 +30,14 @@ Registry& Formats() {
     return r;
 }
 
+// The factory registered for a lower-case extension; empty when there is none.
+TGraphicFactory FactoryOf(const std::string& ext) {
+    std::lock_guard<std::mutex> lock(Formats().lock);
+    for (const TPicture::TFileFormat& f : Formats().formats)
+        if (f.Extension == ext) return f.Factory;
+    return nullptr;
+}
+
 // Drops the entry of a lower-case extension; the caller holds the registry's lock.
 void EraseFormat(std::vector<TPicture::TFileFormat>& list, const std::string& ext) {
     list.erase(std::remove_if(list.begin(), list.end(),
@@ -141,12 +149,7 @@ TMetafile* TPicture::GetMetafile() {
 
 void TPicture::LoadFromFile(const std::string& FileName) {
     std::string ext = LowerExtension(FileName);
-    TGraphicFactory factory;
-    {
-        std::lock_guard<std::mutex> lock(Formats().lock);
-        for (const TFileFormat& f : Formats().formats)
-            if (f.Extension == ext) factory = f.Factory;
-    }
+    TGraphicFactory factory = FactoryOf(ext);
     if (!factory) throw EInvalidGraphic("Unknown picture file extension (." + ext + ")");
     std::unique_ptr<TGraphic> g(factory());
     g->LoadFromFile(FileName);
@@ -171,6 +174,10 @@ void TPicture::UnregisterFileFormat(const std::string& Extension) {
     EraseFormat(Formats().formats, ext);
 }
 
+TGraphicClass TPicture::FileFormatClass(const std::string& Extension) {
+    return TGraphicClass::Made(FactoryOf(LowerExtension("x." + Extension)));
+}
+
 std::vector<TPicture::TFileFormat> TPicture::FileFormats() {
     std::lock_guard<std::mutex> lock(Formats().lock);
     return Formats().formats;
@@ -184,6 +191,16 @@ std::string TPicture::GraphicFilter() {
         each += "|" + f.Description + " (*." + f.Extension + ")|*." + f.Extension;
     }
     return "All (" + all + ")|" + all + each;
+}
+
+// TGraphicClass
+
+TGraphicClass TGraphicClass::Made(TGraphicFactory Factory) {
+    if (!Factory) return {};
+    std::unique_ptr<TGraphic> sample(Factory());
+    if (!sample) return {};
+    const TGraphic& graphic = *sample;
+    return {&typeid(graphic), std::move(Factory)};
 }
 
 // TStoredGraphic

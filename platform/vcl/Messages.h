@@ -80,6 +80,8 @@ constexpr uint32_t CM_WANTSPECIALKEY = CM_BASE + 30;
 constexpr uint32_t CM_RELEASE = CM_BASE + 33;
 constexpr uint32_t CM_SHOWHINTCHANGED = CM_BASE + 34;
 constexpr uint32_t CM_PARENTSHOWHINTCHANGED = CM_BASE + 35;
+// Asks a data-aware control for its data link; the answer is the link's address.
+constexpr uint32_t CM_GETDATALINK = CM_BASE + 49;
 
 // WM_SIZE kinds
 constexpr WPARAM SIZE_RESTORED = 0;
@@ -268,4 +270,13 @@ void WakeMainThreadWaits();
 LRESULT DeliverMessage(HWND Wnd, uint32_t Msg, WPARAM WParam, LPARAM LParam);
 // Shows an exception that escaped a handler (the application's HandleException).
 void HandleDispatchException();
+// Runs a handler the way the message loop does: what it raises is shown and goes no further.
+template <typename F>
+void GuardDispatch(F&& Handler) {
+    try {
+        Handler();
+    } catch (...) {
+        HandleDispatchException();
+    }
+}
 }  // namespace platform::detail
