@@ -172,9 +172,14 @@ class TDarurIdIO : public TComponent {
     void SaveToStreamJP2(TStream* Stream);
     void SaveToStreamJ2K(TStream* Stream);
 
-    // --- operations of later steps: they set Aborting (and answer 0 / false) until they are built -----
+    // --- metafiles: a WMF or EMF picture of Width x Height pixels (negative: keeping the aspect ratio,
+    // both negative: its own size; 0: nothing happens), at most 2800 on its larger side --------------
+    // The picture, on the Background colour; a file that is no metafile sets Aborting.
     void ImportMetafile(const std::string& FileName, int32_t Width, int32_t Height);
+    // The metafile drawn over the picture with its top left at (x, y), cut at the picture's edges.
     void MergeMetafile(const std::string& FileName, int32_t x, int32_t y, int32_t Width, int32_t Height);
+
+    // --- operations of later steps: they set Aborting (and answer 0 / false) until they are built -----
     // Inserts the image as frame IOParams.GIF_ImageIndex of an existing GIF and makes it loop for ever;
     // the frames afterwards (-1 when handed to a thread).
     int32_t InsertToFileGif(const std::string& FileName);

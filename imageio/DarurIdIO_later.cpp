@@ -54,14 +54,6 @@ void TDarurIdIO::SaveToStreamJ2K(TStream* Stream) {
     RunSave([&](TProgressRec& p) { J2KWriteStream(Stream, fIEBitmap, *fIOParams, p, 1); });
 }
 
-void TDarurIdIO::ImportMetafile(const std::string&, int32_t, int32_t) {
-    SetLaterStepAborting();
-    FinishWork();
-}
-void TDarurIdIO::MergeMetafile(const std::string&, int32_t, int32_t, int32_t, int32_t) {
-    SetLaterStepAborting();
-    FinishWork();
-}
 void TDarurIdIO::PrintImagePosEx(TCanvas*, int32_t, int32_t, double, double, double, double, double) {
     SetLaterStepAborting();
 }

@@ -80,9 +80,12 @@ void ConvertPixels(const BitmapImpl& src, int32_t sy, BitmapImpl& dst, int32_t d
                    int32_t rows);
 
 struct PenImpl : GdiPen {
-    uint32_t style = PS_SOLID;
+    uint32_t style = PS_SOLID; // the line style alone (PS_STYLE_MASK)
     int32_t width = 1;
     COLORREF color = 0;
+    // Geometric pens with other caps or joins than round ones outline their lines as polygons.
+    uint32_t endCap = PS_ENDCAP_ROUND;
+    uint32_t join = PS_JOIN_ROUND;
 };
 
 struct BrushImpl : GdiBrush {
@@ -116,6 +119,7 @@ struct DCState {
     int32_t rop2 = R2_COPYPEN;
     int32_t stretchMode = BLACKONWHITE;
     int32_t fillMode = ALTERNATE;
+    uint32_t textAlign = TA_LEFT | TA_TOP;
     bool hasClip = false;
     Region clip; // device coordinates
     TPoint viewport;

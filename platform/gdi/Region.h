@@ -80,5 +80,7 @@ Region EllipseRegion(const TRect& box);
 Region RoundRectRegion(const TRect& box, int32_t w, int32_t h);
 // fillMode: 1 alternate (even-odd), 2 winding (non-zero).
 Region PolygonRegion(const TPoint* points, int32_t count, int32_t fillMode);
+// Polygon i has counts[i] of the points, each closed on itself; the fill mode counts crossings of all.
+Region PolyPolygonRegion(const TPoint* points, const int32_t* counts, int32_t polygons, int32_t fillMode);
 
 } // namespace platform::detail
