@@ -276,6 +276,15 @@ std::unique_ptr<BitmapImpl> SnapshotIfOverlapping(const Blt& b, Source& src) {
     return snap;
 }
 
+bool HasSsse3() {
+#if defined(__x86_64__)
+    static const bool has = __builtin_cpu_supports("ssse3");
+    return has;
+#else
+    return false;
+#endif
+}
+
 // Exact halving of 24-bit rows (previews and thumbnails): every other pixel of s into n pixels of d.
 #if defined(__x86_64__)
 __attribute__((target("ssse3"))) int32_t HalveRow24Vector(const uint8_t* s, uint8_t* d, int32_t n) {
@@ -296,8 +305,7 @@ __attribute__((target("ssse3"))) int32_t HalveRow24Vector(const uint8_t* s, uint
 void HalveRow24(const uint8_t* s, uint8_t* d, int32_t n) {
     int32_t i = 0;
 #if defined(__x86_64__)
-    static const bool vector = __builtin_cpu_supports("ssse3");
-    if (vector) i = HalveRow24Vector(s, d, n);
+    if (HasSsse3()) i = HalveRow24Vector(s, d, n);
 #endif
     for (; i < n; ++i)
         d[3 * i] = s[6 * i], d[3 * i + 1] = s[6 * i + 1], d[3 * i + 2] = s[6 * i + 2];
@@ -359,6 +367,62 @@ void GatherPixels(const uint8_t* __restrict srow, const int32_t* __restrict cols
     }
 }
 
+// Plain copies between 24 and 32 bits move the three colour bytes and give a 32-bit pixel a zero fourth
+// byte, which is what the general path's pixel values (0x00RRGGBB in both formats) write.
+#if defined(__x86_64__)
+__attribute__((target("ssse3"))) int32_t WidenRow24Vector(const uint8_t* s, uint8_t* d, int32_t n) {
+    const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    int32_t i = 0;
+    // Each block reads 16 bytes for four pixels; six pixels left over keep the read inside the row.
+    for (; i + 6 <= n; i += 4, s += 12, d += 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d),
+                         _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)), spread));
+    return i;
+}
+
+__attribute__((target("ssse3"))) int32_t NarrowRow32Vector(const uint8_t* s, uint8_t* d, int32_t n) {
+    const __m128i pack = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    int32_t i = 0;
+    // Each block writes 16 bytes for four pixels, the last four overwritten by the next block; six
+    // pixels left over keep the write inside the row.
+    for (; i + 6 <= n; i += 4, s += 16, d += 12)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d),
+                         _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)), pack));
+    return i;
+}
+#endif
+
+// n pixels of srow at the given columns (consecutive when cols is null) into drow, 24 to 32 bits or 32
+// to 24. wideReads: four bytes may be read at any 24-bit source pixel.
+void CopyBetween24And32(const uint8_t* __restrict srow, const int32_t* __restrict cols, int32_t n,
+                        int32_t srcBytesPP, uint8_t* __restrict drow, bool wideReads) {
+    int32_t i = 0;
+    if (srcBytesPP == 3) {
+#if defined(__x86_64__)
+        if (!cols && HasSsse3()) i = WidenRow24Vector(srow, drow, n);
+#endif
+        for (; i + 1 < n && wideReads; ++i) {
+            uint32_t v;
+            std::memcpy(&v, srow + 3 * size_t(cols ? cols[i] : i), 4);
+            v &= 0xFFFFFFu;
+            std::memcpy(drow + 4 * i, &v, 4);
+        }
+        for (; i < n; ++i) {
+            const uint8_t* p = srow + 3 * size_t(cols ? cols[i] : i);
+            drow[4 * i] = p[0], drow[4 * i + 1] = p[1], drow[4 * i + 2] = p[2], drow[4 * i + 3] = 0;
+        }
+        return;
+    }
+#if defined(__x86_64__)
+    if (!cols && HasSsse3()) i = NarrowRow32Vector(srow, drow, n);
+#endif
+    // Four-byte moves; each one's fourth byte is overwritten by the next pixel.
+    for (; i + 1 < n; ++i)
+        std::memcpy(drow + 3 * i, srow + 4 * size_t(cols ? cols[i] : i), 4);
+    for (; i < n; ++i)
+        std::memcpy(drow + 3 * i, srow + 4 * size_t(cols ? cols[i] : i), 3);
+}
+
 // Full-width rows that follow each other in both bitmaps form one block of memory: a single copy.
 bool CopyWholeBlock(BitmapImpl& dst, const BitmapImpl& src, const TRect& piece, int32_t firstCol,
                     int32_t firstRow, int32_t lastRow) {
@@ -416,18 +480,21 @@ class BlockTransfer {
         return vx0 < vx1;
     }
 
-    // Source copies between equal formats move bytes: whole rows when the columns map one to one,
-    // else gathered pixels; a destination row that reads the same source row as the row above it
-    // (an enlarged picture) is a copy of that row. Rows never overlap here: an overlapping copy
-    // within one bitmap reads its snapshot.
+    // Source copies between equal formats, and plain copies between 24 and 32 bits, move bytes: whole
+    // rows when the columns map one to one, else gathered pixels; a destination row that reads the same
+    // source row as the row above it (an enlarged picture) is a copy of that row. Rows never overlap here: an
+    // overlapping copy within one bitmap reads its snapshot.
     void Prepare() {
         if (b_.src) conv_.emplace(src_, b_.dc, dst_);
         if (RopUsesPattern(b_.rop)) pat_ = MakePattern(b_.dc, b_.dc->s.brush.get(), dst_);
         usesDst_ = RopUsesDest(b_.rop) || b_.transparent;
-        if (b_.src && b_.rop == 0xCC && !b_.transparent && conv_->Identity() && src_.bmp->bpp == dst_.bpp &&
-            dst_.bpp >= 8)
+        const bool plain = b_.src && b_.rop == 0xCC && !b_.transparent && conv_->Identity();
+        const int32_t sbpp = b_.src ? src_.bmp->bpp : 0;
+        const bool colour = (sbpp == 24 || sbpp == 32) && (dst_.bpp == 24 || dst_.bpp == 32);
+        if (plain && ((sbpp == dst_.bpp && dst_.bpp >= 8) || colour))
             kind_ = b_.ax.sn == b_.ax.dn && !b_.ax.mirror ? kRows : kGather;
         bytesPP_ = dst_.bpp / 8;
+        srcBytesPP_ = sbpp / 8;
         step_ = !b_.ax.mirror && b_.ax.sn % b_.ax.dn == 0 ? b_.ax.sn / b_.ax.dn : 0;
         S_.resize(size_t(visible_.Width())), P_.resize(S_.size()), D_.resize(S_.size()), M_.resize(S_.size());
     }
@@ -440,8 +507,9 @@ class BlockTransfer {
     // Piece by piece, each from its top row down (measured faster than crossing a band's pieces row by
     // row).
     void CopyPiece(const TRect& piece) {
-        if (kind_ == kRows && CopyWholeBlock(dst_, *src_.bmp, piece, Cols(piece)[0], SourceRow(piece.Top),
-                                             SourceRow(piece.Bottom - 1)))
+        if (kind_ == kRows && srcBytesPP_ == bytesPP_ &&
+            CopyWholeBlock(dst_, *src_.bmp, piece, Cols(piece)[0], SourceRow(piece.Top),
+                           SourceRow(piece.Bottom - 1)))
             return;
         int32_t prevSy = kNoRow; // the source row of the row above, if that row was drawn
         for (int32_t y = piece.Top; y < piece.Bottom; ++y) {
@@ -462,6 +530,10 @@ class BlockTransfer {
         const int32_t* cols = Cols(piece);
         if (sameAsAbove)
             std::memcpy(drow, dst_.Row(y - 1) + offset, n * bytesPP_);
+        else if (srcBytesPP_ != bytesPP_)
+            CopyBetween24And32(src_.bmp->Row(sy) + (kind_ == kRows ? size_t(cols[0]) * srcBytesPP_ : 0),
+                               kind_ == kRows ? nullptr : cols, int32_t(n), srcBytesPP_, drow,
+                               WideReadsOk(*src_.bmp, sy));
         else if (kind_ == kRows)
             std::memcpy(drow, src_.bmp->Row(sy) + size_t(cols[0]) * bytesPP_, n * bytesPP_);
         else
@@ -497,7 +569,7 @@ class BlockTransfer {
     Pattern pat_;
     bool usesDst_ = false;
     enum { kGeneral, kRows, kGather } kind_ = kGeneral;
-    int32_t bytesPP_ = 0, step_ = 0;
+    int32_t bytesPP_ = 0, srcBytesPP_ = 0, step_ = 0;
     std::vector<uint32_t> S_, P_, D_, M_, keep_;
 };
 
