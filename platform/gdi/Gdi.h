@@ -457,7 +457,7 @@ HRGN CreateRoundRectRgn(int32_t left, int32_t top, int32_t right, int32_t bottom
 HRGN CreateEllipticRgn(int32_t left, int32_t top, int32_t right, int32_t bottom);
 HRGN CreateEllipticRgnIndirect(const RECT* r);
 HRGN CreatePolygonRgn(const POINT* points, int32_t count, int32_t fillMode);
-// The union of many rectangles in one pass (n log n), equal to joining them one by one.
+// The union of many rectangles in one pass, equal to joining them one by one.
 HRGN CreateRgnFromRects(const RECT* rects, int32_t count);
 HRGN CreateRgnFromRects(const std::vector<RECT>& rects);
 int32_t CombineRgn(HRGN dst, HRGN a, HRGN b, int32_t mode); // dst may be a or b
