@@ -296,6 +296,18 @@ void Reveal(const TFrame& f, HRGN Rgn) {
     DeleteObject(Rgn);
 }
 
+namespace {
+
+thread_local std::vector<TRect> tBatchList;
+
+} // namespace
+
+TRectBatch::TRectBatch() : Rects(std::move(tBatchList)) { Rects.clear(); }
+
+TRectBatch::~TRectBatch() {
+    if (Rects.capacity() > tBatchList.capacity()) tBatchList = std::move(Rects);
+}
+
 void TRectBatch::Add(int32_t Left, int32_t Top, int32_t Right, int32_t Bottom) {
     if (Left < Right && Top < Bottom) Rects.push_back({Left, Top, Right, Bottom});
 }
@@ -311,38 +323,15 @@ HRGN UnionRegions(const std::vector<HRGN>& regions) {
     return result;
 }
 
-namespace {
-
-HRGN CopyRgn(HRGN r, int32_t dx, int32_t dy) {
-    HRGN copy = CreateRectRgn(0, 0, 0, 0);
-    CombineRgn(copy, r, nullptr, RGN_COPY);
-    OffsetRgn(copy, dx, dy);
-    return copy;
-}
-
-void JoinInto(HRGN dest, HRGN piece) {
-    CombineRgn(dest, dest, piece, RGN_OR);
-    DeleteObject(piece);
-}
-
-} // namespace
-
+// The copies' rectangles joined in one pass: the pieces of the shape are copied, not the regions, so a
+// grid of a thousand triangles costs the rectangles it is made of and never a join of large regions.
 HRGN RepeatRgn(HRGN Shape, int32_t Count, int32_t Dx, int32_t Dy) {
-    HRGN result = CreateRectRgn(0, 0, 0, 0);
-    HRGN block = CopyRgn(Shape, 0, 0); // Shape repeated `length` times
-    int32_t length = 1, placed = 0;
-    for (int32_t n = std::max(Count, 0); n > 0; n >>= 1) {
-        if (n & 1) {
-            JoinInto(result, CopyRgn(block, placed * Dx, placed * Dy));
-            placed += length;
-        }
-        if (n > 1) {
-            JoinInto(block, CopyRgn(block, length * Dx, length * Dy));
-            length *= 2;
-        }
-    }
-    DeleteObject(block);
-    return result;
+    const std::vector<TRect> shape = GetRegionRects(Shape);
+    TRectBatch copies;
+    for (int32_t k = 0; k < Count; ++k)
+        for (const TRect& r : shape)
+            copies.Add(r.Left + k * Dx, r.Top + k * Dy, r.Right + k * Dx, r.Bottom + k * Dy);
+    return copies.Build();
 }
 
 } // namespace stagefx
