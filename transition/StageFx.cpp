@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/rtl/System.h"
 #include "platform/rtl/Windows.h"
@@ -201,24 +202,43 @@ namespace {
 
 bool Is32Bit(TBitmap* b) { return b->GetPixelFormat() == pf32bit; }
 
+using TBytes8 = uint8_t __attribute__((vector_size(8)));
+using TWords8 = uint16_t __attribute__((vector_size(16)));
+
+// Each byte of a row of 32-bit pixels becomes (d * q + s * p) div 100 with the weights of its place in
+// the pixel: the colour bytes take 100 - Percent and Percent, the fourth byte 100 and 0, which gives it
+// back unchanged. Every byte alike, so eight are blended at once in 16-bit lanes (the sums stay below
+// 2^16, and the division truncates as the byte-wise one does).
+void BlendRow(uint8_t* d, const uint8_t* s, int32_t n, uint16_t p) {
+    const auto q = uint16_t(100 - p);
+    const uint16_t wd[4] = {q, q, q, 100}, ws[4] = {p, p, p, 0};
+    const TWords8 vd = {q, q, q, 100, q, q, q, 100}, vs = {p, p, p, 0, p, p, p, 0};
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        TBytes8 a, b;
+        std::memcpy(&a, d + i, 8);
+        std::memcpy(&b, s + i, 8);
+        const TWords8 sum =
+            __builtin_convertvector(a, TWords8) * vd + __builtin_convertvector(b, TWords8) * vs;
+        const TBytes8 blended = __builtin_convertvector(sum / 100, TBytes8);
+        std::memcpy(d + i, &blended, 8);
+    }
+    for (; i < n; ++i)
+        d[i] = uint8_t((d[i] * wd[i % 4] + s[i] * ws[i % 4]) / 100);
+}
+
 } // namespace
 
 // Works on the area both bitmaps cover, and only on 32-bit rows: anything else would read or write
 // past a row.
 void MergeTransparent(TBitmap* Dest, TBitmap* Src, int32_t Percent) {
     if (!Is32Bit(Dest) || !Is32Bit(Src)) return;
-    const int32_t p = std::clamp(Percent, 0, 100), q = 100 - p;
+    const auto p = uint16_t(std::clamp(Percent, 0, 100));
     const int32_t w = std::min(Src->GetWidth(), Dest->GetWidth());
     const int32_t h = std::min(Src->GetHeight(), Dest->GetHeight());
-    for (int32_t y = 0; y < h; ++y) {
-        auto* d = static_cast<uint8_t*>(Dest->GetScanLine(y));
-        auto* s = static_cast<const uint8_t*>(Src->GetScanLine(y));
-        for (int32_t i = 0; i < 4 * w; i += 4) {
-            d[i] = uint8_t((d[i] * q + s[i] * p) / 100);
-            d[i + 1] = uint8_t((d[i + 1] * q + s[i + 1] * p) / 100);
-            d[i + 2] = uint8_t((d[i + 2] * q + s[i + 2] * p) / 100);
-        }
-    }
+    for (int32_t y = 0; y < h; ++y)
+        BlendRow(static_cast<uint8_t*>(Dest->GetScanLine(y)),
+                 static_cast<const uint8_t*>(Src->GetScanLine(y)), 4 * w, p);
 }
 
 // Inverse mapping in 16.16 fixed point. The products are taken in 64 bits, and a shifted offset outside
