@@ -399,7 +399,7 @@ void CopyBetween24And32(const uint8_t* __restrict srow, const int32_t* __restric
     int32_t i = 0;
     if (srcBytesPP == 3) {
 #if defined(__x86_64__)
-        if (!cols && HasSsse3()) i = WidenRow24Vector(srow, drow, n);
+        if (!cols && n >= 6 && HasSsse3()) i = WidenRow24Vector(srow, drow, n);
 #endif
         for (; i + 1 < n && wideReads; ++i) {
             uint32_t v;
@@ -414,7 +414,7 @@ void CopyBetween24And32(const uint8_t* __restrict srow, const int32_t* __restric
         return;
     }
 #if defined(__x86_64__)
-    if (!cols && HasSsse3()) i = NarrowRow32Vector(srow, drow, n);
+    if (!cols && n >= 6 && HasSsse3()) i = NarrowRow32Vector(srow, drow, n);
 #endif
     // Four-byte moves; each one's fourth byte is overwritten by the next pixel.
     for (; i + 1 < n; ++i)
@@ -453,7 +453,12 @@ class BlockTransfer {
         }
         if (!MapSource()) return;
         Prepare();
-        ForEachClipRect(b_.dc, area_, [&](const TRect& piece) { CopyPiece(piece); });
+        // The pieces of one band of the clip region are copied together.
+        ForEachClipRect(b_.dc, area_, [&](const TRect& piece) {
+            if (!band_.empty() && (piece.Top != band_[0].Top || piece.Bottom != band_[0].Bottom)) CopyBand();
+            band_.push_back(piece);
+        });
+        if (!band_.empty()) CopyBand();
     }
 
   private:
@@ -504,41 +509,75 @@ class BlockTransfer {
         return b_.src ? cols_.data() + (piece.Left - visible_.Left) : nullptr;
     }
 
-    // Piece by piece, each from its top row down (measured faster than crossing a band's pieces row by
-    // row).
+    // Pieces are copied one by one, each from its top row down, except a band of narrow pieces (the
+    // slats of a blind), which is copied row by row across them: each row's addresses are then worked
+    // out once for all its pieces and its memory is passed once. Wide pieces were measured faster one
+    // by one.
+    void CopyBand() {
+        int64_t width = 0;
+        for (const TRect& piece : band_)
+            width += piece.Width();
+        if (band_.size() > 1 && width < kNarrowPiece * int64_t(band_.size())) {
+            CopyRows(band_.data(), band_.size(), band_[0].Top, band_[0].Bottom);
+        } else {
+            for (const TRect& piece : band_)
+                CopyPiece(piece);
+        }
+        band_.clear();
+    }
+    static constexpr int32_t kNarrowPiece = 64;
+
     void CopyPiece(const TRect& piece) {
         if (kind_ == kRows && srcBytesPP_ == bytesPP_ &&
             CopyWholeBlock(dst_, *src_.bmp, piece, Cols(piece)[0], SourceRow(piece.Top),
                            SourceRow(piece.Bottom - 1)))
             return;
+        CopyRows(&piece, 1, piece.Top, piece.Bottom);
+    }
+
+    void CopyRows(const TRect* pieces, size_t count, int32_t top, int32_t bottom) {
         int32_t prevSy = kNoRow; // the source row of the row above, if that row was drawn
-        for (int32_t y = piece.Top; y < piece.Bottom; ++y) {
-            int32_t sy = SourceRow(y);
-            if (sy != kNoRow) {
-                if (kind_ == kGeneral)
-                    GeneralRow(piece, y, sy);
-                else
-                    ByteRow(piece, y, sy, sy == prevSy);
+        for (int32_t y = top; y < bottom; ++y) {
+            const int32_t sy = SourceRow(y);
+            if (sy != kNoRow && kind_ == kGeneral) {
+                for (size_t k = 0; k < count; ++k)
+                    GeneralRow(pieces[k], y, sy);
+            } else if (sy != kNoRow) {
+                const RowBases bases = BasesOf(y, sy, sy == prevSy);
+                for (size_t k = 0; k < count; ++k)
+                    ByteRow(pieces[k], bases);
             }
             prevSy = sy;
         }
     }
 
-    void ByteRow(const TRect& piece, int32_t y, int32_t sy, bool sameAsAbove) {
+    // Where the byte copies of destination row y find their rows: the source row, or the row above
+    // when it read the same source row (an enlarged picture).
+    struct RowBases {
+        uint8_t* dst;
+        const uint8_t* above;
+        const uint8_t* src;
+        bool wideReads;
+    };
+    RowBases BasesOf(int32_t y, int32_t sy, bool sameAsAbove) const {
+        const BitmapImpl& s = *src_.bmp;
+        return {dst_.Row(y), sameAsAbove ? dst_.Row(y - 1) : nullptr, s.Row(sy),
+                s.bpp == 24 && WideReadsOk(s, sy)};
+    }
+
+    void ByteRow(const TRect& piece, const RowBases& r) {
         const size_t offset = size_t(piece.Left) * bytesPP_, n = size_t(piece.Width());
-        uint8_t* drow = dst_.Row(y) + offset;
+        uint8_t* drow = r.dst + offset;
         const int32_t* cols = Cols(piece);
-        if (sameAsAbove)
-            std::memcpy(drow, dst_.Row(y - 1) + offset, n * bytesPP_);
+        if (r.above)
+            std::memcpy(drow, r.above + offset, n * bytesPP_);
         else if (srcBytesPP_ != bytesPP_)
-            CopyBetween24And32(src_.bmp->Row(sy) + (kind_ == kRows ? size_t(cols[0]) * srcBytesPP_ : 0),
-                               kind_ == kRows ? nullptr : cols, int32_t(n), srcBytesPP_, drow,
-                               WideReadsOk(*src_.bmp, sy));
+            CopyBetween24And32(r.src + (kind_ == kRows ? size_t(cols[0]) * srcBytesPP_ : 0),
+                               kind_ == kRows ? nullptr : cols, int32_t(n), srcBytesPP_, drow, r.wideReads);
         else if (kind_ == kRows)
-            std::memcpy(drow, src_.bmp->Row(sy) + size_t(cols[0]) * bytesPP_, n * bytesPP_);
+            std::memcpy(drow, r.src + size_t(cols[0]) * bytesPP_, n * bytesPP_);
         else
-            GatherPixels(src_.bmp->Row(sy), cols, int32_t(n), bytesPP_, drow, WideReadsOk(*src_.bmp, sy),
-                         step_);
+            GatherPixels(r.src, cols, int32_t(n), bytesPP_, drow, r.wideReads, step_);
     }
 
     // Any code, any formats: source values converted to the destination's, then the raster operation.
@@ -571,6 +610,7 @@ class BlockTransfer {
     enum { kGeneral, kRows, kGather } kind_ = kGeneral;
     int32_t bytesPP_ = 0, srcBytesPP_ = 0, step_ = 0;
     std::vector<uint32_t> S_, P_, D_, M_, keep_;
+    std::vector<TRect> band_;
 };
 
 Source SourceOf(HDC src) {
