@@ -202,27 +202,51 @@ namespace {
 
 bool Is32Bit(TBitmap* b) { return b->GetPixelFormat() == pf32bit; }
 
+// Each byte of a row of 32-bit pixels becomes (d * q + s * p) div 100 with the weights of its place in
+// the pixel: the colour bytes take 100 - Percent and Percent, the fourth byte 100 and 0, which gives it
+// back unchanged. Every byte alike, so a block of bytes is blended at once in 16-bit lanes (the sums
+// stay below 2^16, and the division truncates as the byte-wise one does). Returns the bytes done.
+template <typename Bytes, typename Words>
+__attribute__((always_inline)) inline int32_t BlendBlocks(uint8_t* d, const uint8_t* s, int32_t n,
+                                                          uint16_t p) {
+    constexpr int32_t N = sizeof(Bytes);
+    Words wd, ws;
+    for (int32_t k = 0; k < N; ++k)
+        wd[k] = k % 4 == 3 ? 100 : uint16_t(100 - p), ws[k] = k % 4 == 3 ? 0 : p;
+    int32_t i = 0;
+    for (; i + N <= n; i += N) {
+        Bytes a, b;
+        std::memcpy(&a, d + i, N);
+        std::memcpy(&b, s + i, N);
+        const Words sum = __builtin_convertvector(a, Words) * wd + __builtin_convertvector(b, Words) * ws;
+        const Bytes blended = __builtin_convertvector(sum / 100, Bytes);
+        std::memcpy(d + i, &blended, N);
+    }
+    return i;
+}
+
 using TBytes8 = uint8_t __attribute__((vector_size(8)));
 using TWords8 = uint16_t __attribute__((vector_size(16)));
 
-// Each byte of a row of 32-bit pixels becomes (d * q + s * p) div 100 with the weights of its place in
-// the pixel: the colour bytes take 100 - Percent and Percent, the fourth byte 100 and 0, which gives it
-// back unchanged. Every byte alike, so eight are blended at once in 16-bit lanes (the sums stay below
-// 2^16, and the division truncates as the byte-wise one does).
+#if defined(__x86_64__)
+using TBytes16 = uint8_t __attribute__((vector_size(16)));
+using TWords16 = uint16_t __attribute__((vector_size(32)));
+
+// Sixteen bytes at a time where the processor has 256-bit integer lanes.
+__attribute__((target("avx2"))) int32_t BlendBlocks16(uint8_t* d, const uint8_t* s, int32_t n, uint16_t p) {
+    return BlendBlocks<TBytes16, TWords16>(d, s, n, p);
+}
+#endif
+
 void BlendRow(uint8_t* d, const uint8_t* s, int32_t n, uint16_t p) {
-    const auto q = uint16_t(100 - p);
-    const uint16_t wd[4] = {q, q, q, 100}, ws[4] = {p, p, p, 0};
-    const TWords8 vd = {q, q, q, 100, q, q, q, 100}, vs = {p, p, p, 0, p, p, p, 0};
     int32_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        TBytes8 a, b;
-        std::memcpy(&a, d + i, 8);
-        std::memcpy(&b, s + i, 8);
-        const TWords8 sum =
-            __builtin_convertvector(a, TWords8) * vd + __builtin_convertvector(b, TWords8) * vs;
-        const TBytes8 blended = __builtin_convertvector(sum / 100, TBytes8);
-        std::memcpy(d + i, &blended, 8);
-    }
+#if defined(__x86_64__)
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide) i = BlendBlocks16(d, s, n, p);
+#endif
+    i += BlendBlocks<TBytes8, TWords8>(d + i, s + i, n - i, p);
+    const uint16_t wd[4] = {uint16_t(100 - p), uint16_t(100 - p), uint16_t(100 - p), 100},
+                   ws[4] = {p, p, p, 0};
     for (; i < n; ++i)
         d[i] = uint8_t((d[i] * wd[i % 4] + s[i] * ws[i % 4]) / 100);
 }
