@@ -262,14 +262,24 @@ std::unique_ptr<BitmapImpl> SnapshotIfOverlapping(const Blt& b, Source& src) {
     TRect d{b.ax.d0, b.ay.d0, b.ax.d0 + b.ax.dn, b.ay.d0 + b.ay.dn};
     if (IsEmptyRect(s) || IsEmptyRect(IntersectRects(s, d))) return nullptr;
     const BitmapImpl& o = *src.bmp;
+    // Whole-byte rows are copied as they are (the padding cleared), so the snapshot needs no clearing
+    // before.
+    const bool bytes = o.bpp >= 8;
     std::unique_ptr<BitmapImpl> snap(
-        NewBitmap(s.Width(), s.Height(), o.bpp, o.colors.data(), int32_t(o.colors.size())));
+        NewBitmap(s.Width(), s.Height(), o.bpp, o.colors.data(), int32_t(o.colors.size()), !bytes));
     if (!snap) return nullptr;
     std::copy(o.masks, o.masks + 3, snap->masks);
-    std::vector<uint32_t> row(size_t(s.Width()));
+    const size_t used = size_t(s.Width()) * size_t(o.bpp / 8);
+    std::vector<uint32_t> row(bytes ? 0 : size_t(s.Width()));
     for (int32_t y = s.Top; y < s.Bottom; ++y) {
-        ReadRaw(o, y, s.Left, s.Width(), row.data());
-        WriteRaw(*snap, y - s.Top, 0, s.Width(), row.data());
+        if (bytes) {
+            uint8_t* to = snap->Row(y - s.Top);
+            std::memcpy(to, o.Row(y) + size_t(s.Left) * size_t(o.bpp / 8), used);
+            std::memset(to + used, 0, size_t(snap->stride) - used);
+        } else {
+            ReadRaw(o, y, s.Left, s.Width(), row.data());
+            WriteRaw(*snap, y - s.Top, 0, s.Width(), row.data());
+        }
     }
     src.bmp = snap.get();
     src.offX = s.Left, src.offY = s.Top;
