@@ -255,12 +255,16 @@ struct Blt {
     uint32_t transparentRgb = 0;
 };
 
-// A copy within one bitmap whose source and destination overlap reads a snapshot of the source.
-std::unique_ptr<BitmapImpl> SnapshotIfOverlapping(const Blt& b, Source& src) {
-    if (src.bmp != Bmp(b.dc)) return nullptr;
+// The part of the source a copy within one bitmap reads, when it overlaps the destination; else empty.
+TRect OverlappingSource(const Blt& b, const Source& src) {
+    if (src.bmp != Bmp(b.dc)) return {};
     TRect s = IntersectRects({b.ax.s0, b.ay.s0, b.ax.s0 + b.ax.sn, b.ay.s0 + b.ay.sn}, src.bmp->Bounds());
     TRect d{b.ax.d0, b.ay.d0, b.ax.d0 + b.ax.dn, b.ay.d0 + b.ay.dn};
-    if (IsEmptyRect(s) || IsEmptyRect(IntersectRects(s, d))) return nullptr;
+    return IsEmptyRect(IntersectRects(s, d)) ? TRect{} : s;
+}
+
+// An overlapping copy reads a snapshot of the source part s.
+std::unique_ptr<BitmapImpl> Snapshot(Source& src, const TRect& s) {
     const BitmapImpl& o = *src.bmp;
     // Whole-byte rows are copied as they are (the padding cleared), so the snapshot needs no clearing
     // before.
@@ -459,7 +463,13 @@ class BlockTransfer {
         if (IsEmptyRect(visible_)) return;
         if (b_.src) {
             src_ = *b_.src;
-            snapshot_ = SnapshotIfOverlapping(b_, src_);
+            const TRect overlap = OverlappingSource(b_, src_);
+            if (!IsEmptyRect(overlap) && ReadsOnlyOwnRows()) {
+                ownRows_ = overlap;
+                src_.offX = overlap.Left;
+            } else if (!IsEmptyRect(overlap)) {
+                snapshot_ = Snapshot(src_, overlap);
+            }
         }
         if (!MapSource()) return;
         Prepare();
@@ -473,6 +483,14 @@ class BlockTransfer {
 
   private:
     static constexpr int32_t kNoRow = INT32_MIN;
+
+    // A plain byte copy within one bitmap whose every row reads only the same row (a push along the
+    // rows, a squeeze across them) needs no snapshot of the source: each row's source is kept just
+    // before the row is written.
+    bool ReadsOnlyOwnRows() const {
+        return b_.rop == 0xCC && !b_.transparent && dst_.bpp >= 8 && !b_.ay.mirror && b_.ay.sn == b_.ay.dn &&
+               b_.ay.s0 == b_.ay.d0;
+    }
 
     // Column and row maps over the visible destination; valid columns form one run because the map
     // is monotonic. False when no destination pixel reads a source pixel.
@@ -527,7 +545,8 @@ class BlockTransfer {
         int64_t width = 0;
         for (const TRect& piece : band_)
             width += piece.Width();
-        if (band_.size() > 1 && width < kNarrowPiece * int64_t(band_.size())) {
+        // Reading each row's own source needs its pieces written after it was kept.
+        if (band_.size() > 1 && (!IsEmptyRect(ownRows_) || width < kNarrowPiece * int64_t(band_.size()))) {
             CopyRows(band_.data(), band_.size(), band_[0].Top, band_[0].Bottom);
         } else {
             for (const TRect& piece : band_)
@@ -538,7 +557,7 @@ class BlockTransfer {
     static constexpr int32_t kNarrowPiece = 64;
 
     void CopyPiece(const TRect& piece) {
-        if (kind_ == kRows && srcBytesPP_ == bytesPP_ &&
+        if (kind_ == kRows && srcBytesPP_ == bytesPP_ && IsEmptyRect(ownRows_) &&
             CopyWholeBlock(dst_, *src_.bmp, piece, Cols(piece)[0], SourceRow(piece.Top),
                            SourceRow(piece.Bottom - 1)))
             return;
@@ -569,8 +588,15 @@ class BlockTransfer {
         const uint8_t* src;
         bool wideReads;
     };
-    RowBases BasesOf(int32_t y, int32_t sy, bool sameAsAbove) const {
+    RowBases BasesOf(int32_t y, int32_t sy, bool sameAsAbove) {
         const BitmapImpl& s = *src_.bmp;
+        if (!IsEmptyRect(ownRows_)) {
+            // The row's source part, with room for a four-byte read at its last pixel.
+            const size_t bytes = size_t(ownRows_.Width()) * size_t(srcBytesPP_);
+            ownRow_.resize(bytes + 4);
+            std::memcpy(ownRow_.data(), s.Row(sy) + size_t(ownRows_.Left) * size_t(srcBytesPP_), bytes);
+            return {dst_.Row(y), nullptr, ownRow_.data(), true};
+        }
         return {dst_.Row(y), sameAsAbove ? dst_.Row(y - 1) : nullptr, s.Row(sy),
                 s.bpp == 24 && WideReadsOk(s, sy)};
     }
@@ -613,6 +639,8 @@ class BlockTransfer {
     TRect visible_{}, area_{};
     Source src_;
     std::unique_ptr<BitmapImpl> snapshot_;
+    TRect ownRows_{};             // the source part when each row reads only itself
+    std::vector<uint8_t> ownRow_; // one row of it, kept before the row is written
     std::vector<int32_t> cols_, rows_;
     std::optional<Converter> conv_;
     Pattern pat_;

@@ -119,6 +119,40 @@ TEST(BitBlt, OverlappingCopiesWithinOneBitmapReadTheUnchangedSource) {
     }
 }
 
+TEST(StretchBlt, CopiesAlongTheRowsOfOneBitmapEqualTheSameCopyFromADuplicate) {
+    // Pushes and squeezes within one picture, unclipped and through clip bands of narrow and of wide
+    // pieces: each shows what the same copy shows when it reads an untouched duplicate.
+    constexpr int32_t W = 160, H = 7;
+    struct Case {
+        int32_t x, cx, xs, cxs;
+    };
+    const Case cases[] = {
+        {7, 150, 0, 150}, {0, 150, 7, 150}, {9, 151, 0, 160}, {0, 160, 5, 97}, {156, -150, 0, 150}};
+    const std::vector<std::vector<RECT>> clips = {
+        {}, {{3, 1, 8, 5}, {20, 1, 25, 5}, {90, 1, 95, 5}}, {{0, 2, 75, 6}, {76, 2, 160, 6}}};
+    for (int32_t bpp : {8, 24, 32})
+        for (const Case& c : cases)
+            for (const std::vector<RECT>& clip : clips) {
+                TestDib d(W, H, bpp), dup(W, H, bpp), ref(W, H, bpp);
+                for (int32_t y = 0; y < H; ++y)
+                    for (int32_t x = 0; x < W; ++x)
+                        for (TestDib* t : {&d, &dup, &ref})
+                            t->SetRaw(x, y, uint32_t((x * 37 + y * 11) % 251 * 0x010101u) ^ 0x5A00u);
+                if (!clip.empty()) {
+                    HRGN rgn = CreateRgnFromRects(clip);
+                    SelectClipRgn(d.dc, rgn);
+                    SelectClipRgn(ref.dc, rgn);
+                    DeleteObject(rgn);
+                }
+                StretchBlt(d.dc, c.x, 0, c.cx, H, d.dc, c.xs, 0, c.cxs, H, SRCCOPY);
+                StretchBlt(ref.dc, c.x, 0, c.cx, H, dup.dc, c.xs, 0, c.cxs, H, SRCCOPY);
+                for (int32_t y = 0; y < H; ++y)
+                    ASSERT_EQ(RowText(d, y), RowText(ref, y))
+                        << "bpp " << bpp << ", " << c.x << " " << c.cx << " <- " << c.xs << " " << c.cxs
+                        << ", " << clip.size() << " pieces, row " << y;
+            }
+}
+
 TEST(BitBlt, CopiesHonourTheClipRegionAndAnEmptyClipDrawsNothing) {
     TestDib src(6, 6, 32), dst(6, 6, 32);
     FillIndexed(src);
