@@ -7,7 +7,7 @@
 #include <unordered_map>
 
 #if defined(__x86_64__)
-#include <tmmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include "platform/gdi/GdiInternal.h"
@@ -299,6 +299,15 @@ bool HasSsse3() {
 #endif
 }
 
+bool HasAvx2() {
+#if defined(__x86_64__)
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+#else
+    return false;
+#endif
+}
+
 // Exact halving of 24-bit rows (previews and thumbnails): every other pixel of s into n pixels of d.
 #if defined(__x86_64__)
 __attribute__((target("ssse3"))) int32_t HalveRow24Vector(const uint8_t* s, uint8_t* d, int32_t n) {
@@ -394,6 +403,21 @@ __attribute__((target("ssse3"))) int32_t WidenRow24Vector(const uint8_t* s, uint
     return i;
 }
 
+// Eight pixels a block: the 32 bytes read are spread so that each 128-bit lane holds four pixels.
+__attribute__((target("avx2"))) int32_t WidenRow24Wide(const uint8_t* s, uint8_t* d, int32_t n) {
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 3, 4, 5, 6);
+    const __m256i spread = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 0, 1, 2, -1,
+                                            3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    int32_t i = 0;
+    // Each block reads 32 bytes for eight pixels; eleven pixels left over keep the read inside the row.
+    for (; i + 11 <= n; i += 8, s += 24, d += 32) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d),
+                            _mm256_shuffle_epi8(_mm256_permutevar8x32_epi32(v, lanes), spread));
+    }
+    return i;
+}
+
 __attribute__((target("ssse3"))) int32_t NarrowRow32Vector(const uint8_t* s, uint8_t* d, int32_t n) {
     const __m128i pack = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
     int32_t i = 0;
@@ -413,7 +437,8 @@ void CopyBetween24And32(const uint8_t* __restrict srow, const int32_t* __restric
     int32_t i = 0;
     if (srcBytesPP == 3) {
 #if defined(__x86_64__)
-        if (!cols && n >= 6 && HasSsse3()) i = WidenRow24Vector(srow, drow, n);
+        if (!cols && n >= 11 && HasAvx2()) i = WidenRow24Wide(srow, drow, n);
+        if (!cols && n - i >= 6 && HasSsse3()) i += WidenRow24Vector(srow + 3 * i, drow + 4 * i, n - i);
 #endif
         for (; i + 1 < n && wideReads; ++i) {
             uint32_t v;
