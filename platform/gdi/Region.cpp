@@ -107,9 +107,13 @@ void Recycle(std::vector<TRect>&& list) {
 std::vector<TRect> ListFor(size_t n) {
     std::vector<TRect> list;
     if (RectListPool* pool = n >= kPooledRects ? Pool() : nullptr) {
-        auto* kept = std::find_if(std::begin(pool->lists), std::end(pool->lists),
+        auto* first = std::begin(pool->lists);
+        auto* kept = std::find_if(first, std::end(pool->lists),
                                   [n](const std::vector<TRect>& l) { return l.capacity() >= n; });
-        list = std::move(kept != std::end(pool->lists) ? *kept : pool->lists[std::size(pool->lists) - 1]);
+        if (kept == std::end(pool->lists)) --kept;
+        list.swap(*kept);
+        // The emptied place moves to the front, where the smallest list is kept.
+        std::rotate(first, kept, kept + 1);
     }
     list.reserve(n);
     return list;
