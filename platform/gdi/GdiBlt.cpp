@@ -430,36 +430,60 @@ __attribute__((target("ssse3"))) int32_t NarrowRow32Vector(const uint8_t* s, uin
 }
 #endif
 
-// n pixels of srow at the given columns (consecutive when cols is null) into drow, 24 to 32 bits or 32
-// to 24. wideReads: four bytes may be read at any 24-bit source pixel.
-void CopyBetween24And32(const uint8_t* __restrict srow, const int32_t* __restrict cols, int32_t n,
-                        int32_t srcBytesPP, uint8_t* __restrict drow, bool wideReads) {
+// n consecutive 24-bit pixels into 32 bits. A four-byte read stays inside the row at every pixel but the
+// last, and at the last too when wideReads.
+inline void WidenRun(const uint8_t* __restrict s, uint8_t* __restrict d, int32_t n, bool wideReads) {
+    int32_t i = 0;
+#if defined(__x86_64__)
+    if (n >= 11 && HasAvx2()) i = WidenRow24Wide(s, d, n);
+    if (n - i >= 6 && HasSsse3()) i += WidenRow24Vector(s + 3 * i, d + 4 * i, n - i);
+#endif
+    for (; i < n - (wideReads ? 0 : 1); ++i) {
+        uint32_t v;
+        std::memcpy(&v, s + 3 * size_t(i), 4);
+        v &= 0xFFFFFFu;
+        std::memcpy(d + 4 * size_t(i), &v, 4);
+    }
+    if (i < n) {
+        const uint8_t* p = s + 3 * size_t(i);
+        d[4 * i] = p[0], d[4 * i + 1] = p[1], d[4 * i + 2] = p[2], d[4 * i + 3] = 0;
+    }
+}
+
+// n consecutive 32-bit pixels into 24 bits: four-byte moves, each one's fourth byte overwritten by the
+// next pixel.
+inline void NarrowRun(const uint8_t* __restrict s, uint8_t* __restrict d, int32_t n) {
+    int32_t i = 0;
+#if defined(__x86_64__)
+    if (n >= 6 && HasSsse3()) i = NarrowRow32Vector(s, d, n);
+#endif
+    for (; i + 1 < n; ++i)
+        std::memcpy(d + 3 * size_t(i), s + 4 * size_t(i), 4);
+    if (i < n) std::memcpy(d + 3 * size_t(i), s + 4 * size_t(i), 3);
+}
+
+// n pixels of srow at the given columns into drow, 24 to 32 bits or 32 to 24. wideReads: four bytes may
+// be read at any 24-bit source pixel.
+void GatherBetween24And32(const uint8_t* __restrict srow, const int32_t* __restrict cols, int32_t n,
+                          int32_t srcBytesPP, uint8_t* __restrict drow, bool wideReads) {
     int32_t i = 0;
     if (srcBytesPP == 3) {
-#if defined(__x86_64__)
-        if (!cols && n >= 11 && HasAvx2()) i = WidenRow24Wide(srow, drow, n);
-        if (!cols && n - i >= 6 && HasSsse3()) i += WidenRow24Vector(srow + 3 * i, drow + 4 * i, n - i);
-#endif
         for (; i + 1 < n && wideReads; ++i) {
             uint32_t v;
-            std::memcpy(&v, srow + 3 * size_t(cols ? cols[i] : i), 4);
+            std::memcpy(&v, srow + 3 * size_t(cols[i]), 4);
             v &= 0xFFFFFFu;
             std::memcpy(drow + 4 * i, &v, 4);
         }
         for (; i < n; ++i) {
-            const uint8_t* p = srow + 3 * size_t(cols ? cols[i] : i);
+            const uint8_t* p = srow + 3 * size_t(cols[i]);
             drow[4 * i] = p[0], drow[4 * i + 1] = p[1], drow[4 * i + 2] = p[2], drow[4 * i + 3] = 0;
         }
         return;
     }
-#if defined(__x86_64__)
-    if (!cols && n >= 6 && HasSsse3()) i = NarrowRow32Vector(srow, drow, n);
-#endif
-    // Four-byte moves; each one's fourth byte is overwritten by the next pixel.
     for (; i + 1 < n; ++i)
-        std::memcpy(drow + 3 * i, srow + 4 * size_t(cols ? cols[i] : i), 4);
+        std::memcpy(drow + 3 * i, srow + 4 * size_t(cols[i]), 4);
     for (; i < n; ++i)
-        std::memcpy(drow + 3 * i, srow + 4 * size_t(cols ? cols[i] : i), 3);
+        std::memcpy(drow + 3 * i, srow + 4 * size_t(cols[i]), 3);
 }
 
 // Full-width rows that follow each other in both bitmaps form one block of memory: a single copy.
@@ -632,9 +656,12 @@ class BlockTransfer {
         const int32_t* cols = Cols(piece);
         if (r.above)
             std::memcpy(drow, r.above + offset, n * bytesPP_);
+        else if (srcBytesPP_ == 3 && bytesPP_ == 4 && kind_ == kRows)
+            WidenRun(r.src + size_t(cols[0]) * 3, drow, int32_t(n), r.wideReads);
+        else if (srcBytesPP_ == 4 && bytesPP_ == 3 && kind_ == kRows)
+            NarrowRun(r.src + size_t(cols[0]) * 4, drow, int32_t(n));
         else if (srcBytesPP_ != bytesPP_)
-            CopyBetween24And32(r.src + (kind_ == kRows ? size_t(cols[0]) * srcBytesPP_ : 0),
-                               kind_ == kRows ? nullptr : cols, int32_t(n), srcBytesPP_, drow, r.wideReads);
+            GatherBetween24And32(r.src, cols, int32_t(n), srcBytesPP_, drow, r.wideReads);
         else if (kind_ == kRows)
             std::memcpy(drow, r.src + size_t(cols[0]) * bytesPP_, n * bytesPP_);
         else
