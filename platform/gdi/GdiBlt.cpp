@@ -290,22 +290,21 @@ std::unique_ptr<BitmapImpl> Snapshot(Source& src, const TRect& s) {
     return snap;
 }
 
-bool HasSsse3() {
+// What the processor offers beyond the baseline, asked once.
+struct CpuFeatures {
+    bool ssse3 = false, avx2 = false;
+    CpuFeatures() {
 #if defined(__x86_64__)
-    static const bool has = __builtin_cpu_supports("ssse3");
-    return has;
-#else
-    return false;
+        __builtin_cpu_init();
+        ssse3 = __builtin_cpu_supports("ssse3");
+        avx2 = __builtin_cpu_supports("avx2");
 #endif
-}
+    }
+};
 
-bool HasAvx2() {
-#if defined(__x86_64__)
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
-#else
-    return false;
-#endif
+const CpuFeatures& Cpu() {
+    static const CpuFeatures features;
+    return features;
 }
 
 // Exact halving of 24-bit rows (previews and thumbnails): every other pixel of s into n pixels of d.
@@ -328,7 +327,7 @@ __attribute__((target("ssse3"))) int32_t HalveRow24Vector(const uint8_t* s, uint
 void HalveRow24(const uint8_t* s, uint8_t* d, int32_t n) {
     int32_t i = 0;
 #if defined(__x86_64__)
-    if (HasSsse3()) i = HalveRow24Vector(s, d, n);
+    if (Cpu().ssse3) i = HalveRow24Vector(s, d, n);
 #endif
     for (; i < n; ++i)
         d[3 * i] = s[6 * i], d[3 * i + 1] = s[6 * i + 1], d[3 * i + 2] = s[6 * i + 2];
@@ -435,8 +434,8 @@ __attribute__((target("ssse3"))) int32_t NarrowRow32Vector(const uint8_t* s, uin
 inline void WidenRun(const uint8_t* __restrict s, uint8_t* __restrict d, int32_t n, bool wideReads) {
     int32_t i = 0;
 #if defined(__x86_64__)
-    if (n >= 11 && HasAvx2()) i = WidenRow24Wide(s, d, n);
-    if (n - i >= 6 && HasSsse3()) i += WidenRow24Vector(s + 3 * i, d + 4 * i, n - i);
+    if (n >= 11 && Cpu().avx2) i = WidenRow24Wide(s, d, n);
+    if (n - i >= 6 && Cpu().ssse3) i += WidenRow24Vector(s + 3 * i, d + 4 * i, n - i);
 #endif
     for (; i < n - (wideReads ? 0 : 1); ++i) {
         uint32_t v;
@@ -455,7 +454,7 @@ inline void WidenRun(const uint8_t* __restrict s, uint8_t* __restrict d, int32_t
 inline void NarrowRun(const uint8_t* __restrict s, uint8_t* __restrict d, int32_t n) {
     int32_t i = 0;
 #if defined(__x86_64__)
-    if (n >= 6 && HasSsse3()) i = NarrowRow32Vector(s, d, n);
+    if (n >= 6 && Cpu().ssse3) i = NarrowRow32Vector(s, d, n);
 #endif
     for (; i + 1 < n; ++i)
         std::memcpy(d + 3 * size_t(i), s + 4 * size_t(i), 4);
