@@ -119,6 +119,33 @@ std::vector<TRect> ListFor(size_t n) {
     return list;
 }
 
+// The non-empty pieces in order of their tops. The pieces of one picture have their tops within a few
+// thousand rows, so they are counted into place instead of compared.
+std::vector<TRect> ByTop(const std::vector<TRect>& rects) {
+    int32_t lo = INT32_MAX, hi = INT32_MIN;
+    size_t n = 0;
+    for (const TRect& r : rects)
+        if (!IsEmptyRect(r)) lo = std::min(lo, r.Top), hi = std::max(hi, r.Top), ++n;
+    std::vector<TRect> sorted = ListFor(n);
+    constexpr int64_t kCountedRows = 16384;
+    if (n == 0 || int64_t(hi) - lo >= kCountedRows) {
+        std::copy_if(rects.begin(), rects.end(), std::back_inserter(sorted),
+                     [](const TRect& r) { return !IsEmptyRect(r); });
+        std::stable_sort(sorted.begin(), sorted.end(),
+                         [](const TRect& p, const TRect& q) { return p.Top < q.Top; });
+        return sorted;
+    }
+    std::vector<size_t> first(size_t(hi - lo) + 2, 0); // where the pieces of each top begin
+    for (const TRect& r : rects)
+        if (!IsEmptyRect(r)) ++first[size_t(r.Top - lo) + 1];
+    for (size_t k = 1; k < first.size(); ++k)
+        first[k] += first[k - 1];
+    sorted.resize(n);
+    for (const TRect& r : rects)
+        if (!IsEmptyRect(r)) sorted[first[size_t(r.Top - lo)]++] = r;
+    return sorted;
+}
+
 } // namespace
 
 Region::Region(const Region& o) : rects_(ListFor(o.rects_.size())) {
@@ -305,12 +332,7 @@ Region Region::Combine(const Region& a, const Region& b, Op op) {
 // One sweep down the pieces: the pieces that cover the current band are kept ordered by their left
 // edge, so each band's spans come out in order and no band is sorted again.
 Region Region::UnionOf(const std::vector<TRect>& rects) {
-    std::vector<TRect> byTop = ListFor(rects.size());
-    std::copy_if(rects.begin(), rects.end(), std::back_inserter(byTop),
-                 [](const TRect& r) { return !IsEmptyRect(r); });
-    const auto topFirst = [](const TRect& p, const TRect& q) { return p.Top < q.Top; };
-    if (!std::is_sorted(byTop.begin(), byTop.end(), topFirst))
-        std::sort(byTop.begin(), byTop.end(), topFirst);
+    std::vector<TRect> byTop = ByTop(rects);
     const auto byLeft = [](const TRect& p, const TRect& q) { return p.Left < q.Left; };
     RowBuilder out;
     // As many rectangles as pieces is usually enough; what is reserved and never written costs nothing.
