@@ -348,7 +348,8 @@ Region Region::UnionOf(const std::vector<TRect>& rects) {
         for (; next < byTop.size() && byTop[next].Top <= y; ++next)
             entering.push_back(byTop[next]);
         if (!entering.empty()) {
-            std::sort(entering.begin(), entering.end(), byLeft);
+            if (!std::is_sorted(entering.begin(), entering.end(), byLeft))
+                std::sort(entering.begin(), entering.end(), byLeft);
             const size_t old = active.size();
             active.insert(active.end(), entering.begin(), entering.end());
             std::inplace_merge(active.begin(), active.begin() + ptrdiff_t(old), active.end(), byLeft);
