@@ -1,6 +1,6 @@
-// Drawing layer speed: block copies of a 1920 x 1080 24-bit picture (plain, stretched 2x and 0.5x, and
-// through a clip region of 200 rectangles). Each reports "x_memcpy": its fastest copy divided by the
-// fastest memcpy of the destination's bytes, timed in turn in the same run.
+// Drawing layer speed: block copies of a 1920 x 1080 24-bit picture (plain, into a 32-bit frame,
+// stretched 2x and 0.5x, and through a clip region of 200 rectangles). Each reports "x_memcpy": its
+// fastest copy divided by the fastest memcpy of the destination's bytes, timed in turn in the same run.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -19,13 +19,13 @@ struct Surface {
     HBITMAP bmp;
     uint8_t* bits = nullptr;
     size_t bytes;
-    Surface(int32_t w, int32_t h) {
+    Surface(int32_t w, int32_t h, uint16_t bpp = 24) {
         BITMAPINFO bi{};
-        bi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, h, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+        bi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, h, 1, bpp, BI_RGB, 0, 0, 0, 0, 0};
         void* p = nullptr;
         bmp = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &p, nullptr, 0);
         bits = static_cast<uint8_t*>(p);
-        bytes = size_t(((w * 24 + 31) / 32) * 4) * size_t(h);
+        bytes = size_t(((w * bpp + 31) / 32) * 4) * size_t(h);
         for (size_t i = 0; i < bytes; ++i)
             bits[i] = uint8_t(i * 31 + (i >> 12));
         dc = CreateCompatibleDC(nullptr);
@@ -42,6 +42,13 @@ void BM_BitBltSrcCopy24(benchmark::State& state) {
     RunAgainstMemcpy(state, dst.bytes, [&] { BitBlt(dst.dc, 0, 0, kW, kH, src.dc, 0, 0, SRCCOPY); });
 }
 BENCHMARK(BM_BitBltSrcCopy24)->Unit(benchmark::kMillisecond);
+
+// The slide stage's frame: the 24-bit picture copied into a 32-bit bitmap.
+void BM_BitBltSrcCopy24To32(benchmark::State& state) {
+    Surface src(kW, kH), dst(kW, kH, 32);
+    RunAgainstMemcpy(state, dst, [&] { BitBlt(dst.dc, 0, 0, kW, kH, src.dc, 0, 0, SRCCOPY); });
+}
+BENCHMARK(BM_BitBltSrcCopy24To32)->Unit(benchmark::kMillisecond);
 
 void BM_StretchBltDouble24(benchmark::State& state) {
     Surface src(kW, kH), dst(2 * kW, 2 * kH);

@@ -504,7 +504,7 @@ HRGN CreateEllipticRgnIndirect(const RECT* r);
 HRGN CreatePolygonRgn(const POINT* points, int32_t count, int32_t fillMode);
 // counts[i] points of polygon i follow each other in points; the fill mode rules over all of them.
 HRGN CreatePolyPolygonRgn(const POINT* points, const int32_t* counts, int32_t polygons, int32_t fillMode);
-// The union of many rectangles in one pass (n log n), equal to joining them one by one.
+// The union of many rectangles in one pass, equal to joining them one by one.
 HRGN CreateRgnFromRects(const RECT* rects, int32_t count);
 HRGN CreateRgnFromRects(const std::vector<RECT>& rects);
 int32_t CombineRgn(HRGN dst, HRGN a, HRGN b, int32_t mode); // dst may be a or b

@@ -53,8 +53,10 @@ struct BitmapImpl : GdiBitmap {
     TRect Bounds() const { return {0, 0, width, height}; }
 };
 
-// Creates a zeroed bitmap; null when the size is impossible or memory is short.
-BitmapImpl* NewBitmap(int32_t width, int32_t height, int32_t bpp, const RGBQUAD* colors, int32_t colorCount);
+// Creates a zeroed bitmap (or one whose rows the caller fills at once); null when the size is impossible
+// or memory is short.
+BitmapImpl* NewBitmap(int32_t width, int32_t height, int32_t bpp, const RGBQUAD* colors, int32_t colorCount,
+                      bool zeroed = true);
 // Wraps rows that belong to the caller, described by a DIB header.
 std::unique_ptr<BitmapImpl> WrapBits(const BITMAPINFO* info, const void* bits, uint32_t usage);
 int32_t StrideOf(int32_t width, int32_t bpp);
