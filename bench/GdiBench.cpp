@@ -46,7 +46,7 @@ BENCHMARK(BM_BitBltSrcCopy24)->Unit(benchmark::kMillisecond);
 // The slide stage's frame: the 24-bit picture copied into a 32-bit bitmap.
 void BM_BitBltSrcCopy24To32(benchmark::State& state) {
     Surface src(kW, kH), dst(kW, kH, 32);
-    RunAgainstMemcpy(state, dst, [&] { BitBlt(dst.dc, 0, 0, kW, kH, src.dc, 0, 0, SRCCOPY); });
+    RunAgainstMemcpy(state, dst.bytes, [&] { BitBlt(dst.dc, 0, 0, kW, kH, src.dc, 0, 0, SRCCOPY); });
 }
 BENCHMARK(BM_BitBltSrcCopy24To32)->Unit(benchmark::kMillisecond);
 
