@@ -23,6 +23,7 @@ TDarurIdIO::TDarurIdIO(TComponent* Owner)
 
 TDarurIdIO::~TDarurIdIO() {
     ReleaseThreads(true);
+    CloseAVIFile();
     // A modeless acquisition still open would call back into a component that is gone.
     AcquireClose();
     if (fAttachedView) fAttachedView->RemoveBitmapChangeEvent(fViewRegistration);
@@ -376,11 +377,8 @@ bool TDarurIdIO::InjectJpegIPTC(const std::string& FileName) {
             TFileStream in(FileName, fmOpenRead | fmShareDenyWrite);
             injected = InjectJpegIPTCStream(&in, &out);
         }
-        if (injected) {
-            platform::detail::TReplacingFile target(FileName);
-            out.SaveToFile(target.GetTempName());
-            target.Commit();
-        }
+        // Written beside the picture and renamed over it; a failure names the picture.
+        if (injected) out.SaveToFile(FileName);
     });
     return injected;
 }

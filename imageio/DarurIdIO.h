@@ -17,6 +17,7 @@
 #include "imageio/IOParamsVals.h"
 #include "imageio/JpegTransform.h"
 #include "imageio/ieformats.h"
+#include "platform/os/Vfw.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Types.h"
 #include "platform/vcl/Component.h"
@@ -72,6 +73,14 @@ int32_t ExtractTIFFImageStream(TStream* SourceStream, TStream* DestStream, int32
 void InsertTIFFImageFile(const std::string& SourceFile, const std::string& InsertingFile, const std::string& DestFile,
                          int32_t Index);
 int32_t InsertTIFFImageStream(TStream* SourceStream, TStream* InsertingStream, TStream* DestStream, int32_t Index);
+
+// Starts the platform's video file service the first time the library needs it (gAVIFILEinit records
+// it); IEExitAVIFile, which the library's end calls, shuts it down again when it was started.
+void IEInitAVIFile();
+void IEExitAVIFile();
+// BitsPerSample and SamplesPerPixel of a video frame by its bit count: 1, 4 and 8 are one sample of that
+// many bits, 15 three of 5, 16, 24 and 32 three of 8; other counts leave both as they were.
+void IESetSamplesByBitCount(TIOParamsVals& Params, int32_t BitCount);
 
 enum TIOPreviewsParamsItems : uint8_t { ioppDefaultLockPreview, ioppApplyButton };
 using TIOPreviewsParams = Set<TIOPreviewsParamsItems>;
@@ -170,9 +179,14 @@ class TDarurIdIO : public TComponent {
     void SaveToStreamJP2(TStream* Stream);
     void SaveToStreamJ2K(TStream* Stream);
 
-    // --- operations of later steps: they set Aborting (and answer 0 / false) until they are built -----
+    // --- metafiles: a WMF or EMF picture of Width x Height pixels (negative: keeping the aspect ratio,
+    // both negative: its own size; 0: nothing happens), at most 2800 on its larger side --------------
+    // The picture, on the Background colour; a file that is no metafile sets Aborting.
     void ImportMetafile(const std::string& FileName, int32_t Width, int32_t Height);
+    // The metafile drawn over the picture with its top left at (x, y), cut at the picture's edges.
     void MergeMetafile(const std::string& FileName, int32_t x, int32_t y, int32_t Width, int32_t Height);
+
+    // --- frames and pages of multi-image files -----------------------------------------------------------
     // Inserts the image as frame IOParams.GIF_ImageIndex of an existing GIF and makes it loop for ever;
     // the frames afterwards (-1 when handed to a thread).
     int32_t InsertToFileGif(const std::string& FileName);
@@ -336,7 +350,6 @@ class TDarurIdIO : public TComponent {
     void SaveByRegistry(const PIEFileFormatInfo Info, TStream* Stream, const std::string& FileName);
     void LoadStreamByCode(TStream* Stream, int32_t FileType);
     void ReadParams(TStream* Stream, int32_t FileType, int64_t DataSize);
-    void SetLaterStepAborting();
     void WriteWithStreamHeader(TStream* Stream, const char* Signature, bool SkipWhenAborting,
                                const std::function<void()>& Write);
     void DetachView();
@@ -374,6 +387,14 @@ class TDarurIdIO : public TComponent {
     TIEAcquisition fAcquisition = nullptr;
     std::unique_ptr<TIOParamsVals> fIOParams;
     bool fAborting = false;
+
+    // AVI reading state: the open file, its first video stream and the frame reader (null while closed),
+    // the stream's information and the file's size in bytes.
+    PAVIFILE fAVIFile = nullptr;
+    PAVISTREAM fAVIStream = nullptr;
+    PGETFRAME fAVIGetFrame = nullptr;
+    AVISTREAMINFOA fAVIStreamInfo{};
+    int64_t fAVIFileBytes = 0;
 
     // Asynchronous operations: every thread made, the ones still running, and the turn that serialises
     // them in the order they were started.
@@ -415,6 +436,9 @@ namespace imageio::detail {
 int32_t JfifDensityUnit(TStream* Stream);
 // The steps after a JPEG read: IPTC from APP13, EXIF from the "Exif" APP1, and the resolution rules.
 void JpegMetadataAfterRead(TIOParamsVals& IOParams, int32_t DensityUnit);
+// Milliseconds an AVI frame lasts by its stream's rate and scale: trunc(1 / (rate / scale) * 1000), and 0
+// when either is 0.
+int32_t AVIFrameDelay(const AVISTREAMINFOA& Info);
 
 // Test seam: when set, every file save of the component writes through the stream this returns for the
 // temporary file's stream, so that a save can be made to fail part way.

@@ -201,6 +201,41 @@ HBRUSH CreatePatternBrush(HBITMAP bitmap) {
     return b;
 }
 
+HPEN ExtCreatePen(uint32_t style, uint32_t width, const LOGBRUSH* brush, uint32_t, const uint32_t*) {
+    if (!brush) return nullptr;
+    const bool geometric = (style & PS_GEOMETRIC) != 0;
+    PenImpl* p = NewPen(style & PS_STYLE_MASK, geometric ? int32_t(std::min<uint32_t>(width, INT32_MAX)) : 1,
+                        brush->lbStyle == BS_NULL ? 0 : brush->lbColor);
+    if (brush->lbStyle == BS_NULL) p->style = PS_NULL;
+    if (geometric) {
+        p->endCap = style & PS_ENDCAP_MASK;
+        p->join = style & PS_JOIN_MASK;
+    }
+    return p;
+}
+
+HBRUSH CreateDIBPatternBrushPt(const void* packedDib, uint32_t usage) {
+    const auto* info = static_cast<const BITMAPINFO*>(packedDib);
+    if (!info || info->bmiHeader.biSize < sizeof(BITMAPINFOHEADER)) return nullptr;
+    const BITMAPINFOHEADER& h = info->bmiHeader;
+    size_t table = h.biCompression == BI_BITFIELDS ? 12 : 0;
+    if (h.biBitCount <= 8) {
+        const uint32_t entries = h.biClrUsed ? h.biClrUsed : 1u << h.biBitCount;
+        table = size_t(entries) * (usage == DIB_PAL_COLORS ? 2 : 4);
+    }
+    const auto* bits = reinterpret_cast<const uint8_t*>(info) + h.biSize + table;
+    std::unique_ptr<BitmapImpl> src = WrapBits(info, bits, usage);
+    if (!src || src->width == 0 || src->height == 0) return nullptr;
+    // Kept as true colour, so that a 1-bit pattern shows its own colours, not the text and background
+    // colours a monochrome pattern bitmap takes.
+    std::unique_ptr<BitmapImpl> copy(NewBitmap(src->width, src->height, 32, nullptr, 0));
+    if (!copy) return nullptr;
+    ConvertPixels(*src, 0, *copy, 0, src->width, src->height);
+    BrushImpl* b = NewBrush(BS_DIBPATTERNPT, 0, 0);
+    b->pattern = std::move(copy);
+    return b;
+}
+
 HBRUSH CreateBrushIndirect(const LOGBRUSH* lb) {
     if (!lb) return nullptr;
     switch (lb->lbStyle) {

@@ -131,11 +131,7 @@ struct WinControlHostClient : platform::qt::HostClient {
 
     template <typename F>
     static void Guard(F&& f) {
-        try {
-            f();
-        } catch (...) {
-            platform::detail::HandleDispatchException();
-        }
+        platform::detail::GuardDispatch(std::forward<F>(f));
     }
 
     void HostMouse(platform::qt::MouseKind Kind, platform::qt::MouseButton Button, uint32_t Shift, int32_t X,

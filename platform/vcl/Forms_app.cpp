@@ -46,8 +46,9 @@ void TApplication::Notification(TComponent* AComponent, TOperation Operation) {
 void TApplication::Run() {
     platform::detail::EnsureGui();
     if (FMainForm && FShowMainForm) FMainForm->Show();
+    // An error of one message never ends the loop.
     while (!FTerminated)
-        HandleMessage();
+        platform::detail::GuardDispatch([this] { HandleMessage(); });
 }
 
 void TApplication::SetHint(const std::string& Value) {

@@ -270,4 +270,13 @@ void WakeMainThreadWaits();
 LRESULT DeliverMessage(HWND Wnd, uint32_t Msg, WPARAM WParam, LPARAM LParam);
 // Shows an exception that escaped a handler (the application's HandleException).
 void HandleDispatchException();
+// Runs a handler the way the message loop does: what it raises is shown and goes no further.
+template <typename F>
+void GuardDispatch(F&& Handler) {
+    try {
+        Handler();
+    } catch (...) {
+        HandleDispatchException();
+    }
+}
 }  // namespace platform::detail

@@ -1,9 +1,6 @@
-// The JPEG 2000 methods over their codec; and the operations whose platform services or codecs come later
-// (metafiles, AVI frames): until then these report failure through Aborting and change nothing else.
+// The JPEG 2000 methods of the input/output component over their codec.
 #include "imageio/DarurIdIO.h"
 #include "imageio/Iej2000.h"
-
-void TDarurIdIO::SetLaterStepAborting() { fAborting = true; }
 
 void TDarurIdIO::LoadFromFileJP2(const std::string& FileName) {
     if (StartAsync([this, FileName] { LoadFromFileJP2(FileName); })) return;
@@ -52,18 +49,3 @@ void TDarurIdIO::SaveToStreamJ2K(TStream* Stream) {
     if (StartAsync([this, Stream] { SaveToStreamJ2K(Stream); })) return;
     RunSave([&](TProgressRec& p) { J2KWriteStream(Stream, fIEBitmap, *fIOParams, p, 1); });
 }
-
-void TDarurIdIO::ImportMetafile(const std::string&, int32_t, int32_t) {
-    SetLaterStepAborting();
-    FinishWork();
-}
-void TDarurIdIO::MergeMetafile(const std::string&, int32_t, int32_t, int32_t, int32_t) {
-    SetLaterStepAborting();
-    FinishWork();
-}
-int32_t TDarurIdIO::OpenAVIFile(const std::string&) { return 0; }
-void TDarurIdIO::LoadFromAVI(int32_t) {
-    SetLaterStepAborting();
-    FinishWork();
-}
-void TDarurIdIO::CloseAVIFile() {}
