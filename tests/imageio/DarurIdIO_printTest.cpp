@@ -165,4 +165,9 @@ TEST(TDarurIdIO, ThePreviewIsAWhitePageWithThePictureAndDashedMargins) {
         (PixelAt(preview, 245, y) == TRGB{0, 0, 0} ? dark : light)++;
     EXPECT_GT(dark, 50); // dashed: black and white in turn down the right margin
     EXPECT_GT(light, 50);
+
+    // A box too small for one dot per inch gives a blank page rather than a division by zero.
+    io.PreviewPrintImage(&preview, 10, 10, &printer, 1, 1, 1, 1, ievpTOP, iehpLEFT, iesNORMAL, 0, 0, 1);
+    EXPECT_EQ(preview.GetWidth(), 3);
+    EXPECT_EQ(PixelAt(preview, 1, 1), (TRGB{255, 255, 255}));
 }
