@@ -129,6 +129,11 @@ int32_t IEGetFreeMemory() {
 
 void IESetFreeMemoryOverride(int64_t Bytes) { gFreeMemoryOverride.store(Bytes); }
 
+int64_t IEInMemoryThreshold() {
+    const int64_t freeBytes = IEGetFreeMemory();
+    return freeBytes == 0 ? 8388608 : freeBytes / 2;
+}
+
 bool IEDirectoryExists(const std::string& Path) {
     DWORD attributes = GetFileAttributesA(Path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);

@@ -44,6 +44,9 @@ class TIEMemoryMapped : public TObject {
 int32_t IEGetFreeMemory();
 // Replaces the figure IEGetFreeMemory reports (tests, the alloc harness); negative restores it.
 void IESetFreeMemoryOverride(int64_t Bytes);
+// The size below which a picture stays in memory instead of a temporary file: half the free memory,
+// 8 MB when none can be measured.
+int64_t IEInMemoryThreshold();
 bool IEDirectoryExists(const std::string& Path);
 // Makes a folder and its missing parents; raises Exception("Cannot Create Directory") for an empty path.
 void IEForceDirectories(const std::string& Path);

@@ -77,7 +77,7 @@ class TDarurId : public TDarurIdView {
     void LoadFromStreamPXM(TStream* Stream) { GetDarurIdIO()->LoadFromStreamPXM(Stream); }
     void SaveToStreamPXM(TStream* Stream) { GetDarurIdIO()->SaveToStreamPXM(Stream); }
 
-    // Descriptions, acquisition, printing and the parameters dialog.
+    // Descriptions, acquisition, printing and the dialogs.
     bool InjectJpegIPTC(const std::string& FileName) { return GetDarurIdIO()->InjectJpegIPTC(FileName); }
     bool InjectJpegIPTCStream(TStream* In, TStream* Out) {
         return GetDarurIdIO()->InjectJpegIPTCStream(In, Out);
@@ -111,9 +111,22 @@ class TDarurId : public TDarurIdView {
         return GetDarurIdIO()->DoPrintPreviewDialog(DialogType, TaskName);
     }
     bool DoIOPreviews(TPreviewParams Pages) { return GetDarurIdIO()->DoPreviews(Pages); }
+    std::string ExecuteOpenDialog(const std::string& InitialDir, const std::string& InitialFileName,
+                                  bool AlwaysAnimate, int32_t FilterIndex,
+                                  const std::string& ExtendedFilters) {
+        return GetDarurIdIO()->ExecuteOpenDialog(InitialDir, InitialFileName, AlwaysAnimate, FilterIndex,
+                                                 ExtendedFilters);
+    }
+    std::string ExecuteSaveDialog(const std::string& InitialDir, const std::string& InitialFileName,
+                                  bool AlwaysAnimate, int32_t FilterIndex,
+                                  const std::string& ExtendedFilters) {
+        return GetDarurIdIO()->ExecuteSaveDialog(InitialDir, InitialFileName, AlwaysAnimate, FilterIndex,
+                                                 ExtendedFilters);
+    }
 
     // Properties kept by the input/output companion.
     TIOParamsVals& GetIOParams() { return GetDarurIdIO()->GetIOParams(); }
+    TIETWainParams* GetTWainParams() { return GetDarurIdIO()->GetTWainParams(); }
     bool GetAborting() { return GetDarurIdIO()->GetAborting(); }
     void SetAborting(bool Value) { GetDarurIdIO()->SetAborting(Value); }
     TIOPreviewsParams GetIOPreviewsParams() { return GetDarurIdIO()->GetPreviewsParams(); }

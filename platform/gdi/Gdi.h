@@ -316,9 +316,13 @@ enum : int32_t {
     LOGPIXELSY = 90,
     SIZEPALETTE = 104,
     NUMRESERVED = 106,
-    COLORRES = 108
+    COLORRES = 108,
+    PHYSICALWIDTH = 110,
+    PHYSICALHEIGHT = 111,
+    PHYSICALOFFSETX = 112,
+    PHYSICALOFFSETY = 113
 };
-constexpr int32_t DT_RASDISPLAY = 1;
+constexpr int32_t DT_RASDISPLAY = 1, DT_RASPRINTER = 2;
 constexpr int32_t RC_BITBLT = 1, RC_PALETTE = 0x100, RC_DI_BITMAP = 0x80, RC_STRETCHBLT = 0x800,
                   RC_STRETCHDIB = 0x2000;
 
@@ -623,4 +627,12 @@ void SetScreenCaps(int32_t width, int32_t height, int32_t bitsPerPixel, int32_t 
 std::string SubstituteFontFace(const std::string& face);
 // The bitmap selected into dc (its default 1x1 monochrome one when nothing else is).
 HBITMAP SelectedBitmap(HDC dc);
+// A printer's page: the context answers GetDeviceCaps with the printer's resolution and sizes (device
+// pixels; the printable area is the whole paper) instead of the screen's.
+struct DeviceCaps {
+    int32_t dpiX = 0, dpiY = 0;
+    int32_t width = 0, height = 0;
+};
+// Null makes the context the screen's kind again. SaveDC and RestoreDC leave this alone.
+void SetDeviceCaps(HDC dc, const DeviceCaps* caps);
 } // namespace platform::detail

@@ -134,6 +134,8 @@ struct DCState {
 struct platform::detail::GdiDC {
     DCState s;
     std::vector<DCState> saved;
+    bool printer = false; // caps answers GetDeviceCaps
+    DeviceCaps caps;
 };
 
 namespace platform::detail {

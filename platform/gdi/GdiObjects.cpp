@@ -307,21 +307,34 @@ HBRUSH GetSysColorBrush(int32_t index) {
     return index >= 0 && index < SYS_COLOR_COUNT ? brushes[index] : nullptr;
 }
 
+void platform::detail::SetDeviceCaps(HDC dc, const DeviceCaps* caps) {
+    if (!dc) return;
+    dc->printer = caps != nullptr;
+    dc->caps = caps ? *caps : DeviceCaps{};
+}
+
+// The screen, or a printer's page of 24-bit pixels that covers the whole paper.
 int32_t GetDeviceCaps(HDC dc, int32_t index) {
     const ScreenCaps& s = Screen();
+    const bool printer = dc && dc->printer;
+    const DeviceCaps d = printer ? dc->caps : DeviceCaps{s.dpi, s.dpi, s.width, s.height};
     switch (index) {
     case TECHNOLOGY:
-        return DT_RASDISPLAY;
+        return printer ? DT_RASPRINTER : DT_RASDISPLAY;
     case HORZSIZE:
-        return s.width * 254 / (s.dpi * 10);
+        return d.dpiX > 0 ? int32_t(int64_t(d.width) * 254 / (int64_t(d.dpiX) * 10)) : 0;
     case VERTSIZE:
-        return s.height * 254 / (s.dpi * 10);
+        return d.dpiY > 0 ? int32_t(int64_t(d.height) * 254 / (int64_t(d.dpiY) * 10)) : 0;
     case HORZRES:
-        return s.width;
+        return d.width;
     case VERTRES:
-        return s.height;
+        return d.height;
+    case PHYSICALWIDTH:
+        return printer ? d.width : 0;
+    case PHYSICALHEIGHT:
+        return printer ? d.height : 0;
     case BITSPIXEL:
-        return s.bpp;
+        return printer ? 24 : s.bpp;
     case PLANES:
         return 1;
     case NUMCOLORS:
@@ -329,11 +342,9 @@ int32_t GetDeviceCaps(HDC dc, int32_t index) {
     case RASTERCAPS:
         return RC_BITBLT | RC_DI_BITMAP | RC_STRETCHBLT | RC_STRETCHDIB;
     case LOGPIXELSX:
+        return d.dpiX;
     case LOGPIXELSY:
-        return s.dpi;
-    case SIZEPALETTE:
-    case NUMRESERVED:
-        return 0;
+        return d.dpiY;
     case COLORRES:
         return 24;
     default:

@@ -17,6 +17,7 @@
 #include "platform/rtl/Classes.h"
 #include "platform/vcl/DB.h"
 #include "platform/vcl/SQLiteTable.h"
+#include "tests/platform/vcl/TestUtil.h"
 
 namespace dbtest {
 
@@ -36,20 +37,7 @@ inline const fs::path& TempDir() {
     return dir.path;
 }
 
-// Runs a shell command and answers what it printed; a command that fails fails the test.
-inline std::string Shell(const std::string& Command) {
-    std::string out;
-    FILE* pipe = popen(Command.c_str(), "r");
-    if (!pipe) {
-        ADD_FAILURE() << "cannot run " << Command;
-        return out;
-    }
-    char buffer[256];
-    while (size_t n = fread(buffer, 1, sizeof buffer, pipe))
-        out.append(buffer, n);
-    EXPECT_EQ(pclose(pipe), 0) << Command;
-    return out;
-}
+using vcltest::Shell;
 
 // Runs SQL on the database file through the sqlite3 shell.
 inline std::string Sql(const std::string& Database, const std::string& Query) {
