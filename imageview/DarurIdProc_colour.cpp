@@ -13,21 +13,25 @@ using namespace imageview::proc;
 
 namespace {
 
-double HueValue(double m1, double m2, double h) {
-    if (h < 0)
-        h += 1;
-    else if (h > 1)
-        h -= 1;
-    if (6 * h < 1) return m1 + (m2 - m1) * 6 * h;
-    if (2 * h < 1) return m2;
-    if (3 * h < 2) return m1 + (m2 - m1) * (2.0 / 3 - h) * 6;
-    return m1;
+// Both slopes are computed and one value chosen, without branches: neighbouring pixels' hues fall on
+// either side of the limits as often as not.
+inline double HueValue(double m1, double m2, double h) {
+    h = h < 0 ? h + 1 : (h > 1 ? h - 1 : h);
+    const double rising = m1 + (m2 - m1) * 6 * h, falling = m1 + (m2 - m1) * (2.0 / 3 - h) * 6;
+    return 6 * h < 1 ? rising : (2 * h < 1 ? m2 : (3 * h < 2 ? falling : m1));
 }
 
 // Rounded to the nearest level rather than truncated: truncation turned a no-op variation into a
 // darkening by one level of most colours.
-uint8_t ToByte(double v) { return uint8_t(std::clamp<int64_t>(Round(v * 255), 0, 255)); }
+inline uint8_t ToByte(double v) { return uint8_t(std::clamp<int64_t>(Round(v * 255), 0, 255)); }
 
+// byte / 255, the same quotients as the division.
+const std::array<double, 256> kByteToUnit = [] {
+    std::array<double, 256> t{};
+    for (int32_t v = 0; v < 256; ++v)
+        t[size_t(v)] = v / 255.0;
+    return t;
+}();
 // byte / 255 x 99 and level / 99 x 255, each rounded (halves to even).
 const std::array<int32_t, 256> kByteTo99 = [] {
     std::array<int32_t, 256> t{};
@@ -42,12 +46,16 @@ const std::array<uint8_t, 100> k99ToByte = [] {
     return t;
 }();
 
+// Per sector of 60 degrees, which of value, p, q and t become red, green and blue.
+enum THsvLevel : uint8_t { hlValue, hlP, hlQ, hlT };
+constexpr uint8_t kSectors[6][3] = {{hlValue, hlT, hlP}, {hlQ, hlValue, hlP}, {hlP, hlValue, hlT},
+                                    {hlP, hlQ, hlValue}, {hlT, hlP, hlValue}, {hlValue, hlP, hlQ}};
+
 int32_t Bounded(int64_t v) { return int32_t(std::clamp<int64_t>(v, -1, 1000)); }
 
-} // namespace
-
-void RGB2HSL(TRGB Pixel, double& Hue, double& Sat, double& Lum) {
-    const double r = Pixel.r / 255.0, g = Pixel.g / 255.0, b = Pixel.b / 255.0;
+// The conversions, inline for the loops over pixels.
+inline void ToHSL(TRGB Pixel, double& Hue, double& Sat, double& Lum) {
+    const double r = kByteToUnit[Pixel.r], g = kByteToUnit[Pixel.g], b = kByteToUnit[Pixel.b];
     const double mx = std::max({r, g, b}), mn = std::min({r, g, b});
     Lum = (mx + mn) / 2;
     if (mx == mn) {
@@ -67,7 +75,7 @@ void RGB2HSL(TRGB Pixel, double& Hue, double& Sat, double& Lum) {
     if (Hue < 0) Hue += 1;
 }
 
-void HSL2RGB(TRGB& Pixel, double Hue, double Sat, double Lum) {
+inline void FromHSL(TRGB& Pixel, double Hue, double Sat, double Lum) {
     Hue = std::clamp(Hue, 0.0, 1.0);
     Sat = std::clamp(Sat, 0.0, 1.0);
     Lum = std::clamp(Lum, 0.0, 1.0);
@@ -81,6 +89,12 @@ void HSL2RGB(TRGB& Pixel, double Hue, double Sat, double Lum) {
     Pixel.g = ToByte(HueValue(m1, m2, Hue));
     Pixel.b = ToByte(HueValue(m1, m2, Hue - 1.0 / 3));
 }
+
+} // namespace
+
+void RGB2HSL(TRGB Pixel, double& Hue, double& Sat, double& Lum) { ToHSL(Pixel, Hue, Sat, Lum); }
+
+void HSL2RGB(TRGB& Pixel, double Hue, double Sat, double Lum) { FromHSL(Pixel, Hue, Sat, Lum); }
 
 void RGB2HSV(TRGB Pixel, int32_t& Hue, int32_t& Sat, int32_t& Val) {
     const int32_t r = kByteTo99[Pixel.r], g = kByteTo99[Pixel.g], b = kByteTo99[Pixel.b];
@@ -113,41 +127,25 @@ void HSV2RGB(TRGB& Pixel, int32_t Hue, int32_t Sat, int32_t Val) {
     const int32_t p = Val - Sat * Val / 99;
     const int32_t q = Val - Sat * Val * f / 5940;
     const int32_t t = Val - Sat * Val * (60 - f) / 5940;
-    int32_t r, g, b;
-    switch (Hue / 60) {
-    case 0:
-        r = Val, g = t, b = p;
-        break;
-    case 1:
-        r = q, g = Val, b = p;
-        break;
-    case 2:
-        r = p, g = Val, b = t;
-        break;
-    case 3:
-        r = p, g = q, b = Val;
-        break;
-    case 4:
-        r = t, g = p, b = Val;
-        break;
-    default:
-        r = Val, g = p, b = q;
-        break;
-    }
-    Pixel = CreateRGB(k99ToByte[size_t(r)], k99ToByte[size_t(g)], k99ToByte[size_t(b)]);
+    const int32_t levels[4] = {Val, p, q, t};
+    const uint8_t* sector = kSectors[Hue / 60];
+    Pixel = CreateRGB(k99ToByte[size_t(levels[sector[0]])], k99ToByte[size_t(levels[sector[1]])],
+                      k99ToByte[size_t(levels[sector[2]])]);
 }
 
 // Hue changes wrap around the colour circle; saturation and lightness clamp in the conversion back.
 void _HSLvar(TBitmap* Bitmap, int32_t Hue, int32_t Sat, int32_t Lum, int32_t x1, int32_t y1, int32_t x2,
              int32_t y2, const TIEProgressEvent& OnProgress, TObject* Sender) {
     TProgressRec progress = ProgressOf(OnProgress, Sender);
-    const double dh = Hue / 360.0, ds = Sat / 100.0, dl = Lum / 100.0;
+    // Whole turns change nothing: only the change's fraction of a turn is added, and a hue pushed past 1
+    // comes round from 0.
+    const double dh = Hue % 360 / 360.0 + (Hue % 360 < 0 ? 1 : 0), ds = Sat / 100.0, dl = Lum / 100.0;
     ForEachPixel(Bitmap, x1, y1, x2, y2, progress, [&](TRGB& px) {
         double h, s, l;
-        RGB2HSL(px, h, s, l);
+        ToHSL(px, h, s, l);
         h += dh;
-        h -= std::floor(h);
-        HSL2RGB(px, h, s + ds, l + dl);
+        if (h >= 1) h -= 1;
+        FromHSL(px, h, s + ds, l + dl);
     });
 }
 

@@ -45,8 +45,13 @@ TEST(ColourModels, ConvertKnownColours) {
     }
     HSV2RGB(out, 0, 0, 99);
     EXPECT_EQ(out, CreateRGB(255, 255, 255));
-    HSV2RGB(out, 120, 99, 99);
-    EXPECT_EQ(out, CreateRGB(0, 255, 0));
+    // The middle of each sector of 60 degrees: 99 x 99 x 30 / 5940 = 49, so p = 0 and q = t = 50 (129).
+    const TRGB middles[6] = {CreateRGB(255, 129, 0), CreateRGB(129, 255, 0), CreateRGB(0, 255, 129),
+                             CreateRGB(0, 129, 255), CreateRGB(129, 0, 255), CreateRGB(255, 0, 129)};
+    for (int32_t sector = 0; sector < 6; ++sector) {
+        HSV2RGB(out, sector * 60 + 30, 99, 99);
+        EXPECT_EQ(out, middles[sector]) << "hue " << sector * 60 + 30;
+    }
 }
 
 // Decision: HSL2RGB rounds, and hue changes wrap around; with truncation a no-op variation lowered most
