@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "imageview/DarurIdProc.h"
 #include "imageview/DarurIdProc_internal.h"
@@ -53,48 +54,73 @@ constexpr uint8_t kSectors[6][3] = {{hlValue, hlT, hlP}, {hlQ, hlValue, hlP}, {h
 
 int32_t Bounded(int64_t v) { return int32_t(std::clamp<int64_t>(v, -1, 1000)); }
 
-// The conversions, inline for the loops over pixels.
-inline void ToHSL(TRGB Pixel, double& Hue, double& Sat, double& Lum) {
-    const double r = kByteToUnit[Pixel.r], g = kByteToUnit[Pixel.g], b = kByteToUnit[Pixel.b];
-    const double mx = std::max({r, g, b}), mn = std::min({r, g, b});
+// Saturation and lightness depend only on a pixel's largest and smallest channel.
+inline void SatLum(double mx, double mn, double& Sat, double& Lum) {
     Lum = (mx + mn) / 2;
-    if (mx == mn) {
+    if (mx == mn)
         Sat = 0;
-        Hue = 0;
-        return;
-    }
-    const double d = mx - mn;
-    Sat = Lum < 0.5 ? d / (mx + mn) : d / (2 - mx - mn);
-    if (r == mx)
-        Hue = (g - b) / d;
-    else if (g == mx)
-        Hue = (b - r) / d + 2;
     else
-        Hue = (r - g) / d + 4;
-    Hue /= 6;
-    if (Hue < 0) Hue += 1;
+        Sat = Lum < 0.5 ? (mx - mn) / (mx + mn) : (mx - mn) / (2 - mx - mn);
 }
 
-inline void FromHSL(TRGB& Pixel, double Hue, double Sat, double Lum) {
-    Hue = std::clamp(Hue, 0.0, 1.0);
+// The hue, 0 for a grey pixel.
+inline double HueOf(double r, double g, double b, double mx, double mn) {
+    if (mx == mn) return 0;
+    const double d = mx - mn;
+    double hue;
+    if (r == mx)
+        hue = (g - b) / d;
+    else if (g == mx)
+        hue = (b - r) / d + 2;
+    else
+        hue = (r - g) / d + 4;
+    hue /= 6;
+    return hue < 0 ? hue + 1 : hue;
+}
+
+// What the conversion back takes from saturation and lightness (clamped to 0..1): a grey level when the
+// saturation is 0, else the two limits between which the hue function moves.
+struct TLevels {
+    double m1 = 0, m2 = 0;
+    bool Grey = false;
+    uint8_t GreyLevel = 0;
+};
+
+inline TLevels LevelsOf(double Sat, double Lum) {
     Sat = std::clamp(Sat, 0.0, 1.0);
     Lum = std::clamp(Lum, 0.0, 1.0);
+    TLevels l;
     if (Sat == 0) {
-        Pixel.r = Pixel.g = Pixel.b = ToByte(Lum);
+        l.Grey = true;
+        l.GreyLevel = ToByte(Lum);
+        return l;
+    }
+    l.m2 = Lum <= 0.5 ? Lum * (1 + Sat) : Lum + Sat - Lum * Sat;
+    l.m1 = 2 * Lum - l.m2;
+    return l;
+}
+
+inline void FromLevels(TRGB& Pixel, double Hue, const TLevels& l) {
+    if (l.Grey) {
+        Pixel.r = Pixel.g = Pixel.b = l.GreyLevel;
         return;
     }
-    const double m2 = Lum <= 0.5 ? Lum * (1 + Sat) : Lum + Sat - Lum * Sat;
-    const double m1 = 2 * Lum - m2;
-    Pixel.r = ToByte(HueValue(m1, m2, Hue + 1.0 / 3));
-    Pixel.g = ToByte(HueValue(m1, m2, Hue));
-    Pixel.b = ToByte(HueValue(m1, m2, Hue - 1.0 / 3));
+    Hue = std::clamp(Hue, 0.0, 1.0);
+    Pixel.r = ToByte(HueValue(l.m1, l.m2, Hue + 1.0 / 3));
+    Pixel.g = ToByte(HueValue(l.m1, l.m2, Hue));
+    Pixel.b = ToByte(HueValue(l.m1, l.m2, Hue - 1.0 / 3));
 }
 
 } // namespace
 
-void RGB2HSL(TRGB Pixel, double& Hue, double& Sat, double& Lum) { ToHSL(Pixel, Hue, Sat, Lum); }
+void RGB2HSL(TRGB Pixel, double& Hue, double& Sat, double& Lum) {
+    const double r = kByteToUnit[Pixel.r], g = kByteToUnit[Pixel.g], b = kByteToUnit[Pixel.b];
+    const double mx = std::max({r, g, b}), mn = std::min({r, g, b});
+    SatLum(mx, mn, Sat, Lum);
+    Hue = HueOf(r, g, b, mx, mn);
+}
 
-void HSL2RGB(TRGB& Pixel, double Hue, double Sat, double Lum) { FromHSL(Pixel, Hue, Sat, Lum); }
+void HSL2RGB(TRGB& Pixel, double Hue, double Sat, double Lum) { FromLevels(Pixel, Hue, LevelsOf(Sat, Lum)); }
 
 void RGB2HSV(TRGB Pixel, int32_t& Hue, int32_t& Sat, int32_t& Val) {
     const int32_t r = kByteTo99[Pixel.r], g = kByteTo99[Pixel.g], b = kByteTo99[Pixel.b];
@@ -140,12 +166,22 @@ void _HSLvar(TBitmap* Bitmap, int32_t Hue, int32_t Sat, int32_t Lum, int32_t x1,
     // Whole turns change nothing: only the change's fraction of a turn is added, and a hue pushed past 1
     // comes round from 0.
     const double dh = Hue % 360 / 360.0 + (Hue % 360 < 0 ? 1 : 0), ds = Sat / 100.0, dl = Lum / 100.0;
+    // The changed saturation and lightness depend only on the largest and the smallest channel: they are
+    // worked out once per pair, so that a pixel costs only its hue and the conversion back.
+    std::vector<TLevels> levels(256 * 256);
+    for (int32_t mx = 0; mx < 256; ++mx)
+        for (int32_t mn = 0; mn <= mx; ++mn) {
+            double s, l;
+            SatLum(kByteToUnit[size_t(mx)], kByteToUnit[size_t(mn)], s, l);
+            levels[size_t(mx * 256 + mn)] = LevelsOf(s + ds, l + dl);
+        }
     ForEachPixel(Bitmap, x1, y1, x2, y2, progress, [&](TRGB& px) {
-        double h, s, l;
-        ToHSL(px, h, s, l);
+        const uint8_t mx = std::max({px.r, px.g, px.b}), mn = std::min({px.r, px.g, px.b});
+        double h =
+            HueOf(kByteToUnit[px.r], kByteToUnit[px.g], kByteToUnit[px.b], kByteToUnit[mx], kByteToUnit[mn]);
         h += dh;
         if (h >= 1) h -= 1;
-        FromHSL(px, h, s + ds, l + dl);
+        FromLevels(px, h, levels[size_t(mx * 256 + mn)]);
     });
 }
 

@@ -37,12 +37,11 @@ namespace platform::detail {
 // pixel loops round several values per pixel.
 template <typename F>
 inline int64_t RoundToEven(F x) {
-    const int64_t whole = static_cast<int64_t>(x);
-    const F frac = x - static_cast<F>(whole);
-    const int64_t odd = whole & 1;
-    const int64_t up = int64_t(frac > F(0.5)) | (int64_t(frac == F(0.5)) & odd);
-    const int64_t down = int64_t(frac < F(-0.5)) | (int64_t(frac == F(-0.5)) & odd);
-    return whole + up - down;
+    const F magnitude = x < 0 ? -x : x;
+    int64_t whole = static_cast<int64_t>(magnitude);
+    const F frac = magnitude - static_cast<F>(whole);
+    whole += int64_t(frac > F(0.5)) | (int64_t(frac == F(0.5)) & whole);
+    return x < 0 ? -whole : whole;
 }
 }  // namespace platform::detail
 
