@@ -7,8 +7,10 @@
 # inputs for the comparison); ours is the in-process benchmark (ProcBench.cpp), which reads nothing.
 # The peer is timed in user processor time, each run of the operation next to a read-only run (best of
 # $RUNS each): the wall clock and the system time of a 72 MB read move by a second between runs on a
-# machine shared with other builds. Leaving the system time out understates the peer, never us.
-# Target: every ratio at most 1.0. Run after a build.
+# machine shared with other builds. Leaving the system time out understates the peer, never us. The
+# cheap operations (the hue turn, the gamma curve) run several times in one peer run, and the net time is
+# divided by that count, so that they stand out of the read-only run's spread.
+# Target: every ratio at most 1.0. Run after a build; RUNS of 7 or more steady the figures.
 cd "$(dirname "$0")/.."
 source bench/common.sh
 
@@ -37,8 +39,15 @@ im=(convert -limit thread 1)
 read_one=("${im[@]}" "$work/p.ppm" null:)
 filter=$(peer "${read_one[@]}" -- "${im[@]}" "$work/p.ppm" -virtual-pixel edge -define convolve:scale=1 \
     -morphology Correlate '3x3:-1,-1,-1,-1,9,-1,-1,-1,-1' null:)
-modulate=$(peer "${read_one[@]}" -- "${im[@]}" "$work/p.ppm" -modulate 100,100,111 null:)
-gamma=$(peer "${read_one[@]}" -- "${im[@]}" "$work/p.ppm" -gamma 2 null:)
+repeat() {  # the arguments given $1 times
+    local n=$1
+    shift
+    for _ in $(seq "$n"); do printf '%s\n' "$@"; done
+}
+mapfile -t modulate_args < <(repeat 3 -modulate 100,100,111)
+mapfile -t gamma_args < <(repeat 20 -gamma 2)
+modulate=$(peer "${read_one[@]}" -- "${im[@]}" "$work/p.ppm" "${modulate_args[@]}" null:)
+gamma=$(peer "${read_one[@]}" -- "${im[@]}" "$work/p.ppm" "${gamma_args[@]}" null:)
 colours=$(peer "${read_one[@]}" -- identify -limit thread 1 -format %k "$work/p.ppm")
 mse=$(peer "${im[@]}" "$work/p.ppm" "$work/q.ppm" null: -- compare -limit thread 1 -metric MSE "$work/p.ppm" \
     "$work/q.ppm" null:)
@@ -49,20 +58,20 @@ ours() {  # best in-process time in ms of the named benchmark
         python3 -c 'import json,sys; print("%.1f" % min(b["cpu_time"] for b in json.load(sys.stdin)["benchmarks"] if b.get("run_type") == "iteration"))'
 }
 
-row() {  # name, ours, "ImageMagick run, read-only run"
+row() {  # name, ours, "ImageMagick run, read-only run", operations in the run
     python3 -c "
-ours, (run, base) = $2, '$3'.split()
+ours, (run, base), count = $2, '$3'.split(), ${4:-1}
 run, base = int(run), int(base)
-net = max(run - base, 1)
-print('  %-58s %8.1f ms  %6d ms (%d - %d)  %5.2f' % ('$1', ours, net, run, base, ours / net))"
+net = max(run - base, 1) / count
+print('  %-58s %8.1f ms  %6d ms ((%d - %d) / %d)  %5.2f' % ('$1', ours, net, run, base, count, ours / net))"
 }
 
 {
     echo "processing 6000x4000 against ImageMagick, one thread ($(date -u +%F), $(nproc) cores, load $(cut -d' ' -f1 /proc/loadavg))"
-    echo "  operation                                                      ours   ImageMagick net (run - read)  ratio"
+    echo "  operation                                                      ours   ImageMagick net ((run - read) / ops)  ratio"
     row "ApplyFilterPreset fpHighPass2 / -morphology Correlate" "$(ours BM_ProcHighPass2)" "$filter"
-    row "HSLvar 20 0 0 / -modulate 100,100,111" "$(ours BM_ProcHSLvar)" "$modulate"
-    row "GammaCorrect 2.0 all channels / -gamma 2" "$(ours BM_ProcGammaCorrect)" "$gamma"
+    row "HSLvar 20 0 0 / -modulate 100,100,111" "$(ours BM_ProcHSLvar)" "$modulate" 3
+    row "GammaCorrect 2.0 all channels / -gamma 2" "$(ours BM_ProcGammaCorrect)" "$gamma" 20
     row "CalcImageNumColors / identify -format %k" "$(ours BM_ProcCalcImageNumColors)" "$colours"
     row "ComputeImageEquality / compare -metric MSE" "$(ours BM_ProcComputeImageEquality)" "$mse"
 } | tee -a build/bench-results.txt

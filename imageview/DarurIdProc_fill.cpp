@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "imagecore/iepixel.h"
 #include "imagecore/ieutils.h"
@@ -31,6 +33,18 @@ void PaintMarks(TBitmap* Bitmap, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
     }
 }
 
+// Maps every byte of a run through a table given for byte pairs (a pair read as a 16-bit value in the
+// machine's byte order, which the table is indexed in): half the loads and stores of a byte at a time.
+void MapBytePairs(uint8_t* Bytes, size_t Count, const std::vector<uint16_t>& Pairs) {
+    size_t i = 0;
+    for (; i + 2 <= Count; i += 2) {
+        uint16_t v;
+        std::memcpy(&v, Bytes + i, 2);
+        std::memcpy(Bytes + i, &Pairs[v], 2);
+    }
+    if (i < Count) Bytes[i] = uint8_t(Pairs[Bytes[i]]);
+}
+
 } // namespace
 
 void _Fill(TBitmap* Bitmap, int32_t x1, int32_t y1, int32_t x2, int32_t y2, TRGB Colour,
@@ -57,12 +71,17 @@ void _IEGammaCorrect(TBitmap* Bitmap, double Gamma, TIEChannels Channels, const 
     const bool red = Channels.contains(iecRed), green = Channels.contains(iecGreen),
                blue = Channels.contains(iecBlue);
     const int32_t w = Bitmap->GetWidth(), h = Bitmap->GetHeight();
+    std::vector<uint16_t> pairs;
+    if (red && green && blue) {
+        pairs.resize(65536);
+        for (uint32_t v = 0; v < 65536; ++v)
+            pairs[v] = uint16_t(map[v & 255] | map[v >> 8] << 8);
+    }
     TProgressRec progress = ProgressOf(OnProgress, Sender);
     for (int32_t y = 0; y < h; ++y) {
         uint8_t* row = RowBytes(Bitmap, y);
-        if (red && green && blue) {
-            for (int32_t i = 0; i < w * 3; ++i)
-                row[i] = map[row[i]];
+        if (!pairs.empty()) {
+            MapBytePairs(row, size_t(w) * 3, pairs);
         } else {
             for (int32_t x = 0; x < w; ++x) {
                 uint8_t* px = row + x * 3;

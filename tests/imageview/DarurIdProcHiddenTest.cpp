@@ -169,6 +169,10 @@ TEST(GammaCorrect, MapsTheChosenChannels) {
     view.GetDarurIdProc()->GammaCorrect(2.0, {iecRed});
     EXPECT_EQ(PixelOf(view.GetFBitmap(), 3, 6), 0x8040C8u) << "red 64 to 128, green and blue kept";
     EXPECT_EQ(r.Values.back(), 85) << "(7 - 1) x 100 / 7";
+    // Rows of an odd number of bytes: the last byte goes through the map on its own.
+    MakeUniform(view.GetFBitmap(), 3, 2, CreateRGB(64, 255, 0));
+    view.GetDarurIdProc()->GammaCorrect(2.0, {iecRed, iecGreen, iecBlue});
+    EXPECT_EQ(PixelOf(view.GetFBitmap(), 2, 1), 0x80FF00u);
     TBitmap before;
     MakeNoise(view.GetFBitmap(), 9, 9);
     IECopyBitmap(view.GetFBitmap(), &before);
