@@ -179,9 +179,17 @@ TEST(Contrast, ScalesTheDistanceFromTheWholePicturesMean) {
 
 TEST(ToneWorkers, ChangeTheRectangleAsTheirRulesSay) {
     TBitmap b;
+    // A steep contrast pushes each side of the mean to its end, without the products overflowing.
+    MakePicture(&b, 2, 1,
+                [](int32_t x, int32_t) { return x ? CreateRGB(101, 101, 101) : CreateRGB(99, 99, 99); });
+    _ContrastRGB(&b, 2000000000, 100, 100, 100, 0, 0, 2, 1, nullptr, nullptr);
+    EXPECT_EQ(PixelOf(&b, 0, 0), 0x000000u);
+    EXPECT_EQ(PixelOf(&b, 1, 0), 0xFFFFFFu);
     MakeUniform(&b, 4, 3, CreateRGB(10, 128, 250));
     _IntensityRGBall(&b, 300, 0, -300, 0, 0, 4, 3, nullptr, nullptr);
     EXPECT_EQ(PixelOf(&b, 3, 2), 0xFF8000u);
+    _IntensityRGBall(&b, INT32_MAX, INT32_MIN, 0, 0, 0, 4, 3, nullptr, nullptr);
+    EXPECT_EQ(PixelOf(&b, 3, 2), 0xFF0000u) << "the extreme changes do not wrap";
     MakeUniform(&b, 4, 3, CreateRGB(0, 255, 0));
     _ConvertToGray(&b, 0, 0, 4, 3, nullptr, nullptr);
     EXPECT_EQ(PixelOf(&b, 0, 0), 0xB5B5B5u) << "green gives grey 181";

@@ -159,6 +159,10 @@ TEST(PaintMark, PaintsEveryOtherSpacingPlusOnePixel) {
     EXPECT_EQ(painted, 4);
     view.GetDarurIdProc()->PaintMark(0, CreateRGB(9, 9, 9));
     EXPECT_EQ(PixelOf(view.GetFBitmap(), 5, 5), 0x090909u) << "spacing 0 paints every pixel";
+    // A negative spacing would step by 0 or backwards: nothing is painted.
+    view.GetDarurIdProc()->PaintMark(-1, CreateRGB(1, 1, 1));
+    view.GetDarurIdProc()->PaintMark(-5, CreateRGB(1, 1, 1));
+    EXPECT_EQ(PixelOf(view.GetFBitmap(), 0, 0), 0x090909u);
 }
 
 TEST(GammaCorrect, MapsTheChosenChannels) {
