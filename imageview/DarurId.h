@@ -214,8 +214,8 @@ class TDarurId : public TDarurIdView {
 
     // Analysis.
     void GetHistogram(THistogramItem* Histogram) { GetDarurIdProc()->GetHistogram(Histogram); }
-    void CalcImagePalette(TRGB* Palette, int32_t MaxCol, int32_t Reserved) {
-        GetDarurIdProc()->CalcImagePalette(Palette, MaxCol, Reserved);
+    void CalcImagePalette(TRGB* Palette, int32_t MaxCol, int32_t PaletteCount) {
+        GetDarurIdProc()->CalcImagePalette(Palette, MaxCol, PaletteCount);
     }
     int32_t CalcImageNumColors() { return GetDarurIdProc()->CalcImageNumColors(); }
     TBitmap* GetHSVChannel(int32_t Channel) { return GetDarurIdProc()->GetHSVChannel(Channel); }
@@ -235,7 +235,9 @@ class TDarurId : public TDarurIdView {
 
     // Hidden data and the Fourier transform.
     void WriteHiddenText(const std::string& Text) { GetDarurIdProc()->WriteHiddenText(Text); }
-    void WriteHiddenData(const void* Data, int32_t Size) { GetDarurIdProc()->WriteHiddenData(Data, Size); }
+    int32_t WriteHiddenData(const void* Data, int32_t Size) {
+        return GetDarurIdProc()->WriteHiddenData(Data, Size);
+    }
     std::string ReadHiddenText() { return GetDarurIdProc()->ReadHiddenText(); }
     int32_t ReadHiddenData(void* Data, int32_t Size) { return GetDarurIdProc()->ReadHiddenData(Data, Size); }
     int32_t GetHiddenDataSpace() { return GetDarurIdProc()->GetHiddenDataSpace(); }
