@@ -60,6 +60,7 @@ void TDarurIdMIO::OnBitmapChange(TObject*, bool Destroying) {
     const int32_t op = fMView->GetLastOp();
     if (op == 1) InsertIOParam(fMView->GetLastOpIdx());
     if (op == 2) RemoveIOParam(fMView->GetLastOpIdx());
+    if (op == 3) MoveIOParam(fMView->GetLastOpIdx(), fMView->GetLastOpMoveTo());
 }
 
 TIOParamsVals* TDarurIdMIO::GetParams(int32_t idx) const {

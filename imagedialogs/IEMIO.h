@@ -1,6 +1,6 @@
 // TDarurIdMIO, the multi-image input/output component: attached to a thumbnail view, it keeps one
 // parameters object per image of the view, in the view's order, in step with the view's insertions,
-// deletions and moves (the view reports them as its last operation inside its bitmap-change event).
+// deletions and moves (the view reports each as its last operation inside its bitmap-change event).
 // Reading and writing the frames of multi-image files builds on this.
 #pragma once
 

@@ -181,8 +181,8 @@ void TDarurIdMView::DeleteSelectedImages() {
     Update();
 }
 
-// The parameters that an attached multi-image component keeps move with the entry, so that a later
-// save pairs every picture with its own parameters.
+// A move is reported as a last operation too, so that the parameters an attached multi-image component
+// keeps move with the entry and a later save pairs every picture with its own parameters.
 void TDarurIdMView::MoveImage(int32_t idx, int32_t destination) {
     if (!Entry(idx) || destination < 0 || destination == idx) return;
     SetPlaying(false);
@@ -195,8 +195,10 @@ void TDarurIdMView::MoveImage(int32_t idx, int32_t destination) {
         FImageInfo.erase(FImageInfo.begin() + idx);
         const int32_t to = std::min(destination, GetImageCount());
         FImageInfo.insert(FImageInfo.begin() + to, std::move(info));
-        if (FDarurIdMIO) FDarurIdMIO->MoveIOParam(idx, to);
         SetSelectedItemNU(moveSelected ? to : previous);
+        RecordOp(3, idx);
+        FLastOpMoveTo = to;
+        CallBitmapChangeEvents();
     }
     Update();
 }

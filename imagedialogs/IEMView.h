@@ -263,9 +263,11 @@ class TDarurIdMView : public TIEView {
     int32_t UnLockPaint() override;
     int32_t NPUnLockPaint() override;
     int32_t GetLockPaintCount() const { return FLockPaint; }
-    // The last insertion (1) or deletion (2), read once: reading resets it to 0.
+    // The last insertion (1), deletion (2) or move (3, from GetLastOpIdx to GetLastOpMoveTo), read
+    // once: reading resets it to 0.
     int32_t GetLastOp();
     int32_t GetLastOpIdx() const { return FLastOpIdx; }
+    int32_t GetLastOpMoveTo() const { return FLastOpMoveTo; }
 
     // --- the drawn-thumbnail cache -------------------------------------------------------------------
     void ClearImageCache(int32_t idx);
@@ -565,6 +567,6 @@ class TDarurIdMView : public TIEView {
     int32_t FLockPaint = 0;
     bool FUpdating = false;
     bool FDestroying = false;
-    int32_t FLastOp = 0, FLastOpIdx = 0;
+    int32_t FLastOp = 0, FLastOpIdx = 0, FLastOpMoveTo = 0;
     HDRAWDIB FHDrawDib = nullptr;
 };
