@@ -309,8 +309,8 @@ void TIEStarter::Execute() {
     std::unique_lock<TIELibraryLock> lock(FView->FLock);
     while (!Terminated()) {
         FWake = false;
-        FView->StarterPass();
         ++FPasses;
+        FView->StarterPass();
         FWaiting = true;
         FView->FLoadsChanged.notify_all();
         FView->FLoadsChanged.wait(lock, [&] { return FWake || Terminated(); });
