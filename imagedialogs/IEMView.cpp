@@ -3,6 +3,7 @@
 #include "imagedialogs/IEMView.h"
 
 #include <algorithm>
+#include <functional>
 #include <mutex>
 
 #include "imagecore/iebitmap.h"
@@ -145,8 +146,8 @@ int32_t TDarurIdMView::AppendImage() {
 
 void TDarurIdMView::DeletePictures(TIEImageInfo& Info) {
     if (Info.Image) FImageList->Delete(Info.Image);
-    if (Info.CacheImage) FCacheList->Delete(Info.CacheImage);
-    Info.Image = Info.CacheImage = nullptr;
+    Info.Image = nullptr;
+    DropDrawn(Info);
 }
 
 bool TDarurIdMView::DeleteImageNU(int32_t idx) {
@@ -442,91 +443,70 @@ void TDarurIdMView::SetImageBackground(int32_t idx, TColor Value) {
     Update();
 }
 
-int32_t TDarurIdMView::GetImageDelayTime(int32_t idx) {
-    TIEImageInfo* info = Entry(idx);
-    return info ? info->DelayTime : 0;
-}
+int32_t TDarurIdMView::GetImageDelayTime(int32_t idx) { return EntryValue(idx, &TIEImageInfo::DelayTime); }
 
 void TDarurIdMView::SetImageDelayTime(int32_t idx, int32_t Value) {
     if (TIEImageInfo* info = Entry(idx)) info->DelayTime = Value;
 }
 
-int32_t TDarurIdMView::GetImageWidth(int32_t idx) {
+// Work on the stored picture of entry idx under the lock; nothing for an entry without one.
+void TDarurIdMView::WithPicture(int32_t idx, const std::function<void(TIEVirtualImageInfo*)>& Work) {
     Guard guard(FLock);
     TIEImageInfo* info = Entry(idx);
-    return info && info->Image ? FImageList->GetImageWidth(info->Image) : 0;
+    if (info && info->Image) Work(info->Image);
 }
 
-int32_t TDarurIdMView::GetImageHeight(int32_t idx) {
-    Guard guard(FLock);
-    TIEImageInfo* info = Entry(idx);
-    return info && info->Image ? FImageList->GetImageHeight(info->Image) : 0;
+int32_t TDarurIdMView::PictureValue(int32_t idx, int32_t (TIEVirtualDIBList::*Get)(TIEVirtualImageInfo*)) {
+    int32_t value = 0;
+    WithPicture(idx, [&](TIEVirtualImageInfo* Image) { value = (FImageList.get()->*Get)(Image); });
+    return value;
 }
+
+int32_t TDarurIdMView::GetImageWidth(int32_t idx) { return PictureValue(idx, &TIEVirtualDIBList::GetImageWidth); }
+
+int32_t TDarurIdMView::GetImageHeight(int32_t idx) { return PictureValue(idx, &TIEVirtualDIBList::GetImageHeight); }
 
 int32_t TDarurIdMView::GetImageBitCount(int32_t idx) {
-    Guard guard(FLock);
-    TIEImageInfo* info = Entry(idx);
-    return info && info->Image ? FImageList->GetImageBitCount(info->Image) : 0;
+    return PictureValue(idx, &TIEVirtualDIBList::GetImageBitCount);
 }
 
 int32_t TDarurIdMView::GetImageOriginalWidth(int32_t idx) {
-    Guard guard(FLock);
-    TIEImageInfo* info = Entry(idx);
-    return info && info->Image ? FImageList->GetImageOriginalWidth(info->Image) : 0;
+    int32_t value = 0;
+    WithPicture(idx, [&](TIEVirtualImageInfo* Image) { value = FImageList->GetImageOriginalWidth(Image); });
+    return value;
 }
 
 int32_t TDarurIdMView::GetImageOriginalHeight(int32_t idx) {
-    Guard guard(FLock);
-    TIEImageInfo* info = Entry(idx);
-    return info && info->Image ? FImageList->GetImageOriginalHeight(info->Image) : 0;
+    int32_t value = 0;
+    WithPicture(idx, [&](TIEVirtualImageInfo* Image) { value = FImageList->GetImageOriginalHeight(Image); });
+    return value;
 }
 
 void TDarurIdMView::SetImageOriginalWidth(int32_t idx, int32_t Value) {
-    Guard guard(FLock);
-    TIEImageInfo* info = Entry(idx);
-    if (info && info->Image) FImageList->SetImageOriginalWidth(info->Image, Value);
+    WithPicture(idx, [&](TIEVirtualImageInfo* Image) { FImageList->SetImageOriginalWidth(Image, Value); });
 }
 
 void TDarurIdMView::SetImageOriginalHeight(int32_t idx, int32_t Value) {
-    Guard guard(FLock);
-    TIEImageInfo* info = Entry(idx);
-    if (info && info->Image) FImageList->SetImageOriginalHeight(info->Image, Value);
+    WithPicture(idx, [&](TIEVirtualImageInfo* Image) { FImageList->SetImageOriginalHeight(Image, Value); });
 }
 
-int32_t TDarurIdMView::GetImageX(int32_t idx) {
-    TIEImageInfo* info = Entry(idx);
-    return info ? info->X : 0;
+int32_t TDarurIdMView::EntryValue(int32_t idx, int32_t TIEImageInfo::*Field) const {
+    const TIEImageInfo* info = Entry(idx);
+    return info ? info->*Field : 0;
 }
 
-int32_t TDarurIdMView::GetImageY(int32_t idx) {
-    TIEImageInfo* info = Entry(idx);
-    return info ? info->Y : 0;
+TIEMText* TDarurIdMView::EntryText(int32_t idx, std::unique_ptr<TIEMText> TIEImageInfo::*Field) const {
+    const TIEImageInfo* info = Entry(idx);
+    return info ? (info->*Field).get() : nullptr;
 }
 
-int32_t TDarurIdMView::GetImageRow(int32_t idx) {
-    TIEImageInfo* info = Entry(idx);
-    return info ? info->Row : 0;
-}
-
-int32_t TDarurIdMView::GetImageCol(int32_t idx) {
-    TIEImageInfo* info = Entry(idx);
-    return info ? info->Col : 0;
-}
-
-TIEMText* TDarurIdMView::GetImageTopText(int32_t idx) {
-    TIEImageInfo* info = Entry(idx);
-    return info ? info->TopText.get() : nullptr;
-}
-
-TIEMText* TDarurIdMView::GetImageBottomText(int32_t idx) {
-    TIEImageInfo* info = Entry(idx);
-    return info ? info->BottomText.get() : nullptr;
-}
-
-TIEMText* TDarurIdMView::GetImageInfoText(int32_t idx) {
-    TIEImageInfo* info = Entry(idx);
-    return info ? info->InfoText.get() : nullptr;
-}
+int32_t TDarurIdMView::GetImageX(int32_t idx) { return EntryValue(idx, &TIEImageInfo::X); }
+int32_t TDarurIdMView::GetImageY(int32_t idx) { return EntryValue(idx, &TIEImageInfo::Y); }
+int32_t TDarurIdMView::GetImageRow(int32_t idx) { return EntryValue(idx, &TIEImageInfo::Row); }
+int32_t TDarurIdMView::GetImageCol(int32_t idx) { return EntryValue(idx, &TIEImageInfo::Col); }
+TIEMText* TDarurIdMView::GetImageTopText(int32_t idx) { return EntryText(idx, &TIEImageInfo::TopText); }
+TIEMText* TDarurIdMView::GetImageBottomText(int32_t idx) { return EntryText(idx, &TIEImageInfo::BottomText); }
+TIEMText* TDarurIdMView::GetImageInfoText(int32_t idx) { return EntryText(idx, &TIEImageInfo::InfoText); }
 
 // --- layout and coordinates ----------------------------------------------------------------------------
 
@@ -826,21 +806,19 @@ int32_t TDarurIdMView::NPUnLockPaint() {
 
 // --- the drawn-thumbnail cache -------------------------------------------------------------------------
 
+void TDarurIdMView::DropDrawn(TIEImageInfo& Info) {
+    if (Info.CacheImage) FCacheList->Delete(Info.CacheImage);
+    Info.CacheImage = nullptr;
+}
+
 void TDarurIdMView::ClearImageCache(int32_t idx) {
     Guard guard(FLock);
-    TIEImageInfo* info = Entry(idx);
-    if (!info || !info->CacheImage) return;
-    FCacheList->Delete(info->CacheImage);
-    info->CacheImage = nullptr;
+    if (TIEImageInfo* info = Entry(idx)) DropDrawn(*info);
 }
 
 void TDarurIdMView::ClearCache() {
     Guard guard(FLock);
-    for (auto& info : FImageInfo)
-        if (info->CacheImage) {
-            FCacheList->Delete(info->CacheImage);
-            info->CacheImage = nullptr;
-        }
+    for (auto& info : FImageInfo) DropDrawn(*info);
 }
 
 void TDarurIdMView::SetEnableImageCaching(bool Value) {

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -430,10 +431,15 @@ class TDarurIdMView : public TIEView {
 
     // IEMView.cpp
     TIEImageInfo* Entry(int32_t idx) const;
+    int32_t EntryValue(int32_t idx, int32_t TIEImageInfo::*Field) const;
+    TIEMText* EntryText(int32_t idx, std::unique_ptr<TIEMText> TIEImageInfo::*Field) const;
     int32_t IndexOfKey(int32_t Key) const;
     void InsertEntry(int32_t idx, bool Select);
     void RecordOp(int32_t Op, int32_t idx);
     void DeletePictures(TIEImageInfo& Info);
+    void DropDrawn(TIEImageInfo& Info);
+    void WithPicture(int32_t idx, const std::function<void(TIEVirtualImageInfo*)>& Work);
+    int32_t PictureValue(int32_t idx, int32_t (TIEVirtualDIBList::*Get)(TIEVirtualImageInfo*));
     void StorePicture(int32_t idx, TIEBaseBitmap* Bitmap, int32_t OriginalWidth, int32_t OriginalHeight);
     void RefetchSelectedBitmap(int32_t idx);
     void NewStores();

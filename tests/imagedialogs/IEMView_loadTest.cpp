@@ -33,6 +33,14 @@ void AddFiles(TDarurIdMView* View, int32_t Count) {
     View->Deselect();
 }
 
+// Count file entries, painted with loads held until Held of them wait at the seam.
+void PaintHeld(TDarurIdMView* View, int32_t Count, int32_t Held) {
+    AddFiles(View, Count);
+    View->HoldLoads(true);
+    Painted(View);
+    ASSERT_TRUE(View->WaitForHeldLoads(Held, kWait));
+}
+
 bool HasPicture(TDarurIdMView* View, int32_t idx) { return View->GetImageWidth(idx) > 0; }
 
 uint32_t ColourOf(TDarurIdMView* View, int32_t idx) {
@@ -45,10 +53,7 @@ uint32_t ColourOf(TDarurIdMView* View, int32_t idx) {
 
 TEST(TDarurIdMViewPool, NeverRunsMoreThanThePoolWhileEntriesScrollBy) {
     View h(600, 120);
-    AddFiles(h.View, 100);
-    h.View->HoldLoads(true);
-    Painted(h.View);
-    ASSERT_TRUE(h.View->WaitForHeldLoads(5, kWait));
+    PaintHeld(h.View, 100, 5);
     EXPECT_EQ(h.View->GetPoolStats().Requests, 1);  // the sixth visible cell waits
     for (int32_t x = 0; x <= 104 * 94; x += 104 * 3) {
         h.View->SetViewX(x);
@@ -77,10 +82,7 @@ TEST(TDarurIdMViewPool, NeverRunsMoreThanThePoolWhileEntriesScrollBy) {
 // request or a finished load makes one.
 TEST(TDarurIdMViewPool, TheStarterPassesOnlyWhenARequestArrivesOrALoadEnds) {
     View h(600, 120);
-    AddFiles(h.View, 20);
-    h.View->HoldLoads(true);
-    Painted(h.View);
-    ASSERT_TRUE(h.View->WaitForHeldLoads(5, kWait));
+    PaintHeld(h.View, 20, 5);
     ASSERT_TRUE(h.View->WaitForStarterIdle(kWait));
     const int64_t passes = h.View->GetPoolStats().StarterPasses;
     for (int32_t i = 0; i < 5; ++i) Painted(h.View);
@@ -100,10 +102,7 @@ TEST(TDarurIdMViewPool, TheStarterPassesOnlyWhenARequestArrivesOrALoadEnds) {
 // result for a deleted entry is dropped.
 TEST(TDarurIdMViewPool, ALoadStoresIntoItsOwnEntryOrNowhere) {
     View h(430, 120);
-    AddFiles(h.View, 4);  // red, lime, blue, white
-    h.View->HoldLoads(true);
-    Painted(h.View);
-    ASSERT_TRUE(h.View->WaitForHeldLoads(4, kWait));
+    PaintHeld(h.View, 4, 4);  // red, lime, blue, white
     h.View->DeleteImage(0);    // red's entry goes
     h.View->InsertImageEx(0);  // an entry without a picture takes its place
     h.View->MoveImage(1, 3);   // lime to the end: blue, white, lime
@@ -123,10 +122,7 @@ TEST(TDarurIdMViewPool, ALoadStoresIntoItsOwnEntryOrNowhere) {
 // nothing over what the selection holds.
 TEST(TDarurIdMViewPool, TheSelectedImageIsNeverTakenFromThePool) {
     View h(430, 120);
-    AddFiles(h.View, 4);
-    h.View->HoldLoads(true);
-    Painted(h.View);
-    ASSERT_TRUE(h.View->WaitForHeldLoads(4, kWait));
+    PaintHeld(h.View, 4, 4);
     h.View->SetSelectedItem(1);
     ASSERT_TRUE(HasPicture(h.View, 1));
     TBitmap* selected = h.View->GetFBitmap();
@@ -180,10 +176,7 @@ TEST(TDarurIdMViewPool, AFailedLoadIsNotAskedForAgain) {
 
 TEST(TDarurIdMViewPool, ClearAndTheDestructorWaitForEveryLoader) {
     View h(600, 120);
-    AddFiles(h.View, 20);
-    h.View->HoldLoads(true);
-    Painted(h.View);
-    ASSERT_TRUE(h.View->WaitForHeldLoads(5, kWait));
+    PaintHeld(h.View, 20, 5);
     h.View->Clear();
     TIEPoolStats stats = h.View->GetPoolStats();
     EXPECT_EQ(stats.Loads + stats.Requests + stats.HeldLoads, 0);
@@ -196,10 +189,7 @@ TEST(TDarurIdMViewPool, ClearAndTheDestructorWaitForEveryLoader) {
     EXPECT_TRUE(HasPicture(h.View, 2));
     // Freed while its loads are held: the destructor cancels them and waits for their threads.
     auto other = std::make_unique<View>(600, 120);
-    AddFiles(other->View, 20);
-    other->View->HoldLoads(true);
-    Painted(other->View);
-    ASSERT_TRUE(other->View->WaitForHeldLoads(5, kWait));
+    PaintHeld(other->View, 20, 5);
     other.reset();
 }
 

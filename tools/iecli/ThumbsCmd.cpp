@@ -2,6 +2,7 @@
 // painted until its loads are done; thumbs writes the sheet as a picture, thumbs-show shows the window
 // (with captions, a selection, or playing its images as frames) and saves a screenshot of it.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -106,10 +107,13 @@ TDarurIdMView* MakeView(TForm* Form, const Options& o) {
     return view;
 }
 
-// Paints until a pass starts no load, waiting for the loads of each pass.
-bool PaintUntilLoaded(TDarurIdMView* View, TCanvas* Canvas) {
+// Paints the view into Sheet (client-sized) until a pass starts no load, waiting for the loads of each
+// pass; false when they do not end.
+bool PaintUntilLoaded(TDarurIdMView* View, TBitmap& Sheet) {
+    Sheet.SetPixelFormat(pf24bit);
+    Sheet.SetSize(View->GetClientWidth(), View->GetClientHeight());
     for (;;) {
-        View->PaintTo(Canvas);
+        View->PaintTo(Sheet.GetCanvas());
         bool pending = false;
         if (!View->WaitForLoads(kLoadTimeoutMs, &pending)) return false;
         if (!pending) return true;
@@ -129,12 +133,11 @@ const Register regThumbs{kThumbs};
 int RunThumbs(const Args& args) {
     Options o;
     if (!Parse(args, false, o)) return Usage(kThumbs);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
     TForm* form = new TForm(nullptr);
     TDarurIdMView* view = MakeView(form, o);
     TBitmap sheet;
-    sheet.SetPixelFormat(pf24bit);
-    sheet.SetSize(o.clientWidth, o.clientHeight);
-    const bool loaded = PaintUntilLoaded(view, sheet.GetCanvas());
+    const bool loaded = PaintUntilLoaded(view, sheet);
     const int32_t images = view->GetImageCount();
     form->Free();
     if (!loaded) {
@@ -173,9 +176,7 @@ int RunShow(const Args& args) {
     TForm* form = new TForm(nullptr);
     TDarurIdMView* view = MakeView(form, o);
     TBitmap scratch;
-    scratch.SetPixelFormat(pf24bit);
-    scratch.SetSize(o.clientWidth, o.clientHeight);
-    PaintUntilLoaded(view, scratch.GetCanvas());
+    PaintUntilLoaded(view, scratch);
     if (o.captions) AddCaptions(view);
     if (o.select >= 0) view->SetSelectedItem(o.select);
     bool saved = ShowAndSave(form, o.out, "thumbs-show", 300);
