@@ -186,17 +186,22 @@ void TDarurIdMView::ThreadFinish(TObject* Sender, TIELoad* Load) {
     std::unique_ptr<TIEBitmap> fitted;
     if (wanted && !io->GetAborting() && Load->StoreType == ietThumb)
         fitted = FitToCell(Load->Bitmap.get(), Load->ThumbWidth, Load->ThumbHeight, Load->Filter, io->GetBackground());
-    HWND window;
+    HWND window = nullptr;
     {
         Guard guard(FLock);
-        if (io->GetTag() >= 0 && !FDestroying) StoreLoad(io, Load, fitted ? fitted.get() : Load->Bitmap.get());
-        io->SetTag(kFinished);
-        if (FStarter) FStarter->Wake();
-        FLoadsChanged.notify_all();
-        window = FLoadWindow;
+        if (io->GetTag() >= 0 && !FDestroying) {
+            StoreLoad(io, Load, fitted ? fitted.get() : Load->Bitmap.get());
+            window = FLoadWindow;
+        }
     }
     fitted.reset();
+    // The repaint is asked for before the load counts as finished, so that whoever waits for the loads
+    // finds it pending.
     if (window) ::InvalidateRect(window, nullptr, false);
+    Guard guard(FLock);
+    io->SetTag(kFinished);
+    if (FStarter) FStarter->Wake();
+    FLoadsChanged.notify_all();
 }
 
 // Under the lock. The result lands on the entry the load was started for, wherever it is now, and

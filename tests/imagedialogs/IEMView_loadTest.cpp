@@ -193,6 +193,31 @@ TEST(TDarurIdMViewPool, ClearAndTheDestructorWaitForEveryLoader) {
     other.reset();
 }
 
+// With cell-sized pictures a JPEG file is decoded at the largest reduction that still covers the cell
+// (1600 x 1200 at an eighth), on the painting thread and by the pool alike; a finished load asks the
+// window for a repaint.
+TEST(TDarurIdMViewPool, JpegFilesAreDecodedReducedForTheCell) {
+    const std::string photo = PictureFile("photo.jpg", "-size 1600x1200 gradient:red-blue");
+    for (int32_t pool : {0, 5}) {
+        SCOPED_TRACE(pool);
+        View h(430, 120);
+        h.View->SetThreadPoolSize(pool);
+        h.View->SetStoreType(ietThumb);
+        h.View->SetImageFileName(h.View->AppendImage(), photo);
+        h.View->Deselect();
+        h.View->HandleNeeded();
+        Painted(h.View);
+        h.View->ValidateRect(nullptr);
+        ASSERT_TRUE(h.View->WaitForLoads(kWait));
+        EXPECT_EQ(h.View->GetImageWidth(0), 100);
+        EXPECT_EQ(h.View->GetImageHeight(0), 75);
+        EXPECT_EQ(h.View->GetImageOriginalWidth(0), 200);
+        EXPECT_EQ(h.View->GetImageOriginalHeight(0), 150);
+        TRect pending;
+        EXPECT_EQ(h.View->GetUpdateRect(pending), pool > 0);
+    }
+}
+
 // Without a pool every visible file is read on the painting thread.
 TEST(TDarurIdMViewPool, APoolOfNoneReadsDuringThePaint) {
     View h(430, 120);
