@@ -38,7 +38,8 @@ void TDarurIdMIO::SetAttachedMView(TIEView* Value) {
     fBitmapChangeHandle = fMView->RegisterBitmapChangeEvent(
         [this](TObject* Sender, bool Destroying) { OnBitmapChange(Sender, Destroying); });
     Guard guard(gLock);
-    while (GetParamsCount() < fMView->GetImageCount()) fParams.push_back(std::make_unique<TIOParamsVals>());
+    while (GetParamsCount() < fMView->GetImageCount())
+        fParams.push_back(std::make_unique<TIOParamsVals>());
 }
 
 void TDarurIdMIO::Notification(TComponent* AComponent, TOperation Operation) {

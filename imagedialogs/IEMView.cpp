@@ -47,7 +47,8 @@ TDarurIdMView::~TDarurIdMView() {
     FDarurIdProc = nullptr;
     {
         Guard guard(FLock);
-        while (!FImageInfo.empty()) FImageInfo.pop_back();
+        while (!FImageInfo.empty())
+            FImageInfo.pop_back();
     }
     FWallPaper.reset();
     // The engine frees its own timer, which the view owns: it goes before the owned components.
@@ -178,7 +179,8 @@ void TDarurIdMView::DeleteImage(int32_t idx) {
 void TDarurIdMView::DeleteSelectedImages() {
     std::vector<int32_t> list = FMultiSelectedImages;
     std::sort(list.begin(), list.end());
-    for (auto it = list.rbegin(); it != list.rend(); ++it) DeleteImageNU(*it);
+    for (auto it = list.rbegin(); it != list.rend(); ++it)
+        DeleteImageNU(*it);
     Update();
 }
 
@@ -214,7 +216,8 @@ void TDarurIdMView::NewStores() {
 void TDarurIdMView::Clear() {
     DeselectNU();
     ClearThreadsAndRequests();
-    while (GetImageCount() > 0) DeleteImageNU(0);
+    while (GetImageCount() > 0)
+        DeleteImageNU(0);
     NewStores();
     Update();
 }
@@ -226,7 +229,8 @@ namespace iemview_detail {
 TSize CellFit(int32_t Width, int32_t Height, int32_t CellWidth, int32_t CellHeight) {
     if (Width <= 0 || Height <= 0) return {CellWidth, CellHeight};
     const double f = std::min(double(CellHeight) / Height, double(CellWidth) / Width);
-    return {std::max<int32_t>(int32_t(Round(Width * f)), 1), std::max<int32_t>(int32_t(Round(Height * f)), 1)};
+    return {std::max<int32_t>(int32_t(Round(Width * f)), 1),
+            std::max<int32_t>(int32_t(Round(Height * f)), 1)};
 }
 
 std::unique_ptr<TIEBitmap> FitToCell(TIEBaseBitmap* Source, int32_t CellWidth, int32_t CellHeight,
@@ -237,11 +241,13 @@ std::unique_ptr<TIEBitmap> FitToCell(TIEBaseBitmap* Source, int32_t CellWidth, i
     fitted->Allocate(size.cx, size.cy, ie24RGB);
     if (Source->GetWidth() <= 0 || Source->GetHeight() <= 0) {
         const TRGB c = TColor2TRGB(Blank);
-        for (int32_t y = 0; y < size.cy; ++y) std::fill_n(static_cast<TRGB*>(fitted->GetScanLine(y)), size.cx, c);
+        for (int32_t y = 0; y < size.cy; ++y)
+            std::fill_n(static_cast<TRGB*>(fitted->GetScanLine(y)), size.cx, c);
         return fitted;
     }
     if (Source->GetPixelFormat() == ie1g) {
-        _SubResample1bitFilteredEx(Source, 0, 0, Source->GetWidth() - 1, Source->GetHeight() - 1, fitted.get());
+        _SubResample1bitFilteredEx(Source, 0, 0, Source->GetWidth() - 1, Source->GetHeight() - 1,
+                                   fitted.get());
         return fitted;
     }
     std::unique_ptr<TIEBitmap> converted;
@@ -314,7 +320,8 @@ void TDarurIdMView::SetImage(int32_t idx, TBitmap* Bitmap) {
     Update();
 }
 
-void TDarurIdMView::SetImageRect(int32_t idx, TBitmap* Bitmap, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+void TDarurIdMView::SetImageRect(int32_t idx, TBitmap* Bitmap, int32_t x1, int32_t y1, int32_t x2,
+                                 int32_t y2) {
     if (!Bitmap || Bitmap->GetWidth() <= 0 || Bitmap->GetHeight() <= 0) return;
     {
         Guard guard(FLock);
@@ -352,7 +359,8 @@ bool TDarurIdMView::SetImageFromStream(int32_t idx, TStream* Stream) {
             ApplyLoadParams(FDarurIdIO, *info);
             FDarurIdIO->OnProgress = OnIOProgress;
             FDarurIdIO->LoadFromStream(Stream);
-            if (TIOParamsVals* params = GetDarurIdMIO()->GetParams(idx)) params->Assign(&FDarurIdIO->GetIOParams());
+            if (TIOParamsVals* params = GetDarurIdMIO()->GetParams(idx))
+                params->Assign(&FDarurIdIO->GetIOParams());
             FDarurIdIO->SetAttachedBitmap(nullptr);
             read = !FDarurIdIO->GetAborting();
             if (read) {
@@ -462,9 +470,13 @@ int32_t TDarurIdMView::PictureValue(int32_t idx, int32_t (TIEVirtualDIBList::*Ge
     return value;
 }
 
-int32_t TDarurIdMView::GetImageWidth(int32_t idx) { return PictureValue(idx, &TIEVirtualDIBList::GetImageWidth); }
+int32_t TDarurIdMView::GetImageWidth(int32_t idx) {
+    return PictureValue(idx, &TIEVirtualDIBList::GetImageWidth);
+}
 
-int32_t TDarurIdMView::GetImageHeight(int32_t idx) { return PictureValue(idx, &TIEVirtualDIBList::GetImageHeight); }
+int32_t TDarurIdMView::GetImageHeight(int32_t idx) {
+    return PictureValue(idx, &TIEVirtualDIBList::GetImageHeight);
+}
 
 int32_t TDarurIdMView::GetImageBitCount(int32_t idx) {
     return PictureValue(idx, &TIEVirtualDIBList::GetImageBitCount);
@@ -626,13 +638,15 @@ void TDarurIdMView::SetViewXY(int32_t x, int32_t y) {
 void TDarurIdMView::CenterSelected() {
     const TIEImageInfo* info = Entry(FSelectedItem);
     if (!info) return;
-    SetViewXY(info->X - (GetClientWidth() - FThumbWidth) / 2, info->Y - (GetClientHeight() - FThumbHeight) / 2);
+    SetViewXY(info->X - (GetClientWidth() - FThumbWidth) / 2,
+              info->Y - (GetClientHeight() - FThumbHeight) / 2);
 }
 
 void TDarurIdMView::CenterFrame() {
     const TIEImageInfo* info = Entry(FVisibleFrame);
     if (!info || FSelectedItem < 0) return;
-    SetViewXY(info->X - (GetClientWidth() - FThumbWidth) / 2, info->Y - (GetClientHeight() - FThumbHeight) / 2);
+    SetViewXY(info->X - (GetClientWidth() - FThumbWidth) / 2,
+              info->Y - (GetClientHeight() - FThumbHeight) / 2);
 }
 
 void TDarurIdMView::ViewChange(int32_t Change) {
@@ -697,7 +711,9 @@ void TDarurIdMView::ScrollBy(int32_t Bar, TMessage& Message) {
     const int32_t line = params.LineAmount != -1 ? params.LineAmount
                          : horz                  ? FThumbWidth + FHorizBorder
                                                  : FThumbHeight + FVertBorder;
-    const int32_t page = params.PageAmount != -1 ? params.PageAmount : horz ? GetClientWidth() : GetClientHeight();
+    const int32_t page = params.PageAmount != -1 ? params.PageAmount
+                         : horz                  ? GetClientWidth()
+                                                 : GetClientHeight();
     const double scale = horz ? FHScrollScale : FVScrollScale;
     int32_t v = origin;
     switch (LOWORD(Message.WParam)) {
@@ -763,8 +779,10 @@ void TDarurIdMView::Update() {
                 try {
                     int32_t mx, my;
                     GetMaxViewXY(mx, my);
-                    if (FScrollBars == ssHorizontal || FScrollBars == ssBoth) SetUpScrollBar(SB_HORZ, cw, mx, FViewX);
-                    if (FScrollBars == ssVertical || FScrollBars == ssBoth) SetUpScrollBar(SB_VERT, ch, my, FViewY);
+                    if (FScrollBars == ssHorizontal || FScrollBars == ssBoth)
+                        SetUpScrollBar(SB_HORZ, cw, mx, FViewX);
+                    if (FScrollBars == ssVertical || FScrollBars == ssBoth)
+                        SetUpScrollBar(SB_VERT, ch, my, FViewY);
                 } catch (const Exception&) {
                 }
                 if (GetClientWidth() == cw && GetClientHeight() == ch) break;
@@ -818,7 +836,8 @@ void TDarurIdMView::ClearImageCache(int32_t idx) {
 
 void TDarurIdMView::ClearCache() {
     Guard guard(FLock);
-    for (auto& info : FImageInfo) DropDrawn(*info);
+    for (auto& info : FImageInfo)
+        DropDrawn(*info);
 }
 
 void TDarurIdMView::SetEnableImageCaching(bool Value) {
@@ -896,9 +915,15 @@ void TDarurIdMView::SetThumbnailsBackground(TColor Value) { SetAndUpdate(FThumbn
 void TDarurIdMView::SetStyle(TIEMStyle Value) { SetAndUpdateChanged(FStyle, Value); }
 void TDarurIdMView::SetSelectionStyle(TIESStyle Value) { SetAndUpdateChanged(FSelectionStyle, Value); }
 void TDarurIdMView::SetEnableMultiSelect(bool Value) { SetAndUpdateChanged(FEnableMultiSelect, Value); }
-void TDarurIdMView::SetThumbnailsBorderWidth(int32_t Value) { SetAndUpdateChanged(FThumbnailsBorderWidth, Value); }
-void TDarurIdMView::SetThumbnailsBorderColor(TColor Value) { SetAndUpdateChanged(FThumbnailsBorderColor, Value); }
-void TDarurIdMView::SetWallPaperStyle(TIEWallPaperStyle Value) { SetAndUpdateChanged(FWallPaperStyle, Value); }
+void TDarurIdMView::SetThumbnailsBorderWidth(int32_t Value) {
+    SetAndUpdateChanged(FThumbnailsBorderWidth, Value);
+}
+void TDarurIdMView::SetThumbnailsBorderColor(TColor Value) {
+    SetAndUpdateChanged(FThumbnailsBorderColor, Value);
+}
+void TDarurIdMView::SetWallPaperStyle(TIEWallPaperStyle Value) {
+    SetAndUpdateChanged(FWallPaperStyle, Value);
+}
 void TDarurIdMView::SetMouseInteract(TIEMMouseInteract Value) { FMouseInteract = Value; }
 void TDarurIdMView::SetKeyInteract(TIEMKeyInteract Value) { FKeyInteract = Value; }
 

@@ -135,12 +135,12 @@ struct TIELoad {
 
 // What the loading machinery is doing (tests and the command-line harness).
 struct TIEPoolStats {
-    int32_t Requests = 0;       // waiting for a loader
-    int32_t Loads = 0;          // in the loader list, finished ones included until they are freed
-    int32_t RunningLoads = 0;   // not finished yet
-    int32_t MostLoads = 0;      // the largest loader list so far
-    int32_t HeldLoads = 0;      // waiting at the test seam
-    int64_t StarterPasses = 0;  // passes the starter thread has made
+    int32_t Requests = 0;      // waiting for a loader
+    int32_t Loads = 0;         // in the loader list, finished ones included until they are freed
+    int32_t RunningLoads = 0;  // not finished yet
+    int32_t MostLoads = 0;     // the largest loader list so far
+    int32_t HeldLoads = 0;     // waiting at the test seam
+    int64_t StarterPasses = 0; // passes the starter thread has made
 };
 
 // The thread that keeps at most ThreadPoolSize loads running. It sleeps until a request arrives or a

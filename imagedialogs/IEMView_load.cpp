@@ -185,7 +185,8 @@ void TDarurIdMView::ThreadFinish(TObject* Sender, TIELoad* Load) {
     }
     std::unique_ptr<TIEBitmap> fitted;
     if (wanted && !io->GetAborting() && Load->StoreType == ietThumb)
-        fitted = FitToCell(Load->Bitmap.get(), Load->ThumbWidth, Load->ThumbHeight, Load->Filter, io->GetBackground());
+        fitted = FitToCell(Load->Bitmap.get(), Load->ThumbWidth, Load->ThumbHeight, Load->Filter,
+                           io->GetBackground());
     HWND window = nullptr;
     {
         Guard guard(FLock);
@@ -237,8 +238,8 @@ void TDarurIdMView::ClearThreadsAndRequests() {
 }
 
 bool TDarurIdMView::LoadsIdle() const {
-    return FRequests.empty() &&
-           std::all_of(FLoads.begin(), FLoads.end(), [](const auto& l) { return l->IO->GetTag() == kFinished; });
+    return FRequests.empty() && std::all_of(FLoads.begin(), FLoads.end(),
+                                            [](const auto& l) { return l->IO->GetTag() == kFinished; });
 }
 
 void TDarurIdMView::StarterPass() {
@@ -256,8 +257,8 @@ TIEPoolStats TDarurIdMView::GetPoolStats() {
     TIEPoolStats stats;
     stats.Requests = int32_t(FRequests.size());
     stats.Loads = int32_t(FLoads.size());
-    stats.RunningLoads = int32_t(
-        std::count_if(FLoads.begin(), FLoads.end(), [](const auto& l) { return l->IO->GetTag() != kFinished; }));
+    stats.RunningLoads = int32_t(std::count_if(FLoads.begin(), FLoads.end(),
+                                               [](const auto& l) { return l->IO->GetTag() != kFinished; }));
     stats.MostLoads = FMostLoads;
     stats.HeldLoads = FHeldLoads;
     stats.StarterPasses = FStarter ? FStarter->GetPasses() : 0;
@@ -278,7 +279,8 @@ void TDarurIdMView::HoldLoads(bool Hold) {
 
 bool TDarurIdMView::WaitForHeldLoads(int32_t Count, uint32_t TimeoutMs) {
     std::unique_lock<TIELibraryLock> lock(FLock);
-    return FLoadsChanged.wait_for(lock, std::chrono::milliseconds(TimeoutMs), [&] { return FHeldLoads >= Count; });
+    return FLoadsChanged.wait_for(lock, std::chrono::milliseconds(TimeoutMs),
+                                  [&] { return FHeldLoads >= Count; });
 }
 
 bool TDarurIdMView::WaitForStarterIdle(uint32_t TimeoutMs) {

@@ -16,7 +16,9 @@ using Guard = std::lock_guard<TIELibraryLock>;
 namespace {
 
 // Painting never lets an exception escape; what it caught goes to the debugging output.
-void DebugOutput(const char* Prefix, const std::exception& E) { std::fprintf(stderr, "%s%s\r\n", Prefix, E.what()); }
+void DebugOutput(const char* Prefix, const std::exception& E) {
+    std::fprintf(stderr, "%s%s\r\n", Prefix, E.what());
+}
 
 // Keeps the device context's clipping region as it was before the paint.
 class TClipKeeper {
@@ -64,7 +66,8 @@ void TDarurIdMView::Paint() {
 void TDarurIdMView::PaintTo(TCanvas* Canvas) {
     try {
         TClipKeeper clip(Canvas->GetHandle());
-        while (!PaintPass(Canvas)) clip.Restore();
+        while (!PaintPass(Canvas))
+            clip.Restore();
     } catch (const std::exception& e) {
         DebugOutput("[PaintTo] ", e);
     }
@@ -122,7 +125,8 @@ void TDarurIdMView::DrawWallPaper(TCanvas* Canvas) {
             return;
         case iewoTile:
             for (int32_t y = 0; y < client.Bottom; y += h)
-                for (int32_t x = 0; x < client.Right; x += w) Canvas->Draw(x, y, paper);
+                for (int32_t x = 0; x < client.Right; x += w)
+                    Canvas->Draw(x, y, paper);
             return;
         }
     }
@@ -151,7 +155,9 @@ void TDarurIdMView::DrawImage(TCanvas* Canvas, TIEImageInfo* Info, int32_t idx, 
     const bool acdLook = Selected && FSelectionStyle == iessACD;
     TRect picture{};
     if (Info->Image) {
-        const TColor cell = acdLook ? clHighlight : FDrawImageBackground ? Info->Background : FThumbnailsBackground;
+        const TColor cell = acdLook                ? clHighlight
+                            : FDrawImageBackground ? Info->Background
+                                                   : FThumbnailsBackground;
         picture = DrawPicture(Canvas, *Info, x, y, available, cell);
     } else {
         Fill(Canvas, acdLook ? clHighlight : FThumbnailsBackground, Bounds(x, y, FThumbWidth, FThumbHeight));
@@ -161,22 +167,24 @@ void TDarurIdMView::DrawImage(TCanvas* Canvas, TIEImageInfo* Info, int32_t idx, 
     if (FStyle == iemsACD) {
         const int32_t b = bottomHeight >= 0 ? bottomHeight + 3 : 0;
         if (picture.Right > picture.Left)
-            IEDraw3DRect(Canvas, picture.Left, picture.Top, picture.Right - 1, picture.Bottom - 1, kGrey, clWhite);
+            IEDraw3DRect(Canvas, picture.Left, picture.Top, picture.Right - 1, picture.Bottom - 1, kGrey,
+                         clWhite);
         if (FBottomGap + FUpperGap > 0 || !Info->InfoText->GetCaption().empty())
             IEDraw3DRect(Canvas, x, y, x + FThumbWidth - 1, y + FThumbHeight - 1 - b, clWhite, clBlack);
         if (bottomHeight >= 0)
-            IEDraw3DRect(Canvas, x, y + FThumbHeight - bottomHeight - 1, x + FThumbWidth - 1, y + FThumbHeight - 1,
-                         kGrey, clWhite);
+            IEDraw3DRect(Canvas, x, y + FThumbHeight - bottomHeight - 1, x + FThumbWidth - 1,
+                         y + FThumbHeight - 1, kGrey, clWhite);
     }
     if (OnImageDraw) OnImageDraw(this, idx, x, y, Canvas);
-    if (Selected && FSelectionStyle == iessAround) DrawFrames(Canvas, x, y, Focused() ? FSelectionWidth : 1, FSelectionColor);
+    if (Selected && FSelectionStyle == iessAround)
+        DrawFrames(Canvas, x, y, Focused() ? FSelectionWidth : 1, FSelectionColor);
     DrawFrames(Canvas, x, y, FThumbnailsBorderWidth, FThumbnailsBorderColor);
 }
 
 // The picture: the cached drawing as it is, or the stored picture fitted (or at its size), cached when
 // caching is on; then the margins around it in the cell colour. Answers where the picture went.
 TRect TDarurIdMView::DrawPicture(TCanvas* Canvas, TIEImageInfo& Info, int32_t x, int32_t y, int32_t Available,
-                                TColor CellColor) {
+                                 TColor CellColor) {
     const HDC dc = Canvas->GetHandle();
     int32_t w0 = 0, h0 = 0, w, h;
     if (Info.CacheImage) {
@@ -202,8 +210,9 @@ TRect TDarurIdMView::DrawPicture(TCanvas* Canvas, TIEImageInfo& Info, int32_t x,
         std::vector<uint8_t> rows;
         BITMAPINFOHEADER header{};
         if (filtered1bit) {
-            rows = _SubResample1bitFilteredDIB(static_cast<const uint8_t*>(FImageList->GetImageBits(Info.Image)), w0,
-                                               h0, 0, 0, w0 - 1, h0 - 1, w, h);
+            rows =
+                _SubResample1bitFilteredDIB(static_cast<const uint8_t*>(FImageList->GetImageBits(Info.Image)),
+                                            w0, h0, 0, 0, w0 - 1, h0 - 1, w, h);
             header = {sizeof(BITMAPINFOHEADER), w, h, 1, 24, 0, 0, 0, 0, 0, 0};
         }
         auto render = [&](HDC Target, int32_t X, int32_t Y) {
@@ -232,8 +241,8 @@ TRect TDarurIdMView::DrawPicture(TCanvas* Canvas, TIEImageInfo& Info, int32_t x,
 
 // Each caption that is not empty, written with its background filled; BottomHeight becomes the text
 // height of a drawn bottom caption.
-void TDarurIdMView::DrawCaptions(TCanvas* Canvas, TIEImageInfo& Info, int32_t x, int32_t y, int32_t InfoHeight,
-                                 bool SelectedLook, int32_t& BottomHeight) {
+void TDarurIdMView::DrawCaptions(TCanvas* Canvas, TIEImageInfo& Info, int32_t x, int32_t y,
+                                 int32_t InfoHeight, bool SelectedLook, int32_t& BottomHeight) {
     auto use = [&](TIEMText& Text) {
         Canvas->SetFont(Text.GetFont());
         Canvas->GetBrush()->SetStyle(bsSolid);
@@ -246,14 +255,15 @@ void TDarurIdMView::DrawCaptions(TCanvas* Canvas, TIEImageInfo& Info, int32_t x,
     }
     if (const std::string& info = Info.InfoText->GetCaption(); !info.empty()) {
         use(*Info.InfoText);
-        Canvas->TextOut(x + (FThumbWidth - Canvas->TextWidth(info)) / 2, y + FThumbHeight - FBottomGap - InfoHeight,
-                        info);
+        Canvas->TextOut(x + (FThumbWidth - Canvas->TextWidth(info)) / 2,
+                        y + FThumbHeight - FBottomGap - InfoHeight, info);
     }
     if (const std::string& bottom = Info.BottomText->GetCaption(); !bottom.empty()) {
         use(*Info.BottomText);
         const int32_t t = Canvas->TextHeight(bottom);
         Canvas->FillRect(Rect(x, y + FThumbHeight - t - 1, x + FThumbWidth, y + FThumbHeight));
-        Canvas->TextOut(x + (FThumbWidth - Canvas->TextWidth(bottom) - 2) / 2 + 1, y + FThumbHeight - t - 1, bottom);
+        Canvas->TextOut(x + (FThumbWidth - Canvas->TextWidth(bottom) - 2) / 2 + 1, y + FThumbHeight - t - 1,
+                        bottom);
         BottomHeight = t;
     }
 }
@@ -265,7 +275,8 @@ void TDarurIdMView::DrawFrames(TCanvas* Canvas, int32_t x, int32_t y, int32_t s,
     Canvas->GetPen()->SetWidth(1);
     Canvas->GetPen()->SetColor(Color);
     Canvas->GetBrush()->SetStyle(bsClear);
-    for (int32_t j = 1; j <= s; ++j) Canvas->Rectangle(x - j, y - j, x + FThumbWidth + j, y + FThumbHeight + j);
+    for (int32_t j = 1; j <= s; ++j)
+        Canvas->Rectangle(x - j, y - j, x + FThumbWidth + j, y + FThumbHeight + j);
     ExcludeClipRect(Canvas->GetHandle(), x - s, y - s, x + FThumbWidth + s, y + FThumbHeight + s);
 }
 
@@ -287,7 +298,8 @@ void TIEMText::SetCaption(const std::string& Value) {
         canvas->SetFont(FFont.get());
         const int32_t t = canvas->TextHeight(Value), a = t + 2;
         if (FPosition == iemtpTop && view->FUpperGap < a) view->FUpperGap = a;
-        if (FPosition == iemtpBottom && view->FBottomGap < a) view->FBottomGap = view->FStyle == iemsACD ? t + 4 : a;
+        if (FPosition == iemtpBottom && view->FBottomGap < a)
+            view->FBottomGap = view->FStyle == iemsACD ? t + 4 : a;
     }
     FCaption = Value;
 }

@@ -103,14 +103,16 @@ void TDarurIdMView::SelectAll() {
     DeselectNU();
     const bool held = FAddWhileHeld;
     FAddWhileHeld = true;
-    for (int32_t i = 0; i + 1 < GetImageCount(); ++i) FMultiSelectedImages.push_back(i);
+    for (int32_t i = 0; i + 1 < GetImageCount(); ++i)
+        FMultiSelectedImages.push_back(i);
     SetSelectedItemNU(GetImageCount() - 1);
     FAddWhileHeld = held;
     Update();
 }
 
 bool TDarurIdMView::IsSelected(int32_t idx) const {
-    return std::find(FMultiSelectedImages.begin(), FMultiSelectedImages.end(), idx) != FMultiSelectedImages.end();
+    return std::find(FMultiSelectedImages.begin(), FMultiSelectedImages.end(), idx) !=
+           FMultiSelectedImages.end();
 }
 
 int32_t TDarurIdMView::GetMultiSelectedImages(int32_t i) const {
@@ -129,12 +131,15 @@ void TDarurIdMView::SelectRange(int32_t s, int32_t i) {
         const int32_t c1 = std::min(from->Col, to->Col), c2 = std::max(from->Col, to->Col);
         for (int32_t k = 0; k < GetImageCount(); ++k) {
             const TIEImageInfo* info = Entry(k);
-            if (k != s && k != i && info->Row >= r1 && info->Row <= r2 && info->Col >= c1 && info->Col <= c2) add(k);
+            if (k != s && k != i && info->Row >= r1 && info->Row <= r2 && info->Col >= c1 && info->Col <= c2)
+                add(k);
         }
     } else if (s < i) {
-        for (int32_t k = s + 1; k < i; ++k) add(k);
+        for (int32_t k = s + 1; k < i; ++k)
+            add(k);
     } else {
-        for (int32_t k = s - 1; k > i; --k) add(k);
+        for (int32_t k = s - 1; k > i; --k)
+            add(k);
     }
 }
 
@@ -234,7 +239,8 @@ void TDarurIdMView::Reveal(bool Down) {
 }
 
 bool TDarurIdMView::HandleKey(uint16_t Key) {
-    static constexpr TIESeek kSteps[] = {iskPagUp, iskPagDown, iskLast, iskFirst, iskLeft, iskUp, iskRight, iskDown};
+    static constexpr TIESeek kSteps[] = {iskPagUp, iskPagDown, iskLast,  iskFirst,
+                                         iskLeft,  iskUp,      iskRight, iskDown};
     if (Key < VK_PRIOR || Key > VK_DOWN) return false;
     SelectSeek(kSteps[Key - VK_PRIOR]);
     return true;
@@ -245,7 +251,8 @@ void TDarurIdMView::KeyDown(uint16_t& Key, TShiftState Shift) {
     TIEView::KeyDown(Key, Shift);
     if (FPlaying) return;
     const bool held = FAddWhileHeld, keep = FKeepOnRepeat;
-    if (FEnableMultiSelect && (Shift.contains(ssShift) || Shift.contains(ssCtrl))) FAddWhileHeld = FKeepOnRepeat = true;
+    if (FEnableMultiSelect && (Shift.contains(ssShift) || Shift.contains(ssCtrl)))
+        FAddWhileHeld = FKeepOnRepeat = true;
     if (HandleKey(Key)) Update();
     FAddWhileHeld = held;
     FKeepOnRepeat = keep;

@@ -41,7 +41,7 @@ void PostTick(HWND Wnd, uintptr_t IDEvent) {
     t->TickWaiting = PostMessage(Wnd, WM_TIMER, IDEvent, kPostedTick);
 }
 
-}  // namespace
+} // namespace
 
 uintptr_t SetTimer(HWND Wnd, uintptr_t IDEvent, uint32_t Elapse) {
     if (IDEvent == 0 || !IsWindow(Wnd)) return 0;
@@ -88,4 +88,4 @@ bool TakeTimerTick(TMsg& Msg) {
     return true;
 }
 
-}  // namespace platform::detail
+} // namespace platform::detail

@@ -13,14 +13,14 @@ TEST(TDarurIdMView, LaysCellsOutByGridWidthAndDisplayMode) {
     struct Case {
         int32_t clientWidth, gridWidth;
         TIEMDisplayMode mode;
-        int32_t columns;  // 0: one row
+        int32_t columns; // 0: one row
         int32_t areaWidth, areaHeight;
     } cases[] = {
         {500, 0, mdGrid, 0, 104 * 7 + 4, 108},          // the defaults: one single row
-        {300, -1, mdGrid, 2, 2 * 104 + 4, 4 * 104 + 4},  // (300 - 4) div 104 columns
-        {107, -1, mdGrid, 0, 104 * 7 + 4, 108},          // below 108 no column fits: one row
+        {300, -1, mdGrid, 2, 2 * 104 + 4, 4 * 104 + 4}, // (300 - 4) div 104 columns
+        {107, -1, mdGrid, 0, 104 * 7 + 4, 108},         // below 108 no column fits: one row
         {500, 3, mdGrid, 3, 3 * 104 + 4, 3 * 104 + 4},
-        {500, 3, mdSingle, -1, 104, 104},                // every image at (0, 0)
+        {500, 3, mdSingle, -1, 104, 104}, // every image at (0, 0)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.clientWidth * 10 + c.gridWidth);
@@ -49,9 +49,10 @@ TEST(TDarurIdMView, HitTestsKeepTheLastPixelOfACellAndNothingOfTheGaps) {
     h.View->SetGridWidth(3);
     struct Case {
         int32_t x, y, image;
-    } cases[] = {{4, 4, 0},     {103, 103, 0}, {104, 50, -1}, {50, 104, -1}, {108, 4, 1},  {207, 207, 4},
-                 {208, 108, -1}, {3, 3, -1},   {320, 4, -1},  {4, 316, 9},   {212, 316, -1}};
-    for (const Case& c : cases) EXPECT_EQ(h.View->ImageAtPos(c.x, c.y), c.image) << c.x << "," << c.y;
+    } cases[] = {{4, 4, 0},      {103, 103, 0}, {104, 50, -1}, {50, 104, -1}, {108, 4, 1},   {207, 207, 4},
+                 {208, 108, -1}, {3, 3, -1},    {320, 4, -1},  {4, 316, 9},   {212, 316, -1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(h.View->ImageAtPos(c.x, c.y), c.image) << c.x << "," << c.y;
     EXPECT_EQ(h.View->ImageAtGridPos(2, 1), 7);
     // Where a dropped image would go: before the image under the point, never past the count or a row.
     EXPECT_EQ(h.View->InsertingPoint(110, 10), 1);
@@ -71,7 +72,11 @@ TEST(TDarurIdMView, HitTestsKeepTheLastPixelOfACellAndNothingOfTheGaps) {
 TEST(TDarurIdMView, StoresPicturesFittedToTheCellWithThumbStore) {
     struct Case {
         int32_t w, h, storedW, storedH;
-    } cases[] = {{400, 100, 100, 25}, {1, 1000, 1, 100}, {50, 20, 100, 40}, {100, 100, 100, 100}, {300, 300, 100, 100}};
+    } cases[] = {{400, 100, 100, 25},
+                 {1, 1000, 1, 100},
+                 {50, 20, 100, 40},
+                 {100, 100, 100, 100},
+                 {300, 300, 100, 100}};
     View h(300, 200);
     h.View->SetStoreType(ietThumb);
     for (const Case& c : cases) {
@@ -97,12 +102,12 @@ TEST(TDarurIdMView, StoresPicturesFittedToTheCellWithThumbStore) {
 TEST(TDarurIdMView, InsertingSelectsAndRecordsTheLastOperation) {
     View h(300, 200);
     AddPictures(h.View, 3);
-    h.View->InsertImage(10);  // past the end: appended
+    h.View->InsertImage(10); // past the end: appended
     EXPECT_EQ(h.View->GetImageCount(), 4);
     EXPECT_EQ(h.View->GetSelectedImage(), 3);
     EXPECT_EQ(h.View->GetLastOp(), 1);
     EXPECT_EQ(h.View->GetLastOpIdx(), 3);
-    EXPECT_EQ(h.View->GetLastOp(), 0);  // read once
+    EXPECT_EQ(h.View->GetLastOp(), 0); // read once
     h.View->SetSelectedItem(1);
     h.View->InsertImageEx(0);
     EXPECT_EQ(h.View->GetSelectedImage(), 1);
@@ -116,11 +121,11 @@ TEST(TDarurIdMView, DeletingMovesTheSelectionByItsRules) {
     struct Case {
         int32_t selected, deleted, after;
     } cases[] = {
-        {4, 4, 3},    // the selected last image: the new last
-        {2, 0, 1},    // an image before the selection shifts it down
-        {-1, 2, -1},  // no selection stays none
-        {2, 2, 2},    // the selected image, not the last: the one that takes its place
-        {1, 3, 1},    // an image after the selection
+        {4, 4, 3},   // the selected last image: the new last
+        {2, 0, 1},   // an image before the selection shifts it down
+        {-1, 2, -1}, // no selection stays none
+        {2, 2, 2},   // the selected image, not the last: the one that takes its place
+        {1, 3, 1},   // an image after the selection
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.deleted);
@@ -167,7 +172,7 @@ TEST(TDarurIdMView, MovingAnEntryTakesItsSelectionAlong) {
     h.View->MoveImage(1, 3);
     EXPECT_EQ(h.View->GetImageFileName(3), "one.png");
     EXPECT_EQ(h.View->GetSelectedImage(), 3);
-    h.View->MoveImage(3, 99);  // past the end: to the end
+    h.View->MoveImage(3, 99); // past the end: to the end
     EXPECT_EQ(h.View->GetImageFileName(3), "one.png");
     h.View->SetSelectedItem(0);
     h.View->MoveImage(3, 1);
@@ -196,13 +201,14 @@ TEST(TDarurIdMView, UpdateClampsTheOriginAndReportsTheChange) {
     h.View->SetViewX(100000);
     EXPECT_EQ(h.View->GetViewX(), 104 * 10 + 4 - 300);
     EXPECT_TRUE(changes.empty());
-    for (int32_t i = 0; i < 6; ++i) h.View->DeleteImageNU(0);
+    for (int32_t i = 0; i < 6; ++i)
+        h.View->DeleteImageNU(0);
     h.View->Update();
     EXPECT_EQ(h.View->GetViewX(), 104 * 4 + 4 - 300);
     EXPECT_EQ(changes, std::vector<int32_t>{0});
     h.View->LockPaint();
     h.View->DeleteImageNU(0);
-    h.View->Update();  // locked: nothing
+    h.View->Update(); // locked: nothing
     EXPECT_EQ(changes.size(), 1u);
     EXPECT_EQ(h.View->UnLockPaint(), 0);
     EXPECT_EQ(h.View->GetViewX(), 104 * 3 + 4 - 300);
@@ -234,6 +240,22 @@ TEST(TDarurIdMView, ScrollBarsCount65536UnitsOverTheArea) {
     EXPECT_FALSE(h.View->ScrollBarVisible(SB_VERT));
 }
 
+// A vertical bar that comes with the layout narrows the client area: the cells are laid out again for
+// the columns that still fit, so that where they are drawn and what the hit tests find agree.
+TEST(TDarurIdMView, TheLayoutFollowsAScrollBarThatNarrowsTheClientArea) {
+    View h(316, 200);
+    AddPictures(h.View, 9);
+    h.View->SetGridWidth(-1);
+    h.View->SetScrollBars(ssVertical);
+    h.View->HandleNeeded();
+    ASSERT_TRUE(h.View->ScrollBarVisible(SB_VERT));
+    ASSERT_EQ(h.View->GetColumns(), 2);
+    EXPECT_EQ(h.View->GetImageCol(2), 0);
+    EXPECT_EQ(h.View->GetImageRow(2), 1);
+    EXPECT_EQ(h.View->ImageAtPos(50, 150), 2);
+    EXPECT_EQ(h.View->GetAreaHeight(), 5 * 104 + 4);
+}
+
 TEST(TDarurIdMView, ScrollMessagesAndTheWheelMoveTheOrigin) {
     View h(250, 250);
     AddPictures(h.View, 30);
@@ -245,9 +267,9 @@ TEST(TDarurIdMView, ScrollMessagesAndTheWheelMoveTheOrigin) {
     struct Case {
         uint16_t code;
         int32_t from, to;
-    } cases[] = {{SB_LINEDOWN, 0, 104},       {SB_LINEUP, 300, 196},  {SB_PAGEDOWN, 10, 10 + page},
-                 {SB_PAGEUP, 10, 0},          {SB_BOTTOM, 0, max},    {SB_TOP, 500, 0},
-                 {SB_ENDSCROLL, 40, 40},      {SB_LINEUP, 0, 0}};
+    } cases[] = {{SB_LINEDOWN, 0, 104},  {SB_LINEUP, 300, 196}, {SB_PAGEDOWN, 10, 10 + page},
+                 {SB_PAGEUP, 10, 0},     {SB_BOTTOM, 0, max},   {SB_TOP, 500, 0},
+                 {SB_ENDSCROLL, 40, 40}, {SB_LINEUP, 0, 0}};
     for (const Case& c : cases) {
         h.View->SetViewY(c.from);
         h.View->Perform(WM_VSCROLL, c.code, 0);

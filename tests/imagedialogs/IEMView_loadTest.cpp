@@ -1,7 +1,8 @@
 // The thumbnail view's loader pool, driven through its test seam that holds finished loads on their
 // threads: the bound on running loads, cancellation by scrolling, the starter's passes, deleted and moved
-// entries, the selected image, failures, and Clear and the destructor waiting for every loader. Run under
-// ThreadSanitizer and AddressSanitizer as well as in the plain build.
+// entries, the selected image, failures, and Clear and the destructor waiting for every loader. Also run
+// in builds configured with -DSANITIZE=thread and -DSANITIZE=address,undefined (imagedialogs_tests with
+// --gtest_filter='TDarurIdMViewPool*' --gtest_repeat=N).
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -54,7 +55,7 @@ uint32_t ColourOf(TDarurIdMView* View, int32_t idx) {
 TEST(TDarurIdMViewPool, NeverRunsMoreThanThePoolWhileEntriesScrollBy) {
     View h(600, 120);
     PaintHeld(h.View, 100, 5);
-    EXPECT_EQ(h.View->GetPoolStats().Requests, 1);  // the sixth visible cell waits
+    EXPECT_EQ(h.View->GetPoolStats().Requests, 1); // the sixth visible cell waits
     for (int32_t x = 0; x <= 104 * 94; x += 104 * 3) {
         h.View->SetViewX(x);
         Painted(h.View);
@@ -65,7 +66,8 @@ TEST(TDarurIdMViewPool, NeverRunsMoreThanThePoolWhileEntriesScrollBy) {
     }
     EXPECT_EQ(h.View->GetPoolStats().MostLoads, 5);
     // The loads of cells that left the view were cancelled and stored nothing.
-    for (int32_t i = 0; i < 6; ++i) EXPECT_FALSE(HasPicture(h.View, i)) << i;
+    for (int32_t i = 0; i < 6; ++i)
+        EXPECT_FALSE(HasPicture(h.View, i)) << i;
     // Scrolled back, they are asked for again and delivered.
     h.View->HoldLoads(false);
     h.View->SetViewX(0);
@@ -73,7 +75,8 @@ TEST(TDarurIdMViewPool, NeverRunsMoreThanThePoolWhileEntriesScrollBy) {
     ASSERT_TRUE(h.View->WaitForLoads(kWait));
     Painted(h.View);
     ASSERT_TRUE(h.View->WaitForLoads(kWait));
-    for (int32_t i = 0; i < 6; ++i) EXPECT_TRUE(HasPicture(h.View, i)) << i;
+    for (int32_t i = 0; i < 6; ++i)
+        EXPECT_TRUE(HasPicture(h.View, i)) << i;
     EXPECT_FALSE(HasPicture(h.View, 20));
     EXPECT_EQ(ColourOf(h.View, 1), 0x00FF00u);
 }
@@ -85,10 +88,11 @@ TEST(TDarurIdMViewPool, TheStarterPassesOnlyWhenARequestArrivesOrALoadEnds) {
     PaintHeld(h.View, 20, 5);
     ASSERT_TRUE(h.View->WaitForStarterIdle(kWait));
     const int64_t passes = h.View->GetPoolStats().StarterPasses;
-    for (int32_t i = 0; i < 5; ++i) Painted(h.View);
+    for (int32_t i = 0; i < 5; ++i)
+        Painted(h.View);
     ASSERT_TRUE(h.View->WaitForStarterIdle(kWait));
     EXPECT_EQ(h.View->GetPoolStats().StarterPasses, passes);
-    h.View->SetViewX(30);  // the seventh cell comes into view
+    h.View->SetViewX(30); // the seventh cell comes into view
     Painted(h.View);
     ASSERT_TRUE(h.View->WaitForStarterIdle(kWait));
     EXPECT_EQ(h.View->GetPoolStats().StarterPasses, passes + 1);
@@ -103,9 +107,9 @@ TEST(TDarurIdMViewPool, TheStarterPassesOnlyWhenARequestArrivesOrALoadEnds) {
 TEST(TDarurIdMViewPool, ALoadStoresIntoItsOwnEntryOrNowhere) {
     View h(430, 120);
     PaintHeld(h.View, 4, 4);  // red, lime, blue, white
-    h.View->DeleteImage(0);    // red's entry goes
-    h.View->InsertImageEx(0);  // an entry without a picture takes its place
-    h.View->MoveImage(1, 3);   // lime to the end: blue, white, lime
+    h.View->DeleteImage(0);   // red's entry goes
+    h.View->InsertImageEx(0); // an entry without a picture takes its place
+    h.View->MoveImage(1, 3);  // lime to the end: blue, white, lime
     h.View->HoldLoads(false);
     ASSERT_TRUE(h.View->WaitForLoads(kWait));
     EXPECT_FALSE(HasPicture(h.View, 0));
@@ -225,7 +229,8 @@ TEST(TDarurIdMViewPool, APoolOfNoneReadsDuringThePaint) {
     h.View->SetStoreType(ietThumb);
     AddFiles(h.View, 8);
     Painted(h.View);
-    for (int32_t i = 0; i < 4; ++i) EXPECT_TRUE(HasPicture(h.View, i)) << i;
+    for (int32_t i = 0; i < 4; ++i)
+        EXPECT_TRUE(HasPicture(h.View, i)) << i;
     EXPECT_FALSE(HasPicture(h.View, 5));
     EXPECT_EQ(h.View->GetImageWidth(0), 100);
     EXPECT_EQ(h.View->GetImageHeight(0), 67);

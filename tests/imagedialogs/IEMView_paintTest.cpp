@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "tests/platform/vcl/TestUtil.h"
 #include "tests/imagedialogs/MViewFixtures.h"
+#include "tests/platform/vcl/TestUtil.h"
 
 using namespace mviewtest;
 
@@ -41,11 +41,11 @@ TEST(TDarurIdMViewPaint, APictureIsFittedOrKeptAndCentredInItsCell) {
     struct Case {
         bool resampleOnMinor;
         int32_t w, h;
-        TRect drawn;  // in the cell
+        TRect drawn; // in the cell
     } cases[] = {
         {false, 50, 20, Bounds(25, 40, 50, 20)},
         {true, 50, 20, Bounds(0, 30, 100, 40)},
-        {false, 400, 100, Bounds(0, 37, 100, 25)},  // larger than the cell: always fitted
+        {false, 400, 100, Bounds(0, 37, 100, 25)}, // larger than the cell: always fitted
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.resampleOnMinor);
@@ -125,7 +125,8 @@ TEST(TDarurIdMViewPaint, TheSelectionIsFramedByFocus) {
     h.View->SetSelectedItem(1);
     auto frames = [&](TBitmap* Sheet) {
         int32_t n = 0;
-        while (n < 5 && PixelOf(Sheet, 108 - 1 - n, 50) == kRed) ++n;
+        while (n < 5 && PixelOf(Sheet, 108 - 1 - n, 50) == kRed)
+            ++n;
         return n;
     };
     EXPECT_EQ(frames(Painted(h.View).get()), 1);
@@ -153,7 +154,7 @@ TEST(TDarurIdMViewPaint, TheWallPaperLeavesTheCellsAndTheRestToTheBackground) {
     auto green = Solid(150, 120, 0x00FF00);
     paper.SetBitmap(green.get());
     h.View->SetWallPaper(&paper);
-    auto sheet = Painted(h.View);  // iewoNormal: once at (0, 0)
+    auto sheet = Painted(h.View); // iewoNormal: once at (0, 0)
     EXPECT_EQ(PixelOf(sheet.get(), 2, 2), 0x00FF00u);
     EXPECT_EQ(PixelOf(sheet.get(), 50, 50), kRed);
     EXPECT_EQ(PixelOf(sheet.get(), 149, 119), 0x00FF00u);
@@ -188,35 +189,38 @@ TEST(TDarurIdMViewPaint, AnEditedSelectedPictureIsDrawnAgain) {
     }
 }
 
-// A file that cannot be read leaves an empty cell, or no cell at all under RemoveCorrupted; the pass
-// then starts again so that the cells after it are drawn where they now are. In the single mode the
-// unreadable visible frame is the one removed.
+// A file that cannot be read (bad data, or no file at all) leaves an empty cell, or no cell under
+// RemoveCorrupted; the pass then starts again so that the cells after it are drawn where they now are.
+// In the single mode the unreadable visible frame is the one removed.
 TEST(TDarurIdMViewPaint, AnUnreadableFileIsAnEmptyCellOrRemoved) {
     const std::string good = PictureFile("good.png", "-size 100x100 xc:red");
     const std::string bad = TempPath("bad.png");
     ASSERT_EQ(Shell("head -c 500 /dev/urandom > " + bad), 0);
-    for (bool remove : {false, true}) {
-        SCOPED_TRACE(remove);
-        View h(320, 240);
-        Flat(h.View);
-        h.View->SetThreadPoolSize(0);
-        h.View->SetRemoveCorrupted(remove);
-        for (const std::string& f : {good, bad, good}) h.View->SetImageFileName(h.View->AppendImage(), f);
-        h.View->Deselect();
-        auto sheet = Painted(h.View);
-        EXPECT_EQ(h.View->GetImageCount(), remove ? 2 : 3);
-        EXPECT_EQ(PixelOf(sheet.get(), 150, 50), remove ? kRed : kYellow);
-        EXPECT_EQ(PixelOf(sheet.get(), 250, 50), remove ? kNavy : kRed);
-        // Nothing is read twice: the failure stays until the entry gets a new source.
-        if (!remove) {
-            h.View->SetImageFileName(1, good);
-            EXPECT_EQ(PixelOf(Painted(h.View).get(), 150, 50), kRed);
+    for (const std::string& unreadable : {bad, TempPath("missing.png")})
+        for (bool remove : {false, true}) {
+            SCOPED_TRACE(unreadable + (remove ? " removed" : ""));
+            View h(320, 240);
+            Flat(h.View);
+            h.View->SetThreadPoolSize(0);
+            h.View->SetRemoveCorrupted(remove);
+            for (const std::string& f : {good, unreadable, good})
+                h.View->SetImageFileName(h.View->AppendImage(), f);
+            h.View->Deselect();
+            auto sheet = Painted(h.View);
+            EXPECT_EQ(h.View->GetImageCount(), remove ? 2 : 3);
+            EXPECT_EQ(PixelOf(sheet.get(), 150, 50), remove ? kRed : kYellow);
+            EXPECT_EQ(PixelOf(sheet.get(), 250, 50), remove ? kNavy : kRed);
+            // Nothing is read twice: the failure stays until the entry gets a new source.
+            if (!remove) {
+                h.View->SetImageFileName(1, good);
+                EXPECT_EQ(PixelOf(Painted(h.View).get(), 150, 50), kRed);
+            }
         }
-    }
     View h(320, 240);
     h.View->SetThreadPoolSize(0);
     h.View->SetRemoveCorrupted(true);
-    for (const std::string& f : {good, bad, good}) h.View->SetImageFileName(h.View->AppendImage(), f);
+    for (const std::string& f : {good, bad, good})
+        h.View->SetImageFileName(h.View->AppendImage(), f);
     h.View->Deselect();
     h.View->SetDisplayMode(mdSingle);
     h.View->SetVisibleFrame(1);
@@ -232,7 +236,8 @@ TEST(TDarurIdMViewPaint, PicturesOfIDsComeFromTheEvent) {
     Flat(h.View);
     auto blue = Solid(100, 100, 0x0000FF);
     std::vector<int32_t> asked;
-    for (int32_t id : {5, 6}) h.View->SetImageID(h.View->AppendImage(), id);
+    for (int32_t id : {5, 6})
+        h.View->SetImageID(h.View->AppendImage(), id);
     h.View->Deselect();
     auto sheet = Painted(h.View);
     EXPECT_EQ(PixelOf(sheet.get(), 50, 50), kYellow);

@@ -13,7 +13,8 @@ namespace {
 
 std::vector<int32_t> Selection(TDarurIdMView* View) {
     std::vector<int32_t> list;
-    for (int32_t i = 0; i < View->GetMultiSelectedImagesCount(); ++i) list.push_back(View->GetMultiSelectedImages(i));
+    for (int32_t i = 0; i < View->GetMultiSelectedImagesCount(); ++i)
+        list.push_back(View->GetMultiSelectedImages(i));
     std::sort(list.begin(), list.end());
     return list;
 }
@@ -75,7 +76,7 @@ TEST(TDarurIdMViewSelect, WithoutMultipleSelectionAShiftClickSelectsTheImage) {
 TEST(TDarurIdMViewSelect, BatchesAndSelectAllSelectTheLastImage) {
     View h(450, 320);
     AddPictures(h.View, 5);
-    h.View->SelectAll();  // needs multiple selection
+    h.View->SelectAll(); // needs multiple selection
     EXPECT_EQ(h.View->GetSelectedImage(), -1);
     h.View->SetEnableMultiSelect(true);
     h.View->SelectAll();
@@ -157,14 +158,15 @@ TEST(TDarurIdMViewSelect, KeysMoveTheSelectionByTheirSteps) {
         uint16_t key;
         int32_t after;
     } cases[] = {
-        {0, 3, VK_UP, 2},     {0, 3, VK_DOWN, 4},   {0, 3, VK_PRIOR, 3}, {0, 3, VK_NEXT, 3},
-        {0, -1, VK_RIGHT, 0}, {0, -1, VK_LEFT, -1}, {0, 5, VK_HOME, 0},  {0, 2, VK_END, 19},
-        {4, 5, VK_UP, 1},     {4, 2, VK_UP, 0},     {4, 5, VK_DOWN, 9},  {4, 17, VK_DOWN, 19},
+        {0, 3, VK_UP, 2},     {0, 3, VK_DOWN, 4},   {0, 3, VK_PRIOR, 3},  {0, 3, VK_NEXT, 3},
+        {0, -1, VK_RIGHT, 0}, {0, -1, VK_LEFT, -1}, {0, 5, VK_HOME, 0},   {0, 2, VK_END, 19},
+        {4, 5, VK_UP, 1},     {4, 2, VK_UP, 0},     {4, 5, VK_DOWN, 9},   {4, 17, VK_DOWN, 19},
         {4, 1, VK_NEXT, 9},   {4, 13, VK_NEXT, 13}, {4, 13, VK_PRIOR, 5}, {0, 19, VK_RIGHT, 19},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.gridWidth) + " " + std::to_string(c.selected) + " " + std::to_string(c.key));
-        View h(430, 220);  // two rows a page
+        SCOPED_TRACE(std::to_string(c.gridWidth) + " " + std::to_string(c.selected) + " " +
+                     std::to_string(c.key));
+        View h(430, 220); // two rows a page
         AddPictures(h.View, 20);
         h.View->SetGridWidth(c.gridWidth);
         h.View->SetSelectedItem(c.selected);
@@ -178,7 +180,8 @@ TEST(TDarurIdMViewSelect, KeysMoveTheSelectionByTheirSteps) {
 
 TEST(TDarurIdMViewSelect, TheViewWantsTheMovementKeys) {
     View h(300, 200);
-    for (uint16_t key = 33; key <= 40; ++key) EXPECT_EQ(h.View->Perform(CM_WANTSPECIALKEY, key, 0), 1) << key;
+    for (uint16_t key = 33; key <= 40; ++key)
+        EXPECT_EQ(h.View->Perform(CM_WANTSPECIALKEY, key, 0), 1) << key;
     EXPECT_EQ(h.View->Perform(CM_WANTSPECIALKEY, VK_TAB, 0), 0);
     EXPECT_EQ(h.View->Perform(CM_WANTSPECIALKEY, VK_RETURN, 0), 0);
 }
@@ -191,7 +194,7 @@ TEST(TDarurIdMViewSelect, ShiftWithAKeyExtendsAMultipleSelection) {
     h.View->Perform(WM_KEYDOWN, VK_RIGHT, LPARAM(1) << 25);
     h.View->Perform(WM_KEYDOWN, VK_RIGHT, LPARAM(1) << 25);
     EXPECT_EQ(Selection(h.View), (std::vector<int32_t>{2, 3, 4}));
-    h.View->Perform(WM_KEYDOWN, VK_LEFT, LPARAM(1) << 25);  // kept, not taken out
+    h.View->Perform(WM_KEYDOWN, VK_LEFT, LPARAM(1) << 25); // kept, not taken out
     EXPECT_EQ(Selection(h.View), (std::vector<int32_t>{2, 3, 4}));
     EXPECT_EQ(h.View->GetSelectedImage(), 3);
 }
@@ -216,7 +219,7 @@ TEST(TDarurIdMViewPlayback, FramesAdvanceOnTimerOneForTheirDelays) {
     wraps = 0;
     ASSERT_TRUE(TestHooks::ElapseWindowTimer(h.View, 1));
     EXPECT_EQ(TestHooks::WindowTimers(h.View), (Timers{{1, 25}}));
-    EXPECT_EQ(h.View->GetVisibleFrame(), 0);  // after the last frame: the first again
+    EXPECT_EQ(h.View->GetVisibleFrame(), 0); // after the last frame: the first again
     EXPECT_EQ(wraps, 1);
     // While playing the selection, keys and the display mode wait for the end.
     h.View->SetSelectedItem(2);

@@ -25,7 +25,8 @@ std::string Output(const std::string& Command) {
         std::fclose(f);
     }
     std::string s = line;
-    while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+    while (!s.empty() && (s.back() == '\n' || s.back() == '\r'))
+        s.pop_back();
     return s;
 }
 
@@ -56,10 +57,11 @@ TEST(IecliThumbs, CellsMatchImageMagicksRectangles) {
     const std::string red = Make("red.png", "-size 400x100 xc:red");
     const std::string green = Make("green.png", "-size 50x20 xc:lime");
     const std::string blue = Make("blue.png", "-size 100x100 xc:blue");
-    const std::string ref = Make("ref.ppm", "-size 320x240 xc:'#000080' -fill yellow -draw 'rectangle 4,4 103,103' "
-                                            "-draw 'rectangle 108,4 207,103' -fill red -draw 'rectangle 4,41 103,65' "
-                                            "-fill lime -draw 'rectangle 108,34 207,73' -fill blue "
-                                            "-draw 'rectangle 212,4 311,103'");
+    const std::string ref =
+        Make("ref.ppm", "-size 320x240 xc:'#000080' -fill yellow -draw 'rectangle 4,4 103,103' "
+                        "-draw 'rectangle 108,4 207,103' -fill red -draw 'rectangle 4,41 103,65' "
+                        "-fill lime -draw 'rectangle 108,34 207,73' -fill blue "
+                        "-draw 'rectangle 212,4 311,103'");
     for (const char* pool : {"0", "5"}) {
         const std::string out = TempPath(std::string("sheet") + pool + ".ppm");
         EXPECT_EQ(Output(Iecli() + " thumbs " + out + " " + red + " " + green + " " + blue +
@@ -75,17 +77,19 @@ TEST(IecliThumbs, AnUnreadableFileIsAnEmptyCellOrNone) {
     const std::string red = Make("red.png", "-size 100x100 xc:red");
     const std::string bad = TempPath("bad.png");
     ASSERT_EQ(Shell("head -c 2000 /dev/urandom > " + bad), 0);
-    const std::string withCell = Make("withcell.ppm", "-size 320x240 xc:'#000080' -fill red -draw 'rectangle 4,4 103,103' "
-                                                      "-draw 'rectangle 212,4 311,103' -fill yellow "
-                                                      "-draw 'rectangle 108,4 207,103'");
-    const std::string without = Make("without.ppm", "-size 320x240 xc:'#000080' -fill red -draw 'rectangle 4,4 103,103' "
-                                                    "-draw 'rectangle 108,4 207,103'");
+    const std::string withCell =
+        Make("withcell.ppm", "-size 320x240 xc:'#000080' -fill red -draw 'rectangle 4,4 103,103' "
+                             "-draw 'rectangle 212,4 311,103' -fill yellow "
+                             "-draw 'rectangle 108,4 207,103'");
+    const std::string without =
+        Make("without.ppm", "-size 320x240 xc:'#000080' -fill red -draw 'rectangle 4,4 103,103' "
+                            "-draw 'rectangle 108,4 207,103'");
     for (const char* pool : {"0", "5"})
         for (bool remove : {false, true}) {
             SCOPED_TRACE(std::string(pool) + (remove ? " removing" : ""));
             const std::string out = TempPath("sheet.ppm");
-            EXPECT_EQ(Output(Iecli() + " thumbs " + out + " " + red + " " + bad + " " + red + " --grid -1 --pool " +
-                             pool + kFlat + (remove ? " --remove-corrupted" : "")),
+            EXPECT_EQ(Output(Iecli() + " thumbs " + out + " " + red + " " + bad + " " + red +
+                             " --grid -1 --pool " + pool + kFlat + (remove ? " --remove-corrupted" : "")),
                       remove ? "images=2" : "images=3");
             EXPECT_EQ(Metric("AE", out, remove ? without : withCell), 0);
         }
@@ -106,8 +110,10 @@ TEST(IecliThumbs, PhotosAreReducedLikeImageMagicksResize) {
     ASSERT_EQ(Shell("convert-im6.q16 " + one + " -crop 100x75+4+16 +repage " + cell), 0);
     EXPECT_GE(Metric("PSNR", cell, ref), 30);
     const std::string serial = TempPath("serial.ppm"), pooled = TempPath("pooled.ppm");
-    ASSERT_EQ(Output(Iecli() + " thumbs " + serial + photos + " --grid -1 --store thumb --pool 0"), "images=6");
-    ASSERT_EQ(Output(Iecli() + " thumbs " + pooled + photos + " --grid -1 --store thumb --pool 5"), "images=6");
+    ASSERT_EQ(Output(Iecli() + " thumbs " + serial + photos + " --grid -1 --store thumb --pool 0"),
+              "images=6");
+    ASSERT_EQ(Output(Iecli() + " thumbs " + pooled + photos + " --grid -1 --store thumb --pool 5"),
+              "images=6");
     EXPECT_EQ(Metric("AE", serial, pooled), 0);
 }
 

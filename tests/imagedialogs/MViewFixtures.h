@@ -31,7 +31,8 @@ inline std::unique_ptr<TBitmap> Solid(int32_t Width, int32_t Height, uint32_t Rg
 inline void AddPictures(TDarurIdMView* View, int32_t Count, int32_t Width = 10, int32_t Height = 10,
                         uint32_t Rgb = 0x808080) {
     auto b = Solid(Width, Height, Rgb);
-    for (int32_t i = 0; i < Count; ++i) View->SetImageEx(View->AppendImage(), b.get());
+    for (int32_t i = 0; i < Count; ++i)
+        View->SetImageEx(View->AppendImage(), b.get());
     View->Deselect();
 }
 

@@ -102,7 +102,8 @@ TDarurIdMView* MakeView(TForm* Form, const Options& o) {
     view->SetBackGround(o.background);
     view->SetThumbnailsBackground(o.thumbBackground);
     view->SetRemoveCorrupted(o.removeCorrupted);
-    for (const std::string& file : o.files) view->SetImageFileName(view->AppendImage(), file);
+    for (const std::string& file : o.files)
+        view->SetImageFileName(view->AppendImage(), file);
     view->Deselect();
     return view;
 }
@@ -153,8 +154,7 @@ int RunThumbs(const Args& args) {
 
 int RunShow(const Args& args);
 const Command kShow{
-    "thumbs-show",
-    "SHOT.png FILE... [the options of thumbs] [--captions] [--select N] [--play]",
+    "thumbs-show", "SHOT.png FILE... [the options of thumbs] [--captions] [--select N] [--play]",
     "shows a thumbnail view on a window (captions: the number above, the file name below and the "
     "picture's size as info; --play plays the images as frames) and saves a screenshot",
     RunShow};
@@ -182,7 +182,8 @@ int RunShow(const Args& args) {
     bool saved = ShowAndSave(form, o.out, "thumbs-show", 300);
     if (o.play && saved) {
         // Every frame lasts 400 ms; the shot is taken while the third frame shows.
-        for (int32_t i = 0; i < view->GetImageCount(); ++i) view->SetImageDelayTime(i, 400);
+        for (int32_t i = 0; i < view->GetImageCount(); ++i)
+            view->SetImageDelayTime(i, 400);
         view->SetPlaying(true);
         saved = ShowAndSave(form, o.out, "thumbs-show", 1000);
     }
