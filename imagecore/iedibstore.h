@@ -121,6 +121,8 @@ class TIEVirtualDIBList : public TObject {
     uint64_t GetNextFree() const { return NextFree; }
     int32_t GetGrowStep() const { return GrowStep; }
     int32_t GetMaxMapped() const { return MaxMapped; }
+    // The most pictures mapped at once; a lower limit takes effect at the next mapping.
+    void SetMaxMapped(int32_t Value) { MaxMapped = Value; }
     int32_t GetMappedCount() const { return MappedCount; }
     int32_t GetLastBlockSize() const { return LastBlockSize; }
     const std::vector<TIEVirtualFreeBlock>& GetFreeBlocks() const { return FreeBlocks; }

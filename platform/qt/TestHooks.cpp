@@ -216,6 +216,15 @@ void MouseDrag(TWinControl* Source, int32_t X, int32_t Y, TControl* Target, int3
 
 void ElapseTimer(TTimer* Timer) { Timer->FHost->Elapse(); }
 
+std::vector<std::pair<uintptr_t, uint32_t>> WindowTimers(TWinControl* Control) {
+    if (!Control->HandleAllocated()) return {};
+    return platform::detail::WindowTimersOf(Control->GetHandle());
+}
+
+bool ElapseWindowTimer(TWinControl* Control, uintptr_t IDEvent) {
+    return Control->HandleAllocated() && platform::detail::ElapseWindowTimer(Control->GetHandle(), IDEvent);
+}
+
 void PressKey(uint16_t VirtualKey, uint32_t Modifiers) {
     QWidget* target = QApplication::focusWidget();
     if (!target) target = QApplication::activeWindow();

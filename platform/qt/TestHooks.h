@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/qt/QtDialogs.h"
@@ -66,6 +67,12 @@ void MouseDrag(TWinControl* Source, int32_t X, int32_t Y, TControl* Target, int3
 // The timer's period ends now, as if its interval had passed: its OnTimer runs the way the clock runs
 // it (an error is shown in the message box). A timer that is not running does nothing.
 void ElapseTimer(TTimer* Timer);
+
+// The window timers (SetTimer) of the control's window as (id, interval in ms) pairs, ordered by id;
+// none without a window. ElapseWindowTimer ends the period of timer IDEvent now, as the clock would,
+// and hands WM_TIMER to the window at once; false when that timer does not run.
+std::vector<std::pair<uintptr_t, uint32_t>> WindowTimers(TWinControl* Control);
+bool ElapseWindowTimer(TWinControl* Control, uintptr_t IDEvent);
 
 // Uses the control's scroll bar (SB_HORZ or SB_VERT) as a person would: Code is SB_LINEUP, SB_LINEDOWN,
 // SB_PAGEUP, SB_PAGEDOWN, SB_TOP or SB_BOTTOM. False when the bar is not shown.

@@ -249,6 +249,7 @@ void TWinControl::DestroyHandle() {
     } catch (...) {
         platform::detail::HandleDispatchException();
     }
+    platform::detail::KillWindowTimers(FHandle);
     ReleaseHandle(FHandle);
     {
         std::lock_guard lock(gPaintMutex);
