@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "imagecore/iebitmap.h"
-#include "imageio/DarurIdIO.h"
 #include "imageview/DarurIdProc.h"
 #include "imageview/iefft.h"
 #include "tools/iecli/BitmapPnm.h"
@@ -81,15 +80,9 @@ const Register regFft{kFft};
 int RunFft(const Args& args) {
     Options o;
     if (!Parse(args, o)) return Usage(kFft);
-    TBitmap picture;
-    {
-        TDarurIdIO io(nullptr);
-        io.SetAttachedBitmap(&picture);
-        io.LoadFromFile(o.in);
-        if (io.GetAborting()) throw std::runtime_error("cannot read " + o.in);
-    }
+    const std::unique_ptr<TBitmap> picture = LoadBitmap(o.in);
     TDarurIdProc proc(nullptr);
-    proc.SetAttachedBitmap(&picture);
+    proc.SetAttachedBitmap(picture.get());
     std::unique_ptr<TIEFtImage> image(proc.FTCreateImage(o.type, o.width, o.height));
     if (!image) {
         std::fprintf(stderr, "iecli fft: the picture cannot be transformed\n");
@@ -103,7 +96,7 @@ int RunFft(const Args& args) {
         proc.FTConvertFrom(image.get());
     std::printf("N=%d\nOffsetX=%d\nOffsetY=%d\n", image->FSize, image->FOffsetX, image->FOffsetY);
     TIEBitmap result;
-    result.CopyFromTBitmap(&picture);
+    result.CopyFromTBitmap(picture.get());
     SavePnmBitmap(o.out, result);
     return 0;
 }

@@ -13,6 +13,16 @@
 #include "tools/iecli/Iecli.h"
 
 namespace iecli {
+
+std::unique_ptr<TBitmap> LoadBitmap(const std::string& Path) {
+    auto picture = std::make_unique<TBitmap>();
+    TDarurIdIO io(nullptr);
+    io.SetAttachedBitmap(picture.get());
+    io.LoadFromFile(Path);
+    if (io.GetAborting()) throw std::runtime_error("cannot read " + Path);
+    return picture;
+}
+
 namespace {
 
 // A bad argument of an operation: the message is shown with the usage.
@@ -28,15 +38,6 @@ void SavePicture(TDarurIdIO* IO, TBitmap* Picture, const std::string& Path) {
     IO->GetIOParams().SamplesPerPixel = oneBit ? 1 : 3;
     IO->SaveToFile(Path);
     if (IO->GetAborting()) throw std::runtime_error("cannot write " + Path);
-}
-
-std::unique_ptr<TBitmap> LoadBitmap(const std::string& Path) {
-    auto picture = std::make_unique<TBitmap>();
-    TDarurIdIO io(nullptr);
-    io.SetAttachedBitmap(picture.get());
-    io.LoadFromFile(Path);
-    if (io.GetAborting()) throw std::runtime_error("cannot read " + Path);
-    return picture;
 }
 
 template <typename E> struct Named {
