@@ -163,8 +163,9 @@ TEST(Hough, RefusalsAndEmptyAccumulatorsGiveZero) {
     TBitmap page, white, corners, colour;
     RuledPage(&page, 200, 150, 3);
     MakeOneBit(&white, 50, 40, [](int32_t, int32_t) { return true; });
-    // Corner pixels whose separately rounded terms can fall one cell outside the accumulator.
-    MakeOneBit(&corners, 3, 3, [](int32_t x, int32_t y) { return x == 1 && y == 1; });
+    // Every pixel black: the corners' separately rounded terms fall one cell outside the accumulator at
+    // some angles, and those votes are dropped.
+    MakeOneBit(&corners, 4, 4, [](int32_t, int32_t) { return false; });
     MakeNoise(&colour, 20, 20);
     TProgressRec none;
     struct Case {
