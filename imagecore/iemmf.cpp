@@ -32,6 +32,16 @@ std::string UniqueTempName() {
     return name;
 }
 
+// Moves the file's position to Offset; false when the file refuses.
+bool Seek(HANDLE File, uint64_t Offset) {
+    LONG high = LONG(Offset >> 32);
+    return SetFilePointer(File, LONG(uint32_t(Offset)), &high, FILE_BEGIN) == uint32_t(Offset) &&
+           uint32_t(high) == uint32_t(Offset >> 32);
+}
+
+// The most one ReadFile or WriteFile is asked to move.
+constexpr size_t kMaxTransfer = size_t(1) << 30;
+
 } // namespace
 
 struct TIEMemoryMapped::Mapping {
@@ -100,6 +110,30 @@ void TIEMemoryMapped::UnMap(void* View) {
     auto it = std::find(Views.begin(), Views.end(), View);
     if (it != Views.end()) Views.erase(it);
     if (View) UnmapViewOfFile(View);
+}
+
+bool TIEMemoryMapped::Read(uint64_t Offset, void* Buffer, size_t Bytes) {
+    if (!FileMapping || !Seek(FileMapping->File, Offset)) return false;
+    for (auto* out = static_cast<uint8_t*>(Buffer); Bytes > 0;) {
+        const DWORD want = DWORD(std::min(Bytes, kMaxTransfer));
+        DWORD got = 0;
+        if (!ReadFile(FileMapping->File, out, want, &got, nullptr) || got != want) return false;
+        out += got;
+        Bytes -= got;
+    }
+    return true;
+}
+
+bool TIEMemoryMapped::Write(uint64_t Offset, const void* Buffer, size_t Bytes) {
+    if (!FileMapping || !Seek(FileMapping->File, Offset)) return false;
+    for (const auto* in = static_cast<const uint8_t*>(Buffer); Bytes > 0;) {
+        const DWORD count = DWORD(std::min(Bytes, kMaxTransfer));
+        DWORD written = 0;
+        if (!WriteFile(FileMapping->File, in, count, &written, nullptr) || written != count) return false;
+        in += written;
+        Bytes -= written;
+    }
+    return true;
 }
 
 void TIEMemoryMapped::UnMapAll() {
