@@ -32,21 +32,29 @@ std::string UniqueTempName() {
     return name;
 }
 
-// Moves the file's position to Offset; false when the file refuses.
-bool Seek(HANDLE File, uint64_t Offset) {
-    LONG high = LONG(Offset >> 32);
-    return SetFilePointer(File, LONG(uint32_t(Offset)), &high, FILE_BEGIN) == uint32_t(Offset) &&
-           uint32_t(high) == uint32_t(Offset >> 32);
-}
-
 // The most one ReadFile or WriteFile is asked to move.
 constexpr size_t kMaxTransfer = size_t(1) << 30;
 
 } // namespace
 
 struct TIEMemoryMapped::Mapping {
+    static constexpr uint64_t kUnknown = UINT64_MAX;
     HANDLE File = INVALID_HANDLE_VALUE;
     HANDLE Map = nullptr;
+    // Where the file's pointer stands, when known: a transfer that continues the last one (the rows after
+    // a header) needs no seek.
+    uint64_t Pointer = kUnknown;
+
+    // Moves the file's pointer to Offset; false when the file refuses.
+    bool SeekTo(uint64_t Offset) {
+        if (Pointer == Offset) return true;
+        LONG high = LONG(Offset >> 32);
+        const bool moved =
+            SetFilePointer(File, LONG(uint32_t(Offset)), &high, FILE_BEGIN) == uint32_t(Offset) &&
+            uint32_t(high) == uint32_t(Offset >> 32);
+        Pointer = moved ? Offset : kUnknown;
+        return moved;
+    }
 };
 
 TIEMemoryMapped::TIEMemoryMapped() = default;
@@ -89,6 +97,7 @@ void TIEMemoryMapped::ReAllocateFile(uint64_t Size) {
     if (!FileMapping) return;
     CloseHandle(FileMapping->Map);
     FileMapping->Map = nullptr;
+    FileMapping->Pointer = Mapping::kUnknown;
     LONG high = LONG(Size >> 32);
     if (SetFilePointer(FileMapping->File, LONG(uint32_t(Size)), &high, FILE_BEGIN) !=
             INVALID_SET_FILE_POINTER &&
@@ -113,11 +122,14 @@ void TIEMemoryMapped::UnMap(void* View) {
 }
 
 bool TIEMemoryMapped::Read(uint64_t Offset, void* Buffer, size_t Bytes) {
-    if (!FileMapping || !Seek(FileMapping->File, Offset)) return false;
+    if (!FileMapping || !FileMapping->SeekTo(Offset)) return false;
+    Mapping& m = *FileMapping;
     for (auto* out = static_cast<uint8_t*>(Buffer); Bytes > 0;) {
         const DWORD want = DWORD(std::min(Bytes, kMaxTransfer));
         DWORD got = 0;
-        if (!ReadFile(FileMapping->File, out, want, &got, nullptr) || got != want) return false;
+        const bool whole = ReadFile(m.File, out, want, &got, nullptr) && got == want;
+        m.Pointer = whole ? m.Pointer + got : Mapping::kUnknown;
+        if (!whole) return false;
         out += got;
         Bytes -= got;
     }
@@ -125,11 +137,14 @@ bool TIEMemoryMapped::Read(uint64_t Offset, void* Buffer, size_t Bytes) {
 }
 
 bool TIEMemoryMapped::Write(uint64_t Offset, const void* Buffer, size_t Bytes) {
-    if (!FileMapping || !Seek(FileMapping->File, Offset)) return false;
+    if (!FileMapping || !FileMapping->SeekTo(Offset)) return false;
+    Mapping& m = *FileMapping;
     for (const auto* in = static_cast<const uint8_t*>(Buffer); Bytes > 0;) {
         const DWORD count = DWORD(std::min(Bytes, kMaxTransfer));
         DWORD written = 0;
-        if (!WriteFile(FileMapping->File, in, count, &written, nullptr) || written != count) return false;
+        const bool whole = WriteFile(m.File, in, count, &written, nullptr) && written == count;
+        m.Pointer = whole ? m.Pointer + written : Mapping::kUnknown;
+        if (!whole) return false;
         in += written;
         Bytes -= written;
     }
