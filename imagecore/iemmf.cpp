@@ -55,6 +55,25 @@ struct TIEMemoryMapped::Mapping {
         Pointer = moved ? Offset : kUnknown;
         return moved;
     }
+
+    // Moves Bytes at Offset between the file and Buffer through Call (ReadFile or WriteFile), at most
+    // kMaxTransfer a call; false unless every byte moved.
+    template <typename Byte, typename Call>
+    bool Transfer(uint64_t Offset, Byte* Buffer, size_t Bytes, Call call) {
+        if (!SeekTo(Offset)) return false;
+        while (Bytes > 0) {
+            const DWORD count = DWORD(std::min(Bytes, kMaxTransfer));
+            DWORD moved = 0;
+            if (!call(File, Buffer, count, &moved, nullptr) || moved != count) {
+                Pointer = kUnknown;
+                return false;
+            }
+            Pointer += moved;
+            Buffer += moved;
+            Bytes -= moved;
+        }
+        return true;
+    }
 };
 
 TIEMemoryMapped::TIEMemoryMapped() = default;
@@ -122,33 +141,12 @@ void TIEMemoryMapped::UnMap(void* View) {
 }
 
 bool TIEMemoryMapped::Read(uint64_t Offset, void* Buffer, size_t Bytes) {
-    if (!FileMapping || !FileMapping->SeekTo(Offset)) return false;
-    Mapping& m = *FileMapping;
-    for (auto* out = static_cast<uint8_t*>(Buffer); Bytes > 0;) {
-        const DWORD want = DWORD(std::min(Bytes, kMaxTransfer));
-        DWORD got = 0;
-        const bool whole = ReadFile(m.File, out, want, &got, nullptr) && got == want;
-        m.Pointer = whole ? m.Pointer + got : Mapping::kUnknown;
-        if (!whole) return false;
-        out += got;
-        Bytes -= got;
-    }
-    return true;
+    return FileMapping && FileMapping->Transfer(Offset, static_cast<uint8_t*>(Buffer), Bytes, ReadFile);
 }
 
 bool TIEMemoryMapped::Write(uint64_t Offset, const void* Buffer, size_t Bytes) {
-    if (!FileMapping || !FileMapping->SeekTo(Offset)) return false;
-    Mapping& m = *FileMapping;
-    for (const auto* in = static_cast<const uint8_t*>(Buffer); Bytes > 0;) {
-        const DWORD count = DWORD(std::min(Bytes, kMaxTransfer));
-        DWORD written = 0;
-        const bool whole = WriteFile(m.File, in, count, &written, nullptr) && written == count;
-        m.Pointer = whole ? m.Pointer + written : Mapping::kUnknown;
-        if (!whole) return false;
-        in += written;
-        Bytes -= written;
-    }
-    return true;
+    return FileMapping &&
+           FileMapping->Transfer(Offset, static_cast<const uint8_t*>(Buffer), Bytes, WriteFile);
 }
 
 void TIEMemoryMapped::UnMapAll() {
