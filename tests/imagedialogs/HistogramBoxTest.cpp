@@ -66,6 +66,13 @@ void Noise(TBitmap* Picture, int32_t W, int32_t H, uint32_t Seed) {
     });
 }
 
+// 64 x 32: the left half black, the right half white.
+void HalfBlackHalfWhite(TBitmap* Picture) {
+    bitmaptest::MakePicture(Picture, 64, 32, [](int32_t x, int32_t) {
+        return x < 32 ? CreateRGB(0, 0, 0) : CreateRGB(255, 255, 255);
+    });
+}
+
 // A box attached to a processing component that holds Picture.
 struct Attached {
     Box box;
@@ -113,9 +120,7 @@ TEST(THistogramBox, BarsEqualTheModelOfThePicturesCountsForEveryKindAndSize) {
 // A level holding Max reaches the top row; an empty one still shows the bottom row, its bar's base.
 TEST(THistogramBox, HalfBlackHalfWhiteFillsTheEndColumnsAndLeavesOnlyBasesBetween) {
     TBitmap picture;
-    bitmaptest::MakePicture(&picture, 64, 32, [](int32_t x, int32_t) {
-        return x < 32 ? CreateRGB(0, 0, 0) : CreateRGB(255, 255, 255);
-    });
+    HalfBlackHalfWhite(&picture);
     Attached a(&picture, 256, 105);
     a.box.View->SetLabels({});
     a.box.View->SetCompBar(false);
@@ -256,9 +261,7 @@ TEST(THistogramBox, SettersRedrawOnlyOnAChangeExceptTheBackground) {
 // gives a full-height first column, the bottom row between and no bar in the middle columns.
 TEST(THistogramBox, LinesRunAlongTheBottomBetweenTheTwoFullLevels) {
     TBitmap picture;
-    bitmaptest::MakePicture(&picture, 64, 32, [](int32_t x, int32_t) {
-        return x < 32 ? CreateRGB(0, 0, 0) : CreateRGB(255, 255, 255);
-    });
+    HalfBlackHalfWhite(&picture);
     Attached a(&picture, 256, 105);
     a.box.View->SetLabels({});
     a.box.View->SetCompBar(false);

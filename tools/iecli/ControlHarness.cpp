@@ -9,6 +9,7 @@
 #include "platform/vcl/Forms.h"
 #include "tools/iecli/Iecli.h"
 #include "tools/iecli/Ppm.h"
+#include "tools/iecli/WindowShot.h"
 
 namespace iecli {
 
@@ -90,6 +91,13 @@ void SaveSurface(TWinControl* Control, const std::string& Path) {
         image.pixels.push_back(uint8_t(p));
     }
     WritePnm(Path, image);
+}
+
+bool SaveShown(TForm* Form, TWinControl* Control, const std::string& Out, const std::string& Screenshot,
+               const char* Command) {
+    const bool shot = Screenshot.empty() || ShowAndSave(Form, Screenshot, Command, 300);
+    SaveSurface(Control, Out);
+    return shot;
 }
 
 } // namespace iecli

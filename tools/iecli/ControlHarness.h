@@ -35,5 +35,9 @@ TForm* NewHostForm(int32_t Width, int32_t Height);
 void ShowOn(TForm* Form, TWinControl* Control);
 // The control's surface (what its window shows) read through the test hooks, written as a PPM file.
 void SaveSurface(TWinControl* Control, const std::string& Path);
+// A screenshot of Form as the screen shows it (when Screenshot names a file), then the control's surface
+// as Out. False when the screenshot could not be saved.
+bool SaveShown(TForm* Form, TWinControl* Control, const std::string& Out, const std::string& Screenshot,
+               const char* Command);
 
 } // namespace iecli

@@ -9,7 +9,6 @@
 #include "platform/vcl/Forms.h"
 #include "tools/iecli/ControlHarness.h"
 #include "tools/iecli/Iecli.h"
-#include "tools/iecli/WindowShot.h"
 
 namespace iecli {
 namespace {
@@ -117,8 +116,7 @@ int Run(const Args& args) {
     box->SetAIEP(&proc);
     ShowOn(form, box);
     box->Update();
-    const bool shot = o.screenshot.empty() || ShowAndSave(form, o.screenshot, "hist-box", 300);
-    SaveSurface(box, o.out);
+    const bool shot = SaveShown(form, box, o.out, o.screenshot, "hist-box");
     std::printf("HistogramLeft=%d\n", box->GetHistogramLeft());
     form->Free();
     return shot ? 0 : 1;

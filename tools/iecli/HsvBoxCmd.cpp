@@ -10,7 +10,6 @@
 #include "platform/vcl/Forms.h"
 #include "tools/iecli/ControlHarness.h"
 #include "tools/iecli/Iecli.h"
-#include "tools/iecli/WindowShot.h"
 
 namespace iecli {
 namespace {
@@ -78,8 +77,7 @@ int Run(const Args& args) {
     if (o.val) box->SetVal(*o.val);
     for (const TPoint& p : o.clicks)
         TestHooks::Click(box, p.X, p.Y);
-    const bool shot = o.screenshot.empty() || ShowAndSave(form, o.screenshot, "hsv-box", 300);
-    SaveSurface(box, o.out);
+    const bool shot = SaveShown(form, box, o.out, o.screenshot, "hsv-box");
     std::printf("OnChange=%d\n%d %d %d %d %d %d\n", changes, box->GetHue(), box->GetSat(), box->GetVal(),
                 box->GetRed(), box->GetGreen(), box->GetBlue());
     form->Free();

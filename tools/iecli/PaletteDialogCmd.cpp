@@ -15,7 +15,6 @@
 #include "tools/iecli/ControlHarness.h"
 #include "tools/iecli/Iecli.h"
 #include "tools/iecli/Ppm.h"
-#include "tools/iecli/WindowShot.h"
 
 namespace iecli {
 namespace {
@@ -96,8 +95,7 @@ int Run(const Args& args) {
         try {
             for (const TPoint& p : o.hovers)
                 TestHooks::MouseMove(dialog, p.X, p.Y);
-            if (!o.screenshot.empty()) ok = ShowAndSave(dialog, o.screenshot, "palette-dialog", 300);
-            SaveSurface(dialog, o.out);
+            ok = SaveShown(dialog, dialog, o.out, o.screenshot, "palette-dialog");
             if (o.click) ClickAt(dialog, *o.click);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "iecli palette-dialog: %s\n", e.what());

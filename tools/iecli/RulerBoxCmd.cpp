@@ -12,7 +12,6 @@
 #include "platform/vcl/Forms.h"
 #include "tools/iecli/ControlHarness.h"
 #include "tools/iecli/Iecli.h"
-#include "tools/iecli/WindowShot.h"
 
 namespace iecli {
 namespace {
@@ -144,8 +143,7 @@ int Run(const Args& args) {
         else
             TestHooks::MouseDrag(ruler, o.press->X, o.press->Y, ruler, o.release->X, o.release->Y);
     }
-    const bool shot = o.screenshot.empty() || ShowAndSave(form, o.screenshot, "ruler-box", 300);
-    SaveSurface(ruler, o.out);
+    const bool shot = SaveShown(form, ruler, o.out, o.screenshot, "ruler-box");
     for (int32_t i = 0; i < ruler->GetGripsCount(); ++i)
         std::printf("grip %d %s\n", i, FloatToStr(ruler->GetGripsPos(i)).c_str());
     std::printf("DotPerUnit=%s\nViewPos=%s\n", FloatToStr(ruler->GetDotPerUnit()).c_str(),
