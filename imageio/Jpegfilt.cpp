@@ -100,9 +100,7 @@ class JpegReader {
         jpeg_decompress_struct& c = Dec.cinfo;
         const int64_t dataBytes = Stream->GetSize() - Stream->GetPosition();
         const bool ok = IEJpegGuard(Dec.Err, [&] {
-            jpeg_save_markers(&c, JPEG_COM, 0xFFFF);
-            for (int i = 0; i < 16; ++i)
-                jpeg_save_markers(&c, JPEG_APP0 + i, 0xFFFF);
+            Saved.Install(&c, true, true);
             jpeg_read_header(&c, TRUE);
         });
         if (!ok || !ChooseColorSpace()) return false;
@@ -206,10 +204,10 @@ class JpegReader {
     void KeepMarkers() {
         TIEMarkerList& list = *Params.JPEG_MarkerList;
         list.Clear();
-        bool first = true;
-        for (jpeg_saved_marker_ptr m = Dec.cinfo.marker_list; m; m = m->next, first = false) {
-            if (first && m->marker == JPEG_APP0) continue;
-            list.AddMarker(m->marker, m->data, uint16_t(m->data_length));
+        const std::vector<TIEJpegMarker>& saved = Saved.Markers;
+        for (size_t i = 0; i < saved.size(); ++i) {
+            if (i == 0 && saved[i].Type == JPEG_APP0) continue;
+            list.AddMarker(saved[i].Type, saved[i].Data.data(), uint16_t(saved[i].Data.size()));
         }
     }
 
@@ -228,6 +226,7 @@ class JpegReader {
     TProgressRec& Progress;
     bool Preview;
     TIEJpegObject<jpeg_decompress_struct> Dec;
+    TIEJpegMarkerSaver Saved;
 };
 
 class JpegWriter {

@@ -74,6 +74,27 @@ struct TIEJpegScanLimit : jpeg_progress_mgr {
     static constexpr int32_t MaxScans = 1000;
 };
 
+// A comment or application segment as the file holds it.
+struct TIEJpegMarker {
+    uint8_t Type = 0;
+    std::vector<JOCTET> Data;
+};
+
+// Keeps a decompressor's comment segments (COM) and application segments (APP0 to APP15), whole and in
+// file order. It stands in for libjpeg's own marker saving, which walks its whole list for every segment
+// it adds, so that a file of many small segments took time growing with the square of their count. The
+// JFIF and Adobe segments are still examined as libjpeg examines them: they decide the colour space and
+// the density. Reads through a source that never suspends (TIEJpegSource).
+class TIEJpegMarkerSaver {
+  public:
+    // Call inside a guard, before the header is read; the saver must outlive the decompressor's reading.
+    void Install(j_decompress_ptr cinfo, bool Comments, bool Applications);
+    // Adds a segment of Length bytes at the end; false when memory is short.
+    bool Add(int Type, size_t Length) noexcept;
+
+    std::vector<TIEJpegMarker> Markers;
+};
+
 constexpr size_t IEJpegBufferSize = 65536;
 
 // A JPEG can't hold its picture in much less than a bit per 8 x 8 block; a stream that declares far
