@@ -7,6 +7,7 @@
 #include "imagecore/iebitmap.h"
 #include "imagecore/iedefs.h"
 #include "imagecore/iemarkers.h"
+#include "imagecore/ieutils.h"
 #include "imageio/IOParamsVals.h"
 #include "imageio/Jpegfilt_glue.h"
 #include "platform/rtl/Classes.h"
@@ -165,20 +166,12 @@ class JpegReader {
         Params.Width = int32_t(c.output_width);
         Params.Height = int32_t(c.output_height);
         if (Preview) return true;
-        if (!Allocate()) return false;
+        if (!IEAllocateForReading(Bitmap, Params.Width, Params.Height, ie24RGB)) return false;
         const bool ok = ReadRows();
         // Rows libjpeg never delivered are black rather than whatever the memory held.
         for (int32_t y = int32_t(c.output_scanline); y < Params.Height; ++y)
             std::memset(Bitmap->GetScanLine(y), 0, size_t(Bitmap->GetRowLen()));
         return ok && int32_t(c.output_scanline) == Params.Height && !IEAborting(Progress);
-    }
-
-    bool Allocate() {
-        try {
-            return Bitmap->Allocate(Params.Width, Params.Height, ie24RGB) && Bitmap->GetScanLine(0);
-        } catch (const EOutOfMemory&) {
-            return false;
-        }
     }
 
     bool ReadRows() {

@@ -179,7 +179,8 @@ class PngReader {
     }
 
     void Decode() {
-        if (!Allocate()) return IO.SetAborting();
+        if (!IEAllocateForReading(Bitmap, int32_t(Width), int32_t(Height), OneBit ? ie1g : ie24RGB))
+            return IO.SetAborting();
         const bool alpha = Channels == 4 && !Flatten;
         if (alpha) Mask->SetFull(false);
         // Interlaced rows are filled pass by pass; they start black so that a read that fails leaves
@@ -199,15 +200,6 @@ class PngReader {
         });
         if (Passes == 1) ClearRows(done);
         if (ok && !IEAborting(Progress)) IEPngGuard(P.Png, [&] { png_read_end(P.Png, nullptr); });
-    }
-
-    bool Allocate() {
-        try {
-            return Bitmap->Allocate(int32_t(Width), int32_t(Height), OneBit ? ie1g : ie24RGB) &&
-                   Bitmap->GetScanLine(0);
-        } catch (const EOutOfMemory&) {
-            return false;
-        }
     }
 
     void ClearRows(int32_t From) {

@@ -109,7 +109,7 @@ BitmapImpl* NewBitmap(int32_t width, int32_t height, int32_t bpp, const RGBQUAD*
     if (!b) return nullptr;
     b->objectType = OBJ_BITMAP;
     b->width = width, b->height = height, b->bpp = bpp, b->stride = stride;
-    b->storage.reset(new (std::nothrow) uint8_t[std::max<uint64_t>(bytes, 4)]());
+    b->storage.reset(static_cast<uint8_t*>(std::calloc(size_t(std::max<uint64_t>(bytes, 4)), 1)));
     if (!b->storage) {
         delete b;
         return nullptr;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -36,6 +37,12 @@ template <typename T> class Ref {
 // Drops one reference; the object is freed with its last one.
 void Release(GdiObject* obj);
 
+// Pixel memory comes from calloc: a large block is fresh zeroed pages from the system, which cost nothing
+// until they are written, rather than a zeroing pass over memory that is about to be filled anyway.
+struct FreeBits {
+    void operator()(uint8_t* p) const { std::free(p); }
+};
+
 struct BitmapImpl : GdiBitmap {
     int32_t width = 0;
     int32_t height = 0;
@@ -44,7 +51,7 @@ struct BitmapImpl : GdiBitmap {
     bool topDown = false;
     bool dib = true; // false for "compatible" and CreateBitmap bitmaps
     uint8_t* bits = nullptr;
-    std::unique_ptr<uint8_t[]> storage; // empty when bits belong to a caller (StretchDIBits)
+    std::unique_ptr<uint8_t, FreeBits> storage; // empty when bits belong to a caller (StretchDIBits)
     std::vector<RGBQUAD> colors;        // 1 << bpp entries for bpp <= 8
     uint32_t masks[3] = {0, 0, 0};      // red, green, blue masks of 16-bit pixels
 
