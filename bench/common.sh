@@ -1,6 +1,7 @@
 # Sourced by the bench scripts from the tree's root: strict mode, the binaries' folder ($bin), a scratch
-# folder removed at exit ($work), the number of runs ($runs, from RUNS) and best(), which prints the best
-# wall time in ms of $runs runs of a command.
+# folder removed at exit ($work), the number of runs ($runs, from RUNS), best(), which prints the best
+# wall time in ms of $runs runs of a command, and peak_mib(), which prints one run's peak resident memory
+# in MiB.
 set -euo pipefail
 bin=${BIN_DIR:-build/bin}
 work=$(mktemp -d)
@@ -15,4 +16,10 @@ best() {
         (( ms < best )) && best=$ms
     done
     echo "$best"
+}
+
+peak_mib() {
+    python3 -c 'import resource, subprocess, sys
+subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss // 1024)' "$@"
 }
