@@ -8,7 +8,6 @@
 #include "imagecore/iedib.h"
 #include "imagecore/iepixel.h"
 #include "platform/gdi/Gdi.h"
-#include "platform/rtl/SysUtils.h"
 #include "platform/vcl/Graphics.h"
 
 namespace {
@@ -51,22 +50,6 @@ void ReadColourTable(TBitmap* b, TRGB* out, int32_t count) {
         out[i] = TRGB{q[i].rgbBlue, q[i].rgbGreen, q[i].rgbRed};
 }
 
-// A DIB of the given size in the format and with the colour table of Like.
-HBITMAP NewDibLike(TBitmap* Like, int32_t w, int32_t h) {
-    struct {
-        BITMAPINFOHEADER Header;
-        RGBQUAD Colors[256];
-    } info{};
-    info.Header.biSize = sizeof(BITMAPINFOHEADER);
-    auto* header = reinterpret_cast<BITMAPINFO*>(&info);
-    GetDIBits(nullptr, Like->GetHandle(), 0, 0, nullptr, header, DIB_RGB_COLORS);
-    info.Header.biWidth = w;
-    info.Header.biHeight = h;
-    HBITMAP dib = CreateDIBSection(nullptr, header, DIB_RGB_COLORS, nullptr, nullptr, 0);
-    if (!dib) throw EOutOfMemory("Out of system resources");
-    return dib;
-}
-
 // Makes a framework bitmap hold the given format at the given size: the format and its colour table are
 // settled on 1 x 1, so that no pixels are converted on the way, and the full size is then made at once.
 // Its pixels are what fresh memory holds: every producer writes them all, so they are not filled with
@@ -74,10 +57,7 @@ HBITMAP NewDibLike(TBitmap* Like, int32_t w, int32_t h) {
 void Reformat(TBitmap* b, TIEPixelFormat f, int32_t w, int32_t h) {
     b->SetSize(1, 1);
     b->SetPixelFormat(FrameworkFormat(f));
-    if (w > 0 && h > 0)
-        b->SetHandle(NewDibLike(b, w, h));
-    else
-        b->SetSize(w, h);
+    IESetSizeUnfilled(b, w, h);
     if (f == ie1g) WriteGreyColourTable(b, 2);
     if (f == ie8g || f == ie16g) WriteGreyColourTable(b, 256);
 }
