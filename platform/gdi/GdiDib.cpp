@@ -6,8 +6,6 @@
 #include <new>
 #include <unordered_map>
 
-#include <sys/mman.h>
-
 #include "platform/gdi/GdiInternal.h"
 
 namespace platform::detail {
@@ -102,33 +100,6 @@ void DefaultColors(int32_t bpp, std::vector<RGBQUAD>& colors) {
     }
 }
 
-namespace {
-constexpr size_t kHugePage = size_t(2) << 20;
-}
-
-PixelStorage::~PixelStorage() {
-    if (mapping_)
-        munmap(mapping_, mapped_);
-    else
-        std::free(bits_);
-}
-
-bool PixelStorage::Allocate(size_t Bytes) {
-    if (Bytes < kHugePage) {
-        bits_ = static_cast<uint8_t*>(std::calloc(Bytes, 1));
-        return bits_ != nullptr;
-    }
-    const size_t length = Bytes + kHugePage;
-    void* p = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED) return false;
-    mapping_ = p;
-    mapped_ = length;
-    bits_ = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(p) + kHugePage - 1) & ~(kHugePage - 1));
-    // Only advice: without huge pages the block is faulted in as usual.
-    madvise(bits_, length - size_t(bits_ - static_cast<uint8_t*>(p)), MADV_HUGEPAGE);
-    return true;
-}
-
 BitmapImpl* NewBitmap(int32_t width, int32_t height, int32_t bpp, const RGBQUAD* colors, int32_t colorCount) {
     if (width < 0 || height < 0 || !ValidBpp(bpp)) return nullptr;
     int32_t stride = StrideOf(width, bpp);
@@ -138,7 +109,8 @@ BitmapImpl* NewBitmap(int32_t width, int32_t height, int32_t bpp, const RGBQUAD*
     if (!b) return nullptr;
     b->objectType = OBJ_BITMAP;
     b->width = width, b->height = height, b->bpp = bpp, b->stride = stride;
-    if (!b->storage.Allocate(size_t(std::max<uint64_t>(bytes, 4)))) {
+    b->storage = TZeroedBlock(size_t(std::max<uint64_t>(bytes, 4)));
+    if (!b->storage) {
         delete b;
         return nullptr;
     }

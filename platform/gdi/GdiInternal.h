@@ -2,13 +2,13 @@
 // rows in every format and the clip walk. Nothing outside platform/gdi includes this header.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/Region.h"
+#include "platform/rtl/ZeroedBlock.h"
 
 namespace platform::detail {
 
@@ -37,26 +37,6 @@ template <typename T> class Ref {
 // Drops one reference; the object is freed with its last one.
 void Release(GdiObject* obj);
 
-// Zeroed pixel memory without a zeroing pass: fresh pages from the system, which cost nothing until they
-// are written. A large block lies on 2 MB boundaries and asks for huge pages, so that a picture of tens
-// of megabytes is faulted in 2 MB at a time rather than 4 KB at a time.
-class PixelStorage {
-  public:
-    PixelStorage() = default;
-    PixelStorage(const PixelStorage&) = delete;
-    PixelStorage& operator=(const PixelStorage&) = delete;
-    ~PixelStorage();
-    // False when the memory can't be had.
-    bool Allocate(size_t Bytes);
-    uint8_t* get() const { return bits_; }
-    explicit operator bool() const { return bits_ != nullptr; }
-
-  private:
-    uint8_t* bits_ = nullptr;
-    void* mapping_ = nullptr; // set for a large block, which bits_ lies in
-    size_t mapped_ = 0;
-};
-
 struct BitmapImpl : GdiBitmap {
     int32_t width = 0;
     int32_t height = 0;
@@ -65,7 +45,7 @@ struct BitmapImpl : GdiBitmap {
     bool topDown = false;
     bool dib = true; // false for "compatible" and CreateBitmap bitmaps
     uint8_t* bits = nullptr;
-    PixelStorage storage;               // empty when bits belong to a caller (StretchDIBits)
+    TZeroedBlock storage;               // empty when bits belong to a caller (StretchDIBits)
     std::vector<RGBQUAD> colors;        // 1 << bpp entries for bpp <= 8
     uint32_t masks[3] = {0, 0, 0};      // red, green, blue masks of 16-bit pixels
 

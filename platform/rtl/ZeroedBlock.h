@@ -1,0 +1,29 @@
+// Zeroed memory for pictures without a zeroing pass: fresh pages from the system, which cost nothing until
+// they are written. A block of 2 MB or more lies on 2 MB boundaries and asks for huge pages, so that tens
+// of megabytes are faulted in 2 MB at a time rather than 4 KB at a time; a smaller one comes from calloc.
+// The drawing layer's DIBs and the image core's memory-stored bitmaps hold their pixels in one.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+class TZeroedBlock {
+  public:
+    TZeroedBlock() = default;
+    // Empty when the memory can't be had.
+    explicit TZeroedBlock(size_t Bytes);
+    TZeroedBlock(TZeroedBlock&& Other) noexcept;
+    TZeroedBlock& operator=(TZeroedBlock&& Other) noexcept;
+    TZeroedBlock(const TZeroedBlock&) = delete;
+    TZeroedBlock& operator=(const TZeroedBlock&) = delete;
+    ~TZeroedBlock();
+
+    uint8_t* get() const { return bits_; }
+    explicit operator bool() const { return bits_ != nullptr; }
+    void reset();
+
+  private:
+    uint8_t* bits_ = nullptr;
+    void* mapping_ = nullptr; // set for a large block, which bits_ lies in
+    size_t mapped_ = 0;
+};
