@@ -314,16 +314,16 @@ void Execute(j_decompress_ptr src, j_compress_ptr dst, jvirt_barray_ptr* SourceA
 }
 
 bool Starts(const TIEJpegMarker& m, const char* Text, size_t Length) {
-    return m.Data.size() >= 5 && std::memcmp(m.Data.data(), Text, Length) == 0;
+    return m.Length >= 5 && std::memcmp(m.Data, Text, Length) == 0;
 }
 
 // The saved markers in file order, except the JFIF and Adobe markers that libjpeg already wrote.
 void CopySavedMarkers(const TIEJpegMarkerSaver& Saved, j_compress_ptr dst) {
-    for (const TIEJpegMarker& m : Saved.Markers) {
-        if (dst->write_JFIF_header && m.Type == JPEG_APP0 && Starts(m, "JFIF", 5)) continue;
-        if (dst->write_Adobe_marker && m.Type == JPEG_APP0 + 14 && Starts(m, "Adobe", 5)) continue;
-        jpeg_write_marker(dst, m.Type, m.Data.data(), unsigned(m.Data.size()));
-    }
+    Saved.ForEach([&](const TIEJpegMarker& m) {
+        if (dst->write_JFIF_header && m.Type == JPEG_APP0 && Starts(m, "JFIF", 5)) return;
+        if (dst->write_Adobe_marker && m.Type == JPEG_APP0 + 14 && Starts(m, "Adobe", 5)) return;
+        jpeg_write_marker(dst, m.Type, m.Data, unsigned(m.Length));
+    });
 }
 
 } // namespace

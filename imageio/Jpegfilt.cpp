@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "imagecore/iebitmap.h"
@@ -197,11 +198,11 @@ class JpegReader {
     void KeepMarkers() {
         TIEMarkerList& list = *Params.JPEG_MarkerList;
         list.Clear();
-        const std::vector<TIEJpegMarker>& saved = Saved.Markers;
-        for (size_t i = 0; i < saved.size(); ++i) {
-            if (i == 0 && saved[i].Type == JPEG_APP0) continue;
-            list.AddMarker(saved[i].Type, saved[i].Data.data(), uint16_t(saved[i].Data.size()));
-        }
+        bool first = true;
+        Saved.ForEach([&](const TIEJpegMarker& m) {
+            if (!std::exchange(first, false) || m.Type != JPEG_APP0)
+                list.AddMarker(m.Type, m.Data, uint16_t(m.Length));
+        });
     }
 
     // Errors at the very end (trailing garbage) don't undo a picture that was read whole.

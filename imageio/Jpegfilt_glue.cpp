@@ -161,8 +161,8 @@ boolean SaveMarker(j_decompress_ptr cinfo) {
     const int high = NextByte(cinfo);
     const int length = (high << 8 | NextByte(cinfo)) - 2;
     if (length < 0) return TRUE;
-    if (!saver.Add(type, size_t(length))) ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 10);
-    JOCTET* data = saver.Markers.back().Data.data();
+    JOCTET* data = saver.Add(type, size_t(length));
+    if (!data) ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 10);
     ReadBytes(cinfo, data, size_t(length));
     ExamineSegment(cinfo, type, data, size_t(length));
     return TRUE;
@@ -215,13 +215,17 @@ void TIEJpegMarkerSaver::Install(j_decompress_ptr cinfo, bool Comments, bool App
             jpeg_set_marker_processor(cinfo, JPEG_APP0 + i, SaveMarker);
 }
 
-bool TIEJpegMarkerSaver::Add(int Type, size_t Length) noexcept {
+JOCTET* TIEJpegMarkerSaver::Add(int Type, size_t Length) noexcept {
+    const size_t at = Bytes.size();
     try {
-        Markers.push_back({uint8_t(Type), std::vector<JOCTET>(Length)});
-        return true;
+        Bytes.resize(at + 3 + Length);
     } catch (...) {
-        return false;
+        return nullptr;
     }
+    Bytes[at] = JOCTET(Type);
+    Bytes[at + 1] = JOCTET(Length);
+    Bytes[at + 2] = JOCTET(Length >> 8);
+    return Bytes.data() + at + 3;
 }
 
 TIEJpegScanLimit::TIEJpegScanLimit(j_decompress_ptr cinfo) : jpeg_progress_mgr() {
