@@ -1,6 +1,8 @@
 // Zeroed memory for pictures without a zeroing pass: fresh pages from the system, which cost nothing until
 // they are written. A block of 2 MB or more lies on 2 MB boundaries and asks for huge pages, so that tens
-// of megabytes are faulted in 2 MB at a time rather than 4 KB at a time; a smaller one comes from calloc.
+// of megabytes are faulted in 2 MB at a time rather than 4 KB at a time; a few such blocks given back are
+// kept (96 MB at most) and zeroed again for the next one they can hold (or given back to the system when
+// they can't). A smaller block comes from calloc.
 // The drawing layer's DIBs and the image core's memory-stored bitmaps hold their pixels in one.
 #pragma once
 

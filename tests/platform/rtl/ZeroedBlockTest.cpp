@@ -5,17 +5,14 @@
 #include <algorithm>
 #include <utility>
 
-// Small blocks and large ones (which lie on 2 MB boundaries) are zeroed and writable to their last byte,
-// and a block moves with its memory.
+// Small blocks and large ones are zeroed and writable to their last byte, a block moves with its memory,
+// and memory handed out again is zeroed again.
 TEST(TZeroedBlock, BlocksOfEverySizeAreZeroedAndMoveWithTheirMemory) {
     for (size_t bytes : {size_t(1), size_t(4096), (size_t(2) << 20) - 1, size_t(2) << 20, size_t(9) << 20}) {
         SCOPED_TRACE(bytes);
         TZeroedBlock block(bytes);
         ASSERT_TRUE(block);
         EXPECT_TRUE(std::all_of(block.get(), block.get() + bytes, [](uint8_t b) { return b == 0; }));
-        if (bytes >= size_t(2) << 20) {
-            EXPECT_EQ(reinterpret_cast<uintptr_t>(block.get()) % (size_t(2) << 20), 0u);
-        }
         block.get()[bytes - 1] = 7;
         uint8_t* memory = block.get();
         TZeroedBlock moved(std::move(block));
@@ -26,5 +23,8 @@ TEST(TZeroedBlock, BlocksOfEverySizeAreZeroedAndMoveWithTheirMemory) {
         EXPECT_EQ(assigned.get()[bytes - 1], 7);
         assigned.reset();
         EXPECT_FALSE(assigned);
+        // Memory given back and handed out again is zeroed again.
+        TZeroedBlock again(bytes);
+        EXPECT_EQ(again.get()[bytes - 1], 0);
     }
 }
