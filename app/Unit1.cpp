@@ -325,6 +325,27 @@ void TFormMain::HandOver() {
     SlideStage1->Execute();
 }
 
+bool TFormMain::ShowFirstPicture(const std::string& Path) {
+    try {
+        if (!LoadPicture(Path)) return false;
+    } catch (const std::exception&) {
+        if (!FBuildError) FBuildError = std::current_exception();
+        return false;
+    }
+    HandOver();
+    return true;
+}
+
+void TFormMain::ShowFirstOfList() {
+    for (CurrentIndex = 0; CurrentIndex < ShowList->GetCount(); ++CurrentIndex)
+        if (ShowFirstPicture(ShowList->Get(CurrentIndex))) return;
+    CurrentIndex = 0;
+}
+
+void TFormMain::ReportBuildError() {
+    if (const std::exception_ptr error = std::exchange(FBuildError, nullptr)) std::rethrow_exception(error);
+}
+
 void TFormMain::LoadProject(const std::string& Path) {
     ShowList->LoadFromFile(Path);
     for (int32_t i = ShowList->GetCount() - 1; i >= 0; --i)
@@ -334,8 +355,7 @@ void TFormMain::LoadProject(const std::string& Path) {
         CurrentIndex = -1;
         return;
     }
-    CurrentIndex = 0;
-    if (LoadPicture(ShowList->Get(0))) HandOver();
+    ShowFirstOfList();
 }
 
 void TFormMain::ScanFolder(bool ShowFirst) {
@@ -348,10 +368,9 @@ void TFormMain::ScanFolder(bool ShowFirst) {
         CurrentFile = ShowFolder + sr.Name;
         if (!IsKnownFormat(CurrentFile)) continue;
         ShowList->Add(CurrentFile);
-        if (ShowFirst) {
+        if (ShowFirst && ShowFirstPicture(CurrentFile)) {
             ShowFirst = false;
             OpenedPath = CurrentFile;
-            if (LoadPicture(CurrentFile)) HandOver();
         }
     }
     FindClose(sr);
@@ -379,13 +398,14 @@ void TFormMain::ButtonOpenClick(TObject*) {
         if (IsProjectFile(OpenedPath)) {
             LoadProject(OpenedPath);
         } else {
-            if (LoadPicture(OpenedPath)) HandOver();
+            ShowFirstPicture(OpenedPath);
             ShowFolder = ExtractFilePath(OpenedPath);
             ScanFolder(false);
         }
         FinishBuild();
     }
     ApplyShowState();
+    ReportBuildError();
 }
 
 void TFormMain::FormActivate(TObject*) {
@@ -402,7 +422,7 @@ void TFormMain::FormActivate(TObject*) {
     } else {
         bool shown = false;
         if (IsKnownFormat(OpenedPath)) {
-            if (LoadPicture(OpenedPath)) HandOver();
+            ShowFirstPicture(OpenedPath);
             shown = true;
         }
         // A path whose attributes cannot be read counts as a folder.
@@ -413,25 +433,35 @@ void TFormMain::FormActivate(TObject*) {
     }
     FinishBuild();
     ApplyShowState();
+    ReportBuildError();
 }
 
 void TFormMain::ButtonManagerClick(TObject*) {
     if (FormProject->ShowModal() == mrOk) {
         // A manager with an empty list hands nothing over: the show stays as it was.
         if (FormProject->TextListBox1->GetItems()->GetCount() > 0) {
-            OpenedPath = ShowList->Get(0);
-            if (LoadPicture(OpenedPath)) HandOver();
+            ShowFirstOfList();
+            OpenedPath = ShowList->Get(CurrentIndex);
             FinishBuild();
         }
         ApplyShowState();
     }
     FormProject->Close();
+    ReportBuildError();
 }
 
 void TFormMain::ShowCurrentImage() {
     CurrentFile = ShowList->Get(CurrentIndex);
     // A picture that can't be decoded is not shown: the stage keeps the last one and the show goes on.
-    const bool loaded = LoadPicture(CurrentFile);
+    // One that can't be opened is reported once the step is done, and the show goes on from it.
+    bool loaded = false;
+    try {
+        loaded = LoadPicture(CurrentFile);
+    } catch (const std::exception&) {
+        SetShowCaption(CurrentFile);
+        ApplyShowState();
+        throw;
+    }
     if (loaded) {
         FitToStage();
         SlideStage1->SetStyle(Settings.Effect == 0 ? RandomEffectStyle() : Settings.Effect & 0xFF);
@@ -461,13 +491,26 @@ void TFormMain::ApplyBackground() {
     DarurId1->SetBackGround(Settings.BackgroundColor);
     SlideStage1->SetColor(Settings.BackgroundColor);
     TBackgroundMode mode = bmNone;
-    if (Settings.BackgroundImage) {
+    if (Settings.BackgroundImage && LoadBackgroundPicture()) {
         SlideStage1->SetColor(clBtnFace);
-        if (FileExists(Settings.BackgroundImageFile))
-            SlideStage1->GetBgPicture()->LoadFromFile(Settings.BackgroundImageFile);
         mode = Settings.BackgroundImageMode == 1   ? bmStretched
                : Settings.BackgroundImageMode == 2 ? bmCentered
                                                    : bmTiled;
     }
     SlideStage1->SetBgMode(mode);
+}
+
+bool TFormMain::LoadBackgroundPicture() {
+    const std::string& file = Settings.BackgroundImageFile;
+    if (file == FUnreadableBackground) return false;
+    // A file that is not there leaves the picture loaded before.
+    if (!FileExists(file)) return true;
+    try {
+        SlideStage1->GetBgPicture()->LoadFromFile(file);
+        return true;
+    } catch (const std::exception&) {
+        FUnreadableBackground = file;
+        Application->HandleException(this);
+        return false;
+    }
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,10 +51,14 @@ extern int32_t SoundIndex;
 extern bool SoundChaining;
 
 // The settings file: the program's name with ".ini", beside the program when its folder is writable,
-// else in $XDG_CONFIG_HOME (or ~/.config). SetSettingsFileName overrides it (tests; empty: the default).
+// else in $XDG_CONFIG_HOME/slideshow/ (or ~/.config/slideshow/). SetSettingsFileName overrides it (tests;
+// empty: the default).
 std::string SettingsFileName();
 void SetSettingsFileName(const std::string& FileName);
-// Reads every key (a missing file or key, or a value that is no number, gives the default).
+// The settings file of the program at ExeName, by the rule above.
+std::string SettingsFileOf(const std::string& ExeName);
+// Reads every key; never fails (a missing or unreadable file, a missing key, or a value that is no number,
+// gives the default).
 void LoadSettings();
 // Writes every key in order; the first refused write shows "Error saving INI file or INI file have
 // Read only attribute!" once and ends the writing.
@@ -145,7 +150,7 @@ class TFormMain : public TForm {
                            TNotifyEvent OnClick);
     void AddSeparator();
     // Loads Path into the hidden view, sized to the stage; false when its extension is not known or the
-    // library could not decode it (nothing is then to be shown).
+    // library could not decode it (nothing is then to be shown). A file that can't be opened raises.
     bool LoadPicture(const std::string& Path);
     // Asks the JPEG reader for the largest DCT reduction that still covers the size Reduce will fit a
     // JPEG at Path to; every other picture is decoded at full size.
@@ -165,7 +170,20 @@ class TFormMain : public TForm {
     void FinishBuild();
     void SetShowCaption(const std::string& Path);
     void NormalScreen();
+    // Loads and hands over Path as the first picture of a new list; false when it could not be shown.
+    // An error opening it is kept for ReportBuildError (the first of a build only: the others are met
+    // again when the show reaches them).
+    bool ShowFirstPicture(const std::string& Path);
+    // Shows the first picture of ShowList that can be shown and makes it current (0 when none can).
+    void ShowFirstOfList();
+    // Raises the error kept while the list was built, once the build is complete.
+    void ReportBuildError();
+    // Loads the background picture file into the stage; false when it can't be read. The error is shown
+    // once and the file is not tried again in this run.
+    bool LoadBackgroundPicture();
     bool FFirstActivation = true;
+    std::exception_ptr FBuildError;
+    std::string FUnreadableBackground;
 };
 
 extern TFormMain* FormMain;

@@ -75,21 +75,24 @@ void WriteKey(TIniFile& Ini, const TSettingKey& Key) {
         Key.Field);
 }
 
+// The program's own folder among the user's settings folders.
 std::string ConfigFolder() {
     if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
-        return IncludeTrailingPathDelimiter(xdg);
+        return IncludeTrailingPathDelimiter(xdg) + "slideshow/";
     const char* home = std::getenv("HOME");
-    return IncludeTrailingPathDelimiter(home && *home ? home : ".") + ".config/";
+    return IncludeTrailingPathDelimiter(home && *home ? home : ".") + ".config/slideshow/";
 }
 
 } // namespace
 
-std::string SettingsFileName() {
-    if (!gSettingsFileName.empty()) return gSettingsFileName;
-    const std::string exe = Application->GetExeName();
-    const std::string name = ChangeFileExt(ExtractFileName(exe), ".ini");
-    const std::string folder = ExtractFilePath(exe);
+std::string SettingsFileOf(const std::string& ExeName) {
+    const std::string name = ChangeFileExt(ExtractFileName(ExeName), ".ini");
+    const std::string folder = ExtractFilePath(ExeName);
     return DirectoryIsWritable(folder) ? folder + name : ConfigFolder() + name;
+}
+
+std::string SettingsFileName() {
+    return gSettingsFileName.empty() ? SettingsFileOf(Application->GetExeName()) : gSettingsFileName;
 }
 
 void SetSettingsFileName(const std::string& FileName) { gSettingsFileName = FileName; }

@@ -1,12 +1,14 @@
 // Where each format keeps a picture's description, reading it from the parameters of the picture just
 // loaded, and writing it back into the file: an IPTC block injected into a JPEG, the whole picture
 // saved anew for the other formats (a GIF animation only gets its comment rewritten, a TIFF of several
-// pages the one page put back among the others).
+// pages the one page put back among the others). The fields hold the file's bytes; the description is
+// their text in UTF-8, and goes back in the code page the field had.
 #include "app/UnitDescription.h"
 
 #include <initializer_list>
 
 #include "imagecore/ieiptc.h"
+#include "imagecore/ietext.h"
 #include "imageio/Giffilter.h"
 #include "imageio/Tiffilt.h"
 #include "imageview/DarurId.h"
@@ -42,12 +44,16 @@ std::string FirstLine(const TStringList* Lines) {
     return Lines && Lines->GetCount() > 0 ? Lines->Get(0) : "";
 }
 
+// Text as the new bytes of a field that holds Field.
+void SetText(std::string& Field, const std::string& Text) { Field = IEEncodeText(Text, Field); }
+
 // A description kept in a comment list is its first line: replaced, or added to an empty list.
 void SetFirstLine(TStringList& Lines, const std::string& Text) {
+    const std::string bytes = IEEncodeText(Text, FirstLine(&Lines));
     if (Lines.GetCount() > 0)
-        Lines.Put(0, Text);
+        Lines.Put(0, bytes);
     else
-        Lines.Add(Text);
+        Lines.Add(bytes);
 }
 
 [[noreturn]] void Refuse(const std::string& Path, const std::string& Why) {
@@ -64,9 +70,14 @@ int32_t CaptionIndex(TIEIPTCInfoList& Iptc, int32_t Index) {
     return Index >= 0 ? Index : Iptc.AddStringItem(kCaptionRecord, kCaptionDataSet, "");
 }
 
+// A caption that is UTF-8 beyond plain ASCII makes the block declare UTF-8, as readers otherwise take
+// its bytes for Latin-1.
 void WriteJpegCaption(TDarurId* View, const std::string& Path, const std::string& Text, int32_t Index) {
     TIEIPTCInfoList& iptc = *View->GetIOParams().IPTC_Info;
-    iptc.SetStrings(CaptionIndex(iptc, Index), Text);
+    const int32_t index = CaptionIndex(iptc, Index);
+    const std::string bytes = IEEncodeText(Text, iptc.GetStrings(index), IPTCDeclaresUTF8(iptc));
+    iptc.SetStrings(index, bytes);
+    if (!IEIsASCII(bytes) && IEIsUTF8(bytes)) IPTCDeclareUTF8(iptc);
     if (!View->InjectJpegIPTC(Path)) Refuse(Path, "is not a JPEG file");
 }
 
@@ -90,11 +101,8 @@ void ReplaceTiffPage(TDarurId* View, const std::string& Path) {
     result.SaveToFile(Path);
 }
 
-} // namespace
-
-bool HoldsDescription(const std::string& Path) { return GroupOf(Path) != dgNone; }
-
-std::string ReadDescription(TDarurId* View, const std::string& Path, int32_t& Index) {
+// The field's bytes as they are in the file.
+std::string DescriptionBytes(TDarurId* View, const std::string& Path, int32_t& Index) {
     TIOParamsVals& params = View->GetIOParams();
     switch (GroupOf(Path)) {
     case dgJPEG: {
@@ -120,16 +128,24 @@ std::string ReadDescription(TDarurId* View, const std::string& Path, int32_t& In
     return {};
 }
 
+} // namespace
+
+bool HoldsDescription(const std::string& Path) { return GroupOf(Path) != dgNone; }
+
+std::string ReadDescription(TDarurId* View, const std::string& Path, int32_t& Index) {
+    return IEDecodeText(DescriptionBytes(View, Path, Index));
+}
+
 void WriteDescription(TDarurId* View, const std::string& Path, const std::string& Text, int32_t Index) {
     TIOParamsVals& params = View->GetIOParams();
     switch (GroupOf(Path)) {
     case dgJPEG:
         return WriteJpegCaption(View, Path, Text, Index);
     case dgTIFF:
-        params.TIFF_ImageDescription = Text;
+        SetText(params.TIFF_ImageDescription, Text);
         return params.TIFF_ImageCount > 1 ? ReplaceTiffPage(View, Path) : SaveAnew(View, Path);
     case dgTGA:
-        params.TGA_Descriptor = Text;
+        SetText(params.TGA_Descriptor, Text);
         return SaveAnew(View, Path);
     case dgGIF:
         SetFirstLine(*params.GIF_Comments, Text);

@@ -7,11 +7,13 @@
 #include "app/UnitProject.h"
 #include "app/UnitSound.h"
 #include "app/UnitSplash.h"
+#include "imagedialogs/IERegisterDialogs.h"
 #include "platform/rtl/System.h"
 #include "transition/SlideStage.h"
 
 int main() {
     try {
+        IERegisterDialogs();
         FormSplash = new TFormSplash(Application);
         FormSplash->AfterConstruction();
         FormSplash->Show();

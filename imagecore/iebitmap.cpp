@@ -16,18 +16,11 @@ namespace {
 // File-stored rows are reached through a window of at least this size, so that walking the rows
 // maps a new view only every few rows instead of at every row.
 constexpr uint64_t kViewWindow = 1u << 20;
-// Threshold used when the free memory cannot be measured.
-constexpr int64_t kDefaultMemoryThreshold = 8388608;
-
-int64_t ThresholdFromFreeMemory() {
-    int64_t freeBytes = IEGetFreeMemory();
-    return freeBytes == 0 ? kDefaultMemoryThreshold : freeBytes / 2;
-}
 
 } // namespace
 
 TIEBitmap::TIEBitmap() : MemoryMapping(std::make_unique<TIEMemoryMapped>()) {
-    MemoryThreshold = ThresholdFromFreeMemory();
+    MemoryThreshold = IEInMemoryThreshold();
 }
 
 TIEBitmap::TIEBitmap(int32_t ImageWidth, int32_t ImageHeight, TIELocation ImageLocation) : TIEBitmap() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "imagecore/ietext.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -212,4 +213,33 @@ void TIEIPTCInfoList::ReadRecords(const uint8_t* p, int32_t len) {
         AddBufferItem(record, dataset, p + data, int32_t(length));
         i = data + length;
     }
+}
+
+namespace {
+
+constexpr int32_t kEnvelope = 1, kCharacterSet = 90, kApplication = 2;
+const char kUTF8Declaration[] = "\x1B%G";
+
+// Record 2 holds texts, except its version number (0) and the object preview and its format (200 to 202).
+bool IsApplicationText(const TIEIPTCInfoList& List, int32_t i) {
+    const int32_t dataSet = List.GetDataSet(i);
+    return List.GetRecordNumber(i) == kApplication && dataSet != 0 && (dataSet < 200 || dataSet > 202);
+}
+
+} // namespace
+
+bool IPTCDeclaresUTF8(const TIEIPTCInfoList& List) {
+    return List.GetStrings(List.IndexOf(kEnvelope, kCharacterSet)) == kUTF8Declaration;
+}
+
+void IPTCDeclareUTF8(TIEIPTCInfoList& List) {
+    if (IPTCDeclaresUTF8(List)) return;
+    for (int32_t i = 0; i < List.GetCount(); ++i)
+        if (IsApplicationText(List, i)) List.SetStrings(i, IEDecodeText(List.GetStrings(i)));
+    const int32_t index = List.IndexOf(kEnvelope, kCharacterSet);
+    if (index >= 0) return List.SetStrings(index, kUTF8Declaration);
+    int32_t at = 0;
+    while (at < List.GetCount() && List.GetRecordNumber(at) <= kEnvelope)
+        ++at;
+    List.InsertStringItem(at, kEnvelope, kCharacterSet, kUTF8Declaration);
 }

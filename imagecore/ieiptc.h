@@ -66,3 +66,11 @@ private:
     std::vector<Item> Items;
     bool Edited = false;
 };
+
+// Record 1, dataset 90 (the coded character set) holding ESC % G: the texts of the list are UTF-8.
+// Without it readers take them as Latin-1.
+bool IPTCDeclaresUTF8(const TIEIPTCInfoList& List);
+// Makes the list declare UTF-8: 1:90 is set to ESC % G, or added after the other items of record 1.
+// The texts of record 2 that were Windows-1252 until then are turned into UTF-8 so that they keep
+// their characters; every other item stays as it is.
+void IPTCDeclareUTF8(TIEIPTCInfoList& List);

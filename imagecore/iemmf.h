@@ -28,6 +28,11 @@ class TIEMemoryMapped : public TObject {
     // A read/write view of Size bytes at Offset (a multiple of IEMapGranularity); nil when refused.
     void* Map(uint64_t Offset, uint64_t Size);
     void UnMap(void* View);
+    // Bytes at Offset read from or written to the file itself rather than through a view: no page of
+    // the process is touched, so nothing is faulted in, and no view's going needs its pages flushed.
+    // The bytes are the ones every view of that range shows. False when the file can't do it.
+    bool Read(uint64_t Offset, void* Buffer, size_t Bytes);
+    bool Write(uint64_t Offset, const void* Buffer, size_t Bytes);
     void UnMapAll();
     void DeAllocate();
     bool IsAllocated() const;
@@ -44,6 +49,9 @@ class TIEMemoryMapped : public TObject {
 int32_t IEGetFreeMemory();
 // Replaces the figure IEGetFreeMemory reports (tests, the alloc harness); negative restores it.
 void IESetFreeMemoryOverride(int64_t Bytes);
+// The size below which a picture stays in memory instead of a temporary file: half the free memory,
+// 8 MB when none can be measured.
+int64_t IEInMemoryThreshold();
 bool IEDirectoryExists(const std::string& Path);
 // Makes a folder and its missing parents; raises Exception("Cannot Create Directory") for an empty path.
 void IEForceDirectories(const std::string& Path);

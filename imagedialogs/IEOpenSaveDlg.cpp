@@ -233,3 +233,22 @@ std::string IEFirstPatternExtension(const std::string& Pattern) {
     const size_t end = Pattern.find(';', dot);
     return Pattern.substr(dot, end == std::string::npos ? std::string::npos : end - dot);
 }
+
+TOpenDarurIdDialog* IENewFileDialog(TDarurIdIO* IO, bool Save, const TIEFileDialogSettings& Settings) {
+    TOpenDarurIdDialog* dialog = Save ? new TSaveDarurIdDialog(IO) : new TOpenDarurIdDialog(IO);
+    dialog->SetInitialDir(Settings.InitialDir);
+    dialog->SetFileName(Settings.InitialFileName);
+    dialog->SetAlwaysAnimate(Settings.AlwaysAnimate);
+    dialog->SetPreviewBorderStyle(iepsCropShadow);
+    dialog->SetFilterIndex(Settings.FilterIndex);
+    dialog->SetAutoAdjustDPI(Settings.AutoAdjustDPI);
+    dialog->SetFilteredAdjustDPI(Settings.FilteredAdjustDPI);
+    dialog->SetAppendedFilter(Settings.ExtendedFilters);
+    if (Save) static_cast<TSaveDarurIdDialog*>(dialog)->SetAttachedDarurIdIO(IO);
+    return dialog;
+}
+
+std::string IEExecuteFileDialog(TDarurIdIO* IO, bool Save, const TIEFileDialogSettings& Settings) {
+    std::unique_ptr<TOpenDarurIdDialog> dialog(IENewFileDialog(IO, Save, Settings));
+    return dialog->Execute() ? dialog->GetFileName() : std::string();
+}

@@ -11,6 +11,7 @@
 
 #include "imagecore/iedefs.h"
 #include "imageio/DarurIdIO.h"
+#include "imageio/iedialogslots.h"
 #include "platform/rtl/Classes.h"
 #include "platform/vcl/Dialogs.h"
 
@@ -162,3 +163,10 @@ TPreviewParams IEPreviewPagesForExtension(const std::string& Extension);
 // The first extension of a filter pattern, from its first "." to its first ";" (".jpg" of
 // "*.jpg;*.jpeg"); empty when it has none.
 std::string IEFirstPatternExtension(const std::string& Pattern);
+
+// The dialog of the input/output component's ExecuteOpenDialog (Save false) and ExecuteSaveDialog: owned
+// by IO (the save dialog also attached to it), with the settings and the cropped-shadow preview border;
+// the caller frees it.
+TOpenDarurIdDialog* IENewFileDialog(TDarurIdIO* IO, bool Save, const TIEFileDialogSettings& Settings);
+// Runs that dialog and frees it: the chosen file, or "" when cancelled.
+std::string IEExecuteFileDialog(TDarurIdIO* IO, bool Save, const TIEFileDialogSettings& Settings);

@@ -7,6 +7,7 @@
 #include "imagecore/ieresample.h"
 #include "imagecore/iestretch.h"
 #include "imageio/Jpegfilt.h"
+#include "imageio/iedialogslots.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/ExtCtrls.h"
 
@@ -16,12 +17,18 @@ std::function<std::unique_ptr<TStream>(TStream* File)> SaveStreamWrapper;
 
 TDarurIdIO::TDarurIdIO(TComponent* Owner)
     : TComponent(Owner), fIEBitmap(new TIEBitmap), fPreviewFont(std::make_unique<TFont>()),
-      fIOParams(std::make_unique<TIOParamsVals>(this)) {}
+      fIOParams(std::make_unique<TIOParamsVals>(this)) {
+    if (const auto& make = IEDialogSlots().NewTWainParams) fTWainParams = make(this);
+}
 
 TDarurIdIO::~TDarurIdIO() {
     ReleaseThreads(true);
+    CloseAVIFile();
+    // A modeless acquisition still open would call back into a component that is gone.
+    AcquireClose();
     if (fAttachedView) fAttachedView->RemoveBitmapChangeEvent(fViewRegistration);
     fIOParams.reset();
+    fTWainParams.reset();
     if (fIEBitmapCreated) delete fIEBitmap;
 }
 
@@ -370,11 +377,8 @@ bool TDarurIdIO::InjectJpegIPTC(const std::string& FileName) {
             TFileStream in(FileName, fmOpenRead | fmShareDenyWrite);
             injected = InjectJpegIPTCStream(&in, &out);
         }
-        if (injected) {
-            platform::detail::TReplacingFile target(FileName);
-            out.SaveToFile(target.GetTempName());
-            target.Commit();
-        }
+        // Written beside the picture and renamed over it; a failure names the picture.
+        if (injected) out.SaveToFile(FileName);
     });
     return injected;
 }

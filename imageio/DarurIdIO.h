@@ -17,6 +17,7 @@
 #include "imageio/IOParamsVals.h"
 #include "imageio/JpegTransform.h"
 #include "imageio/ieformats.h"
+#include "platform/os/Vfw.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Types.h"
 #include "platform/vcl/Component.h"
@@ -25,7 +26,9 @@
 
 class TIEBitmap;
 class TIEMask;
+class TCustomForm;
 class TIEIOThread;
+class TIETWainParams;
 class TImage;
 class TPrinter;
 class TStream;
@@ -71,6 +74,14 @@ void InsertTIFFImageFile(const std::string& SourceFile, const std::string& Inser
                          int32_t Index);
 int32_t InsertTIFFImageStream(TStream* SourceStream, TStream* InsertingStream, TStream* DestStream, int32_t Index);
 
+// Starts the platform's video file service the first time the library needs it (gAVIFILEinit records
+// it); IEExitAVIFile, which the library's end calls, shuts it down again when it was started.
+void IEInitAVIFile();
+void IEExitAVIFile();
+// BitsPerSample and SamplesPerPixel of a video frame by its bit count: 1, 4 and 8 are one sample of that
+// many bits, 15 three of 5, 16, 24 and 32 three of 8; other counts leave both as they were.
+void IESetSamplesByBitCount(TIOParamsVals& Params, int32_t BitCount);
+
 enum TIOPreviewsParamsItems : uint8_t { ioppDefaultLockPreview, ioppApplyButton };
 using TIOPreviewsParams = Set<TIOPreviewsParamsItems>;
 enum TIEDialogsMeasureUnit : uint8_t { ieduInches, ieduCm, ieduSelectableDefInches, ieduSelectableDefCm };
@@ -96,6 +107,11 @@ enum TIECSSource : uint8_t { iecsScreen, iecsForegroundWindow, iecsForegroundWin
 using TIEDoPreviewsEvent = std::function<void(TObject* Sender, bool& Handled)>;
 using TIEIOPreviewEvent = std::function<void(TObject* Sender, TObject* PreviewForm)>;
 using TIEAcquireBitmapEvent = std::function<void(TObject* Sender, TIEBitmap* ABitmap, bool& Handled)>;
+// A modeless scanner acquisition: each page scanned, with a parameters reference the callback may point
+// at its own parameters; the end of the acquisition from the scanner's side; an open acquisition.
+using TIETWMultiCallBack = std::function<void(TIEBitmap* Bitmap, TIOParamsVals*& IOParams)>;
+using TIETWCloseCallBack = std::function<void()>;
+using TIEAcquisition = void*;
 
 class TDarurIdIO : public TComponent {
   public:
@@ -163,9 +179,14 @@ class TDarurIdIO : public TComponent {
     void SaveToStreamJP2(TStream* Stream);
     void SaveToStreamJ2K(TStream* Stream);
 
-    // --- operations of later steps: they set Aborting (and answer 0 / false) until they are built -----
+    // --- metafiles: a WMF or EMF picture of Width x Height pixels (negative: keeping the aspect ratio,
+    // both negative: its own size; 0: nothing happens), at most 2800 on its larger side --------------
+    // The picture, on the Background colour; a file that is no metafile sets Aborting.
     void ImportMetafile(const std::string& FileName, int32_t Width, int32_t Height);
+    // The metafile drawn over the picture with its top left at (x, y), cut at the picture's edges.
     void MergeMetafile(const std::string& FileName, int32_t x, int32_t y, int32_t Width, int32_t Height);
+
+    // --- frames and pages of multi-image files -----------------------------------------------------------
     // Inserts the image as frame IOParams.GIF_ImageIndex of an existing GIF and makes it loop for ever;
     // the frames afterwards (-1 when handed to a thread).
     int32_t InsertToFileGif(const std::string& FileName);
@@ -173,28 +194,66 @@ class TDarurIdIO : public TComponent {
     int32_t OpenAVIFile(const std::string& FileName);
     void LoadFromAVI(int32_t FrameIndex);
     void CloseAVIFile();
+
+    // --- printing (lengths in inches) -------------------------------------------------------------------
+    // Draws the picture into the rectangle (x, y, Width, Height) of the canvas at DpiX x DpiY, through a
+    // tiled copy: 1-bit pictures as they are, others in 24 bits with the gamma correction (not for 1,
+    // nor 0 or below). The picture itself is left as it was.
     void PrintImagePosEx(TCanvas* Canvas, int32_t DpiX, int32_t DpiY, double x, double y, double Width,
                          double Height, double GammaCorrection);
+    // The same at the canvas device's resolution.
     void PrintImagePos(TCanvas* Canvas, double x, double y, double Width, double Height,
                        double GammaCorrection);
+    // Places the picture inside the margins of a page of PageWidth x PageHeight: at its own resolution
+    // (the view's, else the parameters', else the screen's), fitted keeping its proportions, stretched
+    // over the area or at SpecWidth x SpecHeight; left, centre or right and top, centre or bottom.
     void PrintImageEx(TCanvas* Canvas, int32_t DpiX, int32_t DpiY, double PageWidth, double PageHeight,
                       double MarginLeft, double MarginTop, double MarginRight, double MarginBottom,
                       TIEVerticalPos VerticalPos, TIEHorizontalPos HorizontalPos, TIESize Size,
                       double SpecWidth, double SpecHeight, double GammaCorrection);
+    // The same on the canvas device's page.
     void PrintImage(TCanvas* Canvas, double MarginLeft, double MarginTop, double MarginRight,
                     double MarginBottom, TIEVerticalPos VerticalPos, TIEHorizontalPos HorizontalPos,
                     TIESize Size, double SpecWidth, double SpecHeight, double GammaCorrection);
+    // Makes Bitmap a white 24-bit picture of the printer's page (nil: the process's printer) within
+    // MaxBitmapWidth - 5 x MaxBitmapHeight - 5, prints the picture on it as PrintImage would on the
+    // page and outlines the margins with a dashed line that inverts what lies under it.
     void PreviewPrintImage(TBitmap* Bitmap, int32_t MaxBitmapWidth, int32_t MaxBitmapHeight,
                            TPrinter* Printer, double MarginLeft, double MarginTop, double MarginRight,
                            double MarginBottom, TIEVerticalPos VerticalPos, TIEHorizontalPos HorizontalPos,
                            TIESize Size, double SpecWidth, double SpecHeight, double GammaCorrection);
+    // Shows the print dialog or the print preview; true when it closed with OK.
     bool DoPrintPreviewDialog(TIEDialogType DialogType, const std::string& Unused = {});
+
+    // --- screen capture, dialogs and scanning -------------------------------------------------------------
+    // Replaces the picture by the screen, the foreground window or its client area, with the arrow
+    // cursor drawn where the mouse is unless MouseCursor is crNone. Nothing captured (no foreground
+    // window, a screen that can't be read) leaves the picture as it was and sets Aborting.
     void CaptureFromScreen(TIECSSource Source, TCursor MouseCursor);
+    // The open and save dialogs (the save dialog works on this component's parameters); the chosen file,
+    // or "" when cancelled.
+    std::string ExecuteOpenDialog(const std::string& InitialDir, const std::string& InitialFileName,
+                                  bool AlwaysAnimate, int32_t FilterIndex,
+                                  const std::string& ExtendedFilters);
+    std::string ExecuteSaveDialog(const std::string& InitialDir, const std::string& InitialFileName,
+                                  bool AlwaysAnimate, int32_t FilterIndex,
+                                  const std::string& ExtendedFilters);
+    // The parameters preview dialog on the picture and IOParams (edited in place): true when an
+    // OnDoPreviews handler took over or the dialog closed with OK. Neither Aborting nor OnFinishWork.
+    virtual bool DoPreviews(TPreviewParams Pages);
+    // One picture from the scanner: true when one came, or while a modeless acquisition is open, or when
+    // handed to a thread.
     bool Acquire();
     bool SelectAcquireSource();
-    // The parameters preview dialog: an OnDoPreviews handler that sets Handled answers true; without one
-    // it answers false until the dialog is built.
-    virtual bool DoPreviews(TPreviewParams Pages);
+    // The modeless acquisition into the attached view: false without a view or when one is open.
+    bool AcquireOpen();
+    void AcquireClose();
+    // Each page of the modeless acquisition: OnAcquireBitmap may take it, else it becomes the picture.
+    virtual void TWMultiCallBack(TIEBitmap* Bitmap, TIOParamsVals*& IOParams);
+    // The scanner ended the acquisition.
+    virtual void TWCloseCallBack();
+    // Nil while no scanner support is installed.
+    TIETWainParams* GetTWainParams() const { return fTWainParams.get(); }
 
     // --- other operations -----------------------------------------------------------------------------
     // Resizes the picture so that DpiX and DpiY agree (the smaller side grows).
@@ -259,6 +318,8 @@ class TDarurIdIO : public TComponent {
 
   protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
+    // Raises OnAcquireBitmap.
+    virtual void DoAcquireBitmap(TIEBitmap* Bitmap, bool& Handled);
 
   private:
     friend class TIEIOThread;
@@ -289,7 +350,6 @@ class TDarurIdIO : public TComponent {
     void SaveByRegistry(const PIEFileFormatInfo Info, TStream* Stream, const std::string& FileName);
     void LoadStreamByCode(TStream* Stream, int32_t FileType);
     void ReadParams(TStream* Stream, int32_t FileType, int64_t DataSize);
-    void SetLaterStepAborting();
     void WriteWithStreamHeader(TStream* Stream, const char* Signature, bool SkipWhenAborting,
                                const std::function<void()>& Write);
     void DetachView();
@@ -297,6 +357,11 @@ class TDarurIdIO : public TComponent {
     void ForgetAttachments();
     void OnBitmapChange(TObject* Sender, bool Destroying);
     void ReleaseThreads(bool All);
+    std::string ExecuteFileDialog(bool Save, const std::string& InitialDir,
+                                  const std::string& InitialFileName, bool AlwaysAnimate, int32_t FilterIndex,
+                                  const std::string& ExtendedFilters);
+    // Calls OnIOPreview, shows the form modally and frees it; true when it closed with OK.
+    bool ShowDialogForm(TCustomForm* Form);
 
     TBitmap* fBitmap = nullptr;
     TIEBitmap* fIEBitmap = nullptr;
@@ -315,8 +380,21 @@ class TDarurIdIO : public TComponent {
     bool fAutoAdjustDPI = false;
     bool fFilteredAdjustDPI = false;
     bool fAsyncMode = false;
+    // The scanner's parameters, made through the dialogs' slots (which know the class).
+    std::shared_ptr<TIETWainParams> fTWainParams;
+    // The print switch: the tiled copy of a 1-bit picture shrinks with filtering.
+    bool fPrintFiltered = true;
+    TIEAcquisition fAcquisition = nullptr;
     std::unique_ptr<TIOParamsVals> fIOParams;
     bool fAborting = false;
+
+    // AVI reading state: the open file, its first video stream and the frame reader (null while closed),
+    // the stream's information and the file's size in bytes.
+    PAVIFILE fAVIFile = nullptr;
+    PAVISTREAM fAVIStream = nullptr;
+    PGETFRAME fAVIGetFrame = nullptr;
+    AVISTREAMINFOA fAVIStreamInfo{};
+    int64_t fAVIFileBytes = 0;
 
     // Asynchronous operations: every thread made, the ones still running, and the turn that serialises
     // them in the order they were started.
@@ -358,6 +436,9 @@ namespace imageio::detail {
 int32_t JfifDensityUnit(TStream* Stream);
 // The steps after a JPEG read: IPTC from APP13, EXIF from the "Exif" APP1, and the resolution rules.
 void JpegMetadataAfterRead(TIOParamsVals& IOParams, int32_t DensityUnit);
+// Milliseconds an AVI frame lasts by its stream's rate and scale: trunc(1 / (rate / scale) * 1000), and 0
+// when either is 0.
+int32_t AVIFrameDelay(const AVISTREAMINFOA& Info);
 
 // Test seam: when set, every file save of the component writes through the stream this returns for the
 // temporary file's stream, so that a save can be made to fail part way.

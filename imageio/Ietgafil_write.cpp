@@ -11,6 +11,7 @@
 #include "imagecore/iemask.h"
 #include "imagecore/iepixel.h"
 #include "imagecore/iequantizer.h"
+#include "imagecore/ietext.h"
 #include "imagecore/ieutils.h"
 #include "imageio/IOParamsVals.h"
 #include "imageio/Ietgafil.h"
@@ -22,8 +23,21 @@ namespace {
 // The identification's length byte counts its NUL too.
 constexpr size_t kMaxDescriptor = 254;
 
-// Codes one row of values of Size bytes: runs of 2 to 128 equal values, and packets of raw values that
-// stop before a value that starts a run.
+// The description up to its first NUL, cut to fit; a UTF-8 text is cut between two characters, so that
+// what is left still reads as UTF-8.
+std::string FittedDescriptor(const std::string& Descriptor) {
+    const std::string text = Descriptor.substr(0, Descriptor.find('\0'));
+    if (text.size() <= kMaxDescriptor) return text;
+    size_t length = kMaxDescriptor;
+    if (IEIsUTF8(text))
+        while (length > 0 && (uint8_t(text[length]) & 0xC0) == 0x80)
+            --length;
+    return text.substr(0, length);
+}
+
+// Codes one row of values of Size bytes: runs of 2 to 128 equal values, and packets of at most 127 raw
+// values that stop before a value that starts a run (the row's last value joins the packet that reaches
+// it).
 void CodeRow(const uint8_t* Row, int32_t Count, int32_t Size, std::vector<uint8_t>& Out) {
     auto same = [&](int32_t a, int32_t b) {
         return std::memcmp(Row + a * Size, Row + b * Size, size_t(Size)) == 0;
@@ -39,7 +53,7 @@ void CodeRow(const uint8_t* Row, int32_t Count, int32_t Size, std::vector<uint8_
             continue;
         }
         int32_t raw = 0;
-        while (raw < 128 && p + raw < Count && (p + raw == Count - 1 || !same(p + raw, p + raw + 1)))
+        while (raw < 127 && p + raw < Count && (p + raw == Count - 1 || !same(p + raw, p + raw + 1)))
             ++raw;
         Out.push_back(uint8_t(raw - 1));
         Out.insert(Out.end(), Row + p * Size, Row + (p + raw) * Size);
@@ -73,8 +87,8 @@ class TgaWriter {
     }
 
   private:
-    // One sample: 1 bit (the picture's two colours or a conversion), 4 or 8 bits through a quantizer,
-    // 8-bit grey; more samples: 32 bits with a mask that holds transparency, else 24.
+    // One sample: 1 bit (the picture's two colours or a conversion), 4 or 8 bits through a quantizer
+    // (8-bit grey too); more samples: 32 bits with a mask that holds transparency, else 24.
     void ChooseDepth() {
         const int32_t bits = Params.BitsPerSample;
         Depth = 24;
@@ -90,17 +104,16 @@ class TgaWriter {
             return;
         }
         Working = IEConvertedForWriting(Bitmap, ie24RGB, Copy);
-        if ((Depth == 4 || Depth == 8) && !Grey) {
-            TRGB* map = Params.NewColorMap(1 << Depth);
-            Quantizer = std::make_unique<TIEQuantizer>(Working, map, 1 << Depth);
+        if (Depth == 4 || Depth == 8) {
+            Palette = Params.NewColorMap(1 << Depth);
+            Quantizer = std::make_unique<TIEQuantizer>(Working, Palette, 1 << Depth);
         }
     }
 
     bool HasMap() const { return (Depth == 4 || Depth == 8) && !Grey; }
 
     void WriteHeader() {
-        const std::string id =
-            Params.TGA_Descriptor.substr(0, std::min(kMaxDescriptor, strlen(Params.TGA_Descriptor.c_str())));
+        const std::string id = FittedDescriptor(Params.TGA_Descriptor);
         uint8_t h[18] = {uint8_t(id.size() + 1), uint8_t(HasMap() ? 1 : 0)};
         const bool rle = Params.TGA_Compressed;
         h[2] = uint8_t((HasMap() ? 1 : Depth == 1 || Grey ? 3 : 2) + (rle ? 8 : 0));
@@ -118,7 +131,7 @@ class TgaWriter {
         SafeStreamWrite(Stream, Progress, id.c_str(), int32_t(id.size() + 1));
         if (!HasMap()) return;
         std::vector<uint8_t> map(size_t(3) << Depth);
-        std::memcpy(map.data(), Params.ColorMap.get(), map.size());
+        std::memcpy(map.data(), Palette, map.size());
         SafeStreamWrite(Stream, Progress, map.data(), int32_t(map.size()));
     }
 
@@ -142,7 +155,7 @@ class TgaWriter {
         }
     }
 
-    // Grey files hold each pixel's grey straight, not through a quantizer.
+    // Grey files hold the grey of each pixel's palette colour.
     void BuildRow(const uint8_t* Row, int32_t y, uint8_t* Out, int32_t w) {
         const auto* px = reinterpret_cast<const TRGB*>(Row);
         switch (Depth) {
@@ -155,8 +168,10 @@ class TgaWriter {
                 Out[x / 2] |= uint8_t(Quantizer->GetRGBIndex(px[x]) << ((x & 1) ? 0 : 4));
             break;
         case 8:
-            for (int32_t x = 0; x < w; ++x)
-                Out[x] = uint8_t(Grey ? _RGBToGray(px[x]) : Quantizer->GetRGBIndex(px[x]));
+            for (int32_t x = 0; x < w; ++x) {
+                const int32_t index = Quantizer->GetRGBIndex(px[x]);
+                Out[x] = uint8_t(Grey ? _RGBToGray(Palette[index]) : index);
+            }
             break;
         case 24:
             std::memcpy(Out, Row, size_t(w) * 3);
@@ -207,6 +222,7 @@ class TgaWriter {
     bool Grey = false;
     TIEBitmap* Working = nullptr;
     std::unique_ptr<TIEBitmap> Copy;
+    TRGB* Palette = nullptr;
     std::unique_ptr<TIEQuantizer> Quantizer;
 };
 

@@ -77,7 +77,7 @@ class TDarurId : public TDarurIdView {
     void LoadFromStreamPXM(TStream* Stream) { GetDarurIdIO()->LoadFromStreamPXM(Stream); }
     void SaveToStreamPXM(TStream* Stream) { GetDarurIdIO()->SaveToStreamPXM(Stream); }
 
-    // Descriptions, acquisition, printing and the parameters dialog.
+    // Descriptions, acquisition, printing and the dialogs.
     bool InjectJpegIPTC(const std::string& FileName) { return GetDarurIdIO()->InjectJpegIPTC(FileName); }
     bool InjectJpegIPTCStream(TStream* In, TStream* Out) {
         return GetDarurIdIO()->InjectJpegIPTCStream(In, Out);
@@ -111,9 +111,22 @@ class TDarurId : public TDarurIdView {
         return GetDarurIdIO()->DoPrintPreviewDialog(DialogType, TaskName);
     }
     bool DoIOPreviews(TPreviewParams Pages) { return GetDarurIdIO()->DoPreviews(Pages); }
+    std::string ExecuteOpenDialog(const std::string& InitialDir, const std::string& InitialFileName,
+                                  bool AlwaysAnimate, int32_t FilterIndex,
+                                  const std::string& ExtendedFilters) {
+        return GetDarurIdIO()->ExecuteOpenDialog(InitialDir, InitialFileName, AlwaysAnimate, FilterIndex,
+                                                 ExtendedFilters);
+    }
+    std::string ExecuteSaveDialog(const std::string& InitialDir, const std::string& InitialFileName,
+                                  bool AlwaysAnimate, int32_t FilterIndex,
+                                  const std::string& ExtendedFilters) {
+        return GetDarurIdIO()->ExecuteSaveDialog(InitialDir, InitialFileName, AlwaysAnimate, FilterIndex,
+                                                 ExtendedFilters);
+    }
 
     // Properties kept by the input/output companion.
     TIOParamsVals& GetIOParams() { return GetDarurIdIO()->GetIOParams(); }
+    TIETWainParams* GetTWainParams() { return GetDarurIdIO()->GetTWainParams(); }
     bool GetAborting() { return GetDarurIdIO()->GetAborting(); }
     void SetAborting(bool Value) { GetDarurIdIO()->SetAborting(Value); }
     TIOPreviewsParams GetIOPreviewsParams() { return GetDarurIdIO()->GetPreviewsParams(); }
@@ -201,8 +214,8 @@ class TDarurId : public TDarurIdView {
 
     // Analysis.
     void GetHistogram(THistogramItem* Histogram) { GetDarurIdProc()->GetHistogram(Histogram); }
-    void CalcImagePalette(TRGB* Palette, int32_t MaxCol, int32_t Reserved) {
-        GetDarurIdProc()->CalcImagePalette(Palette, MaxCol, Reserved);
+    void CalcImagePalette(TRGB* Palette, int32_t MaxCol, int32_t PaletteCount) {
+        GetDarurIdProc()->CalcImagePalette(Palette, MaxCol, PaletteCount);
     }
     int32_t CalcImageNumColors() { return GetDarurIdProc()->CalcImageNumColors(); }
     TBitmap* GetHSVChannel(int32_t Channel) { return GetDarurIdProc()->GetHSVChannel(Channel); }
@@ -222,7 +235,9 @@ class TDarurId : public TDarurIdView {
 
     // Hidden data and the Fourier transform.
     void WriteHiddenText(const std::string& Text) { GetDarurIdProc()->WriteHiddenText(Text); }
-    void WriteHiddenData(const void* Data, int32_t Size) { GetDarurIdProc()->WriteHiddenData(Data, Size); }
+    int32_t WriteHiddenData(const void* Data, int32_t Size) {
+        return GetDarurIdProc()->WriteHiddenData(Data, Size);
+    }
     std::string ReadHiddenText() { return GetDarurIdProc()->ReadHiddenText(); }
     int32_t ReadHiddenData(void* Data, int32_t Size) { return GetDarurIdProc()->ReadHiddenData(Data, Size); }
     int32_t GetHiddenDataSpace() { return GetDarurIdProc()->GetHiddenDataSpace(); }

@@ -228,16 +228,30 @@ bool TDarurIdProc::GetReSel(int32_t& x1, int32_t& y1, int32_t& x2, int32_t& y2, 
     return true;
 }
 
-void TDarurIdProc::ApplyToSelection(const std::string& Caption, const TWorker& Worker) {
-    if (!FIEBitmap) return;
+TProgressRec TDarurIdProc::MakeProgress() {
+    TProgressRec progress;
+    progress.OnProgress = OnProgress;
+    progress.Sender = this;
+    return progress;
+}
+
+void TDarurIdProc::GetSelectionBox(int32_t& x1, int32_t& y1, int32_t& x2, int32_t& y2) {
+    int32_t count;
+    TPoint* poly;
+    TIEMask* mask;
+    GetReSel(x1, y1, x2, y2, poly, count, mask);
+}
+
+// The format is tested before the undo copy: an operation that cannot handle the picture leaves no copy
+// behind.
+void TDarurIdProc::ApplyToSelection(const std::string& Caption, TProcFormats Formats, const TWorker& Worker) {
+    if (!FIEBitmap || !Formats.contains(FIEBitmap->GetPixelFormat())) return;
     if (FAutoUndo) SaveUndoCaptioned(Caption);
     int32_t x1, y1, x2, y2, count;
     TPoint* poly;
     TIEMask* mask;
     GetReSel(x1, y1, x2, y2, poly, count, mask);
-    TProgressRec progress;
-    progress.OnProgress = OnProgress;
-    progress.Sender = this;
+    TProgressRec progress = MakeProgress();
     if (!mask || mask->IsEmpty()) {
         Worker(FIEBitmap, x1, y1, x2, y2, progress);
     } else {
@@ -247,6 +261,16 @@ void TDarurIdProc::ApplyToSelection(const std::string& Caption, const TWorker& W
         mask->CopyBitmap(FIEBitmap, &box, false, true);
     }
     Update();
+}
+
+bool TDarurIdProc::ApplyToWhole(const std::string& Caption, TProcFormats Formats,
+                                const std::function<void(TProgressRec& Progress)>& Worker) {
+    if (!FIEBitmap || !Formats.contains(FIEBitmap->GetPixelFormat())) return false;
+    if (FAutoUndo) SaveUndoCaptioned(Caption);
+    TProgressRec progress = MakeProgress();
+    Worker(progress);
+    Update();
+    return true;
 }
 
 // ---- resample, clear, previews --------------------------------------------------------------------

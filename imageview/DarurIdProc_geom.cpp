@@ -37,9 +37,7 @@ void TDarurIdProc::Rotate(double Angle, bool Antialias) {
 
 void TDarurIdProc::RotateTo(double Angle, bool Antialias) {
     if (FIEBitmap->GetWidth() <= 0 || FIEBitmap->GetHeight() <= 0) return;
-    TProgressRec progress;
-    progress.OnProgress = OnProgress;
-    progress.Sender = this;
+    TProgressRec progress = MakeProgress();
     // A system colour is resolved before it decides the fill.
     const COLORREF background = ColorToRGB(GetReBackground());
     if (FIEBitmap->GetPixelFormat() == pf1bit) {

@@ -207,6 +207,74 @@ class TSlideStage : public TCustomSlideStage {
     using TCustomSlideStage::TCustomSlideStage;
 };
 
+class TDataSource;
+class TField;
+class TFieldDataLink;
+
+// Lets the owner choose the graphic class that reads a field's data.
+using TGetGraphicClassEvent = std::function<void(TObject* Sender, TGraphicClass& GraphicClass)>;
+
+// The transition control bound to a BLOB field of a data set through a field data link. The current
+// record's picture arrives through a transition (Execute; an empty or null field clears the control to its
+// background). A picture assigned while the record is edited marks the field modified, plays its
+// transition and is written into the field, in its graphic's own format, when the record is posted.
+//
+// Events: OnBeforeLoadPicture before a picture is read from a field that is not null; OnAfterLoadPicture
+// after every read; OnGetGraphicClass when the class for the field's data has been chosen; OnChange and
+// the run events as the transition control raises them.
+class TDBSlideStage : public TCustomSlideStage {
+  public:
+    explicit TDBSlideStage(TComponent* AOwner);
+    ~TDBSlideStage() override;
+
+    // Reads the current record's picture unless it has been read already; a picture that can't be read
+    // raises its error here, and the control reads it again on the next call.
+    void LoadPicture();
+
+    // Read the picture whenever the record changes; switched on, reads it at once (unless editing).
+    bool GetAutoDisplay() const { return FAutoDisplay; }
+    void SetAutoDisplay(bool Value);
+    const std::string& GetDataField() const;
+    void SetDataField(const std::string& Value);
+    TDataSource* GetDataSource() const;
+    void SetDataSource(TDataSource* Value);
+    bool GetReadOnly() const;
+    void SetReadOnly(bool Value);
+    TField* GetField() const;
+
+    TNotifyEvent OnAfterLoadPicture;
+    TNotifyEvent OnBeforeLoadPicture;
+    TGetGraphicClassEvent OnGetGraphicClass;
+
+  protected:
+    void DoChange() override;
+    // The JPEG class for data that starts as a JPEG file does (and when one is registered), else the
+    // bitmap class; OnGetGraphicClass may replace it. Stream's position is kept.
+    virtual TGraphicClass FindGraphicClass(TStream* Stream);
+    // The bitmap, metafile and icon classes load into Picture's own graphic of that kind; any other class
+    // loads a graphic of its own, which Picture copies.
+    virtual void LoadPictureFromStream(TStream* Stream, const TGraphicClass& GraphicClass);
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+    void Dispatch(TMessage& Message) override;
+
+    std::unique_ptr<TFieldDataLink> FDataLink;
+    bool FAutoDisplay = true;
+    // The owner changed the picture during the current edit.
+    bool FPictureModified = false;
+    // The current record's picture has been read (also when the field was null); only then do changes
+    // of the picture count as edits.
+    bool FPictureLoaded = false;
+    // The next data-change notification keeps the current picture.
+    bool FIgnoreDataChange = false;
+
+  private:
+    void DataChange(TObject* Sender);
+    void EditingChange(TObject* Sender);
+    void UpdateData(TObject* Sender);
+    // Shows Picture: through a transition, or the bare background when it is empty.
+    void ShowPicture();
+};
+
 // The largest rectangle of Source's shape that fits Target, centred in it (enlarging as well).
 TRect AspectFitRect(const TRect& Source, const TRect& Target);
 // Tiles Graphic over Rect from its top left corner.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/rtl/System.h"
 #include "platform/rtl/Windows.h"
@@ -201,24 +202,67 @@ namespace {
 
 bool Is32Bit(TBitmap* b) { return b->GetPixelFormat() == pf32bit; }
 
+// Each byte of a row of 32-bit pixels becomes (d * q + s * p) div 100 with the weights of its place in
+// the pixel: the colour bytes take 100 - Percent and Percent, the fourth byte 100 and 0, which gives it
+// back unchanged. Every byte alike, so a block of bytes is blended at once in 16-bit lanes (the sums
+// stay below 2^16, and the division truncates as the byte-wise one does). Returns the bytes done.
+template <typename Bytes, typename Words>
+__attribute__((always_inline)) inline int32_t BlendBlocks(uint8_t* d, const uint8_t* s, int32_t n,
+                                                          uint16_t p) {
+    constexpr int32_t N = sizeof(Bytes);
+    Words wd, ws;
+    for (int32_t k = 0; k < N; ++k)
+        wd[k] = k % 4 == 3 ? 100 : uint16_t(100 - p), ws[k] = k % 4 == 3 ? 0 : p;
+    int32_t i = 0;
+    for (; i + N <= n; i += N) {
+        Bytes a, b;
+        std::memcpy(&a, d + i, N);
+        std::memcpy(&b, s + i, N);
+        const Words sum = __builtin_convertvector(a, Words) * wd + __builtin_convertvector(b, Words) * ws;
+        const Bytes blended = __builtin_convertvector(sum / 100, Bytes);
+        std::memcpy(d + i, &blended, N);
+    }
+    return i;
+}
+
+using TBytes8 = uint8_t __attribute__((vector_size(8)));
+using TWords8 = uint16_t __attribute__((vector_size(16)));
+
+#if defined(__x86_64__)
+using TBytes16 = uint8_t __attribute__((vector_size(16)));
+using TWords16 = uint16_t __attribute__((vector_size(32)));
+
+// Sixteen bytes at a time where the processor has 256-bit integer lanes.
+__attribute__((target("avx2"))) int32_t BlendBlocks16(uint8_t* d, const uint8_t* s, int32_t n, uint16_t p) {
+    return BlendBlocks<TBytes16, TWords16>(d, s, n, p);
+}
+#endif
+
+void BlendRow(uint8_t* d, const uint8_t* s, int32_t n, uint16_t p) {
+    int32_t i = 0;
+#if defined(__x86_64__)
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide) i = BlendBlocks16(d, s, n, p);
+#endif
+    i += BlendBlocks<TBytes8, TWords8>(d + i, s + i, n - i, p);
+    const uint16_t wd[4] = {uint16_t(100 - p), uint16_t(100 - p), uint16_t(100 - p), 100},
+                   ws[4] = {p, p, p, 0};
+    for (; i < n; ++i)
+        d[i] = uint8_t((d[i] * wd[i % 4] + s[i] * ws[i % 4]) / 100);
+}
+
 } // namespace
 
 // Works on the area both bitmaps cover, and only on 32-bit rows: anything else would read or write
 // past a row.
 void MergeTransparent(TBitmap* Dest, TBitmap* Src, int32_t Percent) {
     if (!Is32Bit(Dest) || !Is32Bit(Src)) return;
-    const int32_t p = std::clamp(Percent, 0, 100), q = 100 - p;
+    const auto p = uint16_t(std::clamp(Percent, 0, 100));
     const int32_t w = std::min(Src->GetWidth(), Dest->GetWidth());
     const int32_t h = std::min(Src->GetHeight(), Dest->GetHeight());
-    for (int32_t y = 0; y < h; ++y) {
-        auto* d = static_cast<uint8_t*>(Dest->GetScanLine(y));
-        auto* s = static_cast<const uint8_t*>(Src->GetScanLine(y));
-        for (int32_t i = 0; i < 4 * w; i += 4) {
-            d[i] = uint8_t((d[i] * q + s[i] * p) / 100);
-            d[i + 1] = uint8_t((d[i + 1] * q + s[i + 1] * p) / 100);
-            d[i + 2] = uint8_t((d[i + 2] * q + s[i + 2] * p) / 100);
-        }
-    }
+    for (int32_t y = 0; y < h; ++y)
+        BlendRow(static_cast<uint8_t*>(Dest->GetScanLine(y)),
+                 static_cast<const uint8_t*>(Src->GetScanLine(y)), 4 * w, p);
 }
 
 // Inverse mapping in 16.16 fixed point. The products are taken in 64 bits, and a shifted offset outside
@@ -296,6 +340,18 @@ void Reveal(const TFrame& f, HRGN Rgn) {
     DeleteObject(Rgn);
 }
 
+namespace {
+
+thread_local std::vector<TRect> tBatchList;
+
+} // namespace
+
+TRectBatch::TRectBatch() : Rects(std::move(tBatchList)) { Rects.clear(); }
+
+TRectBatch::~TRectBatch() {
+    if (Rects.capacity() > tBatchList.capacity()) tBatchList = std::move(Rects);
+}
+
 void TRectBatch::Add(int32_t Left, int32_t Top, int32_t Right, int32_t Bottom) {
     if (Left < Right && Top < Bottom) Rects.push_back({Left, Top, Right, Bottom});
 }
@@ -311,38 +367,15 @@ HRGN UnionRegions(const std::vector<HRGN>& regions) {
     return result;
 }
 
-namespace {
-
-HRGN CopyRgn(HRGN r, int32_t dx, int32_t dy) {
-    HRGN copy = CreateRectRgn(0, 0, 0, 0);
-    CombineRgn(copy, r, nullptr, RGN_COPY);
-    OffsetRgn(copy, dx, dy);
-    return copy;
-}
-
-void JoinInto(HRGN dest, HRGN piece) {
-    CombineRgn(dest, dest, piece, RGN_OR);
-    DeleteObject(piece);
-}
-
-} // namespace
-
+// The copies' rectangles joined in one pass: the pieces of the shape are copied, not the regions, so a
+// grid of a thousand triangles costs the rectangles it is made of and never a join of large regions.
 HRGN RepeatRgn(HRGN Shape, int32_t Count, int32_t Dx, int32_t Dy) {
-    HRGN result = CreateRectRgn(0, 0, 0, 0);
-    HRGN block = CopyRgn(Shape, 0, 0); // Shape repeated `length` times
-    int32_t length = 1, placed = 0;
-    for (int32_t n = std::max(Count, 0); n > 0; n >>= 1) {
-        if (n & 1) {
-            JoinInto(result, CopyRgn(block, placed * Dx, placed * Dy));
-            placed += length;
-        }
-        if (n > 1) {
-            JoinInto(block, CopyRgn(block, length * Dx, length * Dy));
-            length *= 2;
-        }
-    }
-    DeleteObject(block);
-    return result;
+    const std::vector<TRect> shape = GetRegionRects(Shape);
+    TRectBatch copies;
+    for (int32_t k = 0; k < Count; ++k)
+        for (const TRect& r : shape)
+            copies.Add(r.Left + k * Dx, r.Top + k * Dy, r.Right + k * Dx, r.Bottom + k * Dy);
+    return copies.Build();
 }
 
 } // namespace stagefx

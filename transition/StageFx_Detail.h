@@ -68,9 +68,15 @@ void CopyFromOwn(const TFrame& f, const TRect& Dest, const TRect& Source);
 // Draws the new picture onto Display through Rgn, leaves no clip region selected and releases Rgn.
 void Reveal(const TFrame& f, HRGN Rgn);
 
-// Rectangles collected for one region and joined in a single pass; empty ones add nothing.
+// Rectangles collected for one region and joined in a single pass; empty ones add nothing. A batch
+// collects into the list the thread's last batch left behind, so that the frames of an effect don't
+// each write their thousands of pieces into fresh memory.
 class TRectBatch {
   public:
+    TRectBatch();
+    ~TRectBatch();
+    TRectBatch(const TRectBatch&) = delete;
+    TRectBatch& operator=(const TRectBatch&) = delete;
     void Add(int32_t Left, int32_t Top, int32_t Right, int32_t Bottom);
     void Add(const TRect& r) { Add(r.Left, r.Top, r.Right, r.Bottom); }
     HRGN Build() const;
@@ -83,8 +89,8 @@ class TRectBatch {
 // Joins a few regions (the triangles of one frame) and releases them; none gives an empty region.
 HRGN UnionRegions(const std::vector<HRGN>& regions);
 
-// The union of Count copies of Shape moved by k x (Dx, Dy) for k = 0 .. Count - 1, built by doubling
-// (a handful of joins of growing blocks instead of one join per copy); Shape stays the caller's.
+// The union of Count copies of Shape moved by k x (Dx, Dy) for k = 0 .. Count - 1; Shape stays the
+// caller's.
 HRGN RepeatRgn(HRGN Shape, int32_t Count, int32_t Dx, int32_t Dy);
 
 } // namespace stagefx

@@ -242,9 +242,28 @@ enum : uint32_t {
     PS_DASHDOT = 3,
     PS_DASHDOTDOT = 4,
     PS_NULL = 5,
-    PS_INSIDEFRAME = 6
+    PS_INSIDEFRAME = 6,
+    PS_STYLE_MASK = 0xF,
+    PS_ENDCAP_ROUND = 0,
+    PS_ENDCAP_SQUARE = 0x100,
+    PS_ENDCAP_FLAT = 0x200,
+    PS_ENDCAP_MASK = 0xF00,
+    PS_JOIN_ROUND = 0,
+    PS_JOIN_BEVEL = 0x1000,
+    PS_JOIN_MITER = 0x2000,
+    PS_JOIN_MASK = 0xF000,
+    PS_COSMETIC = 0,
+    PS_GEOMETRIC = 0x10000
 };
-enum : uint32_t { BS_SOLID = 0, BS_NULL = 1, BS_HOLLOW = 1, BS_HATCHED = 2, BS_PATTERN = 3 };
+enum : uint32_t {
+    BS_SOLID = 0,
+    BS_NULL = 1,
+    BS_HOLLOW = 1,
+    BS_HATCHED = 2,
+    BS_PATTERN = 3,
+    BS_DIBPATTERN = 5,
+    BS_DIBPATTERNPT = 6
+};
 enum : int32_t { HS_HORIZONTAL = 0, HS_VERTICAL, HS_FDIAGONAL, HS_BDIAGONAL, HS_CROSS, HS_DIAGCROSS };
 
 enum : int32_t {
@@ -297,9 +316,13 @@ enum : int32_t {
     LOGPIXELSY = 90,
     SIZEPALETTE = 104,
     NUMRESERVED = 106,
-    COLORRES = 108
+    COLORRES = 108,
+    PHYSICALWIDTH = 110,
+    PHYSICALHEIGHT = 111,
+    PHYSICALOFFSETX = 112,
+    PHYSICALOFFSETY = 113
 };
-constexpr int32_t DT_RASDISPLAY = 1;
+constexpr int32_t DT_RASDISPLAY = 1, DT_RASPRINTER = 2;
 constexpr int32_t RC_BITBLT = 1, RC_PALETTE = 0x100, RC_DI_BITMAP = 0x80, RC_STRETCHBLT = 0x800,
                   RC_STRETCHDIB = 0x2000;
 
@@ -321,6 +344,27 @@ enum : uint32_t {
 };
 // ExtTextOut options.
 enum : uint32_t { ETO_OPAQUE = 2, ETO_CLIPPED = 4 };
+// Text alignment (SetTextAlign): where the reference point of TextOut and ExtTextOut lies on the text.
+enum : uint32_t {
+    TA_NOUPDATECP = 0,
+    TA_UPDATECP = 1,
+    TA_LEFT = 0,
+    TA_RIGHT = 2,
+    TA_CENTER = 6,
+    TA_TOP = 0,
+    TA_BOTTOM = 8,
+    TA_BASELINE = 24
+};
+
+// AlphaBlend's blend description: only AC_SRC_OVER with a constant alpha is drawn.
+struct BLENDFUNCTION {
+    uint8_t BlendOp;
+    uint8_t BlendFlags;
+    uint8_t SourceConstantAlpha;
+    uint8_t AlphaFormat;
+};
+constexpr uint8_t AC_SRC_OVER = 0;
+constexpr uint8_t AC_SRC_ALPHA = 1;
 
 // DrawEdge.
 enum : uint32_t {
@@ -436,6 +480,11 @@ bool PatBlt(HDC dst, int32_t x, int32_t y, int32_t cx, int32_t cy, uint32_t rop)
 // Copies the pixels of colour `transparent` nowhere and every other pixel as a source copy.
 bool TransparentBlt(HDC dst, int32_t x, int32_t y, int32_t cx, int32_t cy, HDC src, int32_t xs, int32_t ys,
                     int32_t cxs, int32_t cys, COLORREF transparent);
+// Each destination pixel becomes (source x a + destination x (255 - a)) / 255 in every channel, rounded,
+// with a the blend's constant alpha; the source is stretched by the nearest-pixel rule. Refuses (false)
+// per-pixel alpha, mirrored extents and a source rectangle that leaves the source bitmap.
+bool AlphaBlend(HDC dst, int32_t x, int32_t y, int32_t cx, int32_t cy, HDC src, int32_t xs, int32_t ys,
+                int32_t cxs, int32_t cys, BLENDFUNCTION blend);
 // Source rectangles of the two DIB calls are in DIB coordinates: (xs, ys) counts from the bottom row
 // for bottom-up bits, as the classic calls do. Return the number of scan lines drawn (0 on failure).
 int32_t StretchDIBits(HDC dst, int32_t x, int32_t y, int32_t cx, int32_t cy, int32_t xs, int32_t ys,
@@ -457,7 +506,9 @@ HRGN CreateRoundRectRgn(int32_t left, int32_t top, int32_t right, int32_t bottom
 HRGN CreateEllipticRgn(int32_t left, int32_t top, int32_t right, int32_t bottom);
 HRGN CreateEllipticRgnIndirect(const RECT* r);
 HRGN CreatePolygonRgn(const POINT* points, int32_t count, int32_t fillMode);
-// The union of many rectangles in one pass (n log n), equal to joining them one by one.
+// counts[i] points of polygon i follow each other in points; the fill mode rules over all of them.
+HRGN CreatePolyPolygonRgn(const POINT* points, const int32_t* counts, int32_t polygons, int32_t fillMode);
+// The union of many rectangles in one pass, equal to joining them one by one.
 HRGN CreateRgnFromRects(const RECT* rects, int32_t count);
 HRGN CreateRgnFromRects(const std::vector<RECT>& rects);
 int32_t CombineRgn(HRGN dst, HRGN a, HRGN b, int32_t mode); // dst may be a or b
@@ -486,9 +537,15 @@ bool PtVisible(HDC dc, int32_t x, int32_t y);
 // Pens, brushes, fonts, palettes.
 HPEN CreatePen(int32_t style, int32_t width, COLORREF color);
 HPEN CreatePenIndirect(const LOGPEN* lp);
+// A geometric pen (PS_GEOMETRIC) wider than one pixel draws lines with the end caps and joins of its
+// style; its brush gives only the colour. A cosmetic one is CreatePen's pen.
+HPEN ExtCreatePen(uint32_t style, uint32_t width, const LOGBRUSH* brush, uint32_t styleCount,
+                  const uint32_t* styles);
 HBRUSH CreateSolidBrush(COLORREF color);
 HBRUSH CreateHatchBrush(int32_t hatch, COLORREF color);
 HBRUSH CreatePatternBrush(HBITMAP bitmap); // the brush keeps its own copy of the pattern
+// A brush of a packed DIB (header, colour table, rows); a 1-bit pattern keeps its own two colours.
+HBRUSH CreateDIBPatternBrushPt(const void* packedDib, uint32_t usage);
 HBRUSH CreateBrushIndirect(const LOGBRUSH* lb);
 HFONT CreateFontIndirect(const LOGFONT* lf);
 HPALETTE CreatePalette(const LOGPALETTE* lp);
@@ -508,6 +565,7 @@ bool GetCurrentPositionEx(HDC dc, POINT* pos);
 bool LineTo(HDC dc, int32_t x, int32_t y);
 bool Polyline(HDC dc, const POINT* points, int32_t count);
 bool Polygon(HDC dc, const POINT* points, int32_t count);
+bool PolyPolygon(HDC dc, const POINT* points, const int32_t* counts, int32_t polygons);
 bool Rectangle(HDC dc, int32_t left, int32_t top, int32_t right, int32_t bottom);
 bool Ellipse(HDC dc, int32_t left, int32_t top, int32_t right, int32_t bottom);
 bool RoundRect(HDC dc, int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t w, int32_t h);
@@ -526,7 +584,11 @@ COLORREF GetPixel(HDC dc, int32_t x, int32_t y);
 bool DrawEdge(HDC dc, RECT* r, uint32_t edge, uint32_t flags);
 bool DrawFocusRect(HDC dc, const RECT* r);
 
-// Text, UTF-8. Fonts are drawn without antialiasing; the reference point is the top left of the cell.
+// Text, UTF-8. Fonts are drawn without antialiasing; the reference point is the top left of the cell
+// unless SetTextAlign moves it; with TA_UPDATECP the text starts at the current position, which moves
+// to the text's end (left alignment) or start (right alignment).
+uint32_t SetTextAlign(HDC dc, uint32_t align);
+uint32_t GetTextAlign(HDC dc);
 bool TextOut(HDC dc, int32_t x, int32_t y, const char* text, int32_t count);
 bool ExtTextOut(HDC dc, int32_t x, int32_t y, uint32_t options, const RECT* r, const char* text,
                 int32_t count, const int32_t* dx);
@@ -543,6 +605,21 @@ int32_t TabbedTextOut(HDC dc, int32_t x, int32_t y, const char* text, int32_t co
 bool GetTextMetrics(HDC dc, TEXTMETRIC* tm);
 int32_t GetTextFace(HDC dc, int32_t count, char* name);
 
+// Metafiles: the file images of placeable WMF files and of EMF files.
+struct METAFILEFRAME {
+    bool enhanced;
+    int32_t width, height; // placeable: the bounding box in logical units; enhanced: rclFrame in 0.01 mm
+    int32_t unitsPerInch;  // the box's units per inch; 2540 for an enhanced frame
+};
+// False for anything that is neither (a WMF without the placeable header, 0 units per inch, a broken
+// header).
+bool GetMetafileFrame(const void* data, size_t size, METAFILEFRAME* frame);
+// Plays the records onto dc with the file's frame mapped onto rect (logical coordinates of dc), clipped
+// to rect; the context's objects, modes and clip are as before afterwards. Playback stops at the first
+// record that does not fit the file, keeping what was drawn. False when nothing could be played (not a
+// metafile, an empty frame or rectangle).
+bool PlayMetafile(HDC dc, const void* data, size_t size, const RECT* rect);
+
 namespace platform::detail {
 // The screen's description used by compatible bitmaps and device caps (the Qt backend may change it).
 void SetScreenCaps(int32_t width, int32_t height, int32_t bitsPerPixel, int32_t dpi);
@@ -550,4 +627,12 @@ void SetScreenCaps(int32_t width, int32_t height, int32_t bitsPerPixel, int32_t 
 std::string SubstituteFontFace(const std::string& face);
 // The bitmap selected into dc (its default 1x1 monochrome one when nothing else is).
 HBITMAP SelectedBitmap(HDC dc);
+// A printer's page: the context answers GetDeviceCaps with the printer's resolution and sizes (device
+// pixels; the printable area is the whole paper) instead of the screen's.
+struct DeviceCaps {
+    int32_t dpiX = 0, dpiY = 0;
+    int32_t width = 0, height = 0;
+};
+// Null makes the context the screen's kind again. SaveDC and RestoreDC leave this alone.
+void SetDeviceCaps(HDC dc, const DeviceCaps* caps);
 } // namespace platform::detail

@@ -7,7 +7,7 @@
 #include <unordered_map>
 
 #if defined(__x86_64__)
-#include <tmmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include "platform/gdi/GdiInternal.h"
@@ -255,25 +255,56 @@ struct Blt {
     uint32_t transparentRgb = 0;
 };
 
-// A copy within one bitmap whose source and destination overlap reads a snapshot of the source.
-std::unique_ptr<BitmapImpl> SnapshotIfOverlapping(const Blt& b, Source& src) {
-    if (src.bmp != Bmp(b.dc)) return nullptr;
+// The part of the source a copy within one bitmap reads, when it overlaps the destination; else empty.
+TRect OverlappingSource(const Blt& b, const Source& src) {
+    if (src.bmp != Bmp(b.dc)) return {};
     TRect s = IntersectRects({b.ax.s0, b.ay.s0, b.ax.s0 + b.ax.sn, b.ay.s0 + b.ay.sn}, src.bmp->Bounds());
     TRect d{b.ax.d0, b.ay.d0, b.ax.d0 + b.ax.dn, b.ay.d0 + b.ay.dn};
-    if (IsEmptyRect(s) || IsEmptyRect(IntersectRects(s, d))) return nullptr;
+    return IsEmptyRect(IntersectRects(s, d)) ? TRect{} : s;
+}
+
+// An overlapping copy reads a snapshot of the source part s.
+std::unique_ptr<BitmapImpl> Snapshot(Source& src, const TRect& s) {
     const BitmapImpl& o = *src.bmp;
+    // Whole-byte rows are copied as they are (the padding cleared), so the snapshot needs no clearing
+    // before.
+    const bool bytes = o.bpp >= 8;
     std::unique_ptr<BitmapImpl> snap(
-        NewBitmap(s.Width(), s.Height(), o.bpp, o.colors.data(), int32_t(o.colors.size())));
+        NewBitmap(s.Width(), s.Height(), o.bpp, o.colors.data(), int32_t(o.colors.size()), !bytes));
     if (!snap) return nullptr;
     std::copy(o.masks, o.masks + 3, snap->masks);
-    std::vector<uint32_t> row(size_t(s.Width()));
+    const size_t used = size_t(s.Width()) * size_t(o.bpp / 8);
+    std::vector<uint32_t> row(bytes ? 0 : size_t(s.Width()));
     for (int32_t y = s.Top; y < s.Bottom; ++y) {
-        ReadRaw(o, y, s.Left, s.Width(), row.data());
-        WriteRaw(*snap, y - s.Top, 0, s.Width(), row.data());
+        if (bytes) {
+            uint8_t* to = snap->Row(y - s.Top);
+            std::memcpy(to, o.Row(y) + size_t(s.Left) * size_t(o.bpp / 8), used);
+            std::memset(to + used, 0, size_t(snap->stride) - used);
+        } else {
+            ReadRaw(o, y, s.Left, s.Width(), row.data());
+            WriteRaw(*snap, y - s.Top, 0, s.Width(), row.data());
+        }
     }
     src.bmp = snap.get();
     src.offX = s.Left, src.offY = s.Top;
     return snap;
+}
+
+// What the processor offers beyond the baseline, asked once.
+struct CpuFeatures {
+    bool ssse3 = false, avx2 = false;
+    CpuFeatures() {
+#if defined(__x86_64__)
+        __builtin_cpu_init();
+        ssse3 = __builtin_cpu_supports("ssse3");
+        avx2 = __builtin_cpu_supports("avx2");
+#endif
+    }
+};
+
+const CpuFeatures& Cpu() {
+    static const CpuFeatures features;
+    return features;
 }
 
 // Exact halving of 24-bit rows (previews and thumbnails): every other pixel of s into n pixels of d.
@@ -296,8 +327,7 @@ __attribute__((target("ssse3"))) int32_t HalveRow24Vector(const uint8_t* s, uint
 void HalveRow24(const uint8_t* s, uint8_t* d, int32_t n) {
     int32_t i = 0;
 #if defined(__x86_64__)
-    static const bool vector = __builtin_cpu_supports("ssse3");
-    if (vector) i = HalveRow24Vector(s, d, n);
+    if (Cpu().ssse3) i = HalveRow24Vector(s, d, n);
 #endif
     for (; i < n; ++i)
         d[3 * i] = s[6 * i], d[3 * i + 1] = s[6 * i + 1], d[3 * i + 2] = s[6 * i + 2];
@@ -359,6 +389,102 @@ void GatherPixels(const uint8_t* __restrict srow, const int32_t* __restrict cols
     }
 }
 
+// Plain copies between 24 and 32 bits move the three colour bytes and give a 32-bit pixel a zero fourth
+// byte, which is what the general path's pixel values (0x00RRGGBB in both formats) write.
+#if defined(__x86_64__)
+__attribute__((target("ssse3"))) int32_t WidenRow24Vector(const uint8_t* s, uint8_t* d, int32_t n) {
+    const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    int32_t i = 0;
+    // Each block reads 16 bytes for four pixels; six pixels left over keep the read inside the row.
+    for (; i + 6 <= n; i += 4, s += 12, d += 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d),
+                         _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)), spread));
+    return i;
+}
+
+// Eight pixels a block: the 32 bytes read are spread so that each 128-bit lane holds four pixels.
+__attribute__((target("avx2"))) int32_t WidenRow24Wide(const uint8_t* s, uint8_t* d, int32_t n) {
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 3, 4, 5, 6);
+    const __m256i spread = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 0, 1, 2, -1,
+                                            3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    int32_t i = 0;
+    // Each block reads 32 bytes for eight pixels; eleven pixels left over keep the read inside the row.
+    for (; i + 11 <= n; i += 8, s += 24, d += 32) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d),
+                            _mm256_shuffle_epi8(_mm256_permutevar8x32_epi32(v, lanes), spread));
+    }
+    return i;
+}
+
+__attribute__((target("ssse3"))) int32_t NarrowRow32Vector(const uint8_t* s, uint8_t* d, int32_t n) {
+    const __m128i pack = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    int32_t i = 0;
+    // Each block writes 16 bytes for four pixels, the last four overwritten by the next block; six
+    // pixels left over keep the write inside the row.
+    for (; i + 6 <= n; i += 4, s += 16, d += 12)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d),
+                         _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)), pack));
+    return i;
+}
+#endif
+
+// n consecutive 24-bit pixels into 32 bits. A four-byte read stays inside the row at every pixel but the
+// last, and at the last too when wideReads.
+inline void WidenRun(const uint8_t* __restrict s, uint8_t* __restrict d, int32_t n, bool wideReads) {
+    int32_t i = 0;
+#if defined(__x86_64__)
+    if (n >= 11 && Cpu().avx2) i = WidenRow24Wide(s, d, n);
+    if (n - i >= 6 && Cpu().ssse3) i += WidenRow24Vector(s + 3 * i, d + 4 * i, n - i);
+#endif
+    for (; i < n - (wideReads ? 0 : 1); ++i) {
+        uint32_t v;
+        std::memcpy(&v, s + 3 * size_t(i), 4);
+        v &= 0xFFFFFFu;
+        std::memcpy(d + 4 * size_t(i), &v, 4);
+    }
+    if (i < n) {
+        const uint8_t* p = s + 3 * size_t(i);
+        d[4 * i] = p[0], d[4 * i + 1] = p[1], d[4 * i + 2] = p[2], d[4 * i + 3] = 0;
+    }
+}
+
+// n consecutive 32-bit pixels into 24 bits: four-byte moves, each one's fourth byte overwritten by the
+// next pixel.
+inline void NarrowRun(const uint8_t* __restrict s, uint8_t* __restrict d, int32_t n) {
+    int32_t i = 0;
+#if defined(__x86_64__)
+    if (n >= 6 && Cpu().ssse3) i = NarrowRow32Vector(s, d, n);
+#endif
+    for (; i + 1 < n; ++i)
+        std::memcpy(d + 3 * size_t(i), s + 4 * size_t(i), 4);
+    if (i < n) std::memcpy(d + 3 * size_t(i), s + 4 * size_t(i), 3);
+}
+
+// n pixels of srow at the given columns into drow, 24 to 32 bits or 32 to 24. wideReads: four bytes may
+// be read at any 24-bit source pixel.
+void GatherBetween24And32(const uint8_t* __restrict srow, const int32_t* __restrict cols, int32_t n,
+                          int32_t srcBytesPP, uint8_t* __restrict drow, bool wideReads) {
+    int32_t i = 0;
+    if (srcBytesPP == 3) {
+        for (; i + 1 < n && wideReads; ++i) {
+            uint32_t v;
+            std::memcpy(&v, srow + 3 * size_t(cols[i]), 4);
+            v &= 0xFFFFFFu;
+            std::memcpy(drow + 4 * i, &v, 4);
+        }
+        for (; i < n; ++i) {
+            const uint8_t* p = srow + 3 * size_t(cols[i]);
+            drow[4 * i] = p[0], drow[4 * i + 1] = p[1], drow[4 * i + 2] = p[2], drow[4 * i + 3] = 0;
+        }
+        return;
+    }
+    for (; i + 1 < n; ++i)
+        std::memcpy(drow + 3 * i, srow + 4 * size_t(cols[i]), 4);
+    for (; i < n; ++i)
+        std::memcpy(drow + 3 * i, srow + 4 * size_t(cols[i]), 3);
+}
+
 // Full-width rows that follow each other in both bitmaps form one block of memory: a single copy.
 bool CopyWholeBlock(BitmapImpl& dst, const BitmapImpl& src, const TRect& piece, int32_t firstCol,
                     int32_t firstRow, int32_t lastRow) {
@@ -385,15 +511,34 @@ class BlockTransfer {
         if (IsEmptyRect(visible_)) return;
         if (b_.src) {
             src_ = *b_.src;
-            snapshot_ = SnapshotIfOverlapping(b_, src_);
+            const TRect overlap = OverlappingSource(b_, src_);
+            if (!IsEmptyRect(overlap) && ReadsOnlyOwnRows()) {
+                ownRows_ = overlap;
+                src_.offX = overlap.Left;
+            } else if (!IsEmptyRect(overlap)) {
+                snapshot_ = Snapshot(src_, overlap);
+            }
         }
         if (!MapSource()) return;
         Prepare();
-        ForEachClipRect(b_.dc, area_, [&](const TRect& piece) { CopyPiece(piece); });
+        // The pieces of one band of the clip region are copied together.
+        ForEachClipRect(b_.dc, area_, [&](const TRect& piece) {
+            if (!band_.empty() && (piece.Top != band_[0].Top || piece.Bottom != band_[0].Bottom)) CopyBand();
+            band_.push_back(piece);
+        });
+        if (!band_.empty()) CopyBand();
     }
 
   private:
     static constexpr int32_t kNoRow = INT32_MIN;
+
+    // A plain byte copy within one bitmap whose every row reads only the same row (a push along the
+    // rows, a squeeze across them) needs no snapshot of the source: each row's source is kept just
+    // before the row is written.
+    bool ReadsOnlyOwnRows() const {
+        return b_.rop == 0xCC && !b_.transparent && dst_.bpp >= 8 && !b_.ay.mirror && b_.ay.sn == b_.ay.dn &&
+               b_.ay.s0 == b_.ay.d0;
+    }
 
     // Column and row maps over the visible destination; valid columns form one run because the map
     // is monotonic. False when no destination pixel reads a source pixel.
@@ -416,18 +561,21 @@ class BlockTransfer {
         return vx0 < vx1;
     }
 
-    // Source copies between equal formats move bytes: whole rows when the columns map one to one,
-    // else gathered pixels; a destination row that reads the same source row as the row above it
-    // (an enlarged picture) is a copy of that row. Rows never overlap here: an overlapping copy
-    // within one bitmap reads its snapshot.
+    // Source copies between equal formats, and plain copies between 24 and 32 bits, move bytes: whole
+    // rows when the columns map one to one, else gathered pixels; a destination row that reads the same
+    // source row as the row above it (an enlarged picture) is a copy of that row. Rows never overlap here: an
+    // overlapping copy within one bitmap reads its snapshot.
     void Prepare() {
         if (b_.src) conv_.emplace(src_, b_.dc, dst_);
         if (RopUsesPattern(b_.rop)) pat_ = MakePattern(b_.dc, b_.dc->s.brush.get(), dst_);
         usesDst_ = RopUsesDest(b_.rop) || b_.transparent;
-        if (b_.src && b_.rop == 0xCC && !b_.transparent && conv_->Identity() && src_.bmp->bpp == dst_.bpp &&
-            dst_.bpp >= 8)
+        const bool plain = b_.src && b_.rop == 0xCC && !b_.transparent && conv_->Identity();
+        const int32_t sbpp = b_.src ? src_.bmp->bpp : 0;
+        const bool colour = (sbpp == 24 || sbpp == 32) && (dst_.bpp == 24 || dst_.bpp == 32);
+        if (plain && ((sbpp == dst_.bpp && dst_.bpp >= 8) || colour))
             kind_ = b_.ax.sn == b_.ax.dn && !b_.ax.mirror ? kRows : kGather;
         bytesPP_ = dst_.bpp / 8;
+        srcBytesPP_ = sbpp / 8;
         step_ = !b_.ax.mirror && b_.ax.sn % b_.ax.dn == 0 ? b_.ax.sn / b_.ax.dn : 0;
         S_.resize(size_t(visible_.Width())), P_.resize(S_.size()), D_.resize(S_.size()), M_.resize(S_.size());
     }
@@ -437,36 +585,86 @@ class BlockTransfer {
         return b_.src ? cols_.data() + (piece.Left - visible_.Left) : nullptr;
     }
 
-    // Piece by piece, each from its top row down (measured faster than crossing a band's pieces row by
-    // row).
+    // Pieces are copied one by one, each from its top row down, except a band of narrow pieces (the
+    // slats of a blind), which is copied row by row across them: each row's addresses are then worked
+    // out once for all its pieces and its memory is passed once. Wide pieces were measured faster one
+    // by one.
+    void CopyBand() {
+        int64_t width = 0;
+        for (const TRect& piece : band_)
+            width += piece.Width();
+        // Reading each row's own source needs its pieces written after it was kept.
+        if (band_.size() > 1 && (!IsEmptyRect(ownRows_) || width < kNarrowPiece * int64_t(band_.size()))) {
+            CopyRows(band_.data(), band_.size(), band_[0].Top, band_[0].Bottom);
+        } else {
+            for (const TRect& piece : band_)
+                CopyPiece(piece);
+        }
+        band_.clear();
+    }
+    static constexpr int32_t kNarrowPiece = 64;
+
     void CopyPiece(const TRect& piece) {
-        if (kind_ == kRows && CopyWholeBlock(dst_, *src_.bmp, piece, Cols(piece)[0], SourceRow(piece.Top),
-                                             SourceRow(piece.Bottom - 1)))
+        if (kind_ == kRows && srcBytesPP_ == bytesPP_ && IsEmptyRect(ownRows_) &&
+            CopyWholeBlock(dst_, *src_.bmp, piece, Cols(piece)[0], SourceRow(piece.Top),
+                           SourceRow(piece.Bottom - 1)))
             return;
+        CopyRows(&piece, 1, piece.Top, piece.Bottom);
+    }
+
+    void CopyRows(const TRect* pieces, size_t count, int32_t top, int32_t bottom) {
         int32_t prevSy = kNoRow; // the source row of the row above, if that row was drawn
-        for (int32_t y = piece.Top; y < piece.Bottom; ++y) {
-            int32_t sy = SourceRow(y);
-            if (sy != kNoRow) {
-                if (kind_ == kGeneral)
-                    GeneralRow(piece, y, sy);
-                else
-                    ByteRow(piece, y, sy, sy == prevSy);
+        for (int32_t y = top; y < bottom; ++y) {
+            const int32_t sy = SourceRow(y);
+            if (sy != kNoRow && kind_ == kGeneral) {
+                for (size_t k = 0; k < count; ++k)
+                    GeneralRow(pieces[k], y, sy);
+            } else if (sy != kNoRow) {
+                const RowBases bases = BasesOf(y, sy, sy == prevSy);
+                for (size_t k = 0; k < count; ++k)
+                    ByteRow(pieces[k], bases);
             }
             prevSy = sy;
         }
     }
 
-    void ByteRow(const TRect& piece, int32_t y, int32_t sy, bool sameAsAbove) {
+    // Where the byte copies of destination row y find their rows: the source row, or the row above
+    // when it read the same source row (an enlarged picture).
+    struct RowBases {
+        uint8_t* dst;
+        const uint8_t* above;
+        const uint8_t* src;
+        bool wideReads;
+    };
+    RowBases BasesOf(int32_t y, int32_t sy, bool sameAsAbove) {
+        const BitmapImpl& s = *src_.bmp;
+        if (!IsEmptyRect(ownRows_)) {
+            // The row's source part, with room for a four-byte read at its last pixel.
+            const size_t bytes = size_t(ownRows_.Width()) * size_t(srcBytesPP_);
+            ownRow_.resize(bytes + 4);
+            std::memcpy(ownRow_.data(), s.Row(sy) + size_t(ownRows_.Left) * size_t(srcBytesPP_), bytes);
+            return {dst_.Row(y), nullptr, ownRow_.data(), true};
+        }
+        return {dst_.Row(y), sameAsAbove ? dst_.Row(y - 1) : nullptr, s.Row(sy),
+                s.bpp == 24 && WideReadsOk(s, sy)};
+    }
+
+    void ByteRow(const TRect& piece, const RowBases& r) {
         const size_t offset = size_t(piece.Left) * bytesPP_, n = size_t(piece.Width());
-        uint8_t* drow = dst_.Row(y) + offset;
+        uint8_t* drow = r.dst + offset;
         const int32_t* cols = Cols(piece);
-        if (sameAsAbove)
-            std::memcpy(drow, dst_.Row(y - 1) + offset, n * bytesPP_);
+        if (r.above)
+            std::memcpy(drow, r.above + offset, n * bytesPP_);
+        else if (srcBytesPP_ == 3 && bytesPP_ == 4 && kind_ == kRows)
+            WidenRun(r.src + size_t(cols[0]) * 3, drow, int32_t(n), r.wideReads);
+        else if (srcBytesPP_ == 4 && bytesPP_ == 3 && kind_ == kRows)
+            NarrowRun(r.src + size_t(cols[0]) * 4, drow, int32_t(n));
+        else if (srcBytesPP_ != bytesPP_)
+            GatherBetween24And32(r.src, cols, int32_t(n), srcBytesPP_, drow, r.wideReads);
         else if (kind_ == kRows)
-            std::memcpy(drow, src_.bmp->Row(sy) + size_t(cols[0]) * bytesPP_, n * bytesPP_);
+            std::memcpy(drow, r.src + size_t(cols[0]) * bytesPP_, n * bytesPP_);
         else
-            GatherPixels(src_.bmp->Row(sy), cols, int32_t(n), bytesPP_, drow, WideReadsOk(*src_.bmp, sy),
-                         step_);
+            GatherPixels(r.src, cols, int32_t(n), bytesPP_, drow, r.wideReads, step_);
     }
 
     // Any code, any formats: source values converted to the destination's, then the raster operation.
@@ -492,13 +690,16 @@ class BlockTransfer {
     TRect visible_{}, area_{};
     Source src_;
     std::unique_ptr<BitmapImpl> snapshot_;
+    TRect ownRows_{};             // the source part when each row reads only itself
+    std::vector<uint8_t> ownRow_; // one row of it, kept before the row is written
     std::vector<int32_t> cols_, rows_;
     std::optional<Converter> conv_;
     Pattern pat_;
     bool usesDst_ = false;
     enum { kGeneral, kRows, kGather } kind_ = kGeneral;
-    int32_t bytesPP_ = 0, step_ = 0;
+    int32_t bytesPP_ = 0, srcBytesPP_ = 0, step_ = 0;
     std::vector<uint32_t> S_, P_, D_, M_, keep_;
+    std::vector<TRect> band_;
 };
 
 Source SourceOf(HDC src) {

@@ -176,13 +176,17 @@ int32_t ExtSelectClipRgn(HDC dc, HRGN rgn, int32_t mode) {
     if (!rgn) {
         if (mode != RGN_COPY) return ERROR;
         dc->s.hasClip = false;
-        dc->s.clip = Region();
+        dc->s.clip.Clear();
         return SIMPLEREGION;
     }
     const Region& r = static_cast<RegionImpl*>(rgn)->rgn;
     switch (mode) {
     case RGN_COPY:
-        return SetClip(dc, r);
+        // Copied into the block the clip already has: a clip region selected and deselected for every
+        // frame of an effect then takes no fresh memory after the first.
+        dc->s.clip = r;
+        dc->s.hasClip = true;
+        return RegionKind(dc->s.clip);
     case RGN_AND:
         return SetClip(dc, Region::Combine(CurrentClip(dc), r, Region::And));
     case RGN_OR:

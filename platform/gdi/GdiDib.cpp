@@ -100,7 +100,8 @@ void DefaultColors(int32_t bpp, std::vector<RGBQUAD>& colors) {
     }
 }
 
-BitmapImpl* NewBitmap(int32_t width, int32_t height, int32_t bpp, const RGBQUAD* colors, int32_t colorCount) {
+BitmapImpl* NewBitmap(int32_t width, int32_t height, int32_t bpp, const RGBQUAD* colors, int32_t colorCount,
+                      bool zeroed) {
     if (width < 0 || height < 0 || !ValidBpp(bpp)) return nullptr;
     int32_t stride = StrideOf(width, bpp);
     uint64_t bytes = uint64_t(stride) * uint64_t(height);
@@ -109,7 +110,7 @@ BitmapImpl* NewBitmap(int32_t width, int32_t height, int32_t bpp, const RGBQUAD*
     if (!b) return nullptr;
     b->objectType = OBJ_BITMAP;
     b->width = width, b->height = height, b->bpp = bpp, b->stride = stride;
-    b->storage = TZeroedBlock(size_t(std::max<uint64_t>(bytes, 4)));
+    b->storage = TZeroedBlock(size_t(std::max<uint64_t>(bytes, 4)), zeroed);
     if (!b->storage) {
         delete b;
         return nullptr;

@@ -54,8 +54,10 @@ struct BitmapImpl : GdiBitmap {
     TRect Bounds() const { return {0, 0, width, height}; }
 };
 
-// Creates a zeroed bitmap; null when the size is impossible or memory is short.
-BitmapImpl* NewBitmap(int32_t width, int32_t height, int32_t bpp, const RGBQUAD* colors, int32_t colorCount);
+// Creates a zeroed bitmap (or one whose rows the caller fills at once); null when the size is impossible
+// or memory is short.
+BitmapImpl* NewBitmap(int32_t width, int32_t height, int32_t bpp, const RGBQUAD* colors, int32_t colorCount,
+                      bool zeroed = true);
 // Wraps rows that belong to the caller, described by a DIB header.
 std::unique_ptr<BitmapImpl> WrapBits(const BITMAPINFO* info, const void* bits, uint32_t usage);
 int32_t StrideOf(int32_t width, int32_t bpp);
@@ -81,9 +83,12 @@ void ConvertPixels(const BitmapImpl& src, int32_t sy, BitmapImpl& dst, int32_t d
                    int32_t rows);
 
 struct PenImpl : GdiPen {
-    uint32_t style = PS_SOLID;
+    uint32_t style = PS_SOLID; // the line style alone (PS_STYLE_MASK)
     int32_t width = 1;
     COLORREF color = 0;
+    // Geometric pens with other caps or joins than round ones outline their lines as polygons.
+    uint32_t endCap = PS_ENDCAP_ROUND;
+    uint32_t join = PS_JOIN_ROUND;
 };
 
 struct BrushImpl : GdiBrush {
@@ -117,6 +122,7 @@ struct DCState {
     int32_t rop2 = R2_COPYPEN;
     int32_t stretchMode = BLACKONWHITE;
     int32_t fillMode = ALTERNATE;
+    uint32_t textAlign = TA_LEFT | TA_TOP;
     bool hasClip = false;
     Region clip; // device coordinates
     TPoint viewport;
@@ -129,6 +135,8 @@ struct DCState {
 struct platform::detail::GdiDC {
     DCState s;
     std::vector<DCState> saved;
+    bool printer = false; // caps answers GetDeviceCaps
+    DeviceCaps caps;
 };
 
 namespace platform::detail {

@@ -201,6 +201,41 @@ HBRUSH CreatePatternBrush(HBITMAP bitmap) {
     return b;
 }
 
+HPEN ExtCreatePen(uint32_t style, uint32_t width, const LOGBRUSH* brush, uint32_t, const uint32_t*) {
+    if (!brush) return nullptr;
+    const bool geometric = (style & PS_GEOMETRIC) != 0;
+    PenImpl* p = NewPen(style & PS_STYLE_MASK, geometric ? int32_t(std::min<uint32_t>(width, INT32_MAX)) : 1,
+                        brush->lbStyle == BS_NULL ? 0 : brush->lbColor);
+    if (brush->lbStyle == BS_NULL) p->style = PS_NULL;
+    if (geometric) {
+        p->endCap = style & PS_ENDCAP_MASK;
+        p->join = style & PS_JOIN_MASK;
+    }
+    return p;
+}
+
+HBRUSH CreateDIBPatternBrushPt(const void* packedDib, uint32_t usage) {
+    const auto* info = static_cast<const BITMAPINFO*>(packedDib);
+    if (!info || info->bmiHeader.biSize < sizeof(BITMAPINFOHEADER)) return nullptr;
+    const BITMAPINFOHEADER& h = info->bmiHeader;
+    size_t table = h.biCompression == BI_BITFIELDS ? 12 : 0;
+    if (h.biBitCount <= 8) {
+        const uint32_t entries = h.biClrUsed ? h.biClrUsed : 1u << h.biBitCount;
+        table = size_t(entries) * (usage == DIB_PAL_COLORS ? 2 : 4);
+    }
+    const auto* bits = reinterpret_cast<const uint8_t*>(info) + h.biSize + table;
+    std::unique_ptr<BitmapImpl> src = WrapBits(info, bits, usage);
+    if (!src || src->width == 0 || src->height == 0) return nullptr;
+    // Kept as true colour, so that a 1-bit pattern shows its own colours, not the text and background
+    // colours a monochrome pattern bitmap takes.
+    std::unique_ptr<BitmapImpl> copy(NewBitmap(src->width, src->height, 32, nullptr, 0));
+    if (!copy) return nullptr;
+    ConvertPixels(*src, 0, *copy, 0, src->width, src->height);
+    BrushImpl* b = NewBrush(BS_DIBPATTERNPT, 0, 0);
+    b->pattern = std::move(copy);
+    return b;
+}
+
 HBRUSH CreateBrushIndirect(const LOGBRUSH* lb) {
     if (!lb) return nullptr;
     switch (lb->lbStyle) {
@@ -272,21 +307,34 @@ HBRUSH GetSysColorBrush(int32_t index) {
     return index >= 0 && index < SYS_COLOR_COUNT ? brushes[index] : nullptr;
 }
 
+void platform::detail::SetDeviceCaps(HDC dc, const DeviceCaps* caps) {
+    if (!dc) return;
+    dc->printer = caps != nullptr;
+    dc->caps = caps ? *caps : DeviceCaps{};
+}
+
+// The screen, or a printer's page of 24-bit pixels that covers the whole paper.
 int32_t GetDeviceCaps(HDC dc, int32_t index) {
     const ScreenCaps& s = Screen();
+    const bool printer = dc && dc->printer;
+    const DeviceCaps d = printer ? dc->caps : DeviceCaps{s.dpi, s.dpi, s.width, s.height};
     switch (index) {
     case TECHNOLOGY:
-        return DT_RASDISPLAY;
+        return printer ? DT_RASPRINTER : DT_RASDISPLAY;
     case HORZSIZE:
-        return s.width * 254 / (s.dpi * 10);
+        return d.dpiX > 0 ? int32_t(int64_t(d.width) * 254 / (int64_t(d.dpiX) * 10)) : 0;
     case VERTSIZE:
-        return s.height * 254 / (s.dpi * 10);
+        return d.dpiY > 0 ? int32_t(int64_t(d.height) * 254 / (int64_t(d.dpiY) * 10)) : 0;
     case HORZRES:
-        return s.width;
+        return d.width;
     case VERTRES:
-        return s.height;
+        return d.height;
+    case PHYSICALWIDTH:
+        return printer ? d.width : 0;
+    case PHYSICALHEIGHT:
+        return printer ? d.height : 0;
     case BITSPIXEL:
-        return s.bpp;
+        return printer ? 24 : s.bpp;
     case PLANES:
         return 1;
     case NUMCOLORS:
@@ -294,11 +342,9 @@ int32_t GetDeviceCaps(HDC dc, int32_t index) {
     case RASTERCAPS:
         return RC_BITBLT | RC_DI_BITMAP | RC_STRETCHBLT | RC_STRETCHDIB;
     case LOGPIXELSX:
+        return d.dpiX;
     case LOGPIXELSY:
-        return s.dpi;
-    case SIZEPALETTE:
-    case NUMRESERVED:
-        return 0;
+        return d.dpiY;
     case COLORRES:
         return 24;
     default:

@@ -71,29 +71,55 @@ Region RoundRectRegion(const TRect& box, int32_t w, int32_t h) {
 
 Region PolygonRegion(const TPoint* points, int32_t count, int32_t fillMode) {
     if (!points || count < 3) return Region();
-    int32_t minY = points[0].Y, maxY = points[0].Y;
-    for (int32_t i = 1; i < count; ++i)
-        minY = std::min(minY, points[i].Y), maxY = std::max(maxY, points[i].Y);
+    return PolyPolygonRegion(points, &count, 1, fillMode);
+}
+
+Region PolyPolygonRegion(const TPoint* points, const int32_t* counts, int32_t polygons, int32_t fillMode) {
+    if (!points || !counts || polygons <= 0) return Region();
+    // The rings with at least three points, as (first, count).
+    std::vector<std::pair<const TPoint*, int32_t>> rings;
+    const TPoint* first = points;
+    for (int32_t k = 0; k < polygons; first += std::max(counts[k], 0), ++k)
+        if (counts[k] >= 3) rings.push_back({first, counts[k]});
+    if (rings.empty()) return Region();
+    // Edges in half-pixel units, sorted by their top, so that each row looks only at the edges it meets.
+    struct Edge {
+        int64_t lo, hi; // 2 y of the upper and lower end
+        TPoint p;
+        int64_t dx, dy;
+    };
+    std::vector<Edge> edges;
+    int32_t minY = rings[0].first[0].Y, maxY = minY;
+    for (const auto& [ring, count] : rings)
+        for (int32_t i = 0; i < count; ++i) {
+            const TPoint p = ring[i], q = ring[(i + 1) % count];
+            minY = std::min(minY, p.Y), maxY = std::max(maxY, p.Y);
+            if (p.Y == q.Y) continue;
+            edges.push_back({2 * int64_t(std::min(p.Y, q.Y)), 2 * int64_t(std::max(p.Y, q.Y)), p,
+                             int64_t(q.X) - p.X, int64_t(q.Y) - p.Y});
+        }
+    std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.lo < b.lo; });
     struct Crossing {
         int64_t x; // first pixel whose centre is at or right of the crossing
         int32_t dir;
     };
     std::vector<Crossing> xs;
     std::vector<Span> spans;
+    std::vector<const Edge*> active;
+    size_t next = 0;
     Region::RowBuilder b;
     for (int32_t y = minY; y < maxY; ++y) {
         xs.clear();
-        int64_t yc2 = 2 * int64_t(y) + 1;
-        for (int32_t i = 0; i < count; ++i) {
-            TPoint p = points[i], q = points[(i + 1) % count];
-            if (p.Y == q.Y) continue;
-            int64_t lo = 2 * int64_t(std::min(p.Y, q.Y)), hi = 2 * int64_t(std::max(p.Y, q.Y));
-            if (yc2 < lo || yc2 >= hi) continue;
-            int64_t dy = int64_t(q.Y) - p.Y, dx = int64_t(q.X) - p.X;
+        const int64_t yc2 = 2 * int64_t(y) + 1;
+        while (next < edges.size() && edges[next].lo <= yc2)
+            active.push_back(&edges[next++]);
+        active.erase(std::remove_if(active.begin(), active.end(), [&](const Edge* e) { return yc2 >= e->hi; }),
+                     active.end());
+        for (const Edge* e : active) {
             // crossing - 0.5 = (2 x0 dy + (yc2 - 2 y0) dx - dy) / (2 dy)
-            int64_t num = 2 * int64_t(p.X) * dy + (yc2 - 2 * int64_t(p.Y)) * dx - dy, den = 2 * dy;
+            int64_t num = 2 * int64_t(e->p.X) * e->dy + (yc2 - 2 * int64_t(e->p.Y)) * e->dx - e->dy, den = 2 * e->dy;
             if (den < 0) num = -num, den = -den;
-            xs.push_back({CeilDiv(num, den), dy > 0 ? 1 : -1});
+            xs.push_back({CeilDiv(num, den), e->dy > 0 ? 1 : -1});
         }
         std::sort(xs.begin(), xs.end(), [](const Crossing& a, const Crossing& c) { return a.x < c.x; });
         spans.clear();
@@ -148,6 +174,9 @@ HRGN CreateEllipticRgnIndirect(const RECT* r) {
 }
 HRGN CreatePolygonRgn(const POINT* points, int32_t count, int32_t fillMode) {
     return NewRegion(PolygonRegion(points, count, fillMode));
+}
+HRGN CreatePolyPolygonRgn(const POINT* points, const int32_t* counts, int32_t polygons, int32_t fillMode) {
+    return NewRegion(PolyPolygonRegion(points, counts, polygons, fillMode));
 }
 HRGN CreateRgnFromRects(const RECT* rects, int32_t count) {
     return NewRegion(Region::UnionOf(std::vector<TRect>(rects, rects + std::max(count, 0))));

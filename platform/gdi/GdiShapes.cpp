@@ -107,8 +107,134 @@ void LinePixels(const GdiDC* dc, TPoint a, TPoint b, std::vector<TRect>& on, std
     }
 }
 
+bool HasShapedEnds(const GdiDC* dc) {
+    const PenImpl& p = *dc->s.pen.get();
+    return PenWidth(dc) > 1 && (p.endCap != PS_ENDCAP_ROUND || p.join != PS_JOIN_ROUND);
+}
+
+struct PointF {
+    double x, y;
+};
+PointF operator+(PointF a, PointF b) { return {a.x + b.x, a.y + b.y}; }
+PointF operator-(PointF a, PointF b) { return {a.x - b.x, a.y - b.y}; }
+PointF operator*(PointF a, double k) { return {a.x * k, a.y * k}; }
+
+// Cuts the segment a-b to the rectangle r (Liang-Barsky); false when nothing of it is inside.
+bool ClipSegment(PointF& a, PointF& b, const TRect& r) {
+    double t0 = 0, t1 = 1;
+    const PointF d = b - a;
+    const double p[4] = {-d.x, d.x, -d.y, d.y};
+    const double q[4] = {a.x - r.Left, r.Right - a.x, a.y - r.Top, r.Bottom - a.y};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0) return false;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0) t0 = std::max(t0, t);
+        else t1 = std::min(t1, t);
+    }
+    if (t0 > t1) return false;
+    b = a + d * t1, a = a + d * t0;
+    return true;
+}
+
+// The outline of a wide geometric line through device points whose pen has square or flat caps, or
+// bevelled or mitred joins: every segment is a band of the pen's width around the line between the
+// points (a pixel is in when its centre is), its joins and caps polygons (or discs, for round ones) as
+// the pen says. A flat-capped line from x 10 to x 30 covers pixels 10 to 29, as a thin line does. Only
+// what can reach the surface is built, so a line far longer than the surface costs no more than one
+// across it.
+Region ShapedOutline(const GdiDC* dc, const std::vector<TPoint>& dev, bool close) {
+    const PenImpl& pen = *dc->s.pen.get();
+    const int32_t width = PenWidth(dc);
+    const double h = width / 2.0;
+    std::vector<PointF> pts;
+    for (const TPoint& p : dev)
+        if (pts.empty() || pts.back().x != p.X || pts.back().y != p.Y) pts.push_back({double(p.X), double(p.Y)});
+    if (close && pts.size() > 1 && pts.front().x == pts.back().x && pts.front().y == pts.back().y) pts.pop_back();
+    const TRect surface = Bmp(const_cast<GdiDC*>(dc))->Bounds();
+    const TRect reach{surface.Left - 2 * width, surface.Top - 2 * width, surface.Right + 2 * width,
+                      surface.Bottom + 2 * width};
+    std::vector<TPoint> ring;
+    std::vector<int32_t> counts;
+    std::vector<TRect> discs;
+    auto vertex = [](PointF p) { return TPoint{int32_t(std::floor(p.x + 0.5)), int32_t(std::floor(p.y + 0.5))}; };
+    // Adds a polygon counter-clockwise on the screen, so that the winding rule joins them all.
+    auto add = [&](std::initializer_list<PointF> poly) {
+        std::vector<TPoint> v;
+        for (PointF p : poly)
+            v.push_back(vertex(p));
+        int64_t area = 0;
+        for (size_t i = 0; i < v.size(); ++i)
+            area += int64_t(v[i].X) * v[(i + 1) % v.size()].Y - int64_t(v[(i + 1) % v.size()].X) * v[i].Y;
+        if (area < 0) std::reverse(v.begin(), v.end());
+        ring.insert(ring.end(), v.begin(), v.end());
+        counts.push_back(int32_t(v.size()));
+    };
+    auto disc = [&](PointF c) {
+        const TPoint corner = vertex({c.x - h, c.y - h});
+        discs.push_back({corner.X, corner.Y, corner.X + width, corner.Y + width});
+    };
+    auto inReach = [&](PointF p) {
+        return p.x >= reach.Left && p.x < reach.Right && p.y >= reach.Top && p.y < reach.Bottom;
+    };
+    const size_t n = pts.size();
+    if (n < 2) return Region();
+    const size_t segments = close ? n : n - 1;
+    auto unit = [&](size_t i) {
+        const PointF d = pts[(i + 1) % n] - pts[i];
+        const double len = std::hypot(d.x, d.y);
+        return PointF{d.x / len, d.y / len};
+    };
+    for (size_t i = 0; i < segments; ++i) {
+        const PointF u = unit(i), nrm{-u.y * h, u.x * h};
+        PointF a = pts[i], b = pts[(i + 1) % n];
+        if (!close && pen.endCap == PS_ENDCAP_SQUARE) {
+            if (i == 0) a = a - u * h;
+            if (i + 1 == segments) b = b + u * h;
+        }
+        if (!ClipSegment(a, b, reach)) continue;
+        add({a + nrm, b + nrm, b - nrm, a - nrm});
+    }
+    for (size_t i = close ? 0 : 1; i < (close ? n : n - 1); ++i) {
+        const PointF v = pts[i];
+        if (!inReach(v)) continue;
+        if (pen.join == PS_JOIN_ROUND) {
+            disc(v);
+            continue;
+        }
+        const PointF u1 = unit((i + n - 1) % n), u2 = unit(i);
+        const PointF n1{-u1.y, u1.x}, n2{-u2.y, u2.x};
+        const double cosine = n1.x * n2.x + n1.y * n2.y;
+        const PointF miter = (n1 + n2) * (1.0 / std::max(1 + cosine, 1e-9));
+        // The miter limit 10: longer miters (sharp angles) are bevelled.
+        const bool mitred = pen.join == PS_JOIN_MITER && std::hypot(miter.x, miter.y) <= 10;
+        for (double side : {1.0, -1.0}) {
+            if (mitred)
+                add({v, v + n1 * (side * h), v + miter * (side * h), v + n2 * (side * h)});
+            else
+                add({v, v + n1 * (side * h), v + n2 * (side * h)});
+        }
+    }
+    if (!close && pen.endCap == PS_ENDCAP_ROUND)
+        for (PointF end : {pts.front(), pts.back()})
+            if (inReach(end)) disc(end);
+    Region outline = PolyPolygonRegion(ring.data(), counts.data(), int32_t(counts.size()), WINDING);
+    for (const TRect& box : discs)
+        outline.UnionInPlace(EllipseRegion(box));
+    return outline;
+}
+
 void DrawPolyline(GdiDC* dc, const TPoint* pts, int32_t count, bool close) {
     if (PenIsNull(dc) || count < 2) return;
+    if (HasShapedEnds(dc)) {
+        std::vector<TPoint> dev;
+        for (int32_t i = 0; i < count; ++i)
+            dev.push_back(ToDevice(dc, pts[i].X, pts[i].Y));
+        FillWithPen(dc, ShapedOutline(dc, dev, close), dc->s.pen->color);
+        return;
+    }
     std::vector<TRect> on, gaps;
     for (int32_t i = 0; i + 1 < count + (close ? 1 : 0); ++i)
         LinePixels(dc, ToDevice(dc, pts[i].X, pts[i].Y),
@@ -233,6 +359,21 @@ bool Polygon(HDC dc, const POINT* points, int32_t count) {
         dev.push_back(ToDevice(dc, points[i].X, points[i].Y));
     FillWithBrush(dc, PolygonRegion(dev.data(), count, dc->s.fillMode));
     DrawPolyline(dc, points, count, true);
+    return true;
+}
+
+bool PolyPolygon(HDC dc, const POINT* points, const int32_t* counts, int32_t polygons) {
+    if (!dc || !points || !counts || polygons <= 0) return false;
+    int64_t total = 0;
+    for (int32_t k = 0; k < polygons; ++k)
+        total += std::max(counts[k], 0);
+    std::vector<TPoint> dev;
+    for (int64_t i = 0; i < total; ++i)
+        dev.push_back(ToDevice(dc, points[i].X, points[i].Y));
+    FillWithBrush(dc, PolyPolygonRegion(dev.data(), counts, polygons, dc->s.fillMode));
+    const POINT* ring = points;
+    for (int32_t k = 0; k < polygons; ring += std::max(counts[k], 0), ++k)
+        DrawPolyline(dc, ring, counts[k], true);
     return true;
 }
 

@@ -16,6 +16,7 @@
 #include <mutex>
 
 #include "platform/gdi/GdiInternal.h"
+#include "platform/rtl/System.h"
 
 namespace platform::detail {
 
@@ -228,6 +229,52 @@ QString WithEllipsis(const TextCtx& t, const QString& line, int32_t width) {
 
 using namespace platform::detail;
 
+namespace platform::detail {
+namespace {
+
+// A vector of the text's own frame (x along the baseline, y down) turned by the font's escapement.
+TPoint Turned(const TextCtx& t, double x, double y) {
+    const double a = t.escapement / 10.0 * M_PI / 180.0, c = std::cos(a), s = std::sin(a);
+    return {int32_t(Round(x * c + y * s)), int32_t(Round(-x * s + y * c))};
+}
+
+// The offset from the reference point to the cell's top left under the alignment, and the current
+// position's move along the baseline after the text.
+void Alignment(const TextCtx& t, uint32_t align, int32_t width, TPoint& offset, TPoint& advance) {
+    const QFontMetrics fm(t.font);
+    int32_t ox = 0, oy = 0, move = width;
+    if ((align & TA_CENTER) == TA_CENTER)
+        ox = -width / 2, move = 0;
+    else if (align & TA_RIGHT)
+        ox = -width, move = -width;
+    if ((align & TA_BASELINE) == TA_BASELINE)
+        oy = -fm.ascent();
+    else if (align & TA_BOTTOM)
+        oy = -fm.height();
+    offset = Turned(t, ox, oy);
+    advance = Turned(t, move, 0);
+}
+
+int32_t TextWidth(const TextCtx& t, const QString& s, const int32_t* dx) {
+    if (!dx) return LineWidth(t, s);
+    int64_t w = 0;
+    for (int32_t i = 0; i < s.size(); ++i)
+        w += dx[i];
+    return int32_t(std::clamp<int64_t>(w, INT32_MIN, INT32_MAX));
+}
+
+} // namespace
+} // namespace platform::detail
+
+uint32_t SetTextAlign(HDC dc, uint32_t align) {
+    if (!dc) return 0xFFFFFFFF;
+    const uint32_t old = dc->s.textAlign;
+    dc->s.textAlign = align & (TA_UPDATECP | TA_CENTER | TA_BASELINE);
+    return old;
+}
+
+uint32_t GetTextAlign(HDC dc) { return dc ? dc->s.textAlign : 0xFFFFFFFF; }
+
 bool ExtTextOut(HDC dc, int32_t x, int32_t y, uint32_t options, const RECT* r, const char* text,
                 int32_t count, const int32_t* dx) {
     if (!dc) return false;
@@ -242,10 +289,15 @@ bool ExtTextOut(HDC dc, int32_t x, int32_t y, uint32_t options, const RECT* r, c
     }
     QString s = ToQString(text, count);
     if (s.isEmpty()) return true;
+    const uint32_t align = dc->s.textAlign;
+    if (align & TA_UPDATECP) x = dc->s.pos.X, y = dc->s.pos.Y;
+    TPoint offset, advance;
+    Alignment(t, align, TextWidth(t, s, dx), offset, advance);
     int32_t saveMode = dc->s.bkMode;
     if (options & ETO_OPAQUE) dc->s.bkMode = TRANSPARENT;
-    DrawLine(dc, t, x, y, s, dx, r && (options & ETO_CLIPPED) ? &devRect : nullptr);
+    DrawLine(dc, t, x + offset.X, y + offset.Y, s, dx, r && (options & ETO_CLIPPED) ? &devRect : nullptr);
     dc->s.bkMode = saveMode;
+    if (align & TA_UPDATECP) dc->s.pos = {x + advance.X, y + advance.Y};
     return true;
 }
 

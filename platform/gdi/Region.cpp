@@ -3,6 +3,7 @@
 #include "platform/gdi/Region.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace platform::detail {
 
@@ -27,6 +28,15 @@ std::vector<BandRange> BandsOf(const std::vector<TRect>& r) {
         i = j;
     }
     return bands;
+}
+
+// Each band's top and bottom, in order: bands never overlap, so the list never goes back.
+std::vector<int32_t> EdgesOf(const std::vector<TRect>& r, const std::vector<BandRange>& bands) {
+    std::vector<int32_t> edges;
+    edges.reserve(2 * bands.size());
+    for (const BandRange& band : bands)
+        edges.push_back(r[band.first].Top), edges.push_back(r[band.first].Bottom);
+    return edges;
 }
 
 bool Apply(Region::Op op, bool a, bool b) {
@@ -64,7 +74,111 @@ void CombineSpans(const TRect* a, size_t na, const TRect* b, size_t nb, Region::
     }
 }
 
+// The rectangle lists of large regions freed on this thread, kept for the next large regions built
+// here. An effect builds, uses and frees regions of thousands of rectangles for every frame; written
+// into fresh memory each time, they would cost a page fault per 4 KB on every frame.
+constexpr size_t kPooledRects = 4096; // smaller lists come and go through the allocator as usual
+struct RectListPool {
+    std::vector<TRect> lists[4]; // by capacity, smallest first
+    ~RectListPool();
+};
+thread_local bool tPoolGone = false; // regions freed while the thread ends don't come back to it
+RectListPool::~RectListPool() { tPoolGone = true; }
+
+RectListPool* Pool() {
+    if (tPoolGone) return nullptr;
+    thread_local RectListPool pool;
+    return &pool;
+}
+
+// Keeps a large list, emptied, in place of the smallest one kept; any other list is simply freed.
+void Recycle(std::vector<TRect>&& list) {
+    RectListPool* pool = list.capacity() >= kPooledRects ? Pool() : nullptr;
+    if (!pool || list.capacity() <= pool->lists[0].capacity()) return;
+    list.clear();
+    std::swap(pool->lists[0], list);
+    for (size_t i = 1;
+         i < std::size(pool->lists) && pool->lists[i].capacity() < pool->lists[i - 1].capacity(); ++i)
+        std::swap(pool->lists[i], pool->lists[i - 1]);
+}
+
+// An empty list with room for n rectangles; a large one is the smallest kept list with that room, else
+// the largest kept list, grown.
+std::vector<TRect> ListFor(size_t n) {
+    std::vector<TRect> list;
+    if (RectListPool* pool = n >= kPooledRects ? Pool() : nullptr) {
+        auto* first = std::begin(pool->lists);
+        auto* kept = std::find_if(first, std::end(pool->lists),
+                                  [n](const std::vector<TRect>& l) { return l.capacity() >= n; });
+        if (kept == std::end(pool->lists)) --kept;
+        list.swap(*kept);
+        // The emptied place moves to the front, where the smallest list is kept.
+        std::rotate(first, kept, kept + 1);
+    }
+    list.reserve(n);
+    return list;
+}
+
+// The non-empty pieces in order of their tops. The pieces of one picture have their tops within a few
+// thousand rows, so they are counted into place instead of compared.
+std::vector<TRect> ByTop(const std::vector<TRect>& rects) {
+    int32_t lo = INT32_MAX, hi = INT32_MIN;
+    size_t n = 0;
+    for (const TRect& r : rects)
+        if (!IsEmptyRect(r)) lo = std::min(lo, r.Top), hi = std::max(hi, r.Top), ++n;
+    std::vector<TRect> sorted = ListFor(n);
+    constexpr int64_t kCountedRows = 16384;
+    if (n == 0 || int64_t(hi) - lo >= kCountedRows) {
+        std::copy_if(rects.begin(), rects.end(), std::back_inserter(sorted),
+                     [](const TRect& r) { return !IsEmptyRect(r); });
+        std::stable_sort(sorted.begin(), sorted.end(),
+                         [](const TRect& p, const TRect& q) { return p.Top < q.Top; });
+        return sorted;
+    }
+    std::vector<size_t> first(size_t(hi - lo) + 2, 0); // where the pieces of each top begin
+    for (const TRect& r : rects)
+        if (!IsEmptyRect(r)) ++first[size_t(r.Top - lo) + 1];
+    for (size_t k = 1; k < first.size(); ++k)
+        first[k] += first[k - 1];
+    sorted.resize(n);
+    for (const TRect& r : rects)
+        if (!IsEmptyRect(r)) sorted[first[size_t(r.Top - lo)]++] = r;
+    return sorted;
+}
+
 } // namespace
+
+Region::Region(const Region& o) : rects_(ListFor(o.rects_.size())) {
+    rects_.assign(o.rects_.begin(), o.rects_.end());
+}
+
+Region& Region::operator=(const Region& o) {
+    if (this == &o) return *this;
+    if (rects_.capacity() < o.rects_.size()) {
+        Recycle(std::move(rects_));
+        rects_ = ListFor(o.rects_.size());
+    }
+    rects_.assign(o.rects_.begin(), o.rects_.end());
+    return *this;
+}
+
+Region& Region::operator=(Region&& o) noexcept {
+    if (this != &o) {
+        Recycle(std::move(rects_));
+        rects_ = std::move(o.rects_);
+    }
+    return *this;
+}
+
+Region::~Region() { Recycle(std::move(rects_)); }
+
+void Region::RowBuilder::Reserve(size_t n) {
+    if (rects_.capacity() >= n) return;
+    std::vector<TRect> larger = ListFor(n);
+    larger.assign(rects_.begin(), rects_.end());
+    Recycle(std::move(rects_));
+    rects_ = std::move(larger);
+}
 
 Region::Region(const TRect& r) {
     if (!IsEmptyRect(r)) rects_.push_back(r);
@@ -105,7 +219,8 @@ void Region::RowBuilder::AddRow(int32_t y, const std::vector<Span>& spans) { Add
 
 void Region::RowBuilder::AddBand(int32_t top, int32_t bottom, const std::vector<Span>& spans) {
     if (top >= bottom) return;
-    std::vector<Span> merged;
+    std::vector<Span>& merged = merged_;
+    merged.clear();
     for (const Span& s : spans) {
         if (s.left >= s.right) continue;
         if (!merged.empty() && s.left <= merged.back().right)
@@ -124,6 +239,8 @@ void Region::RowBuilder::AddBand(int32_t top, int32_t bottom, const std::vector<
         return;
     }
     lastBand_ = rects_.size();
+    if (rects_.capacity() - rects_.size() < merged.size())
+        Reserve(std::max(2 * rects_.capacity(), rects_.size() + merged.size()));
     for (const Span& s : merged)
         rects_.push_back({s.left, top, s.right, bottom});
 }
@@ -182,17 +299,17 @@ Region Region::Combine(const Region& a, const Region& b, Op op) {
         out.AppendBelow(aFirst ? b : a);
         return out;
     }
-    std::vector<int32_t> ys;
-    ys.reserve(2 * (a.rects_.size() + b.rects_.size()));
-    for (const Region* reg : {&a, &b})
-        for (const TRect& r : reg->rects_)
-            ys.push_back(r.Top), ys.push_back(r.Bottom);
-    std::sort(ys.begin(), ys.end());
+    std::vector<BandRange> bandsA = BandsOf(a.rects_), bandsB = BandsOf(b.rects_);
+    // The band edges of each operand are already in order; the cuts of the result are the two lists
+    // merged.
+    std::vector<int32_t> edgesA = EdgesOf(a.rects_, bandsA), edgesB = EdgesOf(b.rects_, bandsB), ys;
+    ys.reserve(edgesA.size() + edgesB.size());
+    std::merge(edgesA.begin(), edgesA.end(), edgesB.begin(), edgesB.end(), std::back_inserter(ys));
     ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
 
-    std::vector<BandRange> bandsA = BandsOf(a.rects_), bandsB = BandsOf(b.rects_);
     size_t ia = 0, ib = 0;
     RowBuilder out;
+    out.Reserve(a.rects_.size() + b.rects_.size());
     std::vector<Span> spans;
     for (size_t k = 0; k + 1 < ys.size(); ++k) {
         int32_t y0 = ys[k], y1 = ys[k + 1];
@@ -212,27 +329,42 @@ Region Region::Combine(const Region& a, const Region& b, Op op) {
     return out.Finish();
 }
 
+// One sweep down the pieces: the pieces that cover the current band are kept ordered by their left
+// edge, so each band's spans come out in order and no band is sorted again.
 Region Region::UnionOf(const std::vector<TRect>& rects) {
-    std::vector<TRect> sorted;
-    sorted.reserve(rects.size());
-    for (const TRect& r : rects)
-        if (!IsEmptyRect(r)) sorted.push_back(r);
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const TRect& p, const TRect& q) { return p.Top < q.Top; });
-    // Pairwise merging of neighbours in top order keeps most merges apart in y, which stacks them.
-    std::vector<Region> level;
-    level.reserve(sorted.size());
-    for (const TRect& r : sorted)
-        level.emplace_back(r);
-    while (level.size() > 1) {
-        std::vector<Region> next;
-        next.reserve(level.size() / 2 + 1);
-        for (size_t i = 0; i + 1 < level.size(); i += 2)
-            next.push_back(Combine(level[i], level[i + 1], Or));
-        if (level.size() % 2) next.push_back(std::move(level.back()));
-        level = std::move(next);
+    std::vector<TRect> byTop = ByTop(rects);
+    const auto byLeft = [](const TRect& p, const TRect& q) { return p.Left < q.Left; };
+    RowBuilder out;
+    // As many rectangles as pieces is usually enough; what is reserved and never written costs nothing.
+    out.Reserve(byTop.size());
+    std::vector<TRect> active, entering;
+    std::vector<Span> spans;
+    size_t next = 0;
+    int32_t y = byTop.empty() ? 0 : byTop.front().Top;
+    while (next < byTop.size() || !active.empty()) {
+        if (active.empty()) y = std::max(y, byTop[next].Top);
+        std::erase_if(active, [y](const TRect& r) { return r.Bottom <= y; });
+        entering.clear();
+        for (; next < byTop.size() && byTop[next].Top <= y; ++next)
+            entering.push_back(byTop[next]);
+        if (!entering.empty()) {
+            if (!std::is_sorted(entering.begin(), entering.end(), byLeft))
+                std::sort(entering.begin(), entering.end(), byLeft);
+            const size_t old = active.size();
+            active.insert(active.end(), entering.begin(), entering.end());
+            std::inplace_merge(active.begin(), active.begin() + ptrdiff_t(old), active.end(), byLeft);
+        }
+        int32_t bottom = next < byTop.size() ? byTop[next].Top : INT32_MAX;
+        spans.clear();
+        for (const TRect& r : active) {
+            bottom = std::min(bottom, r.Bottom);
+            spans.push_back({r.Left, r.Right});
+        }
+        out.AddBand(y, bottom, spans);
+        y = bottom;
     }
-    return level.empty() ? Region() : std::move(level.front());
+    Recycle(std::move(byTop));
+    return out.Finish();
 }
 
 } // namespace platform::detail

@@ -26,8 +26,14 @@ class Region {
 
     Region() = default;
     explicit Region(const TRect& r); // an empty or reversed rectangle gives the empty region
+    Region(const Region& o);
+    Region(Region&&) noexcept = default;
+    Region& operator=(const Region& o);
+    Region& operator=(Region&& o) noexcept;
+    ~Region();
 
     bool Empty() const { return rects_.empty(); }
+    void Clear() { rects_.clear(); } // keeps the block for the next region assigned
     const std::vector<TRect>& Rects() const { return rects_; }
     TRect Box() const; // (0, 0, 0, 0) when empty
     bool Contains(int32_t x, int32_t y) const;
@@ -43,7 +49,8 @@ class Region {
     // *this = *this OR b, touching only the bands from b's top down: joining pieces from top to
     // bottom costs the size of each piece and the few bands it meets, not of the whole region.
     void UnionInPlace(const Region& b);
-    // The union of many rectangles, by pairwise merging (n log n rather than n squared).
+    // The union of many rectangles in one sweep down them: the time is the number of pieces plus, for
+    // each band of the result, the number of pieces that cover it.
     static Region UnionOf(const std::vector<TRect>& rects);
     Region Intersect(const TRect& r) const;
 
@@ -60,6 +67,8 @@ class Region {
     // non-overlapping spans (touching spans are merged).
     class RowBuilder {
       public:
+        // Room for about n rectangles; a large list comes from the thread's freed lists when it can.
+        void Reserve(size_t n);
         void AddRow(int32_t y, const std::vector<Span>& spans);
         void AddBand(int32_t top, int32_t bottom, const std::vector<Span>& spans);
         Region Finish();
@@ -67,7 +76,8 @@ class Region {
       private:
         friend class Region;
         std::vector<TRect> rects_;
-        size_t lastBand_ = 0; // index of the first rectangle of the last band
+        size_t lastBand_ = 0;      // index of the first rectangle of the last band
+        std::vector<Span> merged_; // the band being added, kept to spare an allocation per band
     };
 
   private:
@@ -80,5 +90,7 @@ Region EllipseRegion(const TRect& box);
 Region RoundRectRegion(const TRect& box, int32_t w, int32_t h);
 // fillMode: 1 alternate (even-odd), 2 winding (non-zero).
 Region PolygonRegion(const TPoint* points, int32_t count, int32_t fillMode);
+// Polygon i has counts[i] of the points, each closed on itself; the fill mode counts crossings of all.
+Region PolyPolygonRegion(const TPoint* points, const int32_t* counts, int32_t polygons, int32_t fillMode);
 
 } // namespace platform::detail

@@ -1,7 +1,11 @@
 #include "platform/os/MemoryStatus.h"
 
+#include <sys/mman.h>
+
+#include <cstdint>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <sstream>
 #include <string>
 
@@ -28,7 +32,47 @@ std::map<std::string, uint64_t> MemInfo() {
     return values;
 }
 
+constexpr size_t kLargePage = size_t(2) << 20;
+
+// The blocks VirtualAlloc gave, by address, with their lengths.
+struct BlockTable {
+    std::mutex mutex;
+    std::map<void*, size_t> lengths;
+};
+
+BlockTable& Blocks() {
+    static BlockTable table;
+    return table;
+}
+
 }  // namespace
+
+void* VirtualAlloc(void* Address, size_t Size, DWORD, DWORD) {
+    if (Address || Size == 0 || Size > SIZE_MAX - 2 * kLargePage) return nullptr;
+    // A block of whole large pages on a large-page boundary: map one large page more and trim both ends.
+    const size_t length = (Size + kLargePage - 1) / kLargePage * kLargePage;
+    void* raw = ::mmap(nullptr, length + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) return nullptr;
+    const auto start = reinterpret_cast<uintptr_t>(raw);
+    const uintptr_t aligned = (start + kLargePage - 1) / kLargePage * kLargePage;
+    if (aligned > start) ::munmap(raw, aligned - start);
+    if (start + kLargePage > aligned) ::munmap(reinterpret_cast<void*>(aligned + length), start + kLargePage - aligned);
+    auto* block = reinterpret_cast<void*>(aligned);
+    ::madvise(block, length, MADV_HUGEPAGE);
+    std::lock_guard<std::mutex> lock(Blocks().mutex);
+    Blocks().lengths[block] = length;
+    return block;
+}
+
+BOOL VirtualFree(void* Address, size_t Size, DWORD FreeType) {
+    if (Size != 0 || FreeType != MEM_RELEASE) return FALSE;
+    std::lock_guard<std::mutex> lock(Blocks().mutex);
+    auto it = Blocks().lengths.find(Address);
+    if (it == Blocks().lengths.end()) return FALSE;
+    ::munmap(Address, it->second);
+    Blocks().lengths.erase(it);
+    return TRUE;
+}
 
 void GlobalMemoryStatus(MEMORYSTATUS* Buffer) {
     if (!Buffer) return;

@@ -151,13 +151,30 @@ int32_t ScreenDpi() {
 
 struct TimerHost::Impl {
     QTimer timer;
+    std::function<void()> tick;
+    bool queued = false;
 };
 
+// A period's end is queued and served like any other message, not run inside Qt's timer event: Qt never
+// delivers a timer again while its own event is being handled, so a handler that waits in a modal loop
+// (a message box) would stop its timer until the loop ended. At most one tick waits at a time, and a
+// stopped timer drops the one waiting.
 TimerHost::TimerHost(std::function<void()> tick) {
     EnsureQtApplication();
     impl_ = std::make_unique<Impl>();
     impl_->timer.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&impl_->timer, &QTimer::timeout, [tick = std::move(tick)] { tick(); });
+    impl_->tick = std::move(tick);
+    QObject::connect(&impl_->timer, &QTimer::timeout, [impl = impl_.get()] {
+        if (impl->queued) return;
+        impl->queued = true;
+        QMetaObject::invokeMethod(
+            &impl->timer,
+            [impl] {
+                impl->queued = false;
+                if (impl->timer.isActive()) impl->tick();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 TimerHost::~TimerHost() = default;
@@ -165,5 +182,12 @@ TimerHost::~TimerHost() = default;
 void TimerHost::Start(uint32_t intervalMs) { impl_->timer.start(static_cast<int>(intervalMs)); }
 void TimerHost::Stop() { impl_->timer.stop(); }
 bool TimerHost::Active() const { return impl_->timer.isActive(); }
+
+void TimerHost::Elapse() {
+    if (!Active()) return;
+    // The next period starts now, as after a tick of the clock.
+    impl_->timer.start();
+    impl_->tick();
+}
 
 } // namespace platform::qt

@@ -40,6 +40,8 @@ public:
     void Start(uint32_t intervalMs);
     void Stop();
     bool Active() const;
+    // Ends the running period now, as the clock would (a stopped timer does nothing).
+    void Elapse();
 
 private:
     struct Impl;

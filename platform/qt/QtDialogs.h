@@ -69,4 +69,16 @@ struct FontDialogResult {
 
 FontDialogResult ShowFontDialog(const FontChoice& Initial);
 
+// The video compression dialog's choice: the compressor's handler (a FOURCC, "DIB " or "MJPG") and its
+// quality, 0 to 100. The dialog itself is a form of vcl's; only its script lives here.
+struct CompressionChoice {
+    uint32_t Handler = 0;
+    int32_t Quality = 75;
+};
+
+struct CompressionDialogResult {
+    bool Accepted = false;
+    CompressionChoice Choice;
+};
+
 }  // namespace platform::qt

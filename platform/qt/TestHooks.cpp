@@ -18,6 +18,7 @@
 #include "platform/qt/QtHost.h"
 #include "platform/qt/TestHooksDetail.h"
 #include "platform/vcl/Controls.h"
+#include "platform/vcl/ExtCtrls.h"
 
 namespace TestHooks {
 
@@ -41,6 +42,8 @@ std::deque<platform::qt::ColorDialogResult> gColorScripts;
 std::vector<platform::qt::ColorDialogRequest> gColorDialogs;
 std::deque<platform::qt::FontDialogResult> gFontScripts;
 std::vector<platform::qt::FontChoice> gFontDialogs;
+std::deque<platform::qt::CompressionDialogResult> gCompressionScripts;
+std::vector<platform::qt::CompressionChoice> gCompressionDialogs;
 
 struct KeyPair {
     uint16_t vk;
@@ -135,6 +138,16 @@ std::vector<platform::qt::FontChoice> FontDialogs() {
     return gFontDialogs;
 }
 
+void ScriptCompressionDialog(bool Accept, uint32_t Handler, int32_t Quality) {
+    std::lock_guard lock(gMutex);
+    gCompressionScripts.push_back({Accept, {Handler, Quality}});
+}
+
+std::vector<platform::qt::CompressionChoice> CompressionDialogs() {
+    std::lock_guard lock(gMutex);
+    return gCompressionDialogs;
+}
+
 void RecordShellOpen(bool On) {
     if (On) SetShellOpenHook([](const std::string& target) {
             std::lock_guard lock(gMutex);
@@ -199,6 +212,17 @@ void MouseDrag(TWinControl* Source, int32_t X, int32_t Y, TControl* Target, int3
     QMouseEvent release(QEvent::MouseButtonRelease, w->mapFromGlobal(end), end, Qt::LeftButton, Qt::NoButton,
                         Qt::NoModifier);
     QApplication::sendEvent(w, &release);
+}
+
+void ElapseTimer(TTimer* Timer) { Timer->FHost->Elapse(); }
+
+std::vector<std::pair<uintptr_t, uint32_t>> WindowTimers(TWinControl* Control) {
+    if (!Control->HandleAllocated()) return {};
+    return platform::detail::WindowTimersOf(Control->GetHandle());
+}
+
+bool ElapseWindowTimer(TWinControl* Control, uintptr_t IDEvent) {
+    return Control->HandleAllocated() && platform::detail::ElapseWindowTimer(Control->GetHandle(), IDEvent);
 }
 
 void PressKey(uint16_t VirtualKey, uint32_t Modifiers) {
@@ -318,6 +342,12 @@ bool TakeScriptedFontDialog(const FontChoice& r, FontDialogResult& result) {
     std::lock_guard lock(TestHooks::gMutex);
     TestHooks::gFontDialogs.push_back(r);
     return TakeScripted(TestHooks::gFontScripts, result);
+}
+
+bool TakeScriptedCompressionDialog(const CompressionChoice& r, CompressionDialogResult& result) {
+    std::lock_guard lock(TestHooks::gMutex);
+    TestHooks::gCompressionDialogs.push_back(r);
+    return TakeScripted(TestHooks::gCompressionScripts, result);
 }
 
 }  // namespace platform::qt::detail

@@ -5,11 +5,13 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/qt/QtDialogs.h"
 
 class TControl;
+class TTimer;
 class TWinControl;
 
 namespace TestHooks {
@@ -42,6 +44,10 @@ void ScriptColorDialog(bool Accept, uint32_t Rgb);
 std::vector<platform::qt::ColorDialogRequest> ColorDialogs();
 void ScriptFontDialog(bool Accept, const platform::qt::FontChoice& Font);
 std::vector<platform::qt::FontChoice> FontDialogs();
+// The next video compression dialog answers Accept with the handler and the quality (0 to 100); the
+// requests (the choice the dialog starts from) are kept.
+void ScriptCompressionDialog(bool Accept, uint32_t Handler, int32_t Quality);
+std::vector<platform::qt::CompressionChoice> CompressionDialogs();
 
 // On: shell-open requests are recorded, not run.
 void RecordShellOpen(bool On);
@@ -57,6 +63,16 @@ void PressKey(uint16_t VirtualKey, uint32_t Modifiers = 0);
 // steps (the source's window keeps the mouse, as it does on the screen) to client point TX, TY of
 // Target, released there. The windows must be shown.
 void MouseDrag(TWinControl* Source, int32_t X, int32_t Y, TControl* Target, int32_t TX, int32_t TY);
+
+// The timer's period ends now, as if its interval had passed: its OnTimer runs the way the clock runs
+// it (an error is shown in the message box). A timer that is not running does nothing.
+void ElapseTimer(TTimer* Timer);
+
+// The window timers (SetTimer) of the control's window as (id, interval in ms) pairs, ordered by id;
+// none without a window. ElapseWindowTimer ends the period of timer IDEvent now, as the clock would,
+// and hands WM_TIMER to the window at once; false when that timer does not run.
+std::vector<std::pair<uintptr_t, uint32_t>> WindowTimers(TWinControl* Control);
+bool ElapseWindowTimer(TWinControl* Control, uintptr_t IDEvent);
 
 // Uses the control's scroll bar (SB_HORZ or SB_VERT) as a person would: Code is SB_LINEUP, SB_LINEDOWN,
 // SB_PAGEUP, SB_PAGEDOWN, SB_TOP or SB_BOTTOM. False when the bar is not shown.

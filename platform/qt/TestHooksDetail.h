@@ -8,4 +8,5 @@ bool TakeScriptedMessageBox(const MessageBoxRequest& Request, int32_t& Answer);
 bool TakeScriptedFileDialog(const FileDialogRequest& Request, FileDialogResult& Result);
 bool TakeScriptedColorDialog(const ColorDialogRequest& Request, ColorDialogResult& Result);
 bool TakeScriptedFontDialog(const FontChoice& Request, FontDialogResult& Result);
+bool TakeScriptedCompressionDialog(const CompressionChoice& Request, CompressionDialogResult& Result);
 }  // namespace platform::qt::detail

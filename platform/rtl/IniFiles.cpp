@@ -3,8 +3,6 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <vector>
 
@@ -13,16 +11,19 @@
 
 namespace {
 
-// The file's lines; nullopt when it exists but cannot be read (a write must then not replace it).
+// The file's lines; nullopt when something is there that cannot be read as a file (a folder, a device,
+// a file without read permission): reading then gives the defaults and a write must not replace it.
 std::optional<std::vector<std::string>> ReadLines(const std::string& fileName) {
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in) {
-        struct stat st;
-        if (::stat(fileName.c_str(), &st) == 0) return std::nullopt;
-        return std::vector<std::string>();
-    }
+    struct stat st;
+    if (::stat(fileName.c_str(), &st) != 0)
+        return errno == ENOENT ? std::optional(std::vector<std::string>()) : std::nullopt;
+    if (!S_ISREG(st.st_mode)) return std::nullopt;
     TStringList list;
-    list.SetText(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    try {
+        list.LoadFromFile(fileName);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
     std::vector<std::string> lines;
     for (int32_t i = 0; i < list.GetCount(); ++i) lines.push_back(list[i]);
     return lines;

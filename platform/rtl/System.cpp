@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cfenv>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -37,22 +36,6 @@ void TPersistent::AssignTo(TPersistent* Dest) const {
     throw EConvertError("Cannot assign a " + ClassName() + " to a " + Dest->ClassName());
 }
 
-namespace {
-// nearbyint follows the current rounding mode; the runtime's rule is always ties to even, whatever a
-// library may have set.
-template <typename F>
-int64_t RoundToEven(F x) {
-    const int saved = std::fegetround();
-    if (saved == FE_TONEAREST) return static_cast<int64_t>(std::nearbyint(x));
-    std::fesetround(FE_TONEAREST);
-    const F r = std::nearbyint(x);
-    std::fesetround(saved);
-    return static_cast<int64_t>(r);
-}
-}  // namespace
-
-int64_t Round(double x) { return RoundToEven(x); }
-int64_t Round(long double x) { return RoundToEven(x); }
 int64_t Trunc(double x) { return static_cast<int64_t>(std::trunc(x)); }
 int64_t Trunc(long double x) { return static_cast<int64_t>(std::trunc(x)); }
 

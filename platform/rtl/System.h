@@ -31,9 +31,23 @@ void FreeAndNil(T*& p) {
     delete q;
 }
 
+namespace platform::detail {
+// Ties to even by arithmetic on the whole and the fractional part (the subtraction is exact), so that the
+// result never depends on a rounding mode a library may have set; inline and without branches, because
+// pixel loops round several values per pixel.
+template <typename F>
+inline int64_t RoundToEven(F x) {
+    const F magnitude = x < 0 ? -x : x;
+    int64_t whole = static_cast<int64_t>(magnitude);
+    const F frac = magnitude - static_cast<F>(whole);
+    whole += int64_t(frac > F(0.5)) | (int64_t(frac == F(0.5)) & whole);
+    return x < 0 ? -whole : whole;
+}
+}  // namespace platform::detail
+
 // Nearest integer, halves to the even neighbour (0.5 -> 0, 1.5 -> 2, -2.5 -> -2).
-int64_t Round(double x);
-int64_t Round(long double x);
+inline int64_t Round(double x) { return platform::detail::RoundToEven(x); }
+inline int64_t Round(long double x) { return platform::detail::RoundToEven(x); }
 // Toward zero.
 int64_t Trunc(double x);
 int64_t Trunc(long double x);

@@ -22,6 +22,7 @@ constexpr DWORD WAIT_OBJECT_0 = 0;
 constexpr DWORD WAIT_TIMEOUT = 0x102;
 constexpr DWORD WAIT_FAILED = 0xFFFFFFFF;
 constexpr DWORD MAX_PATH = 260;
+constexpr DWORD PAGE_READWRITE = 0x04; // access to file mappings and memory blocks
 inline const HANDLE INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(intptr_t(-1));
 
 namespace platform::detail {

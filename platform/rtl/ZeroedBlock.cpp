@@ -90,10 +90,12 @@ uint8_t* Aligned(void* Base) {
 
 } // namespace
 
-TZeroedBlock::TZeroedBlock(size_t Bytes) {
-    // Under the address sanitizer every block comes from calloc, so that the sanitizer watches its edges.
+TZeroedBlock::TZeroedBlock(size_t Bytes, bool Clear) {
+    // Under the address sanitizer every block comes from the C library, so that the sanitizer watches its
+    // edges.
     if (Bytes < kHugePage || kAddressSanitizer) {
-        bits_ = static_cast<uint8_t*>(std::calloc(Bytes > 0 ? Bytes : 1, 1));
+        const size_t size = Bytes > 0 ? Bytes : 1;
+        bits_ = static_cast<uint8_t*>(Clear ? std::calloc(size, 1) : std::malloc(size));
         return;
     }
     if (Bytes > SIZE_MAX - kHugePage) return;
@@ -102,7 +104,7 @@ TZeroedBlock::TZeroedBlock(size_t Bytes) {
         mapping_ = kept.Base;
         mapped_ = kept.Length;
         bits_ = Aligned(kept.Base);
-        std::memset(bits_, 0, Bytes);
+        if (Clear) std::memset(bits_, 0, Bytes);
         return;
     }
     void* p = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);

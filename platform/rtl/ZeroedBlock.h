@@ -3,7 +3,9 @@
 // of megabytes are faulted in 2 MB at a time rather than 4 KB at a time; a few such blocks given back are
 // kept (96 MB at most) and zeroed again for the next one they can hold (or given back to the system when
 // they can't). A smaller block comes from calloc.
-// The drawing layer's DIBs and the image core's memory-stored bitmaps hold their pixels in one.
+// The drawing layer's DIBs and the image core's memory-stored bitmaps hold their pixels in one. A block
+// asked for without Clear is for a caller that writes every byte at once: it is zeroed only where that
+// costs nothing (fresh pages), and a kept block hands its old bytes over as they are.
 #pragma once
 
 #include <cstddef>
@@ -13,7 +15,7 @@ class TZeroedBlock {
   public:
     TZeroedBlock() = default;
     // Empty when the memory can't be had.
-    explicit TZeroedBlock(size_t Bytes);
+    explicit TZeroedBlock(size_t Bytes, bool Clear = true);
     TZeroedBlock(TZeroedBlock&& Other) noexcept;
     TZeroedBlock& operator=(TZeroedBlock&& Other) noexcept;
     TZeroedBlock(const TZeroedBlock&) = delete;

@@ -474,10 +474,27 @@ TWinControl* FindControl(HWND Wnd);
 // The enabled control under a screen point (windowless controls included), or null.
 TControl* FindDragTarget(TPoint Pos, bool AllowDisabled);
 
-// A device context for drawing on a window's surface, or with a null handle a context over a copy of
-// the whole screen taken now (a plain clWindow picture where the desktop can't be read). Give it back
-// with ReleaseDC. GUI thread only.
+// The desktop: every screen together, its own origin at the primary screen's top-left corner.
+HWND GetDesktopWindow();
+// The window the user works in: on X11 the one the window manager names active (its rectangle takes in
+// the frame the manager draws); without a window manager our own active form; else none.
+HWND GetForegroundWindow();
+// A window's rectangle on the screen with its frame; its client area (origin 0, 0) and where a client
+// point lies on the screen; whether it is maximised. False for a window that is gone.
+bool GetWindowRect(HWND Wnd, TRect* Rect);
+bool GetClientRect(HWND Wnd, TRect* Rect);
+bool ClientToScreen(HWND Wnd, TPoint* Point);
+bool IsZoomed(HWND Wnd);
+
+// A device context for drawing on one of our windows' surface. The desktop's, and a window of another
+// program's (which has no surface of ours), is a context over a copy of the screen taken now at the
+// client area, null where the screen can't be read. With a null handle: a copy of the whole desktop
+// taken now, a plain clWindow picture where the desktop can't be read. Give it back with ReleaseDC.
+// GUI thread only.
 HDC GetDC(HWND Wnd);
+// A context over a copy of the screen taken now at the window's rectangle (the desktop: every screen),
+// its origin at the rectangle's top-left corner; null where the screen can't be read.
+HDC GetWindowDC(HWND Wnd);
 int32_t ReleaseDC(HWND Wnd, HDC DC);
 // The mouse position in screen coordinates.
 bool GetCursorPos(TPoint* Point);
@@ -499,5 +516,10 @@ constexpr int32_t SM_CXEDGE = 45;
 constexpr int32_t SM_CYEDGE = 46;
 constexpr int32_t SM_CXSMICON = 49;
 constexpr int32_t SM_CYSMICON = 50;
-// The screen size and the fixed sizes of the window furniture (0 for an unknown index).
+constexpr int32_t SM_XVIRTUALSCREEN = 76;
+constexpr int32_t SM_YVIRTUALSCREEN = 77;
+constexpr int32_t SM_CXVIRTUALSCREEN = 78;
+constexpr int32_t SM_CYVIRTUALSCREEN = 79;
+// The primary screen's size, the rectangle of every screen together (its origin may be negative) and
+// the fixed sizes of the window furniture (0 for an unknown index).
 int32_t GetSystemMetrics(int32_t Index);

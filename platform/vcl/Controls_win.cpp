@@ -131,11 +131,7 @@ struct WinControlHostClient : platform::qt::HostClient {
 
     template <typename F>
     static void Guard(F&& f) {
-        try {
-            f();
-        } catch (...) {
-            platform::detail::HandleDispatchException();
-        }
+        platform::detail::GuardDispatch(std::forward<F>(f));
     }
 
     void HostMouse(platform::qt::MouseKind Kind, platform::qt::MouseButton Button, uint32_t Shift, int32_t X,
@@ -253,6 +249,7 @@ void TWinControl::DestroyHandle() {
     } catch (...) {
         platform::detail::HandleDispatchException();
     }
+    platform::detail::KillWindowTimers(FHandle);
     ReleaseHandle(FHandle);
     {
         std::lock_guard lock(gPaintMutex);

@@ -8,6 +8,7 @@
 
 #include "platform/rtl/Classes.h"
 #include "platform/vcl/Controls.h"
+#include "platform/vcl/Forms.h"
 
 enum TMsgDlgType : uint8_t { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
 enum TMsgDlgBtn : uint8_t { mbYes, mbNo, mbOK, mbCancel, mbAbort, mbRetry, mbIgnore, mbAll, mbNoToAll, mbYesToAll, mbHelp };
@@ -129,3 +130,39 @@ private:
     std::unique_ptr<TFont> FFont;
     TFontDialogOptions FOptions{fdEffects};
 };
+
+// The video compression dialog of the video file service, for the streams of a file being written:
+// "Full Frames (Uncompressed)" or "Motion JPEG" with a quality from 0 to 100, starting from the first
+// options record. OK fills every record (type "vids", the handler "DIB " or "MJPG", the quality on the
+// service's scale, 0 to ICQUALITY_HIGH) and answers TRUE; Cancel answers FALSE and leaves them as they
+// were. Tests script it through platform/qt/TestHooks.h.
+struct AVICOMPRESSOPTIONS;
+struct IAVIStream;
+BOOL AVISaveOptions(HWND Wnd, UINT Flags, int32_t Streams, IAVIStream** StreamList,
+                    AVICOMPRESSOPTIONS** Options);
+
+class TComboBox;
+class TLabel;
+class TTrackBar;
+class TButton;
+
+namespace platform::detail {
+// The form behind AVISaveOptions: a list of the two compressors and the quality's track bar, which only
+// Motion JPEG uses.
+class TCompressionForm : public TForm {
+  public:
+    TCompressionForm(TComponent* AOwner, uint32_t Handler, int32_t Quality);
+    uint32_t GetHandler() const;
+    int32_t GetQuality() const;
+
+    TComboBox* ComboCompressor;
+    TLabel* LabelQuality;
+    TTrackBar* TrackQuality;
+    TButton* ButtonOK;
+    TButton* ButtonCancel;
+
+  private:
+    void CompressorChange(TObject* Sender);
+    void QualityChange(TObject* Sender);
+};
+} // namespace platform::detail

@@ -5,13 +5,7 @@
 
 TTimer::TTimer(TComponent* AOwner) : TComponent(AOwner) {
     platform::detail::EnsureGui();
-    FHost = std::make_unique<platform::qt::TimerHost>([this] {
-        try {
-            Timer();
-        } catch (...) {
-            platform::detail::HandleDispatchException();
-        }
-    });
+    FHost = std::make_unique<platform::qt::TimerHost>([this] { platform::detail::GuardDispatch([this] { Timer(); }); });
     UpdateTimer();
 }
 

@@ -14,6 +14,10 @@
 namespace platform::qt {
 class TimerHost;
 }
+class TTimer;
+namespace TestHooks {
+void ElapseTimer(TTimer* Timer);
+}
 
 // Raises OnTimer every Interval milliseconds while Enabled. Interval 0 never fires; setting Interval or
 // Enabled to the value it already has leaves the running period alone, any real change starts it anew.
@@ -33,6 +37,7 @@ protected:
     virtual void Timer();
 
 private:
+    friend void TestHooks::ElapseTimer(TTimer* Timer);
     void UpdateTimer();
     bool FEnabled = true;
     uint32_t FInterval = 1000;

@@ -211,8 +211,10 @@ void TCustomForm::SetActive(bool Value) {
     }
 }
 
+// Showing and activation come from the window system: as with every message, what their handlers
+// raise is shown in the application's message box and the window goes on being shown.
 void TCustomForm::Activate() {
-    if (OnActivate) OnActivate(this);
+    if (OnActivate) platform::detail::GuardDispatch([this] { OnActivate(this); });
 }
 
 void TCustomForm::Deactivate() {
@@ -220,7 +222,7 @@ void TCustomForm::Deactivate() {
 }
 
 void TCustomForm::DoShow() {
-    if (OnShow) OnShow(this);
+    if (OnShow) platform::detail::GuardDispatch([this] { OnShow(this); });
 }
 
 void TCustomForm::DoHide() {

@@ -208,10 +208,23 @@ private:
     int32_t FExitCode = 0;
 };
 
-struct TCursorImage;
+// A cursor of our own: ARGB pixels, top row first, whose alpha is the mask (0 leaves the screen as it is),
+// and the hot spot, the pixel that points.
+struct TCursorImage {
+    int32_t Width, Height, HotX, HotY;
+    std::vector<uint32_t> Argb;
+};
 using HCURSOR = TCursorImage*;
+using HICON = TCursorImage*;
 // A cursor from ARGB pixels (top row first) with its hot spot; the screen's cursor table keeps it.
 HCURSOR CreateCursorFromPixels(int32_t Width, int32_t Height, const uint32_t* Argb, int32_t HotX, int32_t HotY);
+
+constexpr uint32_t DI_MASK = 1, DI_IMAGE = 2, DI_NORMAL = 3, DI_DEFAULTSIZE = 8;
+// Draws the cursor at its own size with its top-left corner at (X, Y), blended through its mask. Our
+// cursors have one size (SM_CXCURSOR), so Width and Height, and Step and Brush (no animated cursors, no
+// flicker-free background), change nothing.
+bool DrawIconEx(HDC DC, int32_t X, int32_t Y, HICON Icon, int32_t Width, int32_t Height, uint32_t Step,
+                HBRUSH Brush, uint32_t Flags);
 
 class TScreen : public TComponent {
 public:
@@ -222,6 +235,7 @@ public:
     TCursor GetCursor() const { return FCursor; }
     // crDefault lets every control show its own cursor again.
     void SetCursor(TCursor Value);
+    // The arrow (crArrow) is a picture of our own; positive numbers are the ones given to SetCursors.
     HCURSOR GetCursors(int32_t Index) const;
     void SetCursors(int32_t Index, HCURSOR Value);
     int32_t GetFormCount() const { return static_cast<int32_t>(FForms.size()); }

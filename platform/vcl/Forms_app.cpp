@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <iterator>
 #include <map>
 #include <memory>
 
@@ -45,8 +46,9 @@ void TApplication::Notification(TComponent* AComponent, TOperation Operation) {
 void TApplication::Run() {
     platform::detail::EnsureGui();
     if (FMainForm && FShowMainForm) FMainForm->Show();
+    // An error of one message never ends the loop.
     while (!FTerminated)
-        HandleMessage();
+        platform::detail::GuardDispatch([this] { HandleMessage(); });
 }
 
 void TApplication::SetHint(const std::string& Value) {
@@ -126,11 +128,6 @@ std::string TApplication::GetExeName() const {
     return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
 }
 
-struct TCursorImage {
-    int32_t Width, Height, HotX, HotY;
-    std::vector<uint32_t> Argb;
-};
-
 HCURSOR CreateCursorFromPixels(int32_t Width, int32_t Height, const uint32_t* Argb, int32_t HotX,
                                int32_t HotY) {
     auto* c = new TCursorImage{Width, Height, HotX, HotY, {}};
@@ -139,12 +136,70 @@ HCURSOR CreateCursorFromPixels(int32_t Width, int32_t Height, const uint32_t* Ar
 }
 
 namespace {
+
+// The arrow: black outline, white inside, its tip one pixel in from the corner (the hot spot).
+std::unique_ptr<TCursorImage> ArrowCursor() {
+    // clang-format off
+    static const char* const rows[] = {
+        "",
+        " X",
+        " XX",
+        " X.X",
+        " X..X",
+        " X...X",
+        " X....X",
+        " X.....X",
+        " X......X",
+        " X.......X",
+        " X........X",
+        " X.....XXXXX",
+        " X..X..X",
+        " X.X X..X",
+        " XX  X..X",
+        " X    X..X",
+        "      X..X",
+        "       XX",
+    };
+    // clang-format on
+    std::vector<uint32_t> argb(32 * 32, 0);
+    for (size_t y = 0; y < std::size(rows); ++y)
+        for (size_t x = 0; rows[y][x]; ++x)
+            if (rows[y][x] != ' ') argb[y * 32 + x] = rows[y][x] == 'X' ? 0xFF000000u : 0xFFFFFFFFu;
+    return std::unique_ptr<TCursorImage>(CreateCursorFromPixels(32, 32, argb.data(), 1, 1));
+}
+
 // The screen's cursor table owns the cursors given to it.
 std::map<int32_t, std::unique_ptr<TCursorImage>>& CursorTable() {
-    static std::map<int32_t, std::unique_ptr<TCursorImage>> table;
+    static std::map<int32_t, std::unique_ptr<TCursorImage>> table = [] {
+        std::map<int32_t, std::unique_ptr<TCursorImage>> t;
+        t[crArrow] = ArrowCursor();
+        return t;
+    }();
     return table;
 }
+
+uint32_t Blend(uint32_t Under, uint32_t Over, uint32_t Alpha, int32_t Shift) {
+    const uint32_t u = (Under >> Shift) & 0xFF, o = (Over >> Shift) & 0xFF;
+    return ((o * Alpha + u * (255 - Alpha) + 127) / 255) << Shift;
+}
+
 } // namespace
+
+bool DrawIconEx(HDC DC, int32_t X, int32_t Y, HICON Icon, int32_t, int32_t, uint32_t, HBRUSH, uint32_t) {
+    if (!DC || !Icon) return false;
+    for (int32_t y = 0; y < Icon->Height; ++y)
+        for (int32_t x = 0; x < Icon->Width; ++x) {
+            const uint32_t p = Icon->Argb[size_t(y) * size_t(Icon->Width) + size_t(x)], a = p >> 24;
+            if (a == 0) continue;
+            // COLORREF is 0x00BBGGRR, the cursor's pixels 0xAARRGGBB.
+            const COLORREF over = RGB(uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p));
+            const COLORREF under = a == 255 ? over : GetPixel(DC, X + x, Y + y);
+            if (under == CLR_INVALID) continue;
+            SetPixel(DC, X + x, Y + y,
+                     Blend(under, over, a, 0) | Blend(under, over, a, 8) | Blend(under, over, a, 16));
+        }
+    return true;
+}
 
 TScreen::TScreen(TComponent* AOwner) : TComponent(AOwner) {}
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/gdi/Gdi.h"
@@ -425,8 +426,8 @@ class TBitmap : public TGraphic {
     std::unique_ptr<TBitmapCanvas> FCanvas;
 };
 
-// Icons and metafiles are kept as their file image until their decoders arrive; a decoder hands
-// over the decoded picture with SetImage, which Draw then shows stretched.
+// Icons and metafiles are kept as their file image; an icon decoder hands over the decoded picture with
+// SetImage, which Draw then shows stretched.
 class TStoredGraphic : public TGraphic {
   public:
     TStoredGraphic();
@@ -465,23 +466,45 @@ class TIcon : public TStoredGraphic {
     TGraphic* NewInstance() const override { return new TIcon; }
 };
 
+// A WMF (with its placeable header) or EMF file image, drawn by the drawing layer's metafile player.
 class TMetafile : public TStoredGraphic {
   public:
     void Assign(const TPersistent* Source) override;
     bool GetEnhanced() const { return FEnhanced; }
     void SetEnhanced(bool Value) { FEnhanced = Value; }
-    int32_t GetMMWidth() const { return GetWidth() * 2540 / 96; } // hundredths of a millimetre
-    int32_t GetMMHeight() const { return GetHeight() * 2540 / 96; }
-    // Keeps the file image and reads the picture size from an enhanced or placeable header; raises
-    // EInvalidGraphic for anything else.
+    int32_t GetMMWidth() const { return FMMWidth; } // the frame, hundredths of a millimetre
+    int32_t GetMMHeight() const { return FMMHeight; }
+    // Keeps the file image; the size in screen pixels is the placeable box (or the enhanced frame) at
+    // the screen's resolution. Raises EInvalidGraphic for anything else.
     void LoadFromStream(TStream* Stream) override;
+    // Plays the records with the frame mapped onto Rect.
+    void Draw(TCanvas* ACanvas, const TRect& Rect) override;
     TGraphic* NewInstance() const override { return new TMetafile; }
 
   private:
     bool FEnhanced = true;
+    int32_t FMMWidth = 0, FMMHeight = 0;
 };
 
 using TGraphicFactory = std::function<TGraphic*()>;
+
+// A graphic class, as the framework names one: the type of its graphics and the factory that makes them.
+// Two classes are the same when their types are (a descendant is another class).
+struct TGraphicClass {
+    const std::type_info* Type = nullptr;
+    TGraphicFactory Factory;
+    template <typename T> static TGraphicClass Of() {
+        return {&typeid(T), [] { return new T; }};
+    }
+    // The class of what Factory makes (none for an empty factory).
+    static TGraphicClass Made(TGraphicFactory Factory);
+    explicit operator bool() const { return Type != nullptr; }
+    bool operator==(const TGraphicClass& Other) const {
+        return Type && Other.Type ? *Type == *Other.Type : Type == Other.Type;
+    }
+    // A new, empty graphic of the class; null for none.
+    TGraphic* Create() const { return Factory ? Factory() : nullptr; }
+};
 
 // Holds one graphic of any registered class.
 class TPicture : public TPersistent {
@@ -512,6 +535,8 @@ class TPicture : public TPersistent {
     static void RegisterFileFormat(const std::string& Extension, const std::string& Description,
                                    TGraphicFactory Factory);
     static void UnregisterFileFormat(const std::string& Extension);
+    // The class registered for Extension (without the dot, any case); none when there is none.
+    static TGraphicClass FileFormatClass(const std::string& Extension);
     struct TFileFormat {
         std::string Extension; // lower case
         std::string Description;

@@ -30,6 +30,14 @@ Registry& Formats() {
     return r;
 }
 
+// The factory registered for a lower-case extension; empty when there is none.
+TGraphicFactory FactoryOf(const std::string& ext) {
+    std::lock_guard<std::mutex> lock(Formats().lock);
+    for (const TPicture::TFileFormat& f : Formats().formats)
+        if (f.Extension == ext) return f.Factory;
+    return nullptr;
+}
+
 // Drops the entry of a lower-case extension; the caller holds the registry's lock.
 void EraseFormat(std::vector<TPicture::TFileFormat>& list, const std::string& ext) {
     list.erase(std::remove_if(list.begin(), list.end(),
@@ -37,15 +45,7 @@ void EraseFormat(std::vector<TPicture::TFileFormat>& list, const std::string& ex
                list.end());
 }
 
-uint32_t Le32(const std::vector<uint8_t>& d, size_t at) {
-    return d[at] | (uint32_t(d[at + 1]) << 8) | (uint32_t(d[at + 2]) << 16) | (uint32_t(d[at + 3]) << 24);
-}
 uint16_t Le16(const std::vector<uint8_t>& d, size_t at) { return uint16_t(d[at] | (d[at + 1] << 8)); }
-
-// A length in units of which perInch make an inch, as pixels of the 96-DPI screen (0 to 65535).
-int32_t ScreenPixels(int64_t units, int64_t perInch) {
-    return int32_t(std::clamp<int64_t>(units * 96 / perInch, 0, 65535));
-}
 
 std::unique_ptr<TBitmap> CopyOf(TBitmap* Value) {
     if (!Value) return nullptr;
@@ -149,12 +149,7 @@ TMetafile* TPicture::GetMetafile() {
 
 void TPicture::LoadFromFile(const std::string& FileName) {
     std::string ext = LowerExtension(FileName);
-    TGraphicFactory factory;
-    {
-        std::lock_guard<std::mutex> lock(Formats().lock);
-        for (const TFileFormat& f : Formats().formats)
-            if (f.Extension == ext) factory = f.Factory;
-    }
+    TGraphicFactory factory = FactoryOf(ext);
     if (!factory) throw EInvalidGraphic("Unknown picture file extension (." + ext + ")");
     std::unique_ptr<TGraphic> g(factory());
     g->LoadFromFile(FileName);
@@ -179,6 +174,10 @@ void TPicture::UnregisterFileFormat(const std::string& Extension) {
     EraseFormat(Formats().formats, ext);
 }
 
+TGraphicClass TPicture::FileFormatClass(const std::string& Extension) {
+    return TGraphicClass::Made(FactoryOf(LowerExtension("x." + Extension)));
+}
+
 std::vector<TPicture::TFileFormat> TPicture::FileFormats() {
     std::lock_guard<std::mutex> lock(Formats().lock);
     return Formats().formats;
@@ -192,6 +191,16 @@ std::string TPicture::GraphicFilter() {
         each += "|" + f.Description + " (*." + f.Extension + ")|*." + f.Extension;
     }
     return "All (" + all + ")|" + all + each;
+}
+
+// TGraphicClass
+
+TGraphicClass TGraphicClass::Made(TGraphicFactory Factory) {
+    if (!Factory) return {};
+    std::unique_ptr<TGraphic> sample(Factory());
+    if (!sample) return {};
+    const TGraphic& graphic = *sample;
+    return {&typeid(graphic), std::move(Factory)};
 }
 
 // TStoredGraphic
@@ -263,6 +272,7 @@ void TIcon::LoadFromStream(TStream* Stream) {
 void TMetafile::Assign(const TPersistent* Source) {
     if (auto* m = dynamic_cast<const TMetafile*>(Source)) {
         FEnhanced = m->FEnhanced;
+        FMMWidth = m->FMMWidth, FMMHeight = m->FMMHeight;
         return AssignStored(*m);
     }
     TGraphic::Assign(Source);
@@ -270,21 +280,18 @@ void TMetafile::Assign(const TPersistent* Source) {
 
 void TMetafile::LoadFromStream(TStream* Stream) {
     std::vector<uint8_t> data = ReadRest(Stream);
-    int32_t w = 0, h = 0;
-    if (data.size() >= 88 && Le32(data, 0) == 1 && Le32(data, 40) == 0x464D4520) {
-        // Enhanced header: the frame in hundredths of a millimetre at offset 24.
-        auto frame = [&](size_t at) { return int32_t(Le32(data, at)); };
-        w = ScreenPixels(int64_t(frame(32)) - frame(24), 2540);
-        h = ScreenPixels(int64_t(frame(36)) - frame(28), 2540);
-        FEnhanced = true;
-    } else if (data.size() >= 22 && Le32(data, 0) == 0x9AC6CDD7) {
-        // Placeable header: the bounding box and its units per inch.
-        int32_t inch = Le16(data, 14) ? Le16(data, 14) : 1440;
-        w = ScreenPixels(int16_t(Le16(data, 10)) - int16_t(Le16(data, 6)), inch);
-        h = ScreenPixels(int16_t(Le16(data, 12)) - int16_t(Le16(data, 8)), inch);
-        FEnhanced = false;
-    } else {
-        throw EInvalidGraphic("Metafile is not valid");
-    }
+    METAFILEFRAME frame{};
+    if (!GetMetafileFrame(data.data(), data.size(), &frame)) throw EInvalidGraphic("Metafile is not valid");
+    const int32_t w = MulDiv(frame.width, GetDeviceCaps(nullptr, LOGPIXELSX), frame.unitsPerInch);
+    const int32_t h = MulDiv(frame.height, GetDeviceCaps(nullptr, LOGPIXELSY), frame.unitsPerInch);
+    FEnhanced = frame.enhanced;
+    FMMWidth = MulDiv(frame.width, 2540, frame.unitsPerInch);
+    FMMHeight = MulDiv(frame.height, 2540, frame.unitsPerInch);
     Store(std::move(data), w, h);
+}
+
+void TMetafile::Draw(TCanvas* ACanvas, const TRect& Rect) {
+    const std::vector<uint8_t>& data = GetData();
+    if (data.empty()) return TStoredGraphic::Draw(ACanvas, Rect);
+    PlayMetafile(ACanvas->GetHandle(), data.data(), data.size(), &Rect);
 }

@@ -13,6 +13,10 @@
 
 namespace platform::detail {
 
+// Messages_timers.cpp: false for a posted timer tick whose timer has been killed since; a tick that
+// goes on gets 0 in LParam.
+bool TakeTimerTick(TMsg& Msg);
+
 namespace {
 
 // One message (or Synchronize call) that another thread is waiting on.
@@ -178,7 +182,9 @@ LRESULT DispatchMessage(const TMsg* Msg) {
         if (Msg->message == WM_QUIT) platform::detail::QuitRequested(static_cast<int32_t>(Msg->wParam));
         return 0;
     }
-    return DeliverMessage(Msg->hwnd, Msg->message, Msg->wParam, Msg->lParam);
+    TMsg m = *Msg;
+    if (!TakeTimerTick(m)) return 0;
+    return DeliverMessage(m.hwnd, m.message, m.wParam, m.lParam);
 }
 
 void PostQuitMessage(int32_t ExitCode) { PostMessage(nullptr, WM_QUIT, static_cast<WPARAM>(ExitCode), 0); }

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "platform/rtl/Types.h"
 
@@ -80,6 +82,8 @@ constexpr uint32_t CM_WANTSPECIALKEY = CM_BASE + 30;
 constexpr uint32_t CM_RELEASE = CM_BASE + 33;
 constexpr uint32_t CM_SHOWHINTCHANGED = CM_BASE + 34;
 constexpr uint32_t CM_PARENTSHOWHINTCHANGED = CM_BASE + 35;
+// Asks a data-aware control for its data link; the answer is the link's address.
+constexpr uint32_t CM_GETDATALINK = CM_BASE + 49;
 
 // WM_SIZE kinds
 constexpr WPARAM SIZE_RESTORED = 0;
@@ -238,6 +242,16 @@ bool PeekMessage(TMsg* Msg, HWND Wnd, uint32_t MsgFilterMin, uint32_t MsgFilterM
 LRESULT DispatchMessage(const TMsg* Msg);
 void PostQuitMessage(int32_t ExitCode);
 
+// Window timers: while one runs, WM_TIMER with its id in WParam reaches the window's handlers on the GUI
+// thread every Elapse milliseconds (at least USER_TIMER_MINIMUM). The tick is posted, and at most one
+// waits per timer; a tick of a timer killed meanwhile is dropped. Setting an id that runs starts its
+// period anew with the new interval. Answers IDEvent (0 when the window is gone or IDEvent is 0); the
+// timers die with their window. GUI thread only.
+constexpr uint32_t USER_TIMER_MINIMUM = 10;
+uintptr_t SetTimer(HWND Wnd, uintptr_t IDEvent, uint32_t Elapse);
+// False when no such timer runs.
+bool KillTimer(HWND Wnd, uintptr_t IDEvent);
+
 // The window's pending invalid area. InvalidateRect (Rect null: the whole client area) and GetUpdateRect
 // may be called from any thread; UpdateWindow paints synchronously when something is pending, and from
 // another thread it sends the paint to the GUI thread and waits for it.
@@ -266,6 +280,22 @@ void WakeMainThreadWaits();
 // Hands a message to the handlers of the control behind Wnd (GUI thread only), catching what they
 // throw into the application's exception display. 0 when the handle is gone.
 LRESULT DeliverMessage(HWND Wnd, uint32_t Msg, WPARAM WParam, LPARAM LParam);
+// The window's running timers as (id, interval) pairs, in the order of their ids; every one of them
+// is stopped and forgotten when the window goes (DestroyHandle).
+std::vector<std::pair<uintptr_t, uint32_t>> WindowTimersOf(HWND Wnd);
+void KillWindowTimers(HWND Wnd);
+// Ends the timer's period now, as the clock would, and hands WM_TIMER to the window at once; false
+// when no such timer runs.
+bool ElapseWindowTimer(HWND Wnd, uintptr_t IDEvent);
 // Shows an exception that escaped a handler (the application's HandleException).
 void HandleDispatchException();
+// Runs a handler the way the message loop does: what it raises is shown and goes no further.
+template <typename F>
+void GuardDispatch(F&& Handler) {
+    try {
+        Handler();
+    } catch (...) {
+        HandleDispatchException();
+    }
+}
 }  // namespace platform::detail

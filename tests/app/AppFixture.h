@@ -51,6 +51,14 @@ inline void MakePicture(const std::string& path, int w, int h, const std::string
               0);
 }
 
+// The texts of the message boxes shown so far.
+inline std::vector<std::string> MessageTexts() {
+    std::vector<std::string> texts;
+    for (const auto& box : TestHooks::MessageBoxes())
+        texts.push_back(box.Text);
+    return texts;
+}
+
 // The main window with its settings in the test's folder, the default settings, transitions of one
 // frame without pauses, and a stage of 800 x 500 unless a test sizes it otherwise.
 class MainWindow : public testing::Test {
@@ -106,6 +114,11 @@ class MainWindow : public testing::Test {
     // activation.
     void Open(std::vector<std::string> args, int32_t stageW = 800, int32_t stageH = 500) {
         SaveSettings();
+        Start(std::move(args), stageW, stageH);
+    }
+
+    // Builds and shows the window as Open does, with the settings file as it is.
+    void Start(std::vector<std::string> args, int32_t stageW = 800, int32_t stageH = 500) {
         form = new TFormMain(nullptr);
         form->AfterConstruction();
         FormMain = form;

@@ -87,12 +87,4 @@ inline void RootAt(TShellTree* Tree, const std::string& Folder) {
     Tree->SetRootUsePidl(false);
 }
 
-// The texts of the message boxes shown so far.
-inline std::vector<std::string> MessageTexts() {
-    std::vector<std::string> texts;
-    for (const auto& box : TestHooks::MessageBoxes())
-        texts.push_back(box.Text);
-    return texts;
-}
-
 } // namespace apptest

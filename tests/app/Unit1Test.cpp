@@ -219,6 +219,65 @@ TEST_F(MainWindowShow, APictureThatCannotBeDecodedIsSkippedButTheShowGoesOn) {
     EXPECT_EQ(StagePixel(5, 5), 0x0000FFu);
 }
 
+// The pictures a new show can't open or decode are passed over to the first it can show; the first error
+// opening one is shown once the show is built.
+TEST_F(MainWindowShow, ANewShowStartsOnTheFirstPictureThatCanBeOpened) {
+    MakePicture(dir.Path() + "c.png", 60, 40, "blue");
+    MakePicture(dir.Path() + "d.png", 60, 40, "lime");
+    const std::string project = dir.Path() + "trip.kvnd";
+    WriteFile(project, dir.Path() + "a.png\r\n" + dir.Path() + "b.png\r\n" + dir.Path() + "c.png\r\n" +
+                           dir.Path() + "d.png\r\n");
+    Open({project});
+    EXPECT_EQ(MessageTexts(), (std::vector<std::string>{"Cannot open file " + dir.Path() + "a.png."}));
+    EXPECT_EQ(TestHooks::MessageBoxes()[0].Caption, kTitle);
+    EXPECT_EQ(TestHooks::MessageBoxes()[0].Icon, platform::qt::miStop);
+    EXPECT_TRUE(form->GetVisible());
+    EXPECT_EQ(Caption(), CaptionFor(3, 4, project));
+    EXPECT_EQ(StagePixel(5, 5), 0x0000FFu);
+    EXPECT_TRUE(form->ButtonRight->GetEnabled());
+    Key(VK_RIGHT);
+    EXPECT_EQ(StagePixel(5, 5), 0x00FF00u);
+    form->Free();
+    form = nullptr;
+
+    // A folder whose first picture can't be decoded starts on the next, without a message.
+    TestHooks::ClearMessageBoxes();
+    WriteFile(dir.Path() + "b.png", "this is no picture at all");
+    Open({dir.Path().substr(0, dir.Path().size() - 1)});
+    EXPECT_TRUE(MessageTexts().empty());
+    EXPECT_EQ(form->ShowList->GetCount(), 3);
+    EXPECT_EQ(Caption(), CaptionFor(2, 3, dir.Path() + "c.png"));
+    EXPECT_EQ(StagePixel(5, 5), 0x0000FFu);
+}
+
+// A picture gone from the list in the middle of a timed show: each tick that meets it shows the error,
+// and the ticks go on (six periods of 3 s, driven here without waiting for the clock).
+TEST_F(MainWindowShow, ATimedShowGoesOnPastAMissingPicture) {
+    MakePicture(dir.Path() + "a.png", 60, 40, "red");
+    MakePicture(dir.Path() + "c.png", 60, 40, "blue");
+    MakePicture(dir.Path() + "d.png", 60, 40, "lime");
+    const std::string project = dir.Path() + "trip.kvnd";
+    WriteFile(project, dir.Path() + "a.png\r\n" + dir.Path() + "b.png\r\n" + dir.Path() + "c.png\r\n" +
+                           dir.Path() + "d.png\r\n");
+    Settings.Repeat = true;
+    Settings.Timed = true;
+    Open({project});
+    ASSERT_TRUE(form->Timer1->GetEnabled());
+    EXPECT_EQ(form->Timer1->GetInterval(), 3000u);
+    std::vector<int> visits;
+    for (int tick = 0; tick < 6; ++tick) {
+        TestHooks::ElapseTimer(form->Timer1);
+        visits.push_back(form->CurrentIndex);
+    }
+    EXPECT_EQ(visits, (std::vector<int>{1, 2, 3, 0, 1, 2}));
+    EXPECT_TRUE(form->Timer1->GetEnabled());
+    EXPECT_EQ(form->ButtonStart->GetCaption(), "Stop");
+    const std::string missing = "Cannot open file " + dir.Path() + "b.png.";
+    EXPECT_EQ(MessageTexts(), (std::vector<std::string>{missing, missing}));
+    EXPECT_EQ(StagePixel(5, 5), 0x0000FFu);
+    EXPECT_EQ(Caption(), CaptionFor(3, 4, dir.Path() + "c.png"));
+}
+
 TEST_F(MainWindowShow, AJpegCutShortIsStillShown) {
     MakePicture(dir.Path() + "whole.jpg", 200, 100, "blue");
     const std::string data = ReadFile(dir.Path() + "whole.jpg");
@@ -453,6 +512,38 @@ TEST_F(MainWindowShow, TheCaptionBarShowsTheFileNameOrTheDescription) {
     Settings.ShowCaption = false;
     form->ButtonLeftClick(form);
     EXPECT_EQ(form->PanelDescription->GetCaption(), "");
+}
+
+// A background picture that can't be read is reported once; the show goes on over the background
+// colour, and the program starts the same way the next time.
+TEST_F(MainWindowShow, AnUnreadableBackgroundPictureIsReportedOnceAndTheColourTakesItsPlace) {
+    const std::string paper = dir.Path() + "paper.bmp";
+    MakePicture(paper, 64, 64, "navy");
+    WriteFile(paper, ReadFile(paper).substr(0, 100));
+    MakePicture(dir.Path() + "a.png", 60, 40, "red");
+    Settings.BackgroundImage = true;
+    Settings.BackgroundImageFile = paper;
+    Settings.BackgroundColor = 0x00336699;
+    SaveSettings();
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        TestHooks::ClearMessageBoxes();
+        Start({dir.Path() + "a.png"});
+        ASSERT_EQ(TestHooks::MessageBoxes().size(), 1u);
+        EXPECT_EQ(TestHooks::MessageBoxes()[0].Caption, kTitle);
+        EXPECT_TRUE(form->GetVisible());
+        EXPECT_EQ(form->SlideStage1->GetBgMode(), bmNone);
+        EXPECT_EQ(form->SlideStage1->GetColor(), 0x00336699);
+        EXPECT_EQ(ShownPixel(2, 2), 0x996633u);
+        // Applied again, as after the options dialog: no second message.
+        form->ApplyBackground();
+        EXPECT_EQ(TestHooks::MessageBoxes().size(), 1u);
+        form->Close();
+        EXPECT_NE(ReadFile(dir.Path() + "slideshow.ini").find("Background Image File=" + paper),
+                  std::string::npos);
+        form->Free();
+        form = nullptr;
+    }
 }
 
 TEST_F(MainWindowShow, TheConstructorInstallsTheLzwCodersAndTheEffectSettingPicksTheStyle) {

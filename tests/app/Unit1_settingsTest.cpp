@@ -78,4 +78,46 @@ TEST_F(MainWindow, TheSettingsFileIsNamedAfterTheProgramBesideItsWritableFolder)
     EXPECT_EQ(SettingsFileName(), ExtractFilePath(exe) + ChangeFileExt(ExtractFileName(exe), ".ini"));
 }
 
+// A program in a folder that may not be written keeps its settings in a folder of its own among the
+// user's settings folders.
+TEST_F(MainWindow, BesideAProgramThatCannotWriteItsFolderTheSettingsGoToTheUsersSettingsFolder) {
+    std::filesystem::create_directory(dir.Path() + "bin");
+    std::filesystem::permissions(dir.Path() + "bin", std::filesystem::perms::owner_read |
+                                                        std::filesystem::perms::owner_exec);
+    const std::string exe = dir.Path() + "bin/slideshow";
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    const char* home = std::getenv("HOME");
+    const std::string savedXdg = xdg ? xdg : "", savedHome = home ? home : "";
+    setenv("XDG_CONFIG_HOME", (dir.Path() + "config").c_str(), 1);
+    EXPECT_EQ(SettingsFileOf(exe), dir.Path() + "config/slideshow/slideshow.ini");
+    unsetenv("XDG_CONFIG_HOME");
+    setenv("HOME", (dir.Path() + "home").c_str(), 1);
+    EXPECT_EQ(SettingsFileOf(exe), dir.Path() + "home/.config/slideshow/slideshow.ini");
+    // Its first write makes the folder.
+    Settings = TShowSettings{};
+    SetSettingsFileName(SettingsFileOf(exe));
+    SaveSettings();
+    EXPECT_EQ(ReadFile(dir.Path() + "home/.config/slideshow/slideshow.ini"), kDefaultFile);
+    if (xdg) setenv("XDG_CONFIG_HOME", savedXdg.c_str(), 1);
+    setenv("HOME", savedHome.c_str(), 1);
+    std::filesystem::permissions(dir.Path() + "bin", std::filesystem::perms::owner_all);
+}
+
+// Something named like the settings file that is no settings file (a folder here) gives the defaults; the
+// program starts, and the write at exit gives its one message.
+TEST_F(MainWindow, AFolderNamedLikeTheSettingsFileGivesTheDefaultsAndOneMessageAtExit) {
+    std::filesystem::create_directory(dir.Path() + "slideshow.ini");
+    Settings.Repeat = true;
+    Settings.ShowDelay = 1234;
+    Start({});
+    EXPECT_FALSE(Settings.Repeat);
+    EXPECT_EQ(Settings.ShowDelay, 3000);
+    EXPECT_TRUE(form->GetVisible());
+    EXPECT_TRUE(TestHooks::MessageBoxes().empty());
+    form->Close();
+    EXPECT_EQ(MessageTexts(),
+              (std::vector<std::string>{"Error saving INI file or INI file have Read only attribute!"}));
+    EXPECT_TRUE(std::filesystem::is_directory(dir.Path() + "slideshow.ini"));
+}
+
 } // namespace

@@ -203,6 +203,77 @@ TEST_F(Descriptions, WritesThatWouldLoseDataAreRefused) {
     EXPECT_EQ(Output("ls -A '" + dir.Path() + "' | grep -c '^[.]'"), "0\n");
 }
 
+// Descriptions other tools wrote in Latin-1 (Windows-1252) read as their characters and go back in
+// that code page; a text beyond it goes in UTF-8, which a JPEG's IPTC block then declares.
+const std::string kLatin1 = "Caf\xE9 cr\xE8me \xE0 No\xEBl";
+const std::string kText = "Café crème à Noël";
+const std::string kReplacement = "\xEF\xBF\xBD";
+
+TEST_F(Descriptions, ALatin1JpegCaptionKeepsItsCharactersAndItsCodePage) {
+    const std::string jpg = Make("a.jpg", picture + "a.jpg && exiftool -q -overwrite_original "
+                                                    "'-IPTC:Caption-Abstract=" + kText + "' a.jpg");
+    ASSERT_NE(ReadFile(jpg).find(kLatin1), std::string::npos) << "exiftool wrote Latin-1";
+    const std::string scan = Output("jpegtran -copy none '" + jpg + "' | md5sum");
+    EXPECT_EQ(Output(Iecli() + " get-description " + jpg), kText + "\n");
+    ASSERT_EQ(Shell(Iecli() + " set-description " + jpg + " '" + kText + " ok'"), 0);
+    EXPECT_EQ(IptcCaption(jpg), kText + " ok\n");
+    EXPECT_EQ(Output(Iecli() + " iptc-read " + jpg), "2:120 " + kLatin1 + " ok\n");
+    EXPECT_EQ(ReadFile(jpg).find(kReplacement), std::string::npos);
+    EXPECT_EQ(Output("exiftool -s3 -IPTC:CodedCharacterSet '" + jpg + "'"), "");
+    EXPECT_EQ(Output("jpegtran -copy none '" + jpg + "' | md5sum"), scan);
+
+    // A text beyond Windows-1252: UTF-8, declared, and the other Latin-1 texts of the block follow.
+    ASSERT_EQ(Shell("exiftool -q -overwrite_original '-IPTC:Headline=No\xC3\xABl' '" + jpg + "'"), 0);
+    Describe(jpg, "Fête ☀");
+    EXPECT_EQ(IptcCaption(jpg), "Fête ☀\n");
+    EXPECT_EQ(Output("exiftool -s3 -IPTC:Headline '" + jpg + "'"), "Noël\n");
+    EXPECT_EQ(Output("exiftool -s3 -IPTC:CodedCharacterSet '" + jpg + "'"), "UTF8\n");
+    EXPECT_EQ(Described(jpg), "Fête ☀");
+    EXPECT_EQ(Output("jpegtran -copy none '" + jpg + "' | md5sum"), scan);
+}
+
+TEST_F(Descriptions, ANewUtf8CaptionIsDeclaredSoThatOtherReadersSeeItsCharacters) {
+    const std::string jpg = Make("a.jpg", picture + "a.jpg");
+    ASSERT_EQ(Shell(Iecli() + " set-description " + jpg + " 'Fête ☀'"), 0);
+    EXPECT_EQ(IptcCaption(jpg), "Fête ☀\n");
+    EXPECT_EQ(Output("exiftool -s3 -IPTC:CodedCharacterSet '" + jpg + "'"), "UTF8\n");
+    EXPECT_EQ(Output(Iecli() + " iptc-read " + jpg), "1:90 \x1B%G\n2:120 Fête ☀\n");
+    EXPECT_EQ(Output(Iecli() + " get-description " + jpg), "Fête ☀\n");
+}
+
+// The other formats' fields hold the bytes as they are: Latin-1 stays Latin-1.
+TEST_F(Descriptions, Latin1TargaGifAndOtherFieldsKeepTheirCodePage) {
+    const std::string targa = Make("a.tga", "convert -size 16x8 xc:red a.ppm && ppmtotga -norle a.ppm > a.tga");
+    {
+        // The identification field goes right after the 18-byte header.
+        std::string data = ReadFile(targa);
+        data[0] = char(kLatin1.size());
+        WriteFile(targa, data.insert(18, kLatin1));
+    }
+    const std::string gif =
+        Make("b.gif", "convert -size 16x8 xc:red b.ppm && pamtogif '-comment=" + kLatin1 + "' b.ppm > b.gif");
+    const struct Case {
+        std::string path;
+        std::function<std::string(const std::string&)> stored;
+    } cases[] = {
+        {targa, TargaId},
+        {gif, [](const std::string& p) { return Output("exiftool -b -Comment '" + p + "'"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        ASSERT_EQ(c.stored(c.path), kLatin1);
+        EXPECT_EQ(Output(Iecli() + " get-description " + c.path), kText + "\n");
+        ASSERT_EQ(Shell(Iecli() + " set-description " + c.path + " '" + kText + " ok'"), 0);
+        EXPECT_EQ(c.stored(c.path), kLatin1 + " ok");
+        EXPECT_EQ(ReadFile(c.path).find(kReplacement), std::string::npos);
+        EXPECT_EQ(Output(Iecli() + " get-description " + c.path), kText + " ok\n");
+        // A text beyond the code page is written in UTF-8.
+        Describe(c.path, "☀ " + kText);
+        EXPECT_EQ(c.stored(c.path), "☀ " + kText);
+        EXPECT_EQ(Described(c.path), "☀ " + kText);
+    }
+}
+
 // The description manager on its own, its tree rooted at the test's folder.
 class DescriptionManager : public Descriptions {
   protected:

@@ -147,3 +147,35 @@ TEST(IecliIptc, BlocksTooLongForOneSegmentAreRefusedAndTheFileIsNotWritten) {
                  std::runtime_error);
     EXPECT_FALSE(std::filesystem::exists(dir / "out.jpg"));
 }
+
+// A list made to declare UTF-8 gets 1:90 = ESC % G after its other record 1 items (or in place of
+// another character set); its record 2 texts that were Latin-1 become UTF-8, everything else stays.
+TEST(IPTCDeclareUTF8, DeclaresOnceAndTurnsTheLatin1TextsToUTF8) {
+    TIEIPTCInfoList l;
+    l.AddStringItem(1, 0, std::string("\0\x04", 2));
+    l.AddStringItem(2, 0, std::string("\0\x04", 2));
+    l.AddStringItem(2, 120, "Caf\xE9");
+    l.AddStringItem(2, 105, "No\xC3\xABl");
+    l.AddStringItem(2, 202, "\xFF\xD8\xE9");
+    EXPECT_FALSE(IPTCDeclaresUTF8(l));
+    IPTCDeclareUTF8(l);
+    ASSERT_EQ(l.GetCount(), 6);
+    EXPECT_TRUE(IPTCDeclaresUTF8(l));
+    EXPECT_EQ(l.GetRecordNumber(1), 1);
+    EXPECT_EQ(l.GetDataSet(1), 90);
+    EXPECT_EQ(l.GetStrings(1), "\x1B%G");
+    EXPECT_EQ(l.GetStrings(2), std::string("\0\x04", 2));
+    EXPECT_EQ(l.GetStrings(3), "Café");
+    EXPECT_EQ(l.GetStrings(4), "Noël");
+    EXPECT_EQ(l.GetStrings(5), "\xFF\xD8\xE9");
+    IPTCDeclareUTF8(l);
+    EXPECT_EQ(l.GetCount(), 6);
+
+    TIEIPTCInfoList other;
+    other.AddStringItem(2, 120, "Caf\xE9");
+    other.AddStringItem(1, 90, "\x1B-A");
+    IPTCDeclareUTF8(other);
+    ASSERT_EQ(other.GetCount(), 2);
+    EXPECT_EQ(other.GetStrings(0), "Café");
+    EXPECT_EQ(other.GetStrings(1), "\x1B%G");
+}

@@ -1,6 +1,9 @@
 // JPEG pictures through the component: resolution rules, IPTC after a load and before a save, reading
 // the parameters alone, the IPTC injection into a file, and the framework's JPEG picture class.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include "imagecore/ieiptc.h"
 #include "imagecore/iemarkers.h"
@@ -119,6 +122,34 @@ TEST(TDarurIdIOJpeg, InjectionReplacesTheFileOnlyWhenItSucceeds) {
     EXPECT_EQ(ReadBytes(dir / "not.jpg"), (Bytes{'n', 'o', 'p', 'e', 0xFF, 0x02}));
     EXPECT_THROW(io.InjectJpegIPTC(dir / "missing.jpg"), EFOpenError);
     EXPECT_EQ(finished, 3);
+}
+
+// A disk that fills up while the new file is written (a file size limit stands for it) leaves the
+// picture as it was, and the error names the picture, not the temporary file beside it.
+TEST(TDarurIdIOJpeg, AnInjectionOntoAFullDiskNamesThePictureAndLeavesIt) {
+    ScratchDir dir("io-jpeg-full");
+    const std::string jpg = dir / "a.jpg";
+    RunCommand("convert -size 300x200 plasma:fractal -quality 95 " + jpg);
+    const Bytes before = ReadBytes(jpg);
+    TDarurIdIO io(nullptr);
+    io.GetIOParams().IPTC_Info->AddStringItem(2, 120, "Hi");
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = before.size() / 2;
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::string message;
+    try {
+        io.InjectJpegIPTC(jpg);
+    } catch (const Exception& e) {
+        message = e.Message;
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(message, "Cannot create file " + jpg);
+    EXPECT_EQ(ReadBytes(jpg), before);
+    EXPECT_EQ(RunCommand("ls -A " + dir.Path.string() + " | wc -l"), "1\n") << "no temporary file is left";
 }
 
 TEST(TDarurIdIOJpeg, FrameworkPictureLoadsJpegFiles) {

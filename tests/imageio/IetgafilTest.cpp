@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "imagecore/iepixel.h"
 #include "imageio/IOParamsVals.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/SysUtils.h"
@@ -188,6 +191,12 @@ TEST(WriteTGAStream, DescriptionAndExtensionAreaRoundTrip) {
     const Bytes longer = Encode(photo, params);
     EXPECT_EQ(longer[0], 255);
     EXPECT_EQ(Read(longer).Params.TGA_Descriptor, std::string(254, 'd'));
+    // A UTF-8 text is cut between characters: 84 of the 100 three-byte suns fit.
+    std::string suns;
+    for (int i = 0; i < 100; ++i)
+        suns += "☀";
+    params.TGA_Descriptor = suns;
+    EXPECT_EQ(Read(Encode(photo, params)).Params.TGA_Descriptor, suns.substr(0, 252));
 }
 
 // Every depth the writer makes is read by tgatoppm and ImageMagick as we read it back; 24 and 32-bit
@@ -259,6 +268,66 @@ TEST(WriteTGAStream, NetpbmAndImageMagickReadOurFilesAsWeDo) {
                 EXPECT_EQ(back.Mask->GetPixel(40, y), alpha.GetPixel(40, y));
         }
     }
+}
+
+// The packets of one coded 24-bit row: raw packets hold at most 127 values, and the row's last value
+// joins the raw packet that reaches it.
+TEST(WriteTGAStream, RawPacketsHoldAtMost127ValuesAndTheLastValueJoinsTheirPacket) {
+    auto distinct = [](int32_t x) { return CreateRGB(uint8_t(x), uint8_t(x >> 8), 7); };
+    const struct {
+        const char* what;
+        int32_t width;
+        std::function<TRGB(int32_t)> value;
+        std::vector<int32_t> packets; // raw packets as their count, runs as minus their count
+    } cases[] = {
+        {"300 distinct", 300, distinct, {127, 127, 46}},
+        {"128 distinct", 128, distinct, {127, 1}},
+        {"127 distinct", 127, distinct, {127}},
+        {"129 equal", 129, [](int32_t) { return CreateRGB(1, 2, 3); }, {-128, 1}},
+        {"two, then a run", 4, [&](int32_t x) { return distinct(x < 2 ? x : 2); }, {2, -2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TIEBitmap row;
+        Fill24(row, c.width, 1, [&](int32_t x, int32_t) { return c.value(x); });
+        TIOParamsVals params;
+        params.TGA_Compressed = true;
+        const Bytes file = Encode(row, params);
+        std::vector<int32_t> packets;
+        size_t at = 18 + file[0];
+        for (int32_t done = 0; done < c.width && at < file.size();) {
+            const uint8_t header = file[at];
+            const int32_t count = header >= 128 ? header - 127 : header + 1;
+            packets.push_back(header >= 128 ? -count : count);
+            at += 1 + size_t(header >= 128 ? 1 : count) * 3;
+            done += count;
+        }
+        EXPECT_EQ(packets, c.packets);
+        Read back(file);
+        EXPECT_EQ(DifferentColours(back.Bitmap, row), 0);
+    }
+}
+
+// An 8-bit grey file holds the grey of each pixel's colour in the quantized palette.
+TEST(WriteTGAStream, GreyPixelsAreTheGreysOfTheirPaletteColours) {
+    TIEBitmap photo;
+    Photo(photo);
+    TIOParamsVals params;
+    params.BitsPerSample = 8;
+    params.SamplesPerPixel = 1;
+    params.TGA_Compressed = false;
+    params.TGA_GrayLevel = true;
+    const Bytes file = Encode(photo, params);
+    EXPECT_EQ(file[1], 0) << "no colour map";
+    ASSERT_EQ(params.ColorMapCount, 256);
+    std::vector<bool> paletteGrey(256);
+    for (int32_t i = 0; i < 256; ++i)
+        paletteGrey[size_t(_RGBToGray(params.ColorMap[i]))] = true;
+    const size_t pixels = size_t(photo.GetWidth()) * size_t(photo.GetHeight());
+    int64_t fromPalette = 0;
+    for (size_t i = 0; i < pixels; ++i)
+        fromPalette += paletteGrey[file[18 + file[0] + i]];
+    EXPECT_EQ(fromPalette, int64_t(pixels));
 }
 
 // Saving a picture that is neither 24 nor 1-bit, or into a stream that takes fewer bytes, sets the abort

@@ -244,7 +244,7 @@ class WhiteningProc : public TDarurIdProc {
   public:
     using TDarurIdProc::TDarurIdProc;
     void Whiten() {
-        ApplyToSelection("Whiten",
+        ApplyToSelection("Whiten", Only24Bit,
                          [](TBitmap* b, int32_t x1, int32_t y1, int32_t x2, int32_t y2, TProgressRec&) {
                              for (int32_t y = y1; y < y2; ++y)
                                  for (int32_t x = x1; x < x2; ++x)

@@ -16,8 +16,10 @@
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "tests/platform/vcl/TestUtil.h"
+#include "tests/transition/StageFixtures.h"
 #include "transition/SlideStage.h"
 
+using stagetest::Solid;
 using vcltest::PumpUntil;
 
 namespace {
@@ -46,14 +48,6 @@ class TProbeStage : public TSlideStage {
         ++paints;
     }
 };
-
-std::unique_ptr<TBitmap> Solid(int32_t w, int32_t h, TColor color) {
-    auto b = std::make_unique<TBitmap>();
-    b->SetPixelFormat(pf24bit);
-    b->GetCanvas()->GetBrush()->SetColor(color);
-    b->SetSize(w, h);
-    return b;
-}
 
 // Left half of the top in red, right half in green, bottom left blue, bottom right yellow.
 std::unique_ptr<TBitmap> Quadrants(int32_t w, int32_t h) {

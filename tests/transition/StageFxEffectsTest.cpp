@@ -222,6 +222,34 @@ TEST(PixelEffects, FadeBlendsAQuarterOfTheNewPicture) {
         ASSERT_EQ(frame[i], i % 4 == 3 ? oldBytes[i] : (75 * oldBytes[i] + 25 * newBytes[i]) / 100) << i;
 }
 
+TEST(PixelEffects, FadeBlendsEveryPairOfBytesAtEveryPercentAndKeepsTheFourthByte) {
+    // Pixel (x, y) of the frame holds x, y and x ^ y, of the new picture y, x and 255 - x: every pair
+    // of old and new byte values meets in each colour byte. Odd widths leave a short row end.
+    for (int32_t w : {256, 255}) {
+        auto old = Pattern(w, 256, pf32bit, 1), image = Pattern(w, 256, pf32bit, 2);
+        for (int32_t y = 0; y < 256; ++y) {
+            auto* o = static_cast<uint8_t*>(old->GetScanLine(y));
+            auto* n = static_cast<uint8_t*>(image->GetScanLine(y));
+            for (int32_t x = 0; x < w; ++x) {
+                const uint8_t ob[4] = {uint8_t(x), uint8_t(y), uint8_t(x ^ y), 0x41};
+                const uint8_t nb[4] = {uint8_t(y), uint8_t(x), uint8_t(255 - x), 0x42};
+                std::copy_n(ob, 4, o + 4 * x), std::copy_n(nb, 4, n + 4 * x);
+            }
+        }
+        const std::vector<uint8_t> oldBytes = RawBytes(old.get()), newBytes = RawBytes(image.get());
+        auto frame = Pattern(w, 256, pf32bit, 1);
+        for (int32_t p = 0; p <= 100; ++p) {
+            BitBlt(DC(frame.get()), 0, 0, w, 256, DC(old.get()), 0, 0, SRCCOPY);
+            MergeTransparent(frame.get(), image.get(), p);
+            const std::vector<uint8_t> got = RawBytes(frame.get());
+            for (size_t i = 0; i < got.size(); ++i)
+                ASSERT_EQ(got[i],
+                          i % 4 == 3 ? oldBytes[i] : ((100 - p) * oldBytes[i] + p * newBytes[i]) / 100)
+                    << "width " << w << ", " << p << " %, byte " << i;
+        }
+    }
+}
+
 TEST(PixelEffects, PivotsTurnAboutAPointOneOutsideTheCorner) {
     const struct {
         int32_t No;

@@ -110,11 +110,7 @@ int RunLoad(const Args& given) {
 int RunSave(const Args& given) {
     Args args = given;
     Session s;
-    std::vector<std::string> sets;
-    for (size_t i = 0; i + 1 < args.size(); ++i)
-        if (args[i] == "--set") sets.push_back(args[i + 1]);
-    TIOParamsVals scratch;
-    ApplySetOptions(args, scratch); // takes the options out and checks them before anything is read
+    const std::vector<std::string> sets = TakeSetOptions(args); // checked before anything is read
     if (args.size() != 2) return Usage(kSave);
     if (IsNetpbm(args[0])) {
         LoadPnmBitmap(args[0], s.bitmap, true);

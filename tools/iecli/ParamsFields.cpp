@@ -313,6 +313,15 @@ void ApplySetOptions(std::vector<std::string>& Args, TIOParamsVals& Params) {
     }
 }
 
+std::vector<std::string> TakeSetOptions(std::vector<std::string>& Args) {
+    std::vector<std::string> sets;
+    for (size_t i = 0; i + 1 < Args.size(); ++i)
+        if (Args[i] == "--set") sets.push_back(Args[i + 1]);
+    TIOParamsVals scratch;
+    ApplySetOptions(Args, scratch);
+    return sets;
+}
+
 std::vector<std::string> ParamsFieldNames() {
     std::vector<std::string> names;
     for (const Field& f : Fields())

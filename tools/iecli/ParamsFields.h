@@ -15,6 +15,9 @@ namespace iecli {
 void SetParamsField(TIOParamsVals& Params, const std::string& Assignment);
 // Takes every "--set Field=value" pair out of Args and applies them in order.
 void ApplySetOptions(std::vector<std::string>& Args, TIOParamsVals& Params);
+// Takes every "--set Field=value" pair out of Args, checks it, and returns the assignments for
+// SetParamsField once the parameters they belong to exist (after a load).
+std::vector<std::string> TakeSetOptions(std::vector<std::string>& Args);
 // The names of all fields, in declaration order, and the text of one field's value.
 std::vector<std::string> ParamsFieldNames();
 std::string GetParamsField(TIOParamsVals& Params, const std::string& Name);

@@ -4,6 +4,7 @@
 #include <exception>
 #include <stdexcept>
 
+#include "imagedialogs/IERegisterDialogs.h"
 #include "imageio/Giflzw.h"
 #include "imageio/Tiflzw.h"
 #include "imageio/ieformats.h"
@@ -41,6 +42,7 @@ int Usage(const Command& c) {
 
 int main(int argc, char** argv) {
     using namespace iecli;
+    IERegisterDialogs();
     Args args(argv + 1, argv + argc);
     // The LZW coders reach the codecs through hooks that the program fills when it starts; iecli does the
     // same unless asked not to.

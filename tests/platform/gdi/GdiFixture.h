@@ -104,6 +104,22 @@ struct TestDib {
     }
 };
 
+// A 32-bit DIB painted white, with counts of the pixels of one colour.
+struct WhiteDib : TestDib {
+    WhiteDib(int32_t w, int32_t h) : TestDib(w, h, 32) {
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x)
+                SetRaw(x, y, 0xFFFFFF);
+    }
+    int32_t Count(uint32_t v) const {
+        int32_t n = 0;
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x)
+                n += Raw(x, y) == v;
+        return n;
+    }
+};
+
 // A row of raw values as text, for readable failures: "0 1 2 ...".
 inline std::string RowText(const TestDib& d, int32_t y) {
     std::string s;

@@ -394,10 +394,11 @@ TEST(TIconAndTMetafile, KeepTheFileImageReadTheSizeAndRefuseOtherData) {
     junk.data = {1, 2, 3};
     EXPECT_THROW(icon.LoadFromStream(&junk), EInvalidGraphic);
 
-    // A placeable metafile header: box (0, 0)-(1440, 720) at 1440 units per inch is 96 x 48 pixels.
+    // A placeable metafile header: box (0, 0)-(1440, 720) at 1440 units per inch is 96 x 48 pixels of
+    // the 96-DPI screen; then the metafile header (type 1, 9 words).
     BytesStream wmf;
-    wmf.data = {0xD7, 0xCD, 0xC6, 0x9A, 0,    0, 0, 0, 0, 0, 0xA0,
-                0x05, 0xD0, 0x02, 0xA0, 0x05, 0, 0, 0, 0, 0, 0};
+    wmf.data = {0xD7, 0xCD, 0xC6, 0x9A, 0, 0, 0, 0, 0, 0, 0xA0, 0x05, 0xD0, 0x02, 0xA0, 0x05, 0, 0, 0, 0,
+                0,    0,    1,    0,    9, 0, 0, 3, 12, 0, 0, 0, 0, 0, 3, 0, 0, 0, 0, 0};
     TMetafile meta;
     meta.LoadFromStream(&wmf);
     EXPECT_EQ(meta.GetWidth(), 96);

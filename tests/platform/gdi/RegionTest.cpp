@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "platform/gdi/Gdi.h"
@@ -135,27 +136,30 @@ TEST(Regions, OffsetAndRectInRegion) {
 }
 
 TEST(Regions, BatchUnionEqualsJoiningOneByOne) {
-    std::mt19937 rng(7);
-    std::vector<RECT> rects;
-    for (int i = 0; i < 400; ++i) {
-        int32_t x = int32_t(rng() % 200) - 20, y = int32_t(rng() % 150) - 20;
-        int32_t w = int32_t(rng() % 30) - 3, h = int32_t(rng() % 30) - 3; // some empty or reversed
-        rects.push_back({x, y, x + w, y + h});
-    }
-    Rgn batch(CreateRgnFromRects(rects));
-    Rgn joined(CreateRectRgn(0, 0, 0, 0));
-    for (const RECT& r : rects) {
-        Rgn piece(CreateRectRgnIndirect(&r));
-        CombineRgn(joined, joined, piece, RGN_OR);
-    }
-    EXPECT_TRUE(EqualRgn(batch, joined));
-    for (int32_t y = -25; y < 160; y += 3)
-        for (int32_t x = -25; x < 210; x += 3) {
-            bool in = false;
-            for (const RECT& r : rects)
-                in = in || (x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom);
-            ASSERT_EQ(PtInRegion(batch, x, y), in) << x << "," << y;
+    // Tops within a picture's height, and spread over more rows than the batch counts into place.
+    for (int32_t spread : {150, 40000}) {
+        std::mt19937 rng(7);
+        std::vector<RECT> rects;
+        for (int i = 0; i < 400; ++i) {
+            int32_t x = int32_t(rng() % 200) - 20, y = int32_t(rng() % uint32_t(spread)) - 20;
+            int32_t w = int32_t(rng() % 30) - 3, h = int32_t(rng() % 30) - 3; // some empty or reversed
+            rects.push_back({x, y, x + w, y + h});
         }
+        Rgn batch(CreateRgnFromRects(rects));
+        Rgn joined(CreateRectRgn(0, 0, 0, 0));
+        for (const RECT& r : rects) {
+            Rgn piece(CreateRectRgnIndirect(&r));
+            CombineRgn(joined, joined, piece, RGN_OR);
+        }
+        EXPECT_TRUE(EqualRgn(batch, joined)) << spread;
+        for (int32_t y = -25; y < std::min(spread + 10, 160); y += 3)
+            for (int32_t x = -25; x < 210; x += 3) {
+                bool in = false;
+                for (const RECT& r : rects)
+                    in = in || (x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom);
+                ASSERT_EQ(PtInRegion(batch, x, y), in) << spread << ": " << x << "," << y;
+            }
+    }
 }
 
 TEST(Regions, BatchUnionOfManySquaresAndBars) {

@@ -119,6 +119,40 @@ TEST(BitBlt, OverlappingCopiesWithinOneBitmapReadTheUnchangedSource) {
     }
 }
 
+TEST(StretchBlt, CopiesAlongTheRowsOfOneBitmapEqualTheSameCopyFromADuplicate) {
+    // Pushes and squeezes within one picture, unclipped and through clip bands of narrow and of wide
+    // pieces: each shows what the same copy shows when it reads an untouched duplicate.
+    constexpr int32_t W = 160, H = 7;
+    struct Case {
+        int32_t x, cx, xs, cxs;
+    };
+    const Case cases[] = {
+        {7, 150, 0, 150}, {0, 150, 7, 150}, {9, 151, 0, 160}, {0, 160, 5, 97}, {156, -150, 0, 150}};
+    const std::vector<std::vector<RECT>> clips = {
+        {}, {{3, 1, 8, 5}, {20, 1, 25, 5}, {90, 1, 95, 5}}, {{0, 2, 75, 6}, {76, 2, 160, 6}}};
+    for (int32_t bpp : {8, 24, 32})
+        for (const Case& c : cases)
+            for (const std::vector<RECT>& clip : clips) {
+                TestDib d(W, H, bpp), dup(W, H, bpp), ref(W, H, bpp);
+                for (int32_t y = 0; y < H; ++y)
+                    for (int32_t x = 0; x < W; ++x)
+                        for (TestDib* t : {&d, &dup, &ref})
+                            t->SetRaw(x, y, uint32_t((x * 37 + y * 11) % 251 * 0x010101u) ^ 0x5A00u);
+                if (!clip.empty()) {
+                    HRGN rgn = CreateRgnFromRects(clip);
+                    SelectClipRgn(d.dc, rgn);
+                    SelectClipRgn(ref.dc, rgn);
+                    DeleteObject(rgn);
+                }
+                StretchBlt(d.dc, c.x, 0, c.cx, H, d.dc, c.xs, 0, c.cxs, H, SRCCOPY);
+                StretchBlt(ref.dc, c.x, 0, c.cx, H, dup.dc, c.xs, 0, c.cxs, H, SRCCOPY);
+                for (int32_t y = 0; y < H; ++y)
+                    ASSERT_EQ(RowText(d, y), RowText(ref, y))
+                        << "bpp " << bpp << ", " << c.x << " " << c.cx << " <- " << c.xs << " " << c.cxs
+                        << ", " << clip.size() << " pieces, row " << y;
+            }
+}
+
 TEST(BitBlt, CopiesHonourTheClipRegionAndAnEmptyClipDrawsNothing) {
     TestDib src(6, 6, 32), dst(6, 6, 32);
     FillIndexed(src);
@@ -219,5 +253,52 @@ TEST(BitBlt, FullWidthCopiesOfRowRunsLandOnTheRightRows) {
         EXPECT_EQ(RowText(dst, 1), RowText(src, 5));
         EXPECT_EQ(RowText(dst, 2), RowText(src, 6));
         EXPECT_EQ(RowText(dst, 3), RowText(src, 5)); // left as it was
+    }
+}
+
+TEST(StretchBlt, CopiesBetween24And32BitsMatchTheSameCopyFromTheDestinationsFormat) {
+    // A copy between 24 and 32 bits shows the source's colours with a zero fourth byte: exactly the
+    // copy, under the same mapping and clip, from a source of the destination's own format holding
+    // those pixels. Widths leave rows with padding and runs shorter and longer than a block of pixels.
+    struct Case {
+        int32_t x, y, cx, cy, xs, ys, cxs, cys;
+        bool clip;
+    };
+    const Case cases[] = {
+        {0, 0, 37, 9, 0, 0, 37, 9, false},   // whole picture
+        {3, 1, 30, 7, 5, 2, 30, 7, false},   // offset, one to one
+        {1, 1, 6, 3, 30, 0, 6, 3, false},    // short run at the source's right edge
+        {0, 0, 37, 9, 0, 0, 12, 4, false},   // enlarged
+        {0, 0, 11, 5, 0, 0, 37, 9, false},   // reduced
+        {36, 0, -37, 9, 0, 0, 37, 9, false}, // mirrored across
+        {0, 8, 37, -9, 0, 0, 37, 9, false},  // mirrored up
+        {-4, -2, 45, 12, 0, 0, 37, 9, true}, // beyond every edge, through a clip region
+    };
+    for (int32_t srcBpp : {24, 32}) {
+        const int32_t dstBpp = 56 - srcBpp;
+        TestDib src(37, 9, srcBpp), same(37, 9, dstBpp);
+        for (int32_t y = 0; y < 9; ++y)
+            for (int32_t x = 0; x < 37; ++x) {
+                const uint32_t v = uint32_t(x * 0x1F3A7 + y * 0x35C91) ^ 0xA5000000u;
+                src.SetRaw(x, y, srcBpp == 32 ? v : v & 0xFFFFFF);
+                same.SetRaw(x, y, v & 0xFFFFFF);
+            }
+        for (const Case& c : cases) {
+            TestDib got(37, 9, dstBpp), want(37, 9, dstBpp);
+            FillWith(got, 0xC0FFEE), FillWith(want, 0xC0FFEE);
+            HRGN clip = CreateRectRgn(0, 0, 9, 4);
+            HRGN more = CreateRectRgn(20, 2, 37, 8);
+            CombineRgn(clip, clip, more, RGN_OR);
+            for (TestDib* d : {&got, &want})
+                if (c.clip) SelectClipRgn(d->dc, clip);
+            StretchBlt(got.dc, c.x, c.y, c.cx, c.cy, src.dc, c.xs, c.ys, c.cxs, c.cys, SRCCOPY);
+            StretchBlt(want.dc, c.x, c.y, c.cx, c.cy, same.dc, c.xs, c.ys, c.cxs, c.cys, SRCCOPY);
+            for (int32_t y = 0; y < 9; ++y)
+                ASSERT_EQ(RowText(got, y), RowText(want, y))
+                    << srcBpp << " -> " << dstBpp << ", case " << c.x << "," << c.y << " " << c.cx << "x"
+                    << c.cy << ", row " << y;
+            DeleteObject(clip);
+            DeleteObject(more);
+        }
     }
 }

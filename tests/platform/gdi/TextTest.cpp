@@ -182,3 +182,44 @@ TEST(Text, ClipRegionLimitsText) {
     EXPECT_LE(p.Ink().Right, 30);
     DeleteObject(clip);
 }
+
+TEST(Text, AlignmentMovesTheCellAroundTheReferencePoint) {
+    Page probe;
+    SIZE s = Extent(probe.dc, "Align");
+    TEXTMETRIC tm{};
+    GetTextMetrics(probe.dc, &tm);
+    struct Case {
+        uint32_t align;
+        int32_t left, top; // expected cell for the reference point (100, 40)
+    };
+    for (Case c : {Case{TA_LEFT | TA_TOP, 100, 40}, Case{TA_RIGHT | TA_TOP, 100 - s.cx, 40},
+                   Case{TA_CENTER | TA_TOP, 100 - s.cx / 2, 40}, Case{TA_LEFT | TA_BASELINE, 100, 40 - tm.tmAscent},
+                   Case{TA_RIGHT | TA_BOTTOM, 100 - s.cx, 40 - s.cy}}) {
+        Page p;
+        SetBkMode(p.dc, OPAQUE);
+        SetBkColor(p.dc, RGB(200, 200, 200));
+        EXPECT_EQ(SetTextAlign(p.dc, c.align), TA_LEFT | TA_TOP);
+        TextOut(p.dc, 100, 40, "Align", 5);
+        EXPECT_EQ(p.Ink(), (RECT{c.left, c.top, c.left + s.cx, c.top + s.cy})) << c.align;
+    }
+}
+
+TEST(Text, UpdateCpDrawsAtTheCurrentPositionAndMovesIt) {
+    Page p;
+    SIZE s = Extent(p.dc, "One");
+    SetTextAlign(p.dc, TA_UPDATECP);
+    MoveToEx(p.dc, 10, 5, nullptr);
+    SetBkMode(p.dc, OPAQUE);
+    SetBkColor(p.dc, RGB(200, 200, 200));
+    TextOut(p.dc, 150, 60, "One", 3); // the coordinates are not used
+    POINT cp{};
+    GetCurrentPositionEx(p.dc, &cp);
+    EXPECT_EQ(cp, (POINT{10 + s.cx, 5}));
+    EXPECT_EQ(p.Ink(), (RECT{10, 5, 10 + s.cx, 5 + s.cy}));
+    // Right-aligned text ends at the current position and leaves it at its start.
+    SetTextAlign(p.dc, TA_UPDATECP | TA_RIGHT);
+    MoveToEx(p.dc, 190, 40, nullptr);
+    TextOut(p.dc, 0, 0, "One", 3);
+    GetCurrentPositionEx(p.dc, &cp);
+    EXPECT_EQ(cp, (POINT{190 - s.cx, 40}));
+}

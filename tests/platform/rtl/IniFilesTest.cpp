@@ -78,6 +78,31 @@ TEST(TIniFile, AWriteIntoAMissingFolderRaises) {
     EXPECT_FALSE(DirectoryExists(dir / "missing"));
 }
 
+// Something that can't be read as a settings file reads as the defaults; a folder is never written over,
+// while junk that reads as no keys is rewritten with the new key.
+TEST(TIniFile, WhatCannotBeReadGivesTheDefaultsAndAFolderIsNotReplaced) {
+    TempDir dir;
+    ASSERT_TRUE(CreateDir(dir / "folder.ini"));
+    const std::string junk = dir.Write("junk.ini", std::string("\0\xff\x89PNG\r\n\x1a\n\x01\x02=\x03", 14));
+    const struct {
+        std::string path;
+        bool writable;
+    } cases[] = {{dir / "folder.ini", false}, {junk, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        TIniFile ini(c.path);
+        EXPECT_EQ(ini.ReadInteger("Options", "Effect", 7), 7);
+        EXPECT_FALSE(ini.SectionExists("Options"));
+        if (c.writable) {
+            ini.WriteInteger("Options", "Effect", 3);
+            EXPECT_EQ(ini.ReadInteger("Options", "Effect", 7), 3);
+        } else {
+            EXPECT_THROW(ini.WriteInteger("Options", "Effect", 3), EIniFileException);
+        }
+    }
+    EXPECT_TRUE(DirectoryExists(dir / "folder.ini"));
+}
+
 TEST(TIniFile, ListsSectionsKeysAndErases) {
     TempDir dir;
     TIniFile ini(dir.Write("s.ini", "[A]\nx=1\n;c=0\ny=\"quoted\"\n[B]\nz=3\n"));

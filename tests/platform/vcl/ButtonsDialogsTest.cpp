@@ -1,10 +1,16 @@
-// Glyph buttons and the colour and font dialogs.
+// Glyph buttons and the colour, font and video compression dialogs.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include "platform/os/Vfw.h"
 #include "platform/qt/TestHooks.h"
 #include "platform/vcl/Buttons.h"
+#include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Dialogs.h"
+#include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/StdCtrls.h"
 
 TEST(TBitBtn, KindsBringCaptionResultAndDefaultOrCancel) {
     struct Case {
@@ -112,4 +118,55 @@ TEST(TFontDialog, TheChosenFaceSizeAndStyleReplaceTheFontsAndItsColourStays) {
     EXPECT_EQ(dlg.GetFont()->GetColor(), clRed);
     EXPECT_EQ(TestHooks::FontDialogs().back().Name, "Arial");
     EXPECT_EQ(TestHooks::FontDialogs().back().Size, 10);
+}
+
+TEST(AVISaveOptions, TheChosenCompressorAndQualityFillTheOptionsAndCancelLeavesThem) {
+    AVICOMPRESSOPTIONS options{};
+    options.fccHandler = mmioFOURCC('D', 'I', 'B', ' ');
+    options.dwQuality = 5000;
+    AVICOMPRESSOPTIONS* list[] = {&options};
+    TestHooks::ScriptCompressionDialog(true, mmioFOURCC('M', 'J', 'P', 'G'), 90);
+    EXPECT_TRUE(AVISaveOptions(nullptr, 0, 1, nullptr, list));
+    EXPECT_EQ(options.fccType, streamtypeVIDEO);
+    EXPECT_EQ(options.fccHandler, mmioFOURCC('M', 'J', 'P', 'G'));
+    EXPECT_EQ(options.dwQuality, 9000u);
+    EXPECT_TRUE(options.dwFlags & AVICOMPRESSF_VALID);
+    ASSERT_FALSE(TestHooks::CompressionDialogs().empty());
+    EXPECT_EQ(TestHooks::CompressionDialogs().back().Handler, mmioFOURCC('D', 'I', 'B', ' '));
+    EXPECT_EQ(TestHooks::CompressionDialogs().back().Quality, 50);
+
+    const AVICOMPRESSOPTIONS before = options;
+    TestHooks::ScriptCompressionDialog(false, mmioFOURCC('D', 'I', 'B', ' '), 10);
+    EXPECT_FALSE(AVISaveOptions(nullptr, 0, 1, nullptr, list));
+    EXPECT_FALSE(AVISaveOptions(nullptr, 0, 1, nullptr, list)); // unscripted on a headless platform
+    EXPECT_EQ(std::memcmp(&options, &before, sizeof options), 0);
+    EXPECT_EQ(TestHooks::CompressionDialogs().back().Handler, mmioFOURCC('M', 'J', 'P', 'G'));
+    EXPECT_EQ(TestHooks::CompressionDialogs().back().Quality, 90);
+}
+
+TEST(AVISaveOptions, TheFormOffersTheQualityForMotionJpegOnly) {
+    platform::detail::TCompressionForm form(nullptr, mmioFOURCC('M', 'J', 'P', 'G'), 80);
+    EXPECT_EQ(form.GetCaption(), "Video Compression");
+    ASSERT_EQ(form.ComboCompressor->GetItems()->GetCount(), 2);
+    EXPECT_EQ(form.ComboCompressor->GetItems()->Get(0), "Full Frames (Uncompressed)");
+    EXPECT_EQ(form.ComboCompressor->GetItems()->Get(1), "Motion JPEG");
+    EXPECT_EQ(form.ComboCompressor->GetItemIndex(), 1);
+    EXPECT_TRUE(form.TrackQuality->GetEnabled());
+    EXPECT_EQ(form.LabelQuality->GetCaption(), "Compression Quality: 80");
+    form.TrackQuality->SetPosition(35);
+    EXPECT_EQ(form.LabelQuality->GetCaption(), "Compression Quality: 35");
+    EXPECT_EQ(form.GetQuality(), 35);
+    form.ComboCompressor->SetItemIndex(0);
+    form.ComboCompressor->OnChange(form.ComboCompressor);
+    EXPECT_FALSE(form.TrackQuality->GetEnabled());
+    EXPECT_EQ(form.GetHandler(), mmioFOURCC('D', 'I', 'B', ' '));
+    // OK ends the dialog with the choice as it stands.
+    TTimer closer(nullptr);
+    closer.SetInterval(1);
+    closer.OnTimer = [&](TObject*) {
+        closer.SetEnabled(false);
+        form.ButtonOK->Click();
+    };
+    EXPECT_EQ(form.ShowModal(), mrOk);
+    EXPECT_EQ(form.GetHandler(), mmioFOURCC('D', 'I', 'B', ' '));
 }

@@ -4,6 +4,7 @@
 
 #include "platform/os/ScreenCapture.h"
 #include "platform/os/ShellOpen.h"
+#include "platform/qt/QtHost.h"
 #include "platform/qt/QtMenu.h"
 #include "platform/qt/TestHooks.h"
 #include "platform/vcl/ComCtrls.h"
@@ -300,4 +301,65 @@ TEST(GetDC, TheScreenContextCopiesFromAPlainWindowColouredDesktopOffscreen) {
     EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), Screen->GetWidth());
     EXPECT_EQ(GetSystemMetrics(SM_CXVSCROLL), ScrollBarSize);
     form->Free();
+}
+
+TEST(GetForegroundWindow, WithoutAWindowManagerItIsOurActiveFormWhoseScreenCannotBeRead) {
+    TForm* form = new TForm(Application);
+    form->SetBounds(30, 20, 200, 100);
+    form->Show();
+    const HWND active = GetForegroundWindow();
+    EXPECT_EQ(active, form->GetHandle());
+    TRect r;
+    ASSERT_TRUE(GetClientRect(active, &r));
+    EXPECT_EQ(r, Rect(0, 0, 200, 100));
+    TPoint p{5, 6};
+    ASSERT_TRUE(ClientToScreen(active, &p));
+    EXPECT_EQ(p, form->ClientToScreen(TPoint{5, 6}));
+    // The window's rectangle is the client area with the frame around it.
+    ASSERT_TRUE(GetWindowRect(active, &r));
+    int32_t l, t, rt, b;
+    form->Host()->FrameExtents(l, t, rt, b);
+    const TPoint o = form->ClientToScreen(TPoint{0, 0});
+    EXPECT_EQ(r, Rect(o.X - l, o.Y - t, o.X + 200 + rt, o.Y + 100 + b));
+    EXPECT_FALSE(IsZoomed(active));
+    form->SetWindowState(wsMaximized);
+    EXPECT_TRUE(IsZoomed(active));
+    // Offscreen nothing of the screen can be read: no context over it.
+    EXPECT_EQ(GetWindowDC(active), nullptr);
+    EXPECT_EQ(GetWindowDC(GetDesktopWindow()), nullptr);
+    EXPECT_EQ(GetDC(GetDesktopWindow()), nullptr);
+    form->Free();
+    EXPECT_FALSE(GetWindowRect(active, &r));
+}
+
+TEST(GetSystemMetrics, TheVirtualScreenHoldsThePrimaryScreen) {
+    TForm* form = new TForm(Application);
+    EXPECT_LE(GetSystemMetrics(SM_XVIRTUALSCREEN), 0);
+    EXPECT_LE(GetSystemMetrics(SM_YVIRTUALSCREEN), 0);
+    EXPECT_GE(GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CXSCREEN));
+    EXPECT_GE(GetSystemMetrics(SM_CYVIRTUALSCREEN), GetSystemMetrics(SM_CYSCREEN));
+    TRect desktop;
+    ASSERT_TRUE(GetWindowRect(GetDesktopWindow(), &desktop));
+    EXPECT_EQ(desktop.Width(), GetSystemMetrics(SM_CXVIRTUALSCREEN));
+    form->Free();
+}
+
+TEST(DrawIconEx, TheArrowCursorIsOursAndPointsWithItsHotSpot) {
+    HCURSOR arrow = Screen->GetCursors(crArrow);
+    ASSERT_NE(arrow, nullptr);
+    EXPECT_EQ(arrow->Width, GetSystemMetrics(SM_CXCURSOR));
+    EXPECT_EQ(arrow->HotX, 1);
+    EXPECT_EQ(arrow->HotY, 1);
+    TBitmap b;
+    b.SetPixelFormat(pf24bit);
+    b.SetSize(40, 40);
+    b.GetCanvas()->GetBrush()->SetColor(clLime);
+    b.GetCanvas()->FillRect(Rect(0, 0, 40, 40));
+    ASSERT_TRUE(
+        DrawIconEx(b.GetCanvas()->GetHandle(), 5, 5, arrow, 0, 0, 0, nullptr, DI_NORMAL | DI_DEFAULTSIZE));
+    // The tip (the hot spot) is black and its border white inside; the mask keeps the rest.
+    EXPECT_EQ(PixelOf(b.GetCanvas(), 6, 6), 0x000000u);
+    EXPECT_EQ(PixelOf(b.GetCanvas(), 7, 9), 0xFFFFFFu);
+    EXPECT_EQ(PixelOf(b.GetCanvas(), 5, 5), Rgb(clLime));
+    EXPECT_EQ(PixelOf(b.GetCanvas(), 30, 7), Rgb(clLime));
 }

@@ -250,6 +250,53 @@ TEST(TApplication, ExceptionInAClickHandlerBecomesAStopBoxCaptionedWithTheTitle)
     EXPECT_EQ(TestHooks::MessageBoxes().size(), 1u);
 }
 
+// Showing and activation are messages too: what their handlers raise is shown, and the window is shown.
+TEST(TApplication, ExceptionsInOnShowAndOnActivateAreShownAndTheWindowStillComesUp) {
+    TestHooks::ClearMessageBoxes();
+    TForm* form = new TForm(Application);
+    form->OnShow = [](TObject*) { throw EInvalidGraphic("Bitmap image is not valid"); };
+    form->OnActivate = [](TObject*) { throw EFOpenError("Cannot open file a.jpg"); };
+    EXPECT_NO_THROW(form->Show());
+    EXPECT_TRUE(form->GetVisible());
+    EXPECT_TRUE(form->GetActive());
+    std::vector<std::string> texts;
+    for (const auto& box : TestHooks::MessageBoxes())
+        texts.push_back(box.Text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"Bitmap image is not valid.", "Cannot open file a.jpg."}));
+    form->Free();
+}
+
+// A handler that waits in a modal loop (a message box raised from the tick, say) does not stop its timer.
+TEST(TTimer, GoesOnTickingWhileItsOwnHandlerWaitsInAModalLoop) {
+    TTimer timer(nullptr);
+    timer.SetInterval(5);
+    int ticks = 0;
+    bool ticksWhileWaiting = false;
+    timer.OnTimer = [&](TObject*) {
+        if (++ticks == 1) ticksWhileWaiting = PumpUntil([&] { return ticks >= 4; }, 200);
+    };
+    PumpUntil([&] { return ticks >= 4; });
+    EXPECT_TRUE(ticksWhileWaiting);
+}
+
+// A timer driven by the hook runs as the clock runs it: only while enabled, its errors shown.
+TEST(TTimer, AnElapsedPeriodRunsOnTimerOnlyWhileTheTimerRuns) {
+    TestHooks::ClearMessageBoxes();
+    TTimer timer(nullptr);
+    timer.SetInterval(60000);
+    int ticks = 0;
+    timer.OnTimer = [&](TObject*) {
+        if (++ticks == 2) throw EFOpenError("Cannot open file b.jpg");
+    };
+    for (int i = 0; i < 3; ++i)
+        TestHooks::ElapseTimer(&timer);
+    timer.SetEnabled(false);
+    TestHooks::ElapseTimer(&timer);
+    EXPECT_EQ(ticks, 3);
+    ASSERT_EQ(TestHooks::MessageBoxes().size(), 1u);
+    EXPECT_EQ(TestHooks::MessageBoxes()[0].Text, "Cannot open file b.jpg.");
+}
+
 TEST(TApplication, OnExceptionReplacesTheMessageBox) {
     TestHooks::ClearMessageBoxes();
     std::string seen;

@@ -28,6 +28,8 @@ public:
     bool pumpInPaint = false;
     std::vector<uint32_t>* destroyLog = nullptr;
     std::function<void(const TMessage&)> onScroll;
+    std::vector<WPARAM> timerIds;
+    std::function<void()> onTimer;
 
     void WndProc(TMessage& m) override {
         if (m.Msg == WM_PAINT || m.Msg == WM_ERASEBKGND || m.Msg == WM_SIZE || m.Msg == WM_DESTROY ||
@@ -35,6 +37,11 @@ public:
             seen.push_back(m.Msg);
         if (m.Msg == WM_DESTROY && destroyLog) destroyLog->push_back(m.Msg);
         if (m.Msg == WM_VSCROLL && onScroll) onScroll(m);
+        if (m.Msg == WM_TIMER) {
+            EXPECT_EQ(m.LParam, 0);
+            timerIds.push_back(m.WParam);
+            if (onTimer) onTimer();
+        }
         if (m.Msg == WM_PING) {
             ++pings;
             m.Result = static_cast<LRESULT>(m.WParam) * 2;
@@ -65,7 +72,9 @@ struct Host {
         probe->SetParent(form);
         probe->HandleNeeded();
     }
-    ~Host() { form->Free(); }
+    ~Host() {
+        if (form) form->Free();
+    }
 };
 
 }  // namespace
@@ -209,4 +218,53 @@ TEST(TWinControl, ScrollBarsTakeClientRoomAndReportTheirUseAsMessages) {
     si.nMax = 9;
     SetScrollInfo(wnd, SB_VERT, &si, true);
     EXPECT_EQ(h.probe->GetClientRect(), Rect(0, 0, 100, 80));
+}
+
+TEST(WindowTimers, SetListElapseAndKillPerWindow) {
+    Host a, b;
+    const HWND wa = a.probe->GetHandle();
+    using Timers = std::vector<std::pair<uintptr_t, uint32_t>>;
+    EXPECT_EQ(SetTimer(wa, 3, 70), 3u);
+    EXPECT_EQ(SetTimer(wa, 1, 0), 1u);  // below the minimum
+    EXPECT_EQ(SetTimer(b.probe->GetHandle(), 1, 500), 1u);
+    EXPECT_EQ(TestHooks::WindowTimers(a.probe), (Timers{{1, USER_TIMER_MINIMUM}, {3, 70}}));
+    // Setting a running id again takes the new interval.
+    SetTimer(wa, 3, 40);
+    EXPECT_EQ(TestHooks::WindowTimers(a.probe), (Timers{{1, USER_TIMER_MINIMUM}, {3, 40}}));
+    EXPECT_TRUE(TestHooks::ElapseWindowTimer(a.probe, 3));
+    EXPECT_EQ(a.probe->timerIds, std::vector<WPARAM>{3});
+    EXPECT_TRUE(b.probe->timerIds.empty());
+    EXPECT_TRUE(KillTimer(wa, 3));
+    EXPECT_FALSE(KillTimer(wa, 3));
+    EXPECT_FALSE(TestHooks::ElapseWindowTimer(a.probe, 3));
+    EXPECT_EQ(TestHooks::WindowTimers(a.probe), (Timers{{1, USER_TIMER_MINIMUM}}));
+    EXPECT_EQ(TestHooks::WindowTimers(b.probe), (Timers{{1, 500}}));
+    EXPECT_EQ(SetTimer(wa, 0, 10), 0u);
+    EXPECT_EQ(SetTimer(reinterpret_cast<HWND>(uintptr_t{12}), 1, 10), 0u);
+}
+
+TEST(WindowTimers, TicksComeThroughTheQueueAndAHandlerMayRestartItsOwnTimer) {
+    Host a;
+    const HWND wa = a.probe->GetHandle();
+    int ticks = 0;
+    a.probe->onTimer = [&] {
+        ++ticks;
+        KillTimer(wa, 1);
+        if (ticks < 3) SetTimer(wa, 1, 15);
+    };
+    SetTimer(wa, 1, 15);
+    EXPECT_TRUE(PumpUntil([&] { return ticks == 3; }));
+    EXPECT_TRUE(TestHooks::WindowTimers(a.probe).empty());
+    EXPECT_EQ(a.probe->timerIds, (std::vector<WPARAM>{1, 1, 1}));
+}
+
+TEST(WindowTimers, TimersDieWithTheirWindow) {
+    Host a;
+    const HWND wa = a.probe->GetHandle();
+    SetTimer(wa, 7, 10);
+    SetTimer(wa, 8, 10);
+    a.form->Free();
+    a.form = nullptr;
+    EXPECT_TRUE(platform::detail::WindowTimersOf(wa).empty());
+    EXPECT_FALSE(KillTimer(wa, 7));
 }

@@ -1,7 +1,12 @@
-// Helpers shared by the window framework tests: pumping the event loop until something has happened.
+// Helpers shared by the window framework tests: pumping the event loop until something has happened, and
+// running a shell command.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <cstdio>
 #include <functional>
+#include <string>
 
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
@@ -17,6 +22,21 @@ inline bool PumpUntil(const std::function<bool()>& done, int Ticks = 400) {
     watchdog.OnTimer = [&](TObject*) { ++ticks; };
     while (!done() && ticks < Ticks) Application->HandleMessage();
     return done();
+}
+
+// Runs a shell command and answers what it printed; a command that fails fails the test.
+inline std::string Shell(const std::string& Command) {
+    std::string out;
+    FILE* pipe = popen(Command.c_str(), "r");
+    if (!pipe) {
+        ADD_FAILURE() << "cannot run " << Command;
+        return out;
+    }
+    char buffer[256];
+    while (size_t n = fread(buffer, 1, sizeof buffer, pipe))
+        out.append(buffer, n);
+    EXPECT_EQ(pclose(pipe), 0) << Command;
+    return out;
 }
 
 }  // namespace vcltest

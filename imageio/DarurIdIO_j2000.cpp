@@ -1,10 +1,6 @@
-// The JPEG 2000 methods over their codec; and the operations whose platform services or codecs come later
-// (metafiles, TIFF pages, AVI frames, printing, screen capture, scanning): until then these report
-// failure through Aborting and change nothing else.
+// The JPEG 2000 methods of the input/output component over their codec.
 #include "imageio/DarurIdIO.h"
 #include "imageio/Iej2000.h"
-
-void TDarurIdIO::SetLaterStepAborting() { fAborting = true; }
 
 void TDarurIdIO::LoadFromFileJP2(const std::string& FileName) {
     if (StartAsync([this, FileName] { LoadFromFileJP2(FileName); })) return;
@@ -52,52 +48,4 @@ void TDarurIdIO::SaveToStreamJP2(TStream* Stream) {
 void TDarurIdIO::SaveToStreamJ2K(TStream* Stream) {
     if (StartAsync([this, Stream] { SaveToStreamJ2K(Stream); })) return;
     RunSave([&](TProgressRec& p) { J2KWriteStream(Stream, fIEBitmap, *fIOParams, p, 1); });
-}
-
-void TDarurIdIO::ImportMetafile(const std::string&, int32_t, int32_t) {
-    SetLaterStepAborting();
-    FinishWork();
-}
-void TDarurIdIO::MergeMetafile(const std::string&, int32_t, int32_t, int32_t, int32_t) {
-    SetLaterStepAborting();
-    FinishWork();
-}
-int32_t TDarurIdIO::OpenAVIFile(const std::string&) { return 0; }
-void TDarurIdIO::LoadFromAVI(int32_t) {
-    SetLaterStepAborting();
-    FinishWork();
-}
-void TDarurIdIO::CloseAVIFile() {}
-void TDarurIdIO::PrintImagePosEx(TCanvas*, int32_t, int32_t, double, double, double, double, double) {
-    SetLaterStepAborting();
-}
-void TDarurIdIO::PrintImagePos(TCanvas*, double, double, double, double, double) { SetLaterStepAborting(); }
-void TDarurIdIO::PrintImageEx(TCanvas*, int32_t, int32_t, double, double, double, double, double, double,
-                              TIEVerticalPos, TIEHorizontalPos, TIESize, double, double, double) {
-    SetLaterStepAborting();
-}
-void TDarurIdIO::PrintImage(TCanvas*, double, double, double, double, TIEVerticalPos, TIEHorizontalPos,
-                            TIESize, double, double, double) {
-    SetLaterStepAborting();
-}
-void TDarurIdIO::PreviewPrintImage(TBitmap*, int32_t, int32_t, TPrinter*, double, double, double, double,
-                                   TIEVerticalPos, TIEHorizontalPos, TIESize, double, double, double) {
-    SetLaterStepAborting();
-}
-bool TDarurIdIO::DoPrintPreviewDialog(TIEDialogType, const std::string&) { return false; }
-void TDarurIdIO::CaptureFromScreen(TIECSSource, TCursor) {
-    SetLaterStepAborting();
-    FinishWork();
-}
-bool TDarurIdIO::Acquire() {
-    SetLaterStepAborting();
-    FinishWork();
-    return false;
-}
-bool TDarurIdIO::SelectAcquireSource() { return false; }
-
-bool TDarurIdIO::DoPreviews(TPreviewParams) {
-    bool handled = false;
-    if (OnDoPreviews) OnDoPreviews(this, handled);
-    return handled;
 }

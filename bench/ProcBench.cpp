@@ -1,0 +1,71 @@
+// Processing operations on a 6000 x 4000 picture, timed in process: a convolution preset, a hue change,
+// a gamma curve on all channels, the count of distinct colours and the comparison with a second picture.
+// The pictures come from bench/proc_vs_convert.sh (BENCH_PROC_P, BENCH_PROC_Q), which times ImageMagick
+// on the same files in the same run and prints the ratios; without the variables the benchmarks report
+// an error. The operations run on a combined view without undo copies, as the peer keeps none.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "imageview/DarurId.h"
+
+namespace {
+
+std::unique_ptr<TDarurId> LoadView(benchmark::State& state, const char* Variable) {
+    const char* path = std::getenv(Variable);
+    if (!path) {
+        state.SkipWithError((std::string(Variable) + " names no file").c_str());
+        return nullptr;
+    }
+    auto view = std::make_unique<TDarurId>(nullptr);
+    view->SetAutoUndo(false);
+    view->LoadFromFile(path);
+    if (view->GetAborting()) {
+        state.SkipWithError("the picture did not load");
+        return nullptr;
+    }
+    return view;
+}
+
+void RunOnP(benchmark::State& state, const std::function<void(TDarurId&)>& Operation) {
+    auto view = LoadView(state, "BENCH_PROC_P");
+    if (!view) return;
+    for (auto _ : state)
+        Operation(*view);
+}
+
+void BM_ProcHighPass2(benchmark::State& state) {
+    RunOnP(state, [](TDarurId& v) { v.ApplyFilterPreset(fpHighPass2); });
+}
+BENCHMARK(BM_ProcHighPass2)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ProcHSLvar(benchmark::State& state) {
+    RunOnP(state, [](TDarurId& v) { v.HSLvar(20, 0, 0); });
+}
+BENCHMARK(BM_ProcHSLvar)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ProcGammaCorrect(benchmark::State& state) {
+    RunOnP(state, [](TDarurId& v) { v.GetDarurIdProc()->GammaCorrect(2.0, {iecRed, iecGreen, iecBlue}); });
+}
+BENCHMARK(BM_ProcGammaCorrect)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ProcCalcImageNumColors(benchmark::State& state) {
+    RunOnP(state, [](TDarurId& v) { benchmark::DoNotOptimize(v.CalcImageNumColors()); });
+}
+BENCHMARK(BM_ProcCalcImageNumColors)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ProcComputeImageEquality(benchmark::State& state) {
+    auto other = LoadView(state, "BENCH_PROC_Q");
+    if (!other) return;
+    RunOnP(state, [&](TDarurId& v) {
+        double m[10];
+        benchmark::DoNotOptimize(v.GetDarurIdProc()->ComputeImageEquality(
+            other->GetFBitmap(), m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7], m[8], m[9]));
+    });
+}
+BENCHMARK(BM_ProcComputeImageEquality)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace

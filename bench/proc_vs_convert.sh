@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# Five processing operations on a 6000 x 4000 photo-like picture against ImageMagick on one thread, on
+# the same files in the same run: the fpHighPass2 preset against -morphology Correlate, HSLvar 20 0 0
+# against -modulate 100,100,111 (a hue turn of 19.8 degrees), GammaCorrect 2.0 on all channels against
+# -gamma 2, CalcImageNumColors against identify -format %k, and ComputeImageEquality against
+# compare -metric MSE. ImageMagick's time is each run minus a run that only reads its input (both
+# inputs for the comparison); ours is the in-process benchmark (ProcBench.cpp), which reads nothing.
+# The peer is timed in user processor time, each run of the operation next to a read-only run (best of
+# $RUNS each): the wall clock and the system time of a 72 MB read move by a second between runs on a
+# machine shared with other builds. Leaving the system time out understates the peer, never us. The
+# cheap operations (the hue turn, the gamma curve) run several times in one peer run, and the net time is
+# divided by that count, so that they stand out of the read-only run's spread.
+# Target: every ratio at most 1.0. Run after a build; RUNS of 7 or more steady the figures.
+cd "$(dirname "$0")/.."
+source bench/common.sh
+
+convert -seed 7 -size 1500x1000 plasma:fractal -blur 0x1 -resize '6000x4000!' -depth 8 "$work/p.ppm"
+convert -seed 9 -size 1500x1000 plasma:fractal -blur 0x1 -resize '6000x4000!' -depth 8 "$work/q.ppm"
+
+user_ms() {  # the user processor time in ms of one run of a command
+    /usr/bin/time -f '%U' -o "$work/time" "$@" >/dev/null 2>&1 || true
+    awk 'END { printf "%d", $1 * 1000 }' "$work/time"
+}
+
+# READ-ONLY ARGS -- OPERATION ARGS: "run read" in ms, each the best of $runs runs taken in turn.
+peer() {
+    local read=() op=() seen=0 best_read=999999999 best_op=999999999 t
+    for a in "$@"; do
+        if [ "$a" = "--" ]; then seen=1; elif [ $seen = 0 ]; then read+=("$a"); else op+=("$a"); fi
+    done
+    for _ in $(seq "$runs"); do
+        t=$(user_ms "${read[@]}"); (( t < best_read )) && best_read=$t
+        t=$(user_ms "${op[@]}"); (( t < best_op )) && best_op=$t
+    done
+    echo "$best_op $best_read"
+}
+
+im=(convert -limit thread 1)
+read_one=("${im[@]}" "$work/p.ppm" null:)
+filter=$(peer "${read_one[@]}" -- "${im[@]}" "$work/p.ppm" -virtual-pixel edge -define convolve:scale=1 \
+    -morphology Correlate '3x3:-1,-1,-1,-1,9,-1,-1,-1,-1' null:)
+repeat() {  # the arguments given $1 times
+    local n=$1
+    shift
+    for _ in $(seq "$n"); do printf '%s\n' "$@"; done
+}
+mapfile -t modulate_args < <(repeat 3 -modulate 100,100,111)
+mapfile -t gamma_args < <(repeat 20 -gamma 2)
+modulate=$(peer "${read_one[@]}" -- "${im[@]}" "$work/p.ppm" "${modulate_args[@]}" null:)
+gamma=$(peer "${read_one[@]}" -- "${im[@]}" "$work/p.ppm" "${gamma_args[@]}" null:)
+colours=$(peer "${read_one[@]}" -- identify -limit thread 1 -format %k "$work/p.ppm")
+mse=$(peer "${im[@]}" "$work/p.ppm" "$work/q.ppm" null: -- compare -limit thread 1 -metric MSE "$work/p.ppm" \
+    "$work/q.ppm" null:)
+
+ours() {  # best in-process time in ms of the named benchmark
+    BENCH_PROC_P="$work/p.ppm" BENCH_PROC_Q="$work/q.ppm" \
+        "$bin/benchmarks" --benchmark_filter="^$1(/|$)" --benchmark_repetitions="$runs" --benchmark_format=json 2>/dev/null |
+        python3 -c 'import json,sys; print("%.1f" % min(b["cpu_time"] for b in json.load(sys.stdin)["benchmarks"] if b.get("run_type") == "iteration"))'
+}
+
+row() {  # name, ours, "ImageMagick run, read-only run", operations in the run
+    python3 -c "
+ours, (run, base), count = $2, '$3'.split(), ${4:-1}
+run, base = int(run), int(base)
+net = max(run - base, 1) / count
+print('  %-58s %8.1f ms  %6d ms ((%d - %d) / %d)  %5.2f' % ('$1', ours, net, run, base, count, ours / net))"
+}
+
+{
+    echo "processing 6000x4000 against ImageMagick, one thread ($(date -u +%F), $(nproc) cores, load $(cut -d' ' -f1 /proc/loadavg))"
+    echo "  operation                                                      ours   ImageMagick net ((run - read) / ops)  ratio"
+    row "ApplyFilterPreset fpHighPass2 / -morphology Correlate" "$(ours BM_ProcHighPass2)" "$filter"
+    row "HSLvar 20 0 0 / -modulate 100,100,111" "$(ours BM_ProcHSLvar)" "$modulate" 3
+    row "GammaCorrect 2.0 all channels / -gamma 2" "$(ours BM_ProcGammaCorrect)" "$gamma" 20
+    row "CalcImageNumColors / identify -format %k" "$(ours BM_ProcCalcImageNumColors)" "$colours"
+    row "ComputeImageEquality / compare -metric MSE" "$(ours BM_ProcComputeImageEquality)" "$mse"
+} | tee -a build/bench-results.txt

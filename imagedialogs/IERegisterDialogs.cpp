@@ -1,0 +1,14 @@
+// Which unit of the image dialogs fills which slot of the input/output component.
+#include "imagedialogs/IERegisterDialogs.h"
+
+#include <memory>
+
+#include "imagedialogs/IEOpenSaveDlg.h"
+#include "imagedialogs/imscan.h"
+#include "imageio/iedialogslots.h"
+
+void IERegisterDialogs() {
+    TIEDialogSlots& slots = IEDialogSlots();
+    slots.FileDialog = IEExecuteFileDialog;
+    slots.NewTWainParams = [](TDarurIdIO* Owner) { return std::make_shared<TIETWainParams>(Owner); };
+}

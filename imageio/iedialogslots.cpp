@@ -1,0 +1,7 @@
+// The process's table of dialog, form and scanner slots.
+#include "imageio/iedialogslots.h"
+
+TIEDialogSlots& IEDialogSlots() {
+    static TIEDialogSlots slots;
+    return slots;
+}

@@ -1,0 +1,81 @@
+// The scanner's parameters: their defaults, what a copy takes, and the program's identity.
+#include <gtest/gtest.h>
+
+#include "imagedialogs/imscan.h"
+
+TEST(TIETWainParams, StartsWithItsDefaults) {
+    for (bool multi : {false, true}) {
+        TIETWainParams p(nullptr, multi);
+        TIETWSourceCaps& c = p.GetCapabilities();
+        EXPECT_TRUE(p.GetShowSourceDialog());
+        EXPECT_EQ(p.GetSelectedSource(), 0);
+        EXPECT_EQ(c.Gamma, 2.2);
+        EXPECT_EQ(c.Threshold, 128);
+        EXPECT_TRUE(c.Indicators);
+        EXPECT_TRUE(c.BufferedTransfer);
+        EXPECT_FALSE(c.AcquireFrameEnabled);
+        EXPECT_FALSE(c.UndefinedImageSize);
+        EXPECT_EQ(c.FeederEnabled, multi);
+        EXPECT_EQ(c.DuplexEnabled, multi);
+        EXPECT_EQ(c.AutoFeed, multi);
+        EXPECT_EQ(c.XResolution.GetCount(), 0);
+        EXPECT_EQ(p.GetAppProductName(), "");
+        EXPECT_EQ(p.GetShared().ManagerModule, nullptr);
+    }
+}
+
+TEST(TIETWainParams, DefaultsComeBackButWhatTheSourceSaidStays) {
+    TIETWainParams p(nullptr);
+    TIETWSourceCaps& c = p.GetCapabilities();
+    c.XResolution.Add(300);
+    c.XResolution.SetCurrentValue(300);
+    c.Gamma = 1.8;
+    c.Threshold = 90;
+    c.FeederLoaded = true;
+    p.SetShowSourceDialog(false);
+    p.SetAppProductName("Show");
+    p.SetDefaultParams();
+    EXPECT_EQ(c.XResolution.GetCount(), 0);
+    EXPECT_TRUE(c.XResolution.GetChanged().empty());
+    EXPECT_EQ(c.Gamma, 2.2);
+    EXPECT_EQ(c.Threshold, 128);
+    EXPECT_TRUE(c.FeederLoaded);
+    EXPECT_TRUE(p.GetShowSourceDialog());
+    EXPECT_EQ(p.GetAppProductName(), "");
+}
+
+TEST(TIETWainParams, ACopyTakesTheSettingsAndTheListsWithWhatChanged) {
+    TIETWainParams a(nullptr), b(nullptr);
+    TIETWSourceCaps& c = a.GetCapabilities();
+    c.PixelType.Add(0);
+    c.PixelType.Add(2);
+    c.PixelType.SetCurrentValue(2);
+    c.Brightness.SetRangeMin(-1000);
+    c.AcquireFrame = {0.5, 1, 8, 10};
+    c.AcquireFrameEnabled = true;
+    c.DuplexSupported = true;
+    a.SetShowSourceDialog(false);
+    a.SetAppManufacturer("Plindor");
+    b.Assign(&a);
+    TIETWSourceCaps& d = b.GetCapabilities();
+    EXPECT_EQ(d.PixelType.GetCount(), 2);
+    EXPECT_EQ(d.PixelType.GetCurrentValue(), 2);
+    EXPECT_EQ(d.PixelType.GetChanged(), (TIEListChanges{ielItems, ielCurrentValue}));
+    EXPECT_EQ(d.Brightness.GetRangeMin(), -1000);
+    EXPECT_EQ(d.AcquireFrame[2], 8);
+    EXPECT_TRUE(d.AcquireFrameEnabled);
+    EXPECT_FALSE(d.DuplexSupported); // what the source says is not copied
+    EXPECT_FALSE(b.GetShowSourceDialog());
+    EXPECT_EQ(b.GetAppManufacturer(), "Plindor");
+}
+
+TEST(TIETWainParams, TheProgramsIdentityIsCutTo32BytesBetweenCharacters) {
+    TIETWainParams p(nullptr);
+    p.SetAppProductName(std::string(40, 'a'));
+    EXPECT_EQ(p.GetAppProductName(), std::string(32, 'a'));
+    // "é" takes two bytes: the 32nd byte would split it.
+    p.SetAppVersionInfo(std::string(31, 'v') + "\xC3\xA9" + "x");
+    EXPECT_EQ(p.GetAppVersionInfo(), std::string(31, 'v'));
+    p.SetAppProductFamily("Slide Show");
+    EXPECT_EQ(p.GetAppProductFamily(), "Slide Show");
+}
