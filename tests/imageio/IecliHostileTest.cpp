@@ -37,6 +37,31 @@ TEST(IecliLoad, HostileFilesNeverTakeWhatTheyClaim) {
     }
 }
 
+// iecli's own netpbm reader: a header declaring 26,000 x 26,000 pixels (2 GB, under its size cap) over a
+// few bytes of data is refused before room is made for it, by the commands that read into a bitmap and
+// those that read the whole picture into memory first.
+TEST(IecliLoad, NetpbmHeadersDeclaringMoreThanTheFileHoldsAreRefused) {
+    ScratchDir dir("hostile-pnm");
+    const std::string header = " 26000 26000 255\n";
+    const struct {
+        const char* name;
+        std::string bytes;
+    } files[] = {{"raw.ppm", "P6" + header + "\x01\x02\x03"}, {"plain.ppm", "P3" + header + "1 2 3\n"}};
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        const std::string file = dir / f.name;
+        WriteBytes(file, Bytes(f.bytes.begin(), f.bytes.end()));
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"save", file, dir / "o.bmp"},
+              std::vector<std::string>{"fx-render", "--effect", "1", "--progress", "50", file, file,
+                                       dir / "o.ppm"}}) {
+            const IecliRun run = IecliMeasured(args);
+            EXPECT_EQ(run.Status, 1) << args[0];
+            EXPECT_LT(run.PeakKiB, 300 * 1024) << args[0];
+        }
+    }
+}
+
 TEST(IecliLoad, TheKeptHostileFilesAreTheScriptsBytes) {
     ScratchDir dir("hostile-kept");
     MakeHostile(dir);

@@ -25,9 +25,22 @@ PnmRowReader::PnmRowReader(const std::string& path) : path_(path), file_(std::fo
         // Binary samples start after exactly one white-space byte.
         if (kind_ >= 4 && std::fgetc(file_.get()) == EOF) Fail("truncated header");
     }
+    const int64_t dataStart = std::ftell(file_.get());
     if (maxval_ == 0 || maxval_ > 65535) Fail("bad maxval");
     if (width_ <= 0 || height_ <= 0) Fail("empty picture");
     if (int64_t(width_) * height_ * channels_ > (int64_t(1) << 31)) Fail("picture too large");
+    // The file must hold the samples its header declares before anyone makes room for them: a raw row
+    // takes its bytes, a plain sample at least a digit and a separator (a plain bit, one digit).
+    const int64_t samples = int64_t(width_) * height_ * stored_;
+    const int64_t least = kind_ == 1   ? samples
+                          : kind_ <= 3 ? 2 * samples - 1
+                          : kind_ == 4 ? (int64_t(width_) + 7) / 8 * height_
+                                       : samples * (maxval_ > 255 ? 2 : 1);
+    if (std::fseek(file_.get(), 0, SEEK_END) == 0) {
+        const int64_t size = std::ftell(file_.get());
+        std::fseek(file_.get(), dataStart, SEEK_SET);
+        if (size - dataStart < least) Fail("truncated pixel data");
+    }
     scale_.resize(maxval_ > 255 ? 65536 : 256);
     for (uint32_t v = 0; v < scale_.size(); ++v)
         scale_[v] = uint8_t((std::min(v, maxval_) * 255 + maxval_ / 2) / maxval_);
