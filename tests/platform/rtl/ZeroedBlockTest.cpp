@@ -23,8 +23,13 @@ TEST(TZeroedBlock, BlocksOfEverySizeAreZeroedAndMoveWithTheirMemory) {
         EXPECT_EQ(assigned.get()[bytes - 1], 7);
         assigned.reset();
         EXPECT_FALSE(assigned);
-        // Memory given back and handed out again is zeroed again.
+        // Memory given back and handed out again is zeroed again, also after a block asked for without
+        // Clear (which a caller fills itself) held it.
+        TZeroedBlock unclear(bytes, false);
+        ASSERT_TRUE(unclear);
+        std::fill(unclear.get(), unclear.get() + bytes, uint8_t(9));
+        unclear.reset();
         TZeroedBlock again(bytes);
-        EXPECT_EQ(again.get()[bytes - 1], 0);
+        EXPECT_TRUE(std::all_of(again.get(), again.get() + bytes, [](uint8_t b) { return b == 0; }));
     }
 }
