@@ -203,6 +203,13 @@ TEST_F(MainWindowShow, AReducedJpegIsDecodedAtTheLargestReductionThatCoversItsFi
         }
         form->Free();
         form = nullptr;
+        // The same step as a whole process, as the benchmark times it.
+        if (!c.reduce) continue;
+        const std::string out = dir.Path() + "step.ppm";
+        ASSERT_EQ(Shell(testpics::BinDir() + "/iecli show-step " + jpg + " 800x500 " + out), 0);
+        TIEBitmap stepped;
+        testpics::ReadPpm(out, stepped);
+        EXPECT_EQ(testpics::DifferentSamples(stepped, expected), 0);
     }
 }
 
