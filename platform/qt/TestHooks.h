@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,6 +38,23 @@ void ClearMessageBoxes();
 void ScriptFileDialog(bool Accept, const std::vector<std::string>& Files, int32_t FilterIndex = 1);
 std::vector<platform::qt::FileDialogRequest> FileDialogs();
 void ClearFileDialogs();
+
+// A step of a file dialog that is shown and driven, run inside its modal loop through the dialog's own
+// widgets, so that every event fires as it does for a person: fdSelect makes the file Text the current
+// and selected item of the list (as a click does), fdTypeName types Text into the name field, fdChooseType
+// chooses file type Index (1-based) from the type list, fdOpenFolder enters the folder Text through the
+// name field and the accept button, fdAccept and fdCancel press those buttons, fdSaveImage saves the
+// dialog window as the PNG file Text, fdRun calls Run.
+enum FileDialogAction : uint8_t { fdSelect, fdTypeName, fdChooseType, fdOpenFolder, fdAccept, fdCancel, fdSaveImage, fdRun };
+struct FileDialogStep {
+    FileDialogAction Action;
+    std::string Text;
+    int32_t Index = 0;
+    std::function<void()> Run;
+};
+// The next file dialog that no ScriptFileDialog answers is shown (also on a headless platform) and runs
+// these steps one after another; when they end with the dialog still open, it is cancelled.
+void ScriptFileDialogSteps(std::vector<FileDialogStep> Steps);
 
 // The next colour dialog answers Accept with Rgb (0xRRGGBB); the next font dialog with Font. Unscripted
 // dialogs on a headless platform are cancelled. The requests (the starting colour or font) are kept.
