@@ -1,10 +1,13 @@
-// TDarurIdMIO: attachment to a thumbnail view and the parameters kept in step with its images.
+// TDarurIdMIO: attachment to a thumbnail view, the parameters kept in step with its images, and the
+// settings handed to its dialogs.
 #include "imagedialogs/IEMIO.h"
 
 #include <algorithm>
 #include <mutex>
 
 #include "imagedialogs/IEMView.h"
+#include "imageio/iedialogslots.h"
+#include "platform/vcl/Graphics.h"
 
 namespace {
 // The view's loads write the parameters of the images they deliver under the library's lock.
@@ -12,13 +15,17 @@ using Guard = std::lock_guard<TIELibraryLock>;
 TIELibraryLock gLock;
 } // namespace
 
-TDarurIdMIO::TDarurIdMIO(TComponent* Owner) : TComponent(Owner) {}
+TDarurIdMIO::TDarurIdMIO(TComponent* Owner) : TComponent(Owner), fPreviewFont(std::make_unique<TFont>()) {
+    if (const auto& make = IEDialogSlots().NewTWainParams) fTWainParams = make(this, true);
+}
 
 TDarurIdMIO::~TDarurIdMIO() {
     Detach();
     Guard guard(gLock);
     fParams.clear();
 }
+
+void TDarurIdMIO::SetPreviewFont(TFont* Value) { fPreviewFont->Assign(Value); }
 
 TIEView* TDarurIdMIO::GetAttachedMView() const { return fMView; }
 
@@ -30,6 +37,7 @@ void TDarurIdMIO::Detach() {
     fMView = nullptr;
 }
 
+// Objects beyond the new view's images are dropped, so that there is always one per image.
 void TDarurIdMIO::SetAttachedMView(TIEView* Value) {
     Detach();
     fMView = dynamic_cast<TDarurIdMView*>(Value);
@@ -40,8 +48,8 @@ void TDarurIdMIO::SetAttachedMView(TIEView* Value) {
     Guard guard(gLock);
     while (GetParamsCount() < fMView->GetImageCount())
         fParams.push_back(std::make_unique<TIOParamsVals>());
+    fParams.resize(size_t(fMView->GetImageCount()));
 }
-
 void TDarurIdMIO::Notification(TComponent* AComponent, TOperation Operation) {
     TComponent::Notification(AComponent, Operation);
     if (Operation != opRemove || !fMView || AComponent != static_cast<TComponent*>(fMView)) return;

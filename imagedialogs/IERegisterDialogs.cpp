@@ -10,5 +10,7 @@
 void IERegisterDialogs() {
     TIEDialogSlots& slots = IEDialogSlots();
     slots.FileDialog = IEExecuteFileDialog;
-    slots.NewTWainParams = [](TDarurIdIO* Owner) { return std::make_shared<TIETWainParams>(Owner); };
+    slots.NewTWainParams = [](TComponent* Owner, bool MultiImageOwner) {
+        return std::make_shared<TIETWainParams>(Owner, MultiImageOwner);
+    };
 }
