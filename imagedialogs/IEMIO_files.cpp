@@ -235,7 +235,7 @@ void TDarurIdMIO::SaveToFileGif(const std::string& FileName) {
     SaveReplacing(FileName, [&](const std::string& Temp) {
         TSize extent;
         {
-            TFileStream file(Temp, fmOpenWrite);
+            TFileStream file(Temp, fmOpenReadWrite);
             extent = WriteGifFrames(&file);
         }
         if (!fAborting) _GifMakeAnimate(Temp, 0, extent.cx, extent.cy);
@@ -275,7 +275,7 @@ void TDarurIdMIO::LoadFromStreamTIFF(TStream* Stream) {
 
 void TDarurIdMIO::SaveToFileTIFF(const std::string& FileName) {
     SaveReplacing(FileName, [&](const std::string& Temp) {
-        TFileStream file(Temp, fmOpenWrite);
+        TFileStream file(Temp, fmOpenReadWrite);
         SaveToStreamTIFF(&file);
         return true;
     });

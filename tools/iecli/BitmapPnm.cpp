@@ -47,4 +47,10 @@ void LoadPnmBitmap(const std::string& path, TIEBitmap& bitmap) { RawToBitmap(Rea
 
 void SavePnmBitmap(const std::string& path, TIEBitmap& bitmap) { WritePnm(path, BitmapToRaw(bitmap)); }
 
+void SaveTBitmapPnm(const std::string& path, TBitmap* bitmap) {
+    TIEBitmap copy;
+    copy.CopyFromTBitmap(bitmap);
+    SavePnmBitmap(path, copy);
+}
+
 } // namespace iecli

@@ -6,6 +6,7 @@
 
 #include "tools/iecli/Ppm.h"
 
+class TBitmap;
 class TIEBitmap;
 
 namespace iecli {
@@ -15,5 +16,7 @@ void RawToBitmap(const RawImage& raw, TIEBitmap& bitmap);
 RawImage BitmapToRaw(TIEBitmap& bitmap);
 void LoadPnmBitmap(const std::string& path, TIEBitmap& bitmap);
 void SavePnmBitmap(const std::string& path, TIEBitmap& bitmap);
+// A framework bitmap, through a copy.
+void SaveTBitmapPnm(const std::string& path, TBitmap* bitmap);
 
 } // namespace iecli
