@@ -509,6 +509,8 @@ void StartFileDialogScript(QWidget* Dialog) {
     }
     QPointer<QFileDialog> guarded(d);
     QTimer::singleShot(0, d, [guarded, steps] { RunNextStep(guarded, steps); });
+}
+
 // The action runs from the modal loop's next pass through Qt's events, not from inside ShowModal, so it
 // sees the form as the loop does and may end it or open other modal forms.
 void ModalFormShown(TCustomForm* Form) {
