@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QCompleter>
 #include <QCursor>
+#include <QDeadlineTimer>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -378,6 +379,8 @@ namespace {
 
 using TestHooks::FileDialogStep;
 using Steps = std::shared_ptr<std::deque<FileDialogStep>>;
+// How long a step waits for a folder's listing at most.
+constexpr int kListingWaitMs = 5000;
 
 QPushButton* DialogButton(QFileDialog* d, QDialogButtonBox::ButtonRole Role) {
     auto* box = d->findChild<QDialogButtonBox*>("buttonBox");
@@ -399,7 +402,13 @@ void SelectFile(QFileDialog* d, const QString& Path) {
     if (!list || !model || list->model() != model) return;
     const QFileInfo file(Path);
     if (file.absolutePath() != d->directory().absolutePath()) d->setDirectory(file.absolutePath());
-    const QModelIndex index = model->index(file.absoluteFilePath());
+    // The model lists a folder's files in the background: the file has an index once they have come in
+    // (and never when the file type in use hides it).
+    QModelIndex index = model->index(file.absoluteFilePath());
+    for (QDeadlineTimer deadline(kListingWaitMs); !index.isValid() && !deadline.hasExpired();) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        index = model->index(file.absoluteFilePath());
+    }
     if (!index.isValid()) return;
     list->setFocus();
     list->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
