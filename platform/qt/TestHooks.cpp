@@ -439,7 +439,9 @@ void RunStep(QFileDialog* d, const FileDialogStep& s) {
     case TestHooks::fdTypeName: TypeName(d, text); break;
     case TestHooks::fdChooseType: ChooseType(d, s.Index); break;
     case TestHooks::fdOpenFolder:
-        if (auto* edit = d->findChild<QLineEdit*>("fileNameEdit")) edit->setText(text);
+        // A selection in the list would be what the accept button takes.
+        if (auto* list = d->findChild<QListView*>("listView")) list->clearSelection();
+        TypeName(d, text);
         Press(d, QDialogButtonBox::AcceptRole);
         break;
     case TestHooks::fdAccept: Press(d, QDialogButtonBox::AcceptRole); break;
