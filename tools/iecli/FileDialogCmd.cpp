@@ -86,7 +86,8 @@ int RunOpen(const Args& args) {
     steps.push_back({TestHooks::fdRun, "", 0, [&] { PrintPanel(dialog); }});
     if (!shot.empty()) {
         steps.push_back({TestHooks::fdRun, "", 0, [animate] { RunFor(animate ? 700 : 300); }});
-        steps.push_back({TestHooks::fdSaveImage, shot});
+        steps.push_back(
+            {TestHooks::fdRun, "", 0, [&] { TestHooks::SaveWindowImage(dialog.PicturePanel->GetParent(), shot); }});
     }
     steps.push_back({TestHooks::fdCancel, ""});
     TestHooks::ScriptFileDialogSteps(std::move(steps));
