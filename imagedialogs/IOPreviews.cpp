@@ -167,6 +167,7 @@ TfIOPreviews::TfIOPreviews(TComponent* AOwner) : TForm(AOwner) {
     OnCreate = [this](TObject* Sender) { FormCreate(Sender); };
     OnActivate = [this](TObject* Sender) { FormActivate(Sender); };
     OnDestroy = [this](TObject* Sender) { FormDestroy(Sender); };
+    OnHide = [this](TObject*) { fSetUp = false; };
     BuildForm();
     AfterConstruction();
 }
@@ -279,27 +280,27 @@ void TfIOPreviews::BuildJpegPages() {
 void TfIOPreviews::BuildTiffPages() {
     TTabSheet* s = TabSheetTIFF1 = NewSheet("TabSheetTIFF1", "TIFF");
     NewLabel(this, s, "Label5", 8, 8, "&Compression:");
-    ComboBox2 = NewCombo(this, s, "ComboBox2", 84, 4, 116,
+    ComboBox2 = NewCombo(this, s, "ComboBox2", 96, 4, 106,
                          {"UNCOMPRESSED", "CCITT1D", "G3FAX1D", "G3FAX2D", "G4FAX", "LZW", "OLDJPEG", "JPEG", "PACKBITS"});
     NewLabel(this, s, "Label6", 8, 36, "&Image index:");
-    Edit1 = NewEdit(this, s, "Edit1", 84, 32, 50, "0");
+    Edit1 = NewEdit(this, s, "Edit1", 96, 32, 50, "0");
     UpDown1 = NewUpDown(this, s, "UpDown1", Edit1, 1000);
     NewLabel(this, s, "Label7", 8, 64, "P&hotometric:");
-    ComboBox3 = NewCombo(this, s, "ComboBox3", 84, 60, 116,
+    ComboBox3 = NewCombo(this, s, "ComboBox3", 96, 60, 106,
                          {"WHITEISZERO/Gray", "BLACKISZERO/Gray", "RGB", "RGBPALETTE", "TRANSPMASK", "CMYK", "YCBCR", "CIELAB"});
     NewLabel(this, s, "Label19", 8, 92, "C&olors:");
-    ComboBox4 = NewCombo(this, s, "ComboBox4", 84, 88, 116, {"B/W", "16", "256", "65536", "16M"});
+    ComboBox4 = NewCombo(this, s, "ComboBox4", 96, 88, 106, {"B/W", "16", "256", "65536", "16M"});
     GroupBox1 = NewGroup(this, s, "GroupBox1", 206, 0, 197, 146, " Scanned document info ");
     NewLabel(this, GroupBox1, "Label12", 6, 18, "&Name:");
-    Edit4 = NewEdit(this, GroupBox1, "Edit4", 80, 14, 110);
+    Edit4 = NewEdit(this, GroupBox1, "Edit4", 104, 14, 86);
     NewLabel(this, GroupBox1, "Label13", 6, 40, "&Description:");
-    Edit5 = NewEdit(this, GroupBox1, "Edit5", 80, 36, 110);
+    Edit5 = NewEdit(this, GroupBox1, "Edit5", 104, 36, 86);
     NewLabel(this, GroupBox1, "Label14", 6, 62, "P&age name:");
-    Edit6 = NewEdit(this, GroupBox1, "Edit6", 80, 58, 110);
+    Edit6 = NewEdit(this, GroupBox1, "Edit6", 104, 58, 86);
     NewLabel(this, GroupBox1, "Label15", 6, 84, "Page N&umber:");
-    Edit7 = NewEdit(this, GroupBox1, "Edit7", 80, 80, 40);
-    NewLabel(this, GroupBox1, "Label16", 126, 84, "o&f");
-    Edit8 = NewEdit(this, GroupBox1, "Edit8", 150, 80, 40);
+    Edit7 = NewEdit(this, GroupBox1, "Edit7", 104, 80, 34);
+    NewLabel(this, GroupBox1, "Label16", 142, 84, "o&f");
+    Edit8 = NewEdit(this, GroupBox1, "Edit8", 156, 80, 34);
     NewLabel(this, GroupBox1, "Label8", 6, 106, "H&oriz. Position (inch):");
     Edit2 = NewEdit(this, GroupBox1, "Edit2", 150, 102, 40);
     NewLabel(this, GroupBox1, "Label10", 6, 126, "&Vert. Position (inch):");
@@ -559,6 +560,8 @@ void TfIOPreviews::ShowVisiblePages() {
 }
 
 void TfIOPreviews::FormActivate(TObject*) {
+    if (fSetUp) return;
+    fSetUp = true;
     // IEIs_XP answers True here: the tabs sit at the top, where the page control always draws them.
     (void)IEIs_XP();
     fReady = true;

@@ -152,6 +152,9 @@ class TfIOPreviews : public TForm {
     bool fDefaultLockPreview = false;
     int32_t fProgressOffset = 0;
     int32_t fProgressDivisor = 1;
+    // Activation has set the dialog up for this showing: the form is activated again when a palette or
+    // colour dialog it opened closes, which must not reset the page and drop the colour just chosen.
+    bool fSetUp = false;
 
   private:
     void BuildForm();

@@ -160,11 +160,16 @@ void Drive(TfIOPreviews* F, const Options& O, Seen& S, bool& Ok) {
         for (int32_t i = 0; i < Dialog->GetComponentCount(); ++i)
             if (auto* b = dynamic_cast<TButton*>(Dialog->GetComponent(i)))
                 std::printf("nested_button=%s\n", b->GetCaption().c_str());
+        Application->ProcessMessages();
+        Dialog->Repaint();
         if (!O.nestedScreenshot.empty() && !TestHooks::SaveWindowImage(Dialog, O.nestedScreenshot)) Ok = false;
     };
     try {
         for (const DialogAction& a : O.actions)
             RunDialogAction(F, a, nested);
+        // What the actions changed is painted before it is read or shot.
+        Application->ProcessMessages();
+        F->Repaint();
         Record(F, S, O.texts);
         if (!O.dump.empty()) SaveTBitmapPnm(O.dump, F->DarurId2->GetBitmap());
         if (!O.screenshot.empty() && !TestHooks::SaveWindowImage(F, O.screenshot)) Ok = false;
