@@ -171,6 +171,10 @@ class TfIOPreviews : public TForm {
     void Preview();
     // Writes the working copy of the active page's format into the parameters (OK and Apply).
     void WriteParameters();
+    // The JPEG fields of the working copy into P (OK, Apply and the preview).
+    void WriteJpeg(TIOParamsVals& P) const;
+    // Stores the TIFF coding and runs the locked preview step when any of the four differs.
+    void StoreTiffCoding(int32_t Compression, int32_t Photometric, int32_t Bits, int32_t Samples);
     void ShowVisiblePages();
     void ApplyTiffColors();
     void ApplyTiffSimplified();

@@ -332,6 +332,18 @@ void TfIOPreviews::TrackBar1Change(TObject*) {
     Button4->SetEnabled(true);
 }
 
+void TfIOPreviews::StoreTiffCoding(int32_t Compression, int32_t Photometric, int32_t Bits, int32_t Samples) {
+    TWorking& w = fWork;
+    if (Compression == w.TiffCompression && Photometric == w.TiffPhotometric && Bits == w.TiffBits &&
+        Samples == w.TiffSamples)
+        return;
+    w.TiffCompression = uint8_t(Compression);
+    w.TiffPhotometric = uint8_t(Photometric);
+    w.TiffBits = Bits;
+    w.TiffSamples = Samples;
+    LockedPreview();
+}
+
 void TfIOPreviews::ComboBox2Click(TObject* Sender) {
     if (!fReady) return;
     TWorking& w = fWork;
@@ -361,14 +373,7 @@ void TfIOPreviews::ComboBox2Click(TObject* Sender) {
     const int32_t photometric = ComboBox3->GetItemIndex() >= 0 ? ComboBox3->GetItemIndex() : w.TiffPhotometric;
     TDepth depth = DepthOf(kTiffColors, ComboBox4->GetItemIndex(), {w.TiffBits, w.TiffSamples});
     if (photometric == ioTIFF_CMYK) depth = {8, 4};
-    if (compression != w.TiffCompression || photometric != w.TiffPhotometric || depth.Bits != w.TiffBits ||
-        depth.Samples != w.TiffSamples) {
-        w.TiffCompression = uint8_t(compression);
-        w.TiffPhotometric = uint8_t(photometric);
-        w.TiffBits = depth.Bits;
-        w.TiffSamples = depth.Samples;
-        LockedPreview();
-    }
+    StoreTiffCoding(compression, photometric, depth.Bits, depth.Samples);
     w.TiffImageIndex = Number(Edit1, 0);
     w.TiffXPos = Number(Edit2, 0);
     w.TiffYPos = Number(Edit3, 0);
@@ -401,14 +406,7 @@ void TfIOPreviews::ComboBox16Change(TObject* Sender) {
             compression = ioTIFF_UNCOMPRESSED;
         }
     }
-    if (compression != w.TiffCompression || photometric != w.TiffPhotometric || depth.Bits != w.TiffBits ||
-        depth.Samples != w.TiffSamples) {
-        w.TiffCompression = uint8_t(compression);
-        w.TiffPhotometric = uint8_t(photometric);
-        w.TiffBits = depth.Bits;
-        w.TiffSamples = depth.Samples;
-        LockedPreview();
-    }
+    StoreTiffCoding(compression, photometric, depth.Bits, depth.Samples);
     Button4->SetEnabled(true);
 }
 
@@ -557,17 +555,23 @@ void TfIOPreviews::Button4Click(TObject*) {
     Button4->SetEnabled(false);
 }
 
+void TfIOPreviews::WriteJpeg(TIOParamsVals& P) const {
+    const TWorking& w = fWork;
+    P.JPEG_Quality = w.JpegQuality;
+    P.JPEG_ColorSpace = TIOJPEGColorspace(w.JpegColorSpace);
+    // Only the three methods the list offers are written.
+    if (w.JpegDCTMethod >= 0 && w.JpegDCTMethod <= ioJPEG_FLOAT) P.JPEG_DCTMethod = TIOJPEGDctMethod(w.JpegDCTMethod);
+    P.JPEG_OptimalHuffman = w.JpegOptimalHuffman;
+    P.JPEG_Smooth = w.JpegSmooth;
+    P.JPEG_Progressive = w.JpegProgressive;
+}
+
 void TfIOPreviews::WriteParameters() {
     TIOParamsVals& p = *fParams;
     const TWorking& w = fWork;
     const TTabSheet* page = PageControl1->GetActivePage();
     if (page == TabSheetJPEG1 || page == TabSheetJPEG2) {
-        p.JPEG_Quality = w.JpegQuality;
-        p.JPEG_ColorSpace = TIOJPEGColorspace(w.JpegColorSpace);
-        if (w.JpegDCTMethod >= 0 && w.JpegDCTMethod <= ioJPEG_FLOAT) p.JPEG_DCTMethod = TIOJPEGDctMethod(w.JpegDCTMethod);
-        p.JPEG_OptimalHuffman = w.JpegOptimalHuffman;
-        p.JPEG_Smooth = w.JpegSmooth;
-        p.JPEG_Progressive = w.JpegProgressive;
+        WriteJpeg(p);
     } else if (page == TabSheetTIFF1 || page == TabSheetTIFF2) {
         p.TIFF_Compression = TIOTIFFCompression(w.TiffCompression);
         p.TIFF_ImageIndex = w.TiffImageIndex;

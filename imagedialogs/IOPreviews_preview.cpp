@@ -98,12 +98,7 @@ void TfIOPreviews::applyAct(TDarurIdView* View) {
     };
 
     if (page == TabSheetJPEG1 || page == TabSheetJPEG2) {
-        p.JPEG_Quality = w.JpegQuality;
-        p.JPEG_ColorSpace = TIOJPEGColorspace(w.JpegColorSpace);
-        if (w.JpegDCTMethod >= 0 && w.JpegDCTMethod <= ioJPEG_FLOAT) p.JPEG_DCTMethod = TIOJPEGDctMethod(w.JpegDCTMethod);
-        p.JPEG_OptimalHuffman = w.JpegOptimalHuffman;
-        p.JPEG_Smooth = w.JpegSmooth;
-        p.JPEG_Progressive = w.JpegProgressive;
+        WriteJpeg(p);
         writeAndRead(&TDarurIdIO::SaveToStreamJpeg, &TDarurIdIO::LoadFromStreamJpeg, {"Label25", "Label76"});
     } else if (page == TabSheetJ20001) {
         p.J2000_Rate = w.J2000Rate;
