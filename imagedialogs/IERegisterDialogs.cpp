@@ -4,12 +4,16 @@
 #include <memory>
 
 #include "imagedialogs/IEOpenSaveDlg.h"
+#include "imagedialogs/IOPreviews.h"
 #include "imagedialogs/imscan.h"
 #include "imageio/iedialogslots.h"
 
 void IERegisterDialogs() {
     TIEDialogSlots& slots = IEDialogSlots();
     slots.FileDialog = IEExecuteFileDialog;
+    slots.PreviewsForm = [](TDarurIdIO* IO, TPreviewParams Pages, bool& Accepted) -> TCustomForm* {
+        return IENewIOPreviews(IO, Pages, Accepted);
+    };
     slots.NewTWainParams = [](TComponent* Owner, bool MultiImageOwner) {
         return std::make_shared<TIETWainParams>(Owner, MultiImageOwner);
     };

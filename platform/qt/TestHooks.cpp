@@ -338,6 +338,28 @@ void MouseMove(TWinControl* Control, int32_t X, int32_t Y) {
     QApplication::sendEvent(w, &move);
 }
 
+bool TypeText(TWinControl* Control, const std::string& Text) {
+    Control->HandleNeeded();
+    auto* host = static_cast<QWidget*>(Control->Host()->Widget());
+    auto* edit = host->findChild<QLineEdit*>();
+    if (!edit) return false;
+    edit->setFocus();
+    edit->selectAll();
+    edit->insert(QString::fromStdString(Text));
+    return true;
+}
+
+bool PickComboItem(TWinControl* Control, int32_t Index) {
+    Control->HandleNeeded();
+    auto* host = static_cast<QWidget*>(Control->Host()->Widget());
+    auto* combo = host->findChild<QComboBox*>();
+    if (!combo || Index < 0 || Index >= combo->count()) return false;
+    combo->setCurrentIndex(Index);
+    emit combo->activated(Index);
+    emit combo->textActivated(combo->itemText(Index));
+    return true;
+}
+
 void WhenModalShown(std::function<void(TCustomForm* Form)> Action) {
     std::lock_guard lock(gMutex);
     gModalActions.push_back(std::move(Action));
