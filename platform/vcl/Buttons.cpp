@@ -120,13 +120,20 @@ void TBitBtn::SetKind(TBitBtnKind Value) {
     Invalidate();
 }
 
-void TBitBtn::SetGlyph(TBitmap* Value) {
+namespace {
+// A copy of Value (none: an empty glyph); a width that is a multiple of the height, up to 4, sets the count.
+void TakeGlyph(std::unique_ptr<TBitmap>& Glyph, TBitmap* Value, TNumGlyphs& NumGlyphs) {
     if (Value)
-        FGlyph->Assign(Value);
+        Glyph->Assign(Value);
     else
-        FGlyph = std::make_unique<TBitmap>();
-    const int32_t w = FGlyph->GetWidth(), h = FGlyph->GetHeight();
-    if (h > 0 && w % h == 0 && w / h >= 1 && w / h <= 4) FNumGlyphs = w / h;
+        Glyph = std::make_unique<TBitmap>();
+    const int32_t w = Glyph->GetWidth(), h = Glyph->GetHeight();
+    if (h > 0 && w % h == 0 && w / h >= 1 && w / h <= 4) NumGlyphs = w / h;
+}
+} // namespace
+
+void TBitBtn::SetGlyph(TBitmap* Value) {
+    TakeGlyph(FGlyph, Value, FNumGlyphs);
     Invalidate();
 }
 
@@ -232,12 +239,7 @@ TSpeedButton::TSpeedButton(TComponent* AOwner) : TGraphicControl(AOwner), FGlyph
 TSpeedButton::~TSpeedButton() = default;
 
 void TSpeedButton::SetGlyph(TBitmap* Value) {
-    if (Value)
-        FGlyph->Assign(Value);
-    else
-        FGlyph = std::make_unique<TBitmap>();
-    const int32_t w = FGlyph->GetWidth(), h = FGlyph->GetHeight();
-    if (h > 0 && w % h == 0 && w / h >= 1 && w / h <= 4) FNumGlyphs = w / h;
+    TakeGlyph(FGlyph, Value, FNumGlyphs);
     Invalidate();
 }
 
