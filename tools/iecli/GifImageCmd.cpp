@@ -4,6 +4,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "controls/FcGIF.h"
 #include "platform/rtl/Classes.h"
@@ -85,30 +86,32 @@ int RunFrame(const Args& args) {
 int RunMake(const Args& args) {
     if (args.size() < 2) return Usage(kMake);
     int32_t delay = 0, loop = -1;
-    bool grey = false;
+    bool grey = false, hasComment = false;
     std::string comment;
-    bool hasComment = false;
-    TGIFImage image;
+    std::vector<std::string> inputs;
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
         const bool hasValue = i + 1 < args.size();
-        if (a == "--delay" && hasValue) {
+        if (a == "--delay" && hasValue)
             delay = std::stoi(args[++i]);
-        } else if (a == "--loop" && hasValue) {
+        else if (a == "--loop" && hasValue)
             loop = std::stoi(args[++i]);
-        } else if (a == "--comment" && hasValue) {
+        else if (a == "--comment" && hasValue)
             comment = args[++i], hasComment = true;
-        } else if (a == "--grey") {
+        else if (a == "--grey")
             grey = true;
-        } else {
-            TBitmap bitmap;
-            LoadTBitmap(a, bitmap);
-            TGIFFrame* f = image.GetFrame(image.AppendFrame(&bitmap));
-            f->SetDelay(uint16_t(delay));
-            f->SetGreyScale(grey);
-        }
+        else
+            inputs.push_back(a);
     }
-    if (image.GetFrameCount() == 0) return Usage(kMake);
+    if (inputs.empty()) return Usage(kMake);
+    TGIFImage image;
+    for (const std::string& path : inputs) {
+        TBitmap bitmap;
+        LoadTBitmap(path, bitmap);
+        TGIFFrame* f = image.GetFrame(image.AppendFrame(&bitmap));
+        f->SetDelay(uint16_t(delay));
+        f->SetGreyScale(grey);
+    }
     if (loop >= 0) image.SetLooping(true), image.SetRepeatCount(uint16_t(loop));
     if (hasComment) image.GetComment()->Add(comment);
     Save(image, args[0]);
