@@ -325,10 +325,15 @@ void TBitmap::Assign(const TPersistent* Source) {
 void TBitmap::Draw(TCanvas* ACanvas, const TRect& Rect) {
     if (GetEmpty()) return;
     HDC dst = ACanvas->GetHandle(), src = CanvasDC();
-    // A monochrome bitmap shows black and white whatever the destination's text colours are.
-    bool mono = GetMonochrome();
+    // A 1-bit bitmap shows its own two colours (black and white when monochrome) whatever the
+    // destination's text colours are: the drawing layer copies 1-bit pixels in those colours.
+    const bool mono = FHandle && Impl(FHandle)->bpp == 1;
     COLORREF oldText = 0, oldBk = 0;
-    if (mono) oldText = SetTextColor(dst, 0), oldBk = SetBkColor(dst, 0xFFFFFF);
+    if (mono) {
+        const auto& c = Impl(FHandle)->colors;
+        oldText = SetTextColor(dst, RGB(c[0].rgbRed, c[0].rgbGreen, c[0].rgbBlue));
+        oldBk = SetBkColor(dst, RGB(c[1].rgbRed, c[1].rgbGreen, c[1].rgbBlue));
+    }
     if (GetTransparent())
         TransparentBlt(dst, Rect.Left, Rect.Top, Rect.Width(), Rect.Height(), src, 0, 0, FWidth, FHeight,
                        ColorToRGB(GetTransparentColor()));
