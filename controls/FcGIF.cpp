@@ -763,10 +763,16 @@ int32_t TGIFImage::AppendFrame(TGraphic* Graphic) {
 }
 
 void TGIFImage::RecomputeScreenSize() {
+    // A frame not yet decoded counts with the size its data decodes to, so that copying or saving an
+    // image neither decodes every frame nor fails on a frame whose data is cut short.
     int32_t w = 0, h = 0;
     for (const auto& f : FFrames) {
-        w = std::max(w, f->FLeft + f->GetWidth());
-        h = std::max(h, f->FTop + f->GetHeight());
+        const bool decoded = f->FBitmap && !f->FBitmap->GetEmpty();
+        const bool coded = f->FImage->ImageData && f->FImage->ImageData->GetSize() > 0;
+        const int32_t fw = decoded ? f->FBitmap->GetWidth() : coded ? f->FImage->Width : 0;
+        const int32_t fh = decoded ? f->FBitmap->GetHeight() : coded ? f->FImage->Height : 0;
+        w = std::max(w, f->FLeft + fw);
+        h = std::max(h, f->FTop + fh);
     }
     FScreenWidth = uint16_t(w), FScreenHeight = uint16_t(h);
 }

@@ -189,6 +189,11 @@ TEST(TGIFImage, AFrameCutShortIsKeptCorruptedUntilDecoded) {
     EXPECT_TRUE(image.GetFrame(1)->GetCorrupted());
     EXPECT_EQ(image.GetFrame(1)->GetImage()->ImageData->GetSize(), 1) << "the partial sub-block is left out";
     EXPECT_EQ(ErrorOf([&] { image.GetFrame(1)->FrameBitmap(); }), "Stream read error");
+    EXPECT_EQ(Saved(image).substr(cut.size() - 4), std::string("\x02;", 2))
+        << "saved again, and with the raster data as kept, although the frame cannot be decoded";
+    TGIFImage copy;
+    copy.Assign(&image);
+    EXPECT_EQ(copy.GetFrameCount(), 2);
 
     // Cut after the end code: the frame decodes and is written back as read, without a terminator.
     const std::string tail = Header() + Image(std::string("\x02\x03\x44\x34\x05\x0A\x01", 7));
@@ -226,6 +231,11 @@ TEST(TGIFImage, CopiesShareTheirDataAndTheSizeIsFixed) {
     EXPECT_FALSE(b.Equals(&a));
     EXPECT_EQ(a.GetImage()->GetRefCount(), 1);
     EXPECT_EQ(a.GetFrame(1)->GetImage()->GetRefCount(), 1);
+
+    TBitmap x(3, 2), y(3, 2), z(3, 3);
+    EXPECT_TRUE(x.Equals(&y)) << "other graphics compare by their stream";
+    EXPECT_FALSE(x.Equals(&z));
+    EXPECT_FALSE(x.Equals(&a));
 
     TPicture picture;
     picture.SetGraphic(&a);
