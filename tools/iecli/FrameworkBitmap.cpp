@@ -7,16 +7,24 @@
 namespace iecli {
 
 RawImage TBitmapToRaw(TBitmap& Bitmap) {
+    // 24- and 32-bit rows are read as they are; other formats through a 24-bit copy.
+    const TPixelFormat format = Bitmap.GetPixelFormat();
+    const bool direct =
+        format == pf24bit || format == pf32bit || (format == pfDevice && !Bitmap.GetMonochrome());
     TBitmap copy;
-    copy.Assign(&Bitmap);
-    copy.SetPixelFormat(pf24bit);
+    if (!direct) {
+        copy.Assign(&Bitmap);
+        copy.SetPixelFormat(pf24bit);
+    }
+    TBitmap& b = direct ? Bitmap : copy;
+    const int32_t step = direct && format != pf24bit ? 4 : 3;
     RawImage img;
-    img.width = copy.GetWidth(), img.height = copy.GetHeight(), img.channels = 3;
+    img.width = b.GetWidth(), img.height = b.GetHeight(), img.channels = 3;
     img.pixels.resize(size_t(img.width) * size_t(img.height) * 3);
     for (int32_t y = 0; y < img.height; ++y) {
-        const auto* src = static_cast<const uint8_t*>(copy.GetScanLine(y));
+        const auto* src = static_cast<const uint8_t*>(b.GetScanLine(y));
         uint8_t* dst = img.Row(y);
-        for (int32_t x = 0; x < img.width; ++x, src += 3, dst += 3)
+        for (int32_t x = 0; x < img.width; ++x, src += step, dst += 3)
             dst[0] = src[2], dst[1] = src[1], dst[2] = src[0];
     }
     return img;
