@@ -135,18 +135,22 @@ uint8_t BitsForColorCount(int32_t Count) {
     GIFError(sGIFColorCount);
 }
 
-// Places decoded pixels row by row in a bottom-up DIB, in the interlaced order when asked.
+// Places decoded pixels row by row in a bottom-up DIB, in the interlaced order when asked. Depth 32
+// writes each pixel's colour from Colors (device pixels); the other depths write the index.
 class TPixelWriter {
   public:
-    TPixelWriter(uint8_t* Bits, int32_t Width, int32_t Height, int32_t Depth, bool Interlaced)
+    TPixelWriter(uint8_t* Bits, int32_t Width, int32_t Height, int32_t Depth, bool Interlaced,
+                 const uint32_t* Colors)
         : FBits(Bits), FWidth(Width), FHeight(Height), FDepth(Depth), FInterlaced(Interlaced),
-          FStride(size_t((int64_t(Width) * Depth + 31) / 32 * 4)) {
-        FRowPtr = FHeight > 0 ? RowAt(0) : nullptr;
+          FStride(size_t((int64_t(Width) * Depth + 31) / 32 * 4)), FColors(Colors) {
+        FRowPtr = FHeight > 0 && FWidth > 0 ? RowAt(0) : nullptr;
     }
     bool RowsRemain() const { return FRowPtr != nullptr; }
     void Put(uint32_t Value) {
         if (!FRowPtr) return;
-        if (FDepth == 8)
+        if (FDepth == 32)
+            reinterpret_cast<uint32_t*>(FRowPtr)[FColumn] = FColors[Value];
+        else if (FDepth == 8)
             FRowPtr[FColumn] = uint8_t(Value);
         else if (FDepth == 4)
             FRowPtr[FColumn >> 1] |= uint8_t(FColumn & 1 ? Value : Value << 4);
@@ -173,6 +177,7 @@ class TPixelWriter {
     int32_t FWidth, FHeight, FDepth;
     bool FInterlaced;
     size_t FStride;
+    const uint32_t* FColors;
     uint8_t* FRowPtr;
     int32_t FColumn = 0, FRow = 0, FPass = 0;
 };
@@ -225,6 +230,7 @@ struct TDecodeInput {
     int32_t Width, Height, Depth;
     bool Interlaced;
     uint8_t BitsPerPixel;
+    const uint32_t* Colors; // for depth 32
 };
 
 // The LZW decoder; returns the corrupted verdict. Progress gets the percentage of the raster data read.
@@ -239,7 +245,7 @@ bool DecodeLZW(const TDecodeInput& In, uint8_t* Bits, const std::function<void(u
         minSize = std::clamp(minSize, 2, 9);
     }
     TCodeReader reader(data, size);
-    TPixelWriter out(Bits, In.Width, In.Height, In.Depth, In.Interlaced);
+    TPixelWriter out(Bits, In.Width, In.Height, In.Depth, In.Interlaced, In.Colors);
     std::vector<uint16_t> prefix(4096, 0), stack(4098);
     std::vector<uint8_t> suffix(4096, 0);
     const uint32_t clear = 1u << minSize, end = clear + 1, pixelMask = (1u << In.BitsPerPixel) - 1;
@@ -407,31 +413,42 @@ void TGIFFrame::Decode() {
     const int32_t depth = bpp == 1 ? 1 : bpp <= 4 ? 4 : 8;
     const int32_t w = FImage->Width, h = FImage->Height;
     if (int64_t(w) * int64_t(h) > kMaxFramePixels) GIFError(sGIFCorruptData);
+    // The palette of the frame's bitmap: its table, then grey 128 up to 2^depth entries.
     BITMAPINFO256 info{};
     info.bmiHeader = {40, w, h, 1, uint16_t(depth), BI_RGB, 0, 0, 0, 0, 0};
-    for (int32_t i = 0; i < (1 << depth); ++i) {
+    uint32_t colors[256];
+    for (int32_t i = 0; i < 256; ++i) {
         const uint8_t* c = FImage->ColorTable.Colors[i];
-        info.bmiColors[i] =
-            i < FImage->ColorTable.Count ? RGBQUAD{c[2], c[1], c[0], 0} : RGBQUAD{128, 128, 128, 128};
+        const bool inTable = i < FImage->ColorTable.Count;
+        info.bmiColors[i] = inTable ? RGBQUAD{c[2], c[1], c[0], 0} : RGBQUAD{128, 128, 128, 128};
+        colors[i] = inTable ? uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | c[2] : 0x808080u;
     }
+    // A 1-bit frame stays a device-independent bitmap; the others become device bitmaps, whose pixels
+    // are written in their colours straight away (a zeroed index is colour 0).
+    const bool device = depth != 1;
     void* bits = nullptr;
-    TOwnedBitmap dib{CreateDIBSection(nullptr, info.info(), DIB_RGB_COLORS, &bits, nullptr, 0)};
+    TOwnedBitmap dib{device ? CreateCompatibleBitmap(nullptr, w, h)
+                            : CreateDIBSection(nullptr, info.info(), DIB_RGB_COLORS, &bits, nullptr, 0)};
     if (!dib.Handle) throw EOutOfMemory("Out of system resources");
+    if (device) {
+        DIBSECTION ds{};
+        GetObject(dib.Handle, sizeof ds, &ds);
+        bits = ds.dsBm.bmBits;
+        if (colors[0] != 0) std::fill_n(static_cast<uint32_t*>(bits), size_t(w) * size_t(h), colors[0]);
+    }
     FOwner->ReportProgress(psStarting, 0);
     try {
         FImage->ImageData->SetPosition(0);
         std::function<void(uint8_t)> progress;
         if (FOwner->OnProgress) progress = [this](uint8_t p) { FOwner->ReportProgress(psRunning, p); };
-        if (DecodeLZW({FImage->ImageData.get(), w, h, depth, FInterlaced, bpp}, static_cast<uint8_t*>(bits),
-                      progress))
-            FCorrupted = true;
+        const TDecodeInput in{FImage->ImageData.get(), w, h, device ? 32 : depth, FInterlaced, bpp, colors};
+        if (DecodeLZW(in, static_cast<uint8_t*>(bits), progress)) FCorrupted = true;
     } catch (const std::exception& e) {
         FOwner->ReportProgress(psEnding, 0, e.what());
         throw;
     }
     FOwner->ReportProgress(psEnding, 100);
     FBitmap->SetHandle(dib.Release());
-    if (depth != 1) FBitmap->SetHandleType(bmDDB);
 }
 
 int32_t TGIFFrame::GetWidth() {
