@@ -263,30 +263,23 @@ class TMedianCut {
     std::vector<TBox> FBoxes;
 };
 
-int32_t MapCube784(const TPixels& P, TPalette& Palette) {
+// A colour cube of R x G x B levels: the palette lists red, then green, then blue levels (blue fastest),
+// the rest grey 128 in all four bytes; a pixel is the entry of its nearest levels. Returns the entries.
+template <size_t R, size_t G, size_t B>
+int32_t MapCube(const TPixels& P, TPalette& Palette, const std::array<uint8_t, R>& Red,
+                const TNearestLevels& NearRed, const std::array<uint8_t, G>& Green,
+                const TNearestLevels& NearGreen, const std::array<uint8_t, B>& Blue,
+                const TNearestLevels& NearBlue) {
     Palette.fill({128, 128, 128, 128});
     size_t i = 0;
-    for (uint8_t r : kLevels7)
-        for (uint8_t g : kLevels8)
-            for (uint8_t b : kLevels4)
+    for (uint8_t r : Red)
+        for (uint8_t g : Green)
+            for (uint8_t b : Blue)
                 Palette[i++] = {b, g, r, 0};
-    P.MapInPlace([](uint8_t b, uint8_t g, uint8_t r, int32_t, int32_t) {
-        return uint8_t(kNearest7.Index[r] * 32 + kNearest8.Index[g] * 4 + kNearest4.Index[b]);
+    P.MapInPlace([&](uint8_t b, uint8_t g, uint8_t r, int32_t, int32_t) {
+        return uint8_t(NearRed.Index[r] * G * B + NearGreen.Index[g] * B + NearBlue.Index[b]);
     });
-    return 224;
-}
-
-int32_t MapCube666(const TPixels& P, TPalette& Palette) {
-    Palette.fill({128, 128, 128, 128});
-    size_t i = 0;
-    for (uint8_t r : kLevels6)
-        for (uint8_t g : kLevels6)
-            for (uint8_t b : kLevels6)
-                Palette[i++] = {b, g, r, 0};
-    P.MapInPlace([](uint8_t b, uint8_t g, uint8_t r, int32_t, int32_t) {
-        return uint8_t(kNearest6.Index[r] * 36 + kNearest6.Index[g] * 6 + kNearest6.Index[b]);
-    });
-    return 216;
+    return int32_t(R * G * B);
 }
 
 void MapTripel(const TPixels& P, TPalette& Palette) {
@@ -322,9 +315,9 @@ int32_t MapPixels(uint8_t Method, const TPixels& P, TPalette& Palette) {
     case mmMedianCut:
         return std::make_unique<TMedianCut>()->Map(P, Palette);
     case mmCube784:
-        return MapCube784(P, Palette);
+        return MapCube(P, Palette, kLevels7, kNearest7, kLevels8, kNearest8, kLevels4, kNearest4);
     case mmCube666:
-        return MapCube666(P, Palette);
+        return MapCube(P, Palette, kLevels6, kNearest6, kLevels6, kNearest6, kLevels6, kNearest6);
     case mmTripel:
         MapTripel(P, Palette);
         return 0;

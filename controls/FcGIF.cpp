@@ -39,6 +39,9 @@ std::string GIFString(int32_t Id) {
     }
 }
 
+using gif_detail::BitsForColorCount;
+using gif_detail::ColorOf;
+
 namespace {
 
 constexpr int64_t kMaxFramePixels = int64_t(1) << 28;
@@ -46,7 +49,6 @@ constexpr uint8_t kExtension = '!', kImage = ',', kTrailer = ';';
 constexpr uint8_t kLabelGraphicControl = 0xF9, kLabelComment = 0xFE, kLabelPlainText = 0x01,
                   kLabelApplication = 0xFF;
 
-[[noreturn]] void GIFError(int32_t Id) { throw EInvalidGraphicOperation(GIFString(Id)); }
 [[noreturn]] void StreamReadError() { throw EInvalidGraphicOperation("Stream read error"); }
 
 bool AtEnd(TMemoryStream* S) { return S->GetPosition() >= S->GetSize(); }
@@ -70,11 +72,6 @@ uint8_t NextIntroducer(TMemoryStream* S) {
         if (S->Read(&b, 1) != 1) return kTrailer;
     }
     return b;
-}
-
-TColor ColorOf(const TGIFColorTable& Table, int32_t Index) {
-    const uint8_t* c = Table.Colors[Index];
-    return TColor(c[0] | (c[1] << 8) | (c[2] << 16));
 }
 
 void ReadColorTable(TMemoryStream* S, TGIFColorTable& Table, int32_t Bits) {
@@ -126,13 +123,6 @@ std::unique_ptr<TExtension> ReadExtension(TMemoryStream* S) {
         ReadSubBlocks(S, ext->Data);
     }
     return ext;
-}
-
-// Bits for a colour count of 2, 4, ..., 256.
-uint8_t BitsForColorCount(int32_t Count) {
-    for (uint8_t bits = 1; bits <= 8; ++bits)
-        if (Count == 1 << bits) return bits;
-    GIFError(sGIFColorCount);
 }
 
 // Places decoded pixels row by row in a bottom-up DIB, in the interlaced order when asked. Depth 32
@@ -240,7 +230,7 @@ bool DecodeLZW(const TDecodeInput& In, uint8_t* Bits, const std::function<void(u
     bool corrupted = false;
     int32_t minSize = size > 0 ? data[0] : 0;
     if (minSize < 2 || minSize > 9) {
-        if (!GIFLoadCorrupted) GIFError(sGIFCodeSizeRange);
+        if (!GIFLoadCorrupted) gif_detail::Raise(sGIFCodeSizeRange);
         corrupted = true;
         minSize = std::clamp(minSize, 2, 9);
     }
@@ -277,7 +267,7 @@ bool DecodeLZW(const TDecodeInput& In, uint8_t* Bits, const std::function<void(u
                 stack[sp++] = suffix[code];
                 code = prefix[code];
                 if (sp > 4096) {
-                    if (!GIFLoadCorrupted) GIFError(sGIFCorruptData);
+                    if (!GIFLoadCorrupted) gif_detail::Raise(sGIFCorruptData);
                     corrupted = true;
                 }
             }
@@ -315,6 +305,19 @@ struct TOwnedBitmap {
 };
 
 } // namespace
+
+[[noreturn]] void gif_detail::Raise(int32_t Id) { throw EInvalidGraphicOperation(GIFString(Id)); }
+
+TColor gif_detail::ColorOf(const TGIFColorTable& Table, int32_t Index) {
+    const uint8_t* c = Table.Colors[Index];
+    return TColor(c[0] | (c[1] << 8) | (c[2] << 16));
+}
+
+uint8_t gif_detail::BitsForColorCount(int32_t Count) {
+    for (uint8_t bits = 1; bits <= 8; ++bits)
+        if (Count == 1 << bits) return bits;
+    Raise(sGIFColorCount);
+}
 
 // TGIFData, TGIFItem
 
@@ -409,10 +412,10 @@ TBitmap* TGIFFrame::FrameBitmap() {
 
 void TGIFFrame::Decode() {
     const uint8_t bpp = FImage->BitsPerPixel;
-    if (bpp < 1 || bpp > 8) GIFError(sGIFColorCount);
+    if (bpp < 1 || bpp > 8) gif_detail::Raise(sGIFColorCount);
     const int32_t depth = bpp == 1 ? 1 : bpp <= 4 ? 4 : 8;
     const int32_t w = FImage->Width, h = FImage->Height;
-    if (int64_t(w) * int64_t(h) > kMaxFramePixels) GIFError(sGIFCorruptData);
+    if (int64_t(w) * int64_t(h) > kMaxFramePixels) gif_detail::Raise(sGIFCorruptData);
     // The palette of the frame's bitmap: its table, then grey 128 up to 2^depth entries.
     BITMAPINFO256 info{};
     info.bmiHeader = {40, w, h, 1, uint16_t(depth), BI_RGB, 0, 0, 0, 0, 0};
@@ -650,7 +653,7 @@ void TGIFImage::ReadHeader(TMemoryStream* S) {
     char h[6];
     S->ReadBuffer(h, 6);
     const std::string signature = UpperCase(std::string(h, 3)), version = LowerCase(std::string(h + 3, 3));
-    if (signature != "GIF" || (version != "87a" && version != "89a")) GIFError(sGIFUnknownVersion);
+    if (signature != "GIF" || (version != "87a" && version != "89a")) gif_detail::Raise(sGIFUnknownVersion);
     FVersion = version == "87a" ? 1 : 2;
     FScreenWidth = ReadWord(S);
     FScreenHeight = ReadWord(S);
@@ -767,8 +770,8 @@ bool TGIFImage::GetTransparent() const {
                        [](const auto& f) { return f->FTransparentColor != clNone; });
 }
 
-void TGIFImage::SetWidth(int32_t) { GIFError(sGIFCannotResize); }
-void TGIFImage::SetHeight(int32_t) { GIFError(sGIFCannotResize); }
+void TGIFImage::SetWidth(int32_t) { gif_detail::Raise(sGIFCannotResize); }
+void TGIFImage::SetHeight(int32_t) { gif_detail::Raise(sGIFCannotResize); }
 
 int32_t TGIFImage::AppendFrame(TGraphic* Graphic) {
     FFrames.push_back(std::make_unique<TGIFFrame>(this));

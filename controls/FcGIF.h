@@ -226,6 +226,16 @@ class TGIFImage : public TGraphic {
 void EncodeLZW(TStream* Stream, const BITMAPINFOHEADER& Header, const uint8_t* Pixels,
                const std::function<void(uint8_t Percent)>& Progress);
 
+// Helpers of the unit's reading and writing halves.
+namespace gif_detail {
+// Raises EInvalidGraphicOperation with the string table's message Id.
+[[noreturn]] void Raise(int32_t Id);
+// The framework colour of table entry Index.
+TColor ColorOf(const TGIFColorTable& Table, int32_t Index);
+// 1 for 2 entries up to 8 for 256; any other count raises 61096.
+uint8_t BitsForColorCount(int32_t Count);
+} // namespace gif_detail
+
 // When true (always, in this program), a frame whose data is cut short is kept and marked corrupted.
 extern bool GIFLoadCorrupted;
 

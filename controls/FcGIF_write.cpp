@@ -9,11 +9,12 @@
 #include "controls/FcGIF.h"
 #include "platform/rtl/SysUtils.h"
 
+using gif_detail::BitsForColorCount;
+using gif_detail::ColorOf;
+
 namespace {
 
 constexpr uint8_t kLabels[4] = {0xF9, 0x01, 0xFF, 0xFE}; // by TGIFExtensionType
-
-[[noreturn]] void GIFError(int32_t Id) { throw EInvalidGraphicOperation(GIFString(Id)); }
 
 void PutByte(TStream* S, uint8_t B) { S->WriteBuffer(&B, 1); }
 
@@ -38,24 +39,12 @@ void PutColorTable(TStream* S, const TGIFColorTable& Table) {
     if (Table.Count > 0) S->WriteBuffer(Table.Colors, Table.Count * 3);
 }
 
-// Bits for 2, 4, ..., 256 entries; any other count is refused.
-uint8_t BitsForCount(int32_t Count) {
-    for (uint8_t bits = 1; bits <= 8; ++bits)
-        if (Count == 1 << bits) return bits;
-    GIFError(sGIFColorCount);
-}
-
 // The smallest n of at least 1 with 2^n not below Count.
 uint8_t BitsToHold(int32_t Count) {
     uint8_t n = 1;
     while (n < 8 && (1 << n) < Count)
         ++n;
     return n;
-}
-
-TColor ColorOf(const TGIFColorTable& Table, int32_t Index) {
-    const uint8_t* c = Table.Colors[Index];
-    return TColor(c[0] | (c[1] << 8) | (c[2] << 16));
 }
 
 // The encoder's codes, least significant bit first, cut into sub-blocks of 255 bytes.
@@ -179,7 +168,7 @@ void TGIFImage::SaveToStream(TStream* Stream) { WriteGIF(Stream, false); }
 void TGIFImage::WriteData(TStream* Stream) { WriteGIF(Stream, true); }
 
 void TGIFImage::WriteGIF(TStream* Stream, bool WithLength) {
-    if (FFrames.empty()) GIFError(sGIFNoDataToWrite);
+    if (FFrames.empty()) gif_detail::Raise(sGIFNoDataToWrite);
     for (const auto& f : FFrames)
         if (!f->FImage->ImageData || f->FImage->ImageData->GetSize() == 0) CompressBitmap(f.get());
     for (const auto& f : FFrames)
@@ -202,7 +191,7 @@ void TGIFImage::WriteFile(TStream* S) {
     const TGIFColorTable& global = FImage->ColorTable;
     uint8_t packed = 0, background = 0;
     if (global.Count > 0) {
-        packed = uint8_t(0x80 + (BitsForCount(global.Count) - 1) * 16 + (FImage->BitsPerPixel - 1));
+        packed = uint8_t(0x80 + (BitsForColorCount(global.Count) - 1) * 16 + (FImage->BitsPerPixel - 1));
         for (int32_t i = 0; FBackgroundColor != clNone && i < global.Count; ++i)
             if (ColorOf(global, i) == FBackgroundColor) {
                 background = uint8_t(i);
@@ -286,7 +275,7 @@ void TGIFImage::SyncControlExtension(TGIFFrame* Frame) {
 }
 
 void TGIFImage::CompressBitmap(TGIFFrame* Frame) {
-    if (!Frame->FBitmap || Frame->FBitmap->GetEmpty()) GIFError(sGIFNoDataToWrite);
+    if (!Frame->FBitmap || Frame->FBitmap->GetEmpty()) gif_detail::Raise(sGIFNoDataToWrite);
     TBitmap* bitmap = Frame->FBitmap.get();
     const TPixelFormat format = bitmap->GetPixelFormat();
     std::unique_ptr<TMemoryStream> image;
@@ -307,16 +296,16 @@ void TGIFImage::CompressDIBStream(TGIFFrame* Frame, TMemoryStream* Stream) {
     const size_t size = size_t(Stream->GetSize());
     BITMAPFILEHEADER fh;
     BITMAPINFOHEADER h;
-    if (size < sizeof fh + sizeof h) GIFError(sGIFEncodingError);
+    if (size < sizeof fh + sizeof h) gif_detail::Raise(sGIFEncodingError);
     std::memcpy(&fh, data, sizeof fh);
     std::memcpy(&h, data + sizeof fh, sizeof h);
     const int32_t colors = h.biBitCount == 1 ? 2 : h.biBitCount == 4 ? 16 : h.biBitCount == 8 ? 256 : 0;
-    if (colors == 0 || h.biWidth < 0) GIFError(sGIFEncodingError);
+    if (colors == 0 || h.biWidth < 0) gif_detail::Raise(sGIFEncodingError);
     const int64_t stride = (int64_t(h.biWidth) * h.biBitCount + 31) / 32 * 4;
     const size_t paletteAt = sizeof fh + h.biSize;
     if (paletteAt + size_t(colors) * 4 > size ||
         fh.bfOffBits + stride * std::abs(int64_t(h.biHeight)) > int64_t(size))
-        GIFError(sGIFEncodingError);
+        gif_detail::Raise(sGIFEncodingError);
     Frame->FInterlaced = false;
     TGIFItem* item = Frame->FImage;
     item->ColorTable = TGIFColorTable{};
