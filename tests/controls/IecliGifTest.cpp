@@ -207,18 +207,20 @@ TEST(IecliGif, MadeAndCopiedFilesAsOtherToolsSeeThem) {
 TEST(IecliGif, ReductionsAndThePictureClassRegistry) {
     TempDir d;
     const std::string dir = d.Path();
-    ASSERT_EQ(Shell("convert -size 40x30 plasma:fractal -colors 200 -depth 8 " + dir + "in.ppm"), 0);
+    ASSERT_EQ(Shell("convert -seed 5 -size 40x30 plasma:fractal -colors 200 -depth 8 " + dir + "in.ppm"), 0);
     ASSERT_EQ(Shell(Bin() + " reduce " + dir + "in.ppm --method histogram " + dir + "h.bmp"), 0);
     EXPECT_EQ(Ae(dir + "h.bmp", dir + "in.ppm"), "0");
     EXPECT_EQ(std::stoi(Output("od -An -tu2 -j28 -N2 " + dir + "h.bmp")), 8);
 
     ASSERT_EQ(Shell(Bin() + " reduce " + dir + "in.ppm --method grey " + dir + "g.bmp"), 0);
     // (77 R + 150 G + 29 B) div 256 for every pixel, computed by ImageMagick's own arithmetic.
-    ASSERT_EQ(Shell("convert " + dir +
-                    "in.ppm -fx 'floor((77*r*255+150*g*255+29*b*255)/256)/255' -colorspace gray "
-                    "-depth 8 " +
-                    dir + "gref.pgm"),
-              0);
+    ASSERT_EQ(
+        Shell(
+            "convert " + dir +
+            "in.ppm -fx 'floor((77*round(r*255)+150*round(g*255)+29*round(b*255))/256)/255' -colorspace gray "
+            "-depth 8 " +
+            dir + "gref.pgm"),
+        0);
     EXPECT_EQ(Ae(dir + "g.bmp", dir + "gref.pgm"), "0");
 
     ASSERT_EQ(Shell(Bin() + " reduce " + dir + "in.ppm --colors 2 " + dir + "c2.bmp"), 0);
