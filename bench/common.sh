@@ -1,6 +1,8 @@
 # Sourced by the bench scripts from the tree's root: strict mode, the binaries' folder ($bin), a scratch
-# folder removed at exit ($work), the number of runs ($runs, from RUNS) and best(), which prints the best
-# wall time in ms of $runs runs of a command.
+# folder removed at exit ($work), the number of runs ($runs, from RUNS), best(), which prints the best
+# wall time in ms of $runs runs of a command, wall_ms() and cpu_ms(), the wall and CPU time in ms of one
+# run (cpu_ms prints nothing without perf), median(), the median of the numbers on its input, and
+# peak_mib(), which prints one run's peak resident memory in MiB.
 set -euo pipefail
 bin=${BIN_DIR:-build/bin}
 work=$(mktemp -d)
@@ -15,4 +17,26 @@ best() {
         (( ms < best )) && best=$ms
     done
     echo "$best"
+}
+
+wall_ms() {
+    local t0 t1
+    t0=$(date +%s%N); "$@" >/dev/null 2>&1; t1=$(date +%s%N)
+    echo $(( (t1 - t0) / 1000000 ))
+}
+
+cpu_ms() {
+    command -v perf >/dev/null || return 0
+    perf stat -x, -o "$work/.task-clock" -e task-clock -- "$@" >/dev/null 2>&1 || true
+    awk -F, '/task-clock/ { printf "%d\n", $1 }' "$work/.task-clock"
+}
+
+median() {
+    sort -g | awk '{ v[NR] = $1 } END { if (NR) print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
+peak_mib() {
+    python3 -c 'import resource, subprocess, sys
+subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss // 1024)' "$@"
 }

@@ -39,6 +39,9 @@ void _CopyBits(uint8_t* Dest, const uint8_t* Source, int32_t DestPos, int32_t So
 // white, the rows bottom row first, and 4 spare bytes. Other formats give a header of 0 bits, no rows.
 std::vector<uint8_t> _CopyBitmaptoDIBEx(TIEBaseBitmap* Bitmap, int32_t x1, int32_t y1, int32_t x2,
                                         int32_t y2);
+// The same into Dib, whose storage is reused: a caller that packs one frame after another allocates once.
+void _CopyBitmaptoDIBEx(TIEBaseBitmap* Bitmap, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                        std::vector<uint8_t>& Dib);
 // Loads a packed DIB of Length bytes from outside (the clipboard, a video frame) into Bitmap: ie1g
 // for 1 bit, ie24RGB for 4, 8, 16, 24 and 32 bits and for video frames in the YUV layouts of ieyuv.
 // Every size is checked against the block (and against PixelDataLength when separate PixelData is
@@ -52,6 +55,9 @@ int32_t _CopyDIB2BitmapEx(const uint8_t* Dib, size_t Length, TIEBaseBitmap* Bitm
 TBitmap* IECloneBitmap(TBitmap* Source);
 // Destination gets Source's pixel format, colour table, size and pixels (1 x 1 for an empty Source).
 void IECopyBitmap(TBitmap* Source, TBitmap* Destination);
+// Gives Bitmap a new DIB of Width x Height in its own format and colour table, for a caller that writes
+// every pixel: they are what fresh memory holds, not the brush colour a resize fills in first.
+void IESetSizeUnfilled(TBitmap* Bitmap, int32_t Width, int32_t Height);
 // Source itself when its rows are 1- or 24-bit, else a 24-bit copy of it kept in Copy: the row loops
 // read only those two depths, and other depths must not be misread as 24-bit rows.
 TBitmap* IE1or24BitRows(TBitmap* Source, std::unique_ptr<TBitmap>& Copy);
