@@ -4,12 +4,14 @@
 #include <memory>
 
 #include "imagedialogs/IEOpenSaveDlg.h"
+#include "imagedialogs/Previews.h"
 #include "imagedialogs/imscan.h"
 #include "imageio/iedialogslots.h"
 
 void IERegisterDialogs() {
     TIEDialogSlots& slots = IEDialogSlots();
     slots.FileDialog = IEExecuteFileDialog;
+    slots.ProcPreviewsForm = NewProcPreviews;
     slots.NewTWainParams = [](TComponent* Owner, bool MultiImageOwner) {
         return std::make_shared<TIETWainParams>(Owner, MultiImageOwner);
     };
