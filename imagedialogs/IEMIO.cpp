@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "imagedialogs/IEMView.h"
+#include "imagedialogs/IOPreviews.h"
 #include "imageio/iedialogslots.h"
 #include "platform/vcl/Graphics.h"
 
@@ -106,6 +107,29 @@ void TDarurIdMIO::Renumber() {
         fParams[i]->TIFF_ImageIndex = int32_t(i);
         fParams[i]->GIF_ImageIndex = int32_t(i);
     }
+}
+
+bool TDarurIdMIO::DoPreviews(int32_t idx, TPreviewParams Pages) {
+    TBitmap* picture = fMView ? fMView->GetFBitmap() : nullptr;
+    TIOParamsVals* params = GetParams(idx);
+    // An index outside the list has no parameters to edit.
+    if (!picture || !params) return false;
+    bool accepted = false;
+    TfIOPreviews* form = IENewMIOPreviews(this, picture, params, Pages, accepted);
+    bool ok = false;
+    try {
+        ok = accepted && form->ShowModal() == mrOk;
+    } catch (...) {
+        form->Free();
+        throw;
+    }
+    form->Free();
+    {
+        Guard guard(gLock);
+        Renumber();
+    }
+    Update();
+    return ok;
 }
 
 void TDarurIdMIO::Update() {

@@ -66,8 +66,10 @@ class TDarurIdMIO : public TComponent {
     // written as the last image of the first size. Raises "unable to create AVI file".
     void SaveToFileAVI(const std::string& FileName);
 
-    // The parameters dialog for image idx; answers whether it closed with OK. Not built yet: False.
-    bool DoPreviews(int32_t idx, TPreviewParams Pages) { return false; }
+    // The save-parameters dialog for the parameters of image idx over the view's selected picture;
+    // answers whether it closed with OK (False without a view or a selected picture). Afterwards the
+    // image indices are renumbered and the view updated.
+    bool DoPreviews(int32_t idx, TPreviewParams Pages);
     // Scanner pages; not built yet: the questions answer False and the rest does nothing.
     bool Acquire() { return false; }
     bool AcquireOpen() { return false; }
