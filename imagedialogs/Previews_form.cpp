@@ -383,6 +383,9 @@ void TfPreviews::BuildEqualizationPage() {
     RulerBox1->SetDPU(1.1333);
     RulerBox1->SetFrequency(16);
     RulerBox1->SetLabelFreq(32);
+    // Both rulers start at 0: their scale lies under the histogram's 256 levels.
+    RulerBox1->SetViewPos(0);
+    RulerBox2->SetViewPos(0);
     Label20 = NewLabel(this, TabSheet6, "Label20", "0", 8, 130);
     Label19 = NewLabel(this, TabSheet6, "Label19", "Equalization", 110, 130);
     Label21 = NewLabel(this, TabSheet6, "Label21", "255", 280, 130);

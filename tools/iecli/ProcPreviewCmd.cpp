@@ -21,6 +21,7 @@
 #include "tools/iecli/ControlHarness.h"
 #include "tools/iecli/DialogActions.h"
 #include "tools/iecli/Iecli.h"
+#include "tools/iecli/WindowShot.h"
 
 namespace iecli {
 namespace {
@@ -208,7 +209,8 @@ void Drive(TfPreviews* F, const Options& O, Seen& S, bool& Ok) {
         if (F->PageControl1->GetActivePage()) S.active = F->PageControl1->GetActivePage()->GetName();
         if (O.texts) S.texts = Texts(F);
         if (!O.dump.empty()) SaveTBitmapPnm(O.dump, F->DarurId2->GetBitmap());
-        if (!O.screenshot.empty() && !TestHooks::SaveWindowImage(F, O.screenshot)) Ok = false;
+        // The screen catches up with the last action's paints while the message loop runs a while.
+        if (!O.screenshot.empty() && !ShowAndSave(F, O.screenshot, "proc-preview", 300)) Ok = false;
         RunDialogAction(F, {O.ok ? "Button1" : "Button2", true, {}});
     } catch (const std::exception& e) {
         std::fprintf(stderr, "iecli proc-preview: %s\n", e.what());
