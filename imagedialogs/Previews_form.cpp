@@ -150,6 +150,31 @@ void SetGlyph(TSpeedButton* Button, const char* const* Pattern) {
     Button->SetNumGlyphs(2);
 }
 
+// One row of a slider page: a label for an edit beside a track bar, and the bar's range.
+struct SliderRow {
+    TLabel** Label;
+    const char* LabelName;
+    const char* Caption;
+    TEdit** Edit;
+    const char* EditName;
+    TTrackBar** Bar;
+    const char* BarName;
+    int32_t Min, Max;
+};
+
+// Rows from Top, Step pixels apart, the track bars from BarLeft and BarWidth wide, ticks every 10.
+void PlaceSliderRows(TForm* Form, TTabSheet* Page, int32_t Top, int32_t Step, int32_t BarLeft,
+                     int32_t BarWidth, std::initializer_list<SliderRow> Rows) {
+    int32_t y = Top;
+    for (const SliderRow& r : Rows) {
+        *r.Label = NewLabel(Form, Page, r.LabelName, r.Caption, 8, y + 4);
+        *r.Edit = NewEdit(Form, Page, r.EditName, "0", 96, y);
+        *r.Bar = NewTrackBar(Form, Page, r.BarName, BarLeft, y - 4, BarWidth, r.Min, r.Max, 10);
+        (*r.Label)->SetFocusControl(*r.Edit);
+        y += Step;
+    }
+}
+
 // The change event of every control of a group goes to one handler.
 template <typename C> void Bind(std::initializer_list<C*> Controls, const TNotifyEvent& Handler) {
     for (C* c : Controls)
@@ -246,36 +271,25 @@ void TfPreviews::BuildForm() {
 
 void TfPreviews::BuildContrastPage() {
     TabSheet1 = NewPage(this, PageControl1, "TabSheet1", "Contrast");
-    Label3 = NewLabel(this, TabSheet1, "Label3", "&Contrast:", 8, 12);
-    Edit1 = NewEdit(this, TabSheet1, "Edit1", "0", 96, 8);
-    TrackBar1 = NewTrackBar(this, TabSheet1, "TrackBar1", 150, 4, 250, -100, 100, 10);
-    Label22 = NewLabel(this, TabSheet1, "Label22", "&Brightness:", 8, 62);
-    Edit21 = NewEdit(this, TabSheet1, "Edit21", "0", 96, 58);
-    TrackBar12 = NewTrackBar(this, TabSheet1, "TrackBar12", 150, 54, 250, -100, 100, 10);
-    Label3->SetFocusControl(Edit1);
-    Label22->SetFocusControl(Edit21);
+    PlaceSliderRows(
+        this, TabSheet1, 8, 50, 150, 250,
+        {{&Label3, "Label3", "&Contrast:", &Edit1, "Edit1", &TrackBar1, "TrackBar1", -100, 100},
+         {&Label22, "Label22", "&Brightness:", &Edit21, "Edit21", &TrackBar12, "TrackBar12", -100, 100}});
     Bind<TEdit>({Edit1, Edit21}, [this](TObject* Sender) { Edit1Change(Sender); });
     Bind<TTrackBar>({TrackBar1, TrackBar12}, [this](TObject* Sender) { TrackBar1Change(Sender); });
 }
 
 void TfPreviews::BuildHSVPage() {
     TabSheet5 = NewPage(this, PageControl1, "TabSheet5", "HSV");
-    Label10 = NewLabel(this, TabSheet5, "Label10", "&Hue (H):", 8, 8);
-    Edit19 = NewEdit(this, TabSheet5, "Edit19", "0", 96, 4);
-    TrackBar9 = NewTrackBar(this, TabSheet5, "TrackBar9", 140, 0, 140, -180, 180, 10);
-    Label11 = NewLabel(this, TabSheet5, "Label11", "&Saturation (S):", 8, 40);
-    Edit18 = NewEdit(this, TabSheet5, "Edit18", "0", 96, 36);
-    TrackBar10 = NewTrackBar(this, TabSheet5, "TrackBar10", 140, 32, 140, -100, 100, 10);
-    Label12 = NewLabel(this, TabSheet5, "Label12", "&Value (V):", 8, 72);
-    Edit17 = NewEdit(this, TabSheet5, "Edit17", "0", 96, 68);
-    TrackBar11 = NewTrackBar(this, TabSheet5, "TrackBar11", 140, 64, 140, -100, 100, 10);
+    PlaceSliderRows(
+        this, TabSheet5, 4, 32, 140, 140,
+        {{&Label10, "Label10", "&Hue (H):", &Edit19, "Edit19", &TrackBar9, "TrackBar9", -180, 180},
+         {&Label11, "Label11", "&Saturation (S):", &Edit18, "Edit18", &TrackBar10, "TrackBar10", -100, 100},
+         {&Label12, "Label12", "&Value (V):", &Edit17, "Edit17", &TrackBar11, "TrackBar11", -100, 100}});
     Label13 = NewLabel(this, TabSheet5, "Label13", "Base color:", 290, 2);
     HSVBox3 = NewColourBox(this, TabSheet5, Panel3, "Panel3", "HSVBox3", 290, 16, 112, 76);
     Label14 = NewLabel(this, TabSheet5, "Label14", "New color:", 290, 96);
     HSVBox1 = NewColourBox(this, TabSheet5, Panel1, "Panel1", "HSVBox1", 290, 110, 112, 76);
-    Label10->SetFocusControl(Edit19);
-    Label11->SetFocusControl(Edit18);
-    Label12->SetFocusControl(Edit17);
     Bind<TEdit>({Edit19, Edit18, Edit17}, [this](TObject* Sender) { Edit19Change(Sender); });
     Bind<TTrackBar>({TrackBar9, TrackBar10, TrackBar11},
                     [this](TObject* Sender) { TrackBar9Change(Sender); });
@@ -284,36 +298,21 @@ void TfPreviews::BuildHSVPage() {
 
 void TfPreviews::BuildHSLPage() {
     TabSheet2 = NewPage(this, PageControl1, "TabSheet2", "HSL");
-    Label4 = NewLabel(this, TabSheet2, "Label4", "&Hue (H):", 8, 12);
-    Edit4 = NewEdit(this, TabSheet2, "Edit4", "0", 96, 8);
-    TrackBar2 = NewTrackBar(this, TabSheet2, "TrackBar2", 150, 4, 250, -180, 180, 10);
-    Label5 = NewLabel(this, TabSheet2, "Label5", "&Saturation (S):", 8, 52);
-    Edit2 = NewEdit(this, TabSheet2, "Edit2", "0", 96, 48);
-    TrackBar3 = NewTrackBar(this, TabSheet2, "TrackBar3", 150, 44, 250, -100, 100, 10);
-    Label6 = NewLabel(this, TabSheet2, "Label6", "&Luminosity (L):", 8, 92);
-    Edit3 = NewEdit(this, TabSheet2, "Edit3", "0", 96, 88);
-    TrackBar5 = NewTrackBar(this, TabSheet2, "TrackBar5", 150, 84, 250, -100, 100, 10);
-    Label4->SetFocusControl(Edit4);
-    Label5->SetFocusControl(Edit2);
-    Label6->SetFocusControl(Edit3);
+    PlaceSliderRows(
+        this, TabSheet2, 8, 40, 150, 250,
+        {{&Label4, "Label4", "&Hue (H):", &Edit4, "Edit4", &TrackBar2, "TrackBar2", -180, 180},
+         {&Label5, "Label5", "&Saturation (S):", &Edit2, "Edit2", &TrackBar3, "TrackBar3", -100, 100},
+         {&Label6, "Label6", "&Luminosity (L):", &Edit3, "Edit3", &TrackBar5, "TrackBar5", -100, 100}});
     Bind<TEdit>({Edit4, Edit2, Edit3}, [this](TObject* Sender) { Edit4Change(Sender); });
     Bind<TTrackBar>({TrackBar2, TrackBar3, TrackBar5}, [this](TObject* Sender) { TrackBar2Change(Sender); });
 }
 
 void TfPreviews::BuildRGBPage() {
     TabSheet3 = NewPage(this, PageControl1, "TabSheet3", "RGB");
-    Label7 = NewLabel(this, TabSheet3, "Label7", "&Red (R):", 8, 12);
-    Edit7 = NewEdit(this, TabSheet3, "Edit7", "0", 96, 8);
-    TrackBar6 = NewTrackBar(this, TabSheet3, "TrackBar6", 150, 4, 250, -255, 255, 10);
-    Label8 = NewLabel(this, TabSheet3, "Label8", "&Green (G):", 8, 52);
-    Edit6 = NewEdit(this, TabSheet3, "Edit6", "0", 96, 48);
-    TrackBar7 = NewTrackBar(this, TabSheet3, "TrackBar7", 150, 44, 250, -255, 255, 10);
-    Label9 = NewLabel(this, TabSheet3, "Label9", "&Blue (B):", 8, 92);
-    Edit5 = NewEdit(this, TabSheet3, "Edit5", "0", 96, 88);
-    TrackBar8 = NewTrackBar(this, TabSheet3, "TrackBar8", 150, 84, 250, -255, 255, 10);
-    Label7->SetFocusControl(Edit7);
-    Label8->SetFocusControl(Edit6);
-    Label9->SetFocusControl(Edit5);
+    PlaceSliderRows(this, TabSheet3, 8, 40, 150, 250,
+                    {{&Label7, "Label7", "&Red (R):", &Edit7, "Edit7", &TrackBar6, "TrackBar6", -255, 255},
+                     {&Label8, "Label8", "&Green (G):", &Edit6, "Edit6", &TrackBar7, "TrackBar7", -255, 255},
+                     {&Label9, "Label9", "&Blue (B):", &Edit5, "Edit5", &TrackBar8, "TrackBar8", -255, 255}});
     Bind<TEdit>({Edit7, Edit6, Edit5}, [this](TObject* Sender) { Edit7Change(Sender); });
     Bind<TTrackBar>({TrackBar6, TrackBar7, TrackBar8}, [this](TObject* Sender) { TrackBar6Change(Sender); });
 }
