@@ -280,7 +280,7 @@ bool TSaveDarurIdDialog::Execute() {
     if (params) FBackup->Assign(params);
     const bool confirmed = DoExecute();
     if (!confirmed && (params = AttachedParams())) params->Assign(FBackup.get());
-    if (ExtractFileExt(GetFileName()).empty())
+    if (!GetFileName().empty() && ExtractFileExt(GetFileName()).empty())
         SetFileName(GetFileName() + IEFirstPatternExtension(CurrentFilterPattern()));
     return confirmed;
 }

@@ -128,9 +128,8 @@ FileDialogPeer::FileDialogPeer(WindowHost* Host, FileDialogClient* Client, const
 
 FileDialogPeer::~FileDialogPeer() = default;
 
-void FileDialogPeer::NaturalSize(int32_t& Width, int32_t& Height) const {
-    const QWidget* places = DialogOf(this)->findChild<QWidget*>("sidebar");
-    Width = places && !places->isHidden() ? 560 : 420;
+void FileDialogPeer::NaturalSize(const FileDialogRequest& Request, int32_t& Width, int32_t& Height) {
+    Width = Request.PlacesBar ? 560 : 420;
     Height = 340;
 }
 

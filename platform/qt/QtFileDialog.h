@@ -37,8 +37,8 @@ class FileDialogPeer : public NativePeer {
     FileDialogPeer(WindowHost* Host, FileDialogClient* Client, const FileDialogRequest& Request);
     ~FileDialogPeer() override;
 
-    // The size the file area is laid out in.
-    void NaturalSize(int32_t& Width, int32_t& Height) const;
+    // The size the file area of such a request is laid out in.
+    static void NaturalSize(const FileDialogRequest& Request, int32_t& Width, int32_t& Height);
     // The folder listed, without a trailing delimiter (but "/").
     std::string Folder() const;
     // The name field's text; the full path of what it names (the current item of the list when it

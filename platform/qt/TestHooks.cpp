@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QCompleter>
 #include <QCursor>
+#include <QDeadlineTimer>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -31,7 +32,6 @@
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Messages.h"
-
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Gui.h"
 
@@ -350,6 +350,28 @@ void MouseMove(TWinControl* Control, int32_t X, int32_t Y) {
     QApplication::sendEvent(w, &move);
 }
 
+bool TypeText(TWinControl* Control, const std::string& Text) {
+    Control->HandleNeeded();
+    auto* host = static_cast<QWidget*>(Control->Host()->Widget());
+    auto* edit = host->findChild<QLineEdit*>();
+    if (!edit) return false;
+    edit->setFocus();
+    edit->selectAll();
+    edit->insert(QString::fromStdString(Text));
+    return true;
+}
+
+bool PickComboItem(TWinControl* Control, int32_t Index) {
+    Control->HandleNeeded();
+    auto* host = static_cast<QWidget*>(Control->Host()->Widget());
+    auto* combo = host->findChild<QComboBox*>();
+    if (!combo || Index < 0 || Index >= combo->count()) return false;
+    combo->setCurrentIndex(Index);
+    emit combo->activated(Index);
+    emit combo->textActivated(combo->itemText(Index));
+    return true;
+}
+
 void WhenModalShown(std::function<void(TCustomForm* Form)> Action) {
     std::lock_guard lock(gMutex);
     gModalActions.push_back(std::move(Action));
@@ -438,6 +460,8 @@ namespace {
 
 using TestHooks::FileDialogStep;
 using Steps = std::shared_ptr<std::deque<FileDialogStep>>;
+// How long a step waits for a folder's listing at most.
+constexpr int kListingWaitMs = 5000;
 
 QPushButton* DialogButton(QFileDialog* d, QDialogButtonBox::ButtonRole Role) {
     auto* box = d->findChild<QDialogButtonBox*>("buttonBox");
@@ -459,7 +483,13 @@ void SelectFile(QFileDialog* d, const QString& Path) {
     if (!list || !model || list->model() != model) return;
     const QFileInfo file(Path);
     if (file.absolutePath() != d->directory().absolutePath()) d->setDirectory(file.absolutePath());
-    const QModelIndex index = model->index(file.absoluteFilePath());
+    // The model lists a folder's files in the background: the file has an index once they have come in
+    // (and never when the file type in use hides it).
+    QModelIndex index = model->index(file.absoluteFilePath());
+    for (QDeadlineTimer deadline(kListingWaitMs); !index.isValid() && !deadline.hasExpired();) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        index = model->index(file.absoluteFilePath());
+    }
     if (!index.isValid()) return;
     list->setFocus();
     list->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
@@ -490,7 +520,9 @@ void RunStep(QFileDialog* d, const FileDialogStep& s) {
     case TestHooks::fdTypeName: TypeName(d, text); break;
     case TestHooks::fdChooseType: ChooseType(d, s.Index); break;
     case TestHooks::fdOpenFolder:
-        if (auto* edit = d->findChild<QLineEdit*>("fileNameEdit")) edit->setText(text);
+        // A selection in the list would be what the accept button takes.
+        if (auto* list = d->findChild<QListView*>("listView")) list->clearSelection();
+        TypeName(d, text);
         Press(d, QDialogButtonBox::AcceptRole);
         break;
     case TestHooks::fdAccept: Press(d, QDialogButtonBox::AcceptRole); break;

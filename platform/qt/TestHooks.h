@@ -115,6 +115,13 @@ std::vector<uint32_t> ReadSurface(TWinControl* Control, int32_t& Width, int32_t&
 // MouseMove moves the mouse to client point X, Y of the control's window with no button held, through
 // Qt's own event path as Click does: the window gets WM_MOUSEMOVE without button flags (a hover).
 void MouseMove(TWinControl* Control, int32_t X, int32_t Y);
+// TypeText types Text over the whole text of an edit (or of a combo box one can type into) as a person
+// does: everything is selected and Text typed in one go, so OnChange comes once when the text changes.
+// False when the control has no text field.
+bool TypeText(TWinControl* Control, const std::string& Text);
+// PickComboItem picks item Index from a combo box's list as a person does with the mouse: the box raises
+// OnChange, then OnSelect. False when the control is no combo box or has no such item.
+bool PickComboItem(TWinControl* Control, int32_t Index);
 // WhenModalShown runs Action once the next form shown with ShowModal is visible and active: from inside
 // that form's modal loop, after its pending paints, with the form as argument. Actions queue up and each
 // ShowModal takes the oldest, so a script for nested dialogs queues the outer dialog's action first; an

@@ -82,7 +82,7 @@ class TFileDialogForm : public TForm, public qt::FileDialogClient {
     void Raise(const TNotifyEvent& Event) {
         if (FShown && Event) GuardDispatch([&] { Event(FDialog); });
     }
-    void Layout(const TFileDialogTemplate* Template);
+    void Layout(const TFileDialogTemplate* Template, const qt::FileDialogRequest& Request);
     void Answer(TModalResult Result);
 
     TOpenDialog* FDialog;
@@ -97,16 +97,15 @@ TFileDialogForm::TFileDialogForm(TOpenDialog* Dialog, const qt::FileDialogReques
     SetBorderStyle(sizeable ? bsSizeable : bsDialog);
     FArea = new TFileArea(this, this, Request);
     FArea->SetParent(this);
-    FArea->HandleNeeded();
-    Layout(Dialog->GetTemplate());
+    Layout(Dialog->GetTemplate(), Request);
     if (sizeable) FArea->SetAlign(alClient);
 }
 
 // The file area sits where the template's file area is and takes its own natural size; the dialog keeps
 // the template's room beside and below it, converted with the template font's base units.
-void TFileDialogForm::Layout(const TFileDialogTemplate* Template) {
+void TFileDialogForm::Layout(const TFileDialogTemplate* Template, const qt::FileDialogRequest& Request) {
     int32_t width = 0, height = 0;
-    Peer()->NaturalSize(width, height);
+    qt::FileDialogPeer::NaturalSize(Request, width, height);
     if (!Template) {
         FArea->SetBounds(kMargin, kMargin, width, height);
         SetClientSize(width + 2 * kMargin, height + 2 * kMargin);

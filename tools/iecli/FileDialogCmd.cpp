@@ -31,15 +31,19 @@ void RunFor(int32_t Milliseconds) {
         Application->HandleMessage();
 }
 
+// The view the preview went to ("none" while previewing is off) and the size of what it decoded.
 void PrintPanel(TOpenDarurIdDialog& Dialog) {
     TDarurIdMView* strip = Dialog.DarurIdMView;
     TDarurIdView* single = Dialog.DarurIdView;
-    if (strip->GetVisible() && strip->GetImageCount() > 0) {
-        std::printf("view=strip\ndecoded=%dx%d\n", strip->GetImageWidth(0), strip->GetImageHeight(0));
-    } else if (single->GetVisible() && !single->GetIsEmpty()) {
-        std::printf("view=single\ndecoded=%dx%d\n", single->GetBitmap()->GetWidth(), single->GetBitmap()->GetHeight());
-    } else {
+    if (!Dialog.PreviewCheck->GetChecked()) {
         std::printf("view=none\n");
+    } else if (strip->GetVisible()) {
+        std::printf("view=strip\n");
+        if (strip->GetImageCount() > 0) std::printf("decoded=%dx%d\n", strip->GetImageWidth(0), strip->GetImageHeight(0));
+    } else {
+        std::printf("view=single\n");
+        if (!single->GetIsEmpty())
+            std::printf("decoded=%dx%d\n", single->GetBitmap()->GetWidth(), single->GetBitmap()->GetHeight());
     }
     for (TLabel* label :
          {Dialog.PicLabel1, Dialog.PicLabel2, Dialog.PicLabel3, Dialog.InfoLabel1, Dialog.InfoLabel2})
@@ -75,12 +79,15 @@ int RunOpen(const Args& args) {
     TOpenDarurIdDialog dialog(nullptr);
     dialog.SetInitialDir(ExtractFileDir(file));
     dialog.SetAlwaysAnimate(animate);
+    // Every file is listed, so that one of a format without a reader can be selected too.
+    dialog.SetAppendedFilter("All files|*");
     dialog.PreviewCheck->SetChecked(!unticked);
     std::vector<FileDialogStep> steps{{TestHooks::fdSelect, file}};
     steps.push_back({TestHooks::fdRun, "", 0, [&] { PrintPanel(dialog); }});
     if (!shot.empty()) {
         steps.push_back({TestHooks::fdRun, "", 0, [animate] { RunFor(animate ? 700 : 300); }});
-        steps.push_back({TestHooks::fdSaveImage, shot});
+        steps.push_back(
+            {TestHooks::fdRun, "", 0, [&] { TestHooks::SaveWindowImage(dialog.PicturePanel->GetParent(), shot); }});
     }
     steps.push_back({TestHooks::fdCancel, ""});
     TestHooks::ScriptFileDialogSteps(std::move(steps));
