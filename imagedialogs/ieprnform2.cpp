@@ -82,36 +82,36 @@ Tfieprnform2::Tfieprnform2(TComponent* AOwner) : TForm(AOwner) {
     GetFont()->SetName("MS Sans Serif");
     SetClientSize(664, 356);
 
-    GroupBox1 = NewGroup(this, "GroupBox1", " Margins (inches) ", 8, 4, 209, 121);
-    Label1 = NewLabel(this, GroupBox1, "Label1", "Top", 84, 16);
-    Edit1 = NewEdit(this, GroupBox1, "Edit1", "1", 76, 30);
+    GroupBox1 = NewGroup(this, "GroupBox1", " Margins (inches) ", 8, 4, 225, 121);
+    Label1 = NewLabel(this, GroupBox1, "Label1", "Top", 92, 16);
+    Edit1 = NewEdit(this, GroupBox1, "Edit1", "1", 84, 30);
     Label2 = NewLabel(this, GroupBox1, "Label2", "Left", 8, 44);
     Edit2 = NewEdit(this, GroupBox1, "Edit2", "1", 8, 58);
-    Label3 = NewLabel(this, GroupBox1, "Label3", "Right", 144, 44);
-    Edit3 = NewEdit(this, GroupBox1, "Edit3", "1", 144, 58);
-    Label4 = NewLabel(this, GroupBox1, "Label4", "Bottom", 84, 72);
-    Edit4 = NewEdit(this, GroupBox1, "Edit4", "1", 76, 86);
+    Label3 = NewLabel(this, GroupBox1, "Label3", "Right", 160, 44);
+    Edit3 = NewEdit(this, GroupBox1, "Edit3", "1", 160, 58);
+    Label4 = NewLabel(this, GroupBox1, "Label4", "Bottom", 92, 72);
+    Edit4 = NewEdit(this, GroupBox1, "Edit4", "1", 84, 86);
     UpDown1 = NewUpDown(this, Edit1, "UpDown1", 1);
     UpDown2 = NewUpDown(this, Edit2, "UpDown2", 1);
     UpDown3 = NewUpDown(this, Edit3, "UpDown3", 1);
     UpDown4 = NewUpDown(this, Edit4, "UpDown4", 1);
 
-    GroupBox2 = NewGroup(this, "GroupBox2", " Position ", 8, 128, 97, 101);
+    GroupBox2 = NewGroup(this, "GroupBox2", " Position ", 8, 128, 89, 101);
     IECreatePositionButtons(this, GroupBox2, PositionButtons, [this](TObject* s) { printpreview(s); });
     for (int32_t i = 0; i < 9; ++i)
-        PositionButtons[i]->SetBounds(12 + 25 * (i % 3), 18 + 25 * (i / 3), 25, 25);
+        PositionButtons[i]->SetBounds(7 + 25 * (i % 3), 18 + 25 * (i / 3), 25, 25);
 
-    GroupBox4 = NewGroup(this, "GroupBox4", " Gamma correction ", 112, 128, 105, 49);
+    GroupBox4 = NewGroup(this, "GroupBox4", " Gamma correction ", 100, 128, 133, 49);
     Label9 = NewLabel(this, GroupBox4, "Label9", "Value", 8, 22);
-    Edit7 = NewEdit(this, GroupBox4, "Edit7", "1", 44, 18);
+    Edit7 = NewEdit(this, GroupBox4, "Edit7", "1", 52, 18);
     UpDown7 = NewUpDown(this, Edit7, "UpDown7", 1);
 
-    GroupBox6 = NewGroup(this, "GroupBox6", " Measure units ", 112, 180, 105, 49);
+    GroupBox6 = NewGroup(this, "GroupBox6", " Measure units ", 100, 180, 133, 49);
     Label10 = NewLabel(this, GroupBox6, "Label10", "Units", 8, 22);
-    ComboBox2 = NewList(this, GroupBox6, "ComboBox2", 40, 18, 57, {"Inches", "Cm"});
+    ComboBox2 = NewList(this, GroupBox6, "ComboBox2", 44, 18, 65, {"Inches", "Cm"});
 
-    GroupBox3 = NewGroup(this, "GroupBox3", " Size ", 8, 232, 209, 117);
-    ComboBox1 = NewList(this, GroupBox3, "ComboBox1", 8, 18, 193,
+    GroupBox3 = NewGroup(this, "GroupBox3", " Size ", 8, 232, 225, 117);
+    ComboBox1 = NewList(this, GroupBox3, "ComboBox1", 8, 18, 209,
                         {"Normal", "Fit to page", "Stretch to page", "Specified size"});
     Label5 = NewLabel(this, GroupBox3, "Label5", "Width", 8, 54);
     Edit5 = NewEdit(this, GroupBox3, "Edit5", "6", 56, 50);
@@ -125,7 +125,7 @@ Tfieprnform2::Tfieprnform2(TComponent* AOwner) : TForm(AOwner) {
                                                         UpDown6})
         c->SetEnabled(false);
 
-    GroupBox5 = NewGroup(this, "GroupBox5", " Preview ", 224, 4, 337, 345);
+    GroupBox5 = NewGroup(this, "GroupBox5", " Preview ", 240, 4, 321, 345);
     DarurIdView1 = new TDarurIdView(this);
     DarurIdView1->SetName("DarurIdView1");
     DarurIdView1->SetParent(GroupBox5);

@@ -316,9 +316,23 @@ void TSpeedButton::Paint() {
         Frame3D(c, frame, clBtnShadow, clBtnHighlight, 1);
     else if (FHot || !FFlat)
         Frame3D(c, frame, clBtnHighlight, clBtnShadow, 1);
-    if (FGlyph->GetEmpty()) return;
-    const int32_t w = FGlyph->GetWidth() / std::max(FNumGlyphs, 1), h = FGlyph->GetHeight();
+    // The glyph, then the caption after a gap of 4 pixels, centred together.
+    const bool glyph = !FGlyph->GetEmpty();
+    const int32_t w = glyph ? FGlyph->GetWidth() / std::max(FNumGlyphs, 1) : 0, h = FGlyph->GetHeight();
     const int32_t shift = sunken ? 1 : 0;
-    const TButtonState state = !FEnabled ? bsDisabled : sunken ? bsDown : bsUp;
-    DrawGlyphFrame(c, (FWidth - w) / 2 + shift, (FHeight - h) / 2 + shift, FGlyph.get(), FNumGlyphs, state);
+    c->SetFont(GetFont());
+    HDC dc = c->GetHandle();
+    TRect extent = Rect(0, 0, 0, 0);
+    if (!FText.empty()) DrawText(dc, FText.c_str(), -1, &extent, DT_CALCRECT | DT_SINGLELINE);
+    const int32_t gap = glyph && !FText.empty() ? 4 : 0;
+    const int32_t left = (FWidth - (w + gap + extent.Width())) / 2 + shift;
+    if (glyph) {
+        const TButtonState state = !FEnabled ? bsDisabled : sunken ? bsDown : bsUp;
+        DrawGlyphFrame(c, left, (FHeight - h) / 2 + shift, FGlyph.get(), FNumGlyphs, state);
+    }
+    if (FText.empty()) return;
+    TRect text = Rect(left + w + gap, shift, FWidth, FHeight + shift);
+    SetTextColor(dc, ColorToRGB(FEnabled ? clBtnText : clBtnShadow));
+    SetBkMode(dc, TRANSPARENT);
+    DrawText(dc, FText.c_str(), -1, &text, DT_SINGLELINE | DT_VCENTER);
 }
