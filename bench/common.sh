@@ -1,7 +1,8 @@
 # Sourced by the bench scripts from the tree's root: strict mode, the binaries' folder ($bin), a scratch
 # folder removed at exit ($work), the number of runs ($runs, from RUNS), best(), which prints the best
 # wall time in ms of $runs runs of a command, wall_ms() and cpu_ms(), the wall and CPU time in ms of one
-# run (cpu_ms prints nothing without perf), and median(), the median of the numbers on its input.
+# run (cpu_ms prints nothing without perf), median(), the median of the numbers on its input, and
+# benchmark_ms(), the best wall time in ms of $runs repetitions of one in-process benchmark.
 set -euo pipefail
 bin=${BIN_DIR:-build/bin}
 work=$(mktemp -d)
@@ -32,4 +33,9 @@ cpu_ms() {
 
 median() {
     sort -g | awk '{ v[NR] = $1 } END { if (NR) print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
+benchmark_ms() {
+    "$bin/benchmarks" --benchmark_filter="^$1\$" --benchmark_repetitions="$runs" --benchmark_format=json 2>/dev/null |
+        python3 -c 'import json,sys; print("%.1f" % min(b["real_time"] for b in json.load(sys.stdin)["benchmarks"] if b.get("run_type") == "iteration"))'
 }

@@ -12,9 +12,7 @@ convert-im6.q16 -size 6000x4000 xc:gray +noise Random -depth 8 "$work/big.ppm"
 read_only=$(best convert-im6.q16 -limit thread 1 "$work/big.ppm" null:)
 resize=$(best convert-im6.q16 -limit thread 1 "$work/big.ppm" -gamma 1.5 -resize 400x400 null:)
 im=$(( resize - read_only ))
-ours=$("$bin/benchmarks" --benchmark_filter='BM_PrintDialogPreview6000x4000Gamma$' --benchmark_repetitions="$runs" \
-        --benchmark_format=json 2>/dev/null |
-    python3 -c 'import json,sys; print("%.1f" % min(b["real_time"] for b in json.load(sys.stdin)["benchmarks"] if b.get("run_type") == "iteration"))')
+ours=$(benchmark_ms BM_PrintDialogPreview6000x4000Gamma)
 {
     echo "print dialog preview of 6000x4000, gamma 1.5 ($(date -u +%F), $(nproc) cores)"
     printf '  ImageMagick gamma + resize 400x400: %d ms whole, %d ms less the read (%d ms)\n' "$resize" "$im" "$read_only"

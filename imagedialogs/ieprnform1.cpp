@@ -135,13 +135,11 @@ tfieprnform1::tfieprnform1(TComponent* AOwner) : TForm(AOwner) {
     PrinterSetupDialog1 = new TPrinterSetupDialog(this);
     PrinterSetupDialog1->SetName("PrinterSetupDialog1");
 
-    for (TEdit* e : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7})
-        e->OnChange = [this](TObject* s) { PrintPreview(s); };
-    const std::pair<TUpDown*, TEdit*> lengths[] = {{UpDown1, Edit1}, {UpDown2, Edit2}, {UpDown3, Edit3},
-                                                   {UpDown4, Edit4}, {UpDown5, Edit5}, {UpDown6, Edit6}};
-    for (const auto& [u, e] : lengths)
-        u->OnClick = [this, e](TObject*, TUDBtnType b) { incdecmargins(e, b); };
-    UpDown7->OnClick = [this](TObject* s, TUDBtnType b) { UpDown7Click(s, b); };
+    IEBindPrintEdits({Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7},
+                     {UpDown1, UpDown2, UpDown3, UpDown4, UpDown5, UpDown6, UpDown7},
+                     [this](TObject* s) { PrintPreview(s); },
+                     [this](TEdit* e, TUDBtnType b) { incdecmargins(e, b); },
+                     [this](TObject* s, TUDBtnType b) { UpDown7Click(s, b); });
     ComboBox1->OnChange = [this](TObject* s) { ComboBox1Change(s); };
     SpeedButton10->OnClick = [this](TObject* s) { SpeedButton10Click(s); };
     PrintSetup1->OnClick = [this](TObject* s) { SpeedButton10Click(s); };

@@ -144,13 +144,11 @@ Tfieprnform2::Tfieprnform2(TComponent* AOwner) : TForm(AOwner) {
     PrinterSetupDialog1 = new TPrinterSetupDialog(this);
     PrinterSetupDialog1->SetName("PrinterSetupDialog1");
 
-    for (TEdit* e : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7})
-        e->OnChange = [this](TObject* s) { printpreview(s); };
-    const std::pair<TUpDown*, TEdit*> margins[] = {{UpDown1, Edit1}, {UpDown2, Edit2}, {UpDown3, Edit3},
-                                                   {UpDown4, Edit4}, {UpDown5, Edit5}, {UpDown6, Edit6}};
-    for (const auto& [u, e] : margins)
-        u->OnClick = [this, e](TObject*, TUDBtnType b) { incdecmargins(e, b); };
-    UpDown7->OnClick = [this](TObject* s, TUDBtnType b) { UpDown7Click(s, b); };
+    IEBindPrintEdits({Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7},
+                     {UpDown1, UpDown2, UpDown3, UpDown4, UpDown5, UpDown6, UpDown7},
+                     [this](TObject* s) { printpreview(s); },
+                     [this](TEdit* e, TUDBtnType b) { incdecmargins(e, b); },
+                     [this](TObject* s, TUDBtnType b) { UpDown7Click(s, b); });
     ComboBox1->OnChange = [this](TObject* s) { ComboBox1Change(s); };
     ComboBox2->OnChange = [this](TObject* s) { ComboBox2Change(s); };
     Button1->OnClick = [this](TObject* s) { Button1Click(s); };
@@ -299,6 +297,16 @@ void IEPreviewPage(TDarurIdIO* IO, TDarurIdView* View, const TIEPrintChoice& C) 
                           C.Left, C.Top, C.Right, C.Bottom, C.VerticalPos, C.HorizontalPos, C.Size, C.Width,
                           C.Height, C.Gamma);
     View->Update();
+}
+
+void IEBindPrintEdits(TEdit* const (&Edits)[7], TUpDown* const (&Arrows)[7], const TNotifyEvent& Preview,
+                      const std::function<void(TEdit* Edit, TUDBtnType Button)>& Step,
+                      const TUDClickEvent& GammaClick) {
+    for (int32_t i = 0; i < 7; ++i)
+        Edits[i]->OnChange = Preview;
+    for (int32_t i = 0; i < 6; ++i)
+        Arrows[i]->OnClick = [Step, e = Edits[i]](TObject*, TUDBtnType b) { Step(e, b); };
+    Arrows[6]->OnClick = GammaClick;
 }
 
 // A 16 x 16 page outline on olive (the transparent colour) with a dark block in one of nine places.

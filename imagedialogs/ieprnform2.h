@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "imagecore/Iewords.h"
@@ -101,6 +102,11 @@ void IEStepEdit(TEdit* Edit, double Step, TUDBtnType Button);
 bool IEPrintPage(TDarurIdIO* IO, const std::string& Title, const TIEPrintChoice& Choice);
 // Renders the printed page into the view's bitmap, limited to the view's size, and shows it.
 void IEPreviewPage(TDarurIdIO* IO, TDarurIdView* View, const TIEPrintChoice& Choice);
+// Binds a print form's seven edits (four margins, width, height, gamma) and their up-downs: every edit's
+// change runs Preview, the six length arrows run Step with their edit, the gamma's runs GammaClick.
+void IEBindPrintEdits(TEdit* const (&Edits)[7], TUpDown* const (&Arrows)[7], const TNotifyEvent& Preview,
+                      const std::function<void(TEdit* Edit, TUDBtnType Button)>& Step,
+                      const TUDClickEvent& GammaClick);
 // Glyph Index (0 to 8) of the position buttons: a page with a block at that place.
 void IEPositionGlyph(TBitmap* Glyph, int32_t Index);
 // The nine position buttons of a print form, grouped, the centre one down, each running Click.
