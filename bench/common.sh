@@ -1,8 +1,9 @@
 # Sourced by the bench scripts from the tree's root: strict mode, the binaries' folder ($bin), a scratch
 # folder removed at exit ($work), the number of runs ($runs, from RUNS), best(), which prints the best
 # wall time in ms of $runs runs of a command, wall_ms() and cpu_ms(), the wall and CPU time in ms of one
-# run (cpu_ms prints nothing without perf), median(), the median of the numbers on its input, and
-# peak_mib(), which prints one run's peak resident memory in MiB.
+# run (cpu_ms prints nothing without perf), median(), the median of the numbers on its input,
+# peak_mib(), which prints one run's peak resident memory in MiB, and benchmark_ms(), the best wall time
+# in ms of $runs repetitions of one in-process benchmark.
 set -euo pipefail
 bin=${BIN_DIR:-build/bin}
 work=$(mktemp -d)
@@ -39,4 +40,9 @@ peak_mib() {
     python3 -c 'import resource, subprocess, sys
 subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss // 1024)' "$@"
+}
+
+benchmark_ms() {
+    "$bin/benchmarks" --benchmark_filter="^$1\$" --benchmark_repetitions="$runs" --benchmark_format=json 2>/dev/null |
+        python3 -c 'import json,sys; print("%.1f" % min(b["real_time"] for b in json.load(sys.stdin)["benchmarks"] if b.get("run_type") == "iteration"))'
 }

@@ -11,9 +11,7 @@ convert -size 6000x4000 xc:gray +noise Random -depth 8 "$work/big.ppm"
 read_only=$(best convert -limit thread 1 "$work/big.ppm" null:)
 gamma=$(best convert -limit thread 1 "$work/big.ppm" -gamma 1.8 -sample '2479x1653!' null:)
 im=$(( gamma - read_only ))
-ours=$("$bin/benchmarks" --benchmark_filter='BM_PrintImage6000x4000OnA4Gamma$' --benchmark_repetitions="$runs" \
-        --benchmark_format=json 2>/dev/null |
-    python3 -c 'import json,sys; print("%.1f" % min(b["real_time"] for b in json.load(sys.stdin)["benchmarks"] if b.get("run_type") == "iteration"))')
+ours=$(benchmark_ms BM_PrintImage6000x4000OnA4Gamma)
 {
     echo "print 6000x4000 on A4 at 300 dpi, gamma 1.8 ($(date -u +%F), $(nproc) cores)"
     printf '  ImageMagick gamma + sample (minus read): %d ms (run %d ms, read %d ms)\n' "$im" "$gamma" "$read_only"

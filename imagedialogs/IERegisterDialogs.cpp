@@ -6,8 +6,26 @@
 #include "imagedialogs/IEOpenSaveDlg.h"
 #include "imagedialogs/IOPreviews.h"
 #include "imagedialogs/Previews.h"
+
+#include "imagedialogs/ieprnform1.h"
+#include "imagedialogs/ieprnform2.h"
 #include "imagedialogs/imscan.h"
 #include "imageio/iedialogslots.h"
+
+namespace {
+
+// A print form owned by IO, with IO's unit, language and font.
+template <typename Form>
+TCustomForm* NewPrintForm(TDarurIdIO* IO) {
+    auto* form = new Form(IO);
+    form->io = IO;
+    form->DialogsMeasureUnit = IO->GetDialogsMeasureUnit();
+    form->SetLanguage(IO->GetMsgLanguage());
+    form->GetFont()->Assign(IO->GetPreviewFont());
+    return form;
+}
+
+} // namespace
 
 void IERegisterDialogs() {
     TIEDialogSlots& slots = IEDialogSlots();
@@ -16,6 +34,9 @@ void IERegisterDialogs() {
         return IENewIOPreviews(IO, Pages, Accepted);
     };
     slots.ProcPreviewsForm = NewProcPreviews;
+    slots.PrintForm = [](TDarurIdIO* IO, TIEDialogType Type) {
+        return Type == iedtMaxi ? NewPrintForm<tfieprnform1>(IO) : NewPrintForm<Tfieprnform2>(IO);
+    };
     slots.NewTWainParams = [](TComponent* Owner, bool MultiImageOwner) {
         return std::make_shared<TIETWainParams>(Owner, MultiImageOwner);
     };

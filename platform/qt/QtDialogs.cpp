@@ -4,6 +4,11 @@
 #include <QColorDialog>
 #include <QFontDialog>
 #include <QMessageBox>
+#include <QPageLayout>
+#include <QPageSetupDialog>
+#include <QPageSize>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
 
 #include "platform/qt/QtApp.h"
@@ -72,6 +77,28 @@ FontDialogResult ShowFontDialog(const FontChoice& Initial) {
     result.Accepted = true;
     result.Font = {chosen.family().toStdString(), chosen.pointSize(), chosen.bold(), chosen.italic(),
                    chosen.underline(), chosen.strikeOut()};
+    return result;
+}
+
+PageSetupDialogResult ShowPageSetupDialog(const PageSetupChoice& Initial) {
+    EnsureQtApplication();
+    PageSetupDialogResult result;
+    if (detail::TakeScriptedPageSetupDialog(Initial, result)) return result;
+    QPrinter printer;
+    const QString name = QString::fromStdString(Initial.Printer);
+    if (QPrinterInfo::availablePrinterNames().contains(name))
+        printer.setPrinterName(name);
+    else
+        printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setPageSize(QPageSize(Initial.Letter ? QPageSize::Letter : QPageSize::A4));
+    printer.setPageOrientation(Initial.Landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    QPageSetupDialog dlg(&printer);
+    if (dlg.exec() != QDialog::Accepted) return result;
+    result.Accepted = true;
+    result.Choice.Printer = Initial.Printer;
+    // The PDF printer knows two papers: any other choice is taken as A4.
+    result.Choice.Letter = printer.pageLayout().pageSize().id() == QPageSize::Letter;
+    result.Choice.Landscape = printer.pageLayout().orientation() == QPageLayout::Landscape;
     return result;
 }
 

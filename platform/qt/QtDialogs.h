@@ -80,4 +80,20 @@ struct CompressionDialogResult {
     CompressionChoice Choice;
 };
 
+// The printer setup's choice: the printer by name, the PDF printer's paper and the orientation.
+struct PageSetupChoice {
+    std::string Printer;
+    bool Letter = false; // A4 otherwise
+    bool Landscape = false;
+};
+
+struct PageSetupDialogResult {
+    bool Accepted = false;
+    PageSetupChoice Choice;
+};
+
+// Qt's page setup (paper and orientation) over the printer Initial names ("" or an unknown name: a PDF
+// file), starting from Initial; the printer itself is changed only by a script.
+PageSetupDialogResult ShowPageSetupDialog(const PageSetupChoice& Initial);
+
 }  // namespace platform::qt

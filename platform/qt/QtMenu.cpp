@@ -3,7 +3,9 @@
 #include <QAction>
 #include <QIcon>
 #include <QImage>
+#include <QEvent>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPixmap>
 
 #include <deque>
@@ -11,7 +13,9 @@
 #include <mutex>
 
 #include "platform/qt/QtApp.h"
+#include "platform/qt/QtHost.h"
 #include "platform/qt/TestHooks.h"
+#include "platform/vcl/Controls.h"
 
 namespace TestHooks {
 namespace {
@@ -58,8 +62,11 @@ bool Scripted(const MenuEntry& root, int32_t x, int32_t y, std::vector<int32_t>&
     return true;
 }
 
-void Fill(QMenu* menu, const MenuEntry& parent, std::vector<int32_t> prefix,
-          std::map<QAction*, std::vector<int32_t>>& paths) {
+using ActionAdded = std::function<void(QAction* Action, const std::vector<int32_t>& Path)>;
+
+// Adds the visible items of Parent to a menu or a menu bar, submenus for items with items of their own.
+template <typename Menu>
+void Fill(Menu* menu, const MenuEntry& parent, const std::vector<int32_t>& prefix, const ActionAdded& added) {
     for (size_t i = 0; i < parent.Items.size(); ++i) {
         const MenuEntry& e = parent.Items[i];
         if (!e.Visible) continue;
@@ -73,7 +80,8 @@ void Fill(QMenu* menu, const MenuEntry& parent, std::vector<int32_t> prefix,
         if (!e.ShortCutText.empty()) text += "\t" + QString::fromStdString(e.ShortCutText);
         if (!e.Items.empty()) {
             QMenu* sub = menu->addMenu(text);
-            Fill(sub, e, path, paths);
+            sub->setEnabled(e.Enabled);
+            Fill(sub, e, path, added);
             continue;
         }
         QAction* a = menu->addAction(text);
@@ -89,9 +97,24 @@ void Fill(QMenu* menu, const MenuEntry& parent, std::vector<int32_t> prefix,
                     img.setPixel(x, y, e.Icon[static_cast<size_t>(y) * e.IconWidth + x]);
             a->setIcon(QIcon(QPixmap::fromImage(img)));
         }
-        paths[a] = path;
+        added(a, path);
     }
 }
+
+const char* const kPathProperty = "menuPath";
+
+// Keeps a window's menu bar as wide as the window.
+class BarFitter : public QObject {
+  public:
+    explicit BarFitter(QMenuBar* bar) : QObject(bar), bar_(bar) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Resize) bar_->resize(bar_->parentWidget()->width(), bar_->height());
+        return false;
+    }
+
+  private:
+    QMenuBar* bar_;
+};
 
 } // namespace
 
@@ -106,7 +129,7 @@ std::vector<int32_t> PopupMenu(const MenuEntry& Root, int32_t X, int32_t Y,
     }
     QMenu menu;
     std::map<QAction*, std::vector<int32_t>> paths;
-    Fill(&menu, Root, {}, paths);
+    Fill(&menu, Root, {}, [&paths](QAction* a, const std::vector<int32_t>& p) { paths[a] = p; });
     if (OnHighlight)
         for (auto& [action, p] : paths)
             QObject::connect(action, &QAction::hovered, [&OnHighlight, p = p] { OnHighlight(p); });
@@ -116,4 +139,36 @@ std::vector<int32_t> PopupMenu(const MenuEntry& Root, int32_t X, int32_t Y,
     return it == paths.end() ? std::vector<int32_t>{} : it->second;
 }
 
+int32_t SetMenuBar(WindowHost& Host, const MenuEntry& Root, MenuChosen Chosen) {
+    auto* window = static_cast<QWidget*>(Host.Widget());
+    delete window->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
+    if (Root.Items.empty()) return 0;
+    auto* bar = new QMenuBar(window);
+    bar->setNativeMenuBar(false);
+    Fill(bar, Root, {}, [bar, Chosen](QAction* a, const std::vector<int32_t>& p) {
+        a->setProperty(kPathProperty, QVariant::fromValue(QList<int32_t>(p.begin(), p.end())));
+        QObject::connect(a, &QAction::triggered, bar, [Chosen, p] { Chosen(p); });
+    });
+    window->installEventFilter(new BarFitter(bar));
+    const int32_t height = bar->sizeHint().height();
+    bar->setGeometry(0, 0, window->width(), height);
+    bar->show();
+    return height;
+}
+
 } // namespace platform::qt
+
+bool TestHooks::ChooseMenuBarItem(TWinControl* Control, const std::vector<int32_t>& Path) {
+    Control->HandleNeeded();
+    auto* window = static_cast<QWidget*>(Control->Host()->Widget());
+    auto* bar = window->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!bar) return false;
+    const QList<int32_t> wanted(Path.begin(), Path.end());
+    for (QAction* a : bar->findChildren<QAction*>()) {
+        if (a->property(platform::qt::kPathProperty).value<QList<int32_t>>() != wanted) continue;
+        if (!a->isEnabled()) return false;
+        a->trigger();
+        return true;
+    }
+    return false;
+}

@@ -1,5 +1,6 @@
-// Popup menus shown with QMenu. The framework describes the items; the answer is the path of the
-// chosen item. Under the test hooks (always on a headless platform) the choice comes from a script.
+// Popup menus shown with QMenu, and a window's menu bar shown with QMenuBar. The framework describes
+// the items; the answer is the path of the chosen item. Under the test hooks (always on a headless
+// platform) a popup's choice comes from a script, and a menu bar's items can be chosen by path.
 #pragma once
 
 #include <cstdint>
@@ -7,7 +8,11 @@
 #include <string>
 #include <vector>
 
+class TWinControl;
+
 namespace platform::qt {
+
+class WindowHost;
 
 struct MenuEntry {
     std::string Caption;      // "-" is a separator; "&" marks the accelerator
@@ -28,9 +33,18 @@ using MenuHighlight = std::function<void(const std::vector<int32_t>& Path)>;
 std::vector<int32_t> PopupMenu(const MenuEntry& Root, int32_t X, int32_t Y,
                                const MenuHighlight& OnHighlight = {});
 
+// Shows the items of Root as the menu bar along the top of Host's window, replacing the one it had (no
+// items: no bar); "&" marks the accelerator that Alt opens. Chosen hears the path of the item chosen.
+// Returns the bar's height, the strip of the window it covers.
+using MenuChosen = std::function<void(const std::vector<int32_t>& Path)>;
+int32_t SetMenuBar(WindowHost& Host, const MenuEntry& Root, MenuChosen Chosen);
+
 } // namespace platform::qt
 
 namespace TestHooks {
+// Chooses the item at Path of the menu bar of Control's window as a click on it does; false when the
+// window has no such item or it is disabled.
+bool ChooseMenuBarItem(TWinControl* Control, const std::vector<int32_t>& Path);
 struct RecordedPopup {
     std::vector<std::string> Captions; // the top-level captions, in order
     int32_t X = 0;

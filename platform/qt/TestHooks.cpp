@@ -58,6 +58,8 @@ std::deque<platform::qt::ColorDialogResult> gColorScripts;
 std::vector<platform::qt::ColorDialogRequest> gColorDialogs;
 std::deque<platform::qt::FontDialogResult> gFontScripts;
 std::vector<platform::qt::FontChoice> gFontDialogs;
+std::deque<platform::qt::PageSetupDialogResult> gPageSetupScripts;
+std::vector<platform::qt::PageSetupChoice> gPageSetupDialogs;
 std::deque<platform::qt::CompressionDialogResult> gCompressionScripts;
 std::vector<platform::qt::CompressionChoice> gCompressionDialogs;
 
@@ -148,6 +150,16 @@ void ScriptColorDialog(bool Accept, uint32_t Rgb) {
 std::vector<platform::qt::ColorDialogRequest> ColorDialogs() {
     std::lock_guard lock(gMutex);
     return gColorDialogs;
+}
+
+void ScriptPrinterSetupDialog(bool Accept, const platform::qt::PageSetupChoice& Choice) {
+    std::lock_guard lock(gMutex);
+    gPageSetupScripts.push_back({Accept, Choice});
+}
+
+std::vector<platform::qt::PageSetupChoice> PrinterSetupDialogs() {
+    std::lock_guard lock(gMutex);
+    return gPageSetupDialogs;
 }
 
 void ScriptFontDialog(bool Accept, const platform::qt::FontChoice& Font) {
@@ -430,6 +442,12 @@ bool TakeScriptedFontDialog(const FontChoice& r, FontDialogResult& result) {
     std::lock_guard lock(TestHooks::gMutex);
     TestHooks::gFontDialogs.push_back(r);
     return TakeScripted(TestHooks::gFontScripts, result);
+}
+
+bool TakeScriptedPageSetupDialog(const PageSetupChoice& r, PageSetupDialogResult& result) {
+    std::lock_guard lock(TestHooks::gMutex);
+    TestHooks::gPageSetupDialogs.push_back(r);
+    return TakeScripted(TestHooks::gPageSetupScripts, result);
 }
 
 bool TakeScriptedCompressionDialog(const CompressionChoice& r, CompressionDialogResult& result) {

@@ -68,6 +68,11 @@ std::vector<platform::qt::FontChoice> FontDialogs();
 void ScriptCompressionDialog(bool Accept, uint32_t Handler, int32_t Quality);
 std::vector<platform::qt::CompressionChoice> CompressionDialogs();
 
+// The next printer setup dialog answers Accept with Choice; the requests (the choice the dialog starts
+// from) are kept. Unscripted ones on a headless platform are cancelled.
+void ScriptPrinterSetupDialog(bool Accept, const platform::qt::PageSetupChoice& Choice);
+std::vector<platform::qt::PageSetupChoice> PrinterSetupDialogs();
+
 // On: shell-open requests are recorded, not run.
 void RecordShellOpen(bool On);
 std::vector<std::string> ShellOpenRequests();

@@ -15,6 +15,7 @@ bool TakeScriptedFileDialog(const FileDialogRequest& Request, FileDialogResult& 
 void StartFileDialogScript(QWidget* Dialog);
 bool TakeScriptedColorDialog(const ColorDialogRequest& Request, ColorDialogResult& Result);
 bool TakeScriptedFontDialog(const FontChoice& Request, FontDialogResult& Result);
+bool TakeScriptedPageSetupDialog(const PageSetupChoice& Request, PageSetupDialogResult& Result);
 bool TakeScriptedCompressionDialog(const CompressionChoice& Request, CompressionDialogResult& Result);
 // ShowModal has shown Form and made it active: the oldest WhenModalShown action, if any, is scheduled.
 void ModalFormShown(TCustomForm* Form);

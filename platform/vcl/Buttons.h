@@ -1,6 +1,7 @@
 // Buttons with a glyph: TBitBtn, a push button that shows a bitmap beside (or above, below) its caption,
 // with the standard kinds (OK, Cancel, Help, ...) that bring their caption, glyph and modal result; and
-// TSpeedButton, a windowless button with a glyph that never takes the focus and can stay down.
+// TSpeedButton, a windowless button with a glyph and a caption that never takes the focus and can stay
+// down.
 //
 // Events on programmatic changes, as the framework raises them:
 //   Kind, Glyph, Layout, Margin, Spacing, NumGlyphs   no event (a repaint)

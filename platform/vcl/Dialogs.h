@@ -199,6 +199,15 @@ private:
     TFontDialogOptions FOptions{fdEffects};
 };
 
+// The printer setup dialog over Qt's page setup: Execute shows the process's Printer() settings (its
+// printer, the PDF printer's paper, the orientation) and, when the user confirms, changes that printer
+// and returns true. Tests script the answer through platform/qt/TestHooks.h.
+class TPrinterSetupDialog : public TComponent {
+  public:
+    using TComponent::TComponent;
+    bool Execute();
+};
+
 // The video compression dialog of the video file service, for the streams of a file being written:
 // "Full Frames (Uncompressed)" or "Motion JPEG" with a quality from 0 to 100, starting from the first
 // options record. OK fills every record (type "vids", the handler "DIB " or "MJPG", the quality on the

@@ -6,8 +6,10 @@
 
 #include "platform/qt/QtApp.h"
 #include "platform/qt/QtHost.h"
+#include "platform/qt/QtMenu.h"
 #include "platform/qt/TestHooksDetail.h"
 #include "platform/vcl/Gui.h"
+#include "platform/vcl/Menus.h"
 
 namespace {
 platform::qt::HostBorder HostBorderOf(TFormBorderStyle b) {
@@ -139,6 +141,29 @@ void TCustomForm::ApplyPosition() {
     }
 }
 
+void TCustomForm::SetMenu(TMainMenu* Value) {
+    FMenu = Value;
+    if (Value) Value->FreeNotification(this);
+    if (GetShowing()) {
+        ShowMenuBar();
+        Realign();
+    }
+}
+
+// A chosen item is clicked as every message is handled: what its handler raises is shown.
+void TCustomForm::ShowMenuBar() {
+    if (!FHost) return;
+    const platform::qt::MenuEntry items =
+        FMenu ? platform::detail::DescribeMenu(*FMenu) : platform::qt::MenuEntry{};
+    FMenuHeight = platform::qt::SetMenuBar(*FHost, items, [this](const std::vector<int32_t>& Path) {
+        platform::detail::GuardDispatch([&] {
+            if (TMenuItem* item = FMenu ? FMenu->ItemAtPath(Path) : nullptr) item->Click();
+        });
+    });
+}
+
+void TCustomForm::AdjustClientRect(TRect& Rect) const { Rect.Top += FMenuHeight; }
+
 void TCustomForm::SetModalResult(TModalResult Value) {
     FModalResult = Value;
     // The modal loop waits for events; make sure one comes.
@@ -162,6 +187,7 @@ void TCustomForm::SetVisible(bool Value) {
         FFormState += fsVisible;
         DoShow();
         ApplyFrame();
+        ShowMenuBar();
         FHost->SetVisible(true);
         ApplyWindowState();
         Realign();

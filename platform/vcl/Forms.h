@@ -65,7 +65,9 @@ public:
     void SetActiveControl(TWinControl* Control);
     bool GetActive() const { return FActive; }
     TMainMenu* GetMenu() const { return FMenu; }
-    void SetMenu(TMainMenu* Value) { FMenu = Value; }
+    // The menu shows as a bar along the top of the window, above the aligned controls; its items are
+    // read each time the form is shown.
+    void SetMenu(TMainMenu* Value);
     // The form's own surface canvas (OnPaint draws here).
     TCanvas* GetCanvas() { return GetSurface()->GetCanvas(); }
     // A full-screen form: borderless and maximised.
@@ -115,6 +117,7 @@ protected:
     void WindowActivated(bool Active) override;
     void WindowStateChanged(bool Maximized, bool Minimized) override;
     void WindowMoved(int32_t Left, int32_t Top) override;
+    void AdjustClientRect(TRect& Rect) const override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
@@ -125,6 +128,7 @@ private:
     void ApplyWindowState();
     void SetActive(bool Value);
     void CloseModal();
+    void ShowMenuBar();
 
     TFormBorderStyle FBorderStyle = bsSizeable;
     TBorderIcons FBorderIcons{biSystemMenu, biMinimize, biMaximize};
@@ -136,6 +140,7 @@ private:
     TFormState FFormState;
     TWinControl* FActiveControl = nullptr;
     TMainMenu* FMenu = nullptr;
+    int32_t FMenuHeight = 0;
     bool FActive = false;
     bool FCreated = false;
     bool FPositioned = false;

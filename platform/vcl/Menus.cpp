@@ -185,6 +185,19 @@ void TMenu::SetImages(TCustomImageList* Value) {
 
 TMenuItem* TMenu::FindItemByShortCut(TShortCut ShortCut) const { return FindShortCut(FItems, ShortCut); }
 
+TMenuItem* TMenu::ItemAtPath(const std::vector<int32_t>& Path) const {
+    TMenuItem* item = FItems;
+    for (int32_t i : Path) {
+        if (i < 0 || i >= item->GetCount()) return nullptr;
+        item = item->GetItem(i);
+    }
+    return item;
+}
+
+platform::qt::MenuEntry platform::detail::DescribeMenu(const TMenu& Menu) {
+    return Describe(Menu.GetItems(), Menu.GetImages());
+}
+
 void TMenu::Notification(TComponent* AComponent, TOperation Operation) {
     TComponent::Notification(AComponent, Operation);
     if (Operation == opRemove && AComponent == FImages) FImages = nullptr;
@@ -194,22 +207,14 @@ TPopupMenu::TPopupMenu(TComponent* AOwner) : TMenu(AOwner) {}
 
 void TPopupMenu::Popup(int32_t X, int32_t Y) {
     if (OnPopup) OnPopup(this);
-    auto itemAt = [this](const std::vector<int32_t>& path) -> TMenuItem* {
-        TMenuItem* item = GetItems();
-        for (int32_t i : path) {
-            if (i < 0 || i >= item->GetCount()) return nullptr;
-            item = item->GetItem(i);
-        }
-        return item;
-    };
     // The highlighted item's hint becomes the application's, for a status bar to show; closing clears it.
     const std::vector<int32_t> path =
         platform::qt::PopupMenu(Describe(GetItems(), GetImages()), X, Y, [&](const std::vector<int32_t>& p) {
-            const TMenuItem* item = p.empty() ? nullptr : itemAt(p);
+            const TMenuItem* item = p.empty() ? nullptr : ItemAtPath(p);
             if (Application) Application->SetHint(item ? item->GetHint() : std::string());
         });
     if (path.empty()) return;
-    if (TMenuItem* item = itemAt(path)) item->Click();
+    if (TMenuItem* item = ItemAtPath(path)) item->Click();
 }
 
 void TPopupMenu::SetPopupComponent(TComponent* Value) {

@@ -15,6 +15,9 @@
 #include "platform/vcl/Controls.h"
 
 class TCustomImageList;
+namespace platform::qt {
+struct MenuEntry;
+}
 
 // Key code in the low byte; the modifier bits above.
 using TShortCut = uint16_t;
@@ -93,6 +96,8 @@ public:
     void SetImages(TCustomImageList* Value);
     // The item whose short cut this is (searched depth first), or null.
     TMenuItem* FindItemByShortCut(TShortCut ShortCut) const;
+    // The item reached from Items by the indexes of Path, or null.
+    TMenuItem* ItemAtPath(const std::vector<int32_t>& Path) const;
 
 protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
@@ -102,6 +107,7 @@ private:
     TCustomImageList* FImages = nullptr;
 };
 
+// A form whose Menu it is shows it as a menu bar above its client area.
 class TMainMenu : public TMenu {
 public:
     using TMenu::TMenu;
@@ -136,3 +142,8 @@ private:
 TMenuItem* NewItem(const std::string& Caption, TShortCut ShortCut, bool Checked, bool Enabled, TNotifyEvent OnClick,
                    int32_t HelpContext, const std::string& Name);
 TMenuItem* NewLine();
+
+namespace platform::detail {
+// The menu's items as platform/qt shows them.
+platform::qt::MenuEntry DescribeMenu(const TMenu& Menu);
+} // namespace platform::detail

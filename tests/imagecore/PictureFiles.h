@@ -62,6 +62,15 @@ inline std::string RunCommand(const std::string& command) {
     return out;
 }
 
+// The value of one "Name: value" line of pdfinfo's report on the PDF file.
+inline std::string PdfInfo(const std::string& pdf, const std::string& name) {
+    const std::string info = "\n" + RunCommand("pdfinfo '" + pdf + "'");
+    const size_t at = info.find("\n" + name + ":");
+    if (at == std::string::npos) return "(no " + name + ")";
+    const size_t from = info.find_first_not_of(' ', at + name.size() + 2);
+    return info.substr(from, info.find('\n', from) - from);
+}
+
 // Colour of pixel (x, y) as red, green, blue.
 using PixelFn = std::function<TRGB(int32_t x, int32_t y)>;
 

@@ -11,15 +11,6 @@ using namespace testpics;
 
 namespace {
 
-// The value of one "Name: value" line of pdfinfo's report.
-std::string PdfInfo(const std::string& pdf, const std::string& name) {
-    const std::string info = "\n" + RunCommand("pdfinfo " + pdf);
-    const size_t at = info.find("\n" + name + ":");
-    if (at == std::string::npos) return "(no " + name + ")";
-    const size_t from = info.find_first_not_of(' ', at + name.size() + 2);
-    return info.substr(from, info.find('\n', from) - from);
-}
-
 // The PDF's first page rendered at Dpi.
 Pnm Render(const ScratchDir& dir, const std::string& pdf, int32_t dpi) {
     RunCommand("pdftoppm -r " + std::to_string(dpi) + " -singlefile " + pdf + " " + dir / "page");

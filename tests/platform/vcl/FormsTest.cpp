@@ -1,13 +1,16 @@
 // Real forms on the offscreen platform: layout, keys, timers, modal loops, exceptions.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
+#include "platform/qt/QtMenu.h"
 #include "platform/qt/TestHooks.h"
 #include "platform/rtl/Windows.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/Menus.h"
 #include "tests/platform/vcl/TestUtil.h"
 
 using vcltest::PumpUntil;
@@ -409,5 +412,59 @@ TEST(TForm, KeyPreviewSeesKeysFirstAndArrowsMoveFocusUnlessTheControlWantsThem) 
     TestHooks::PressKey(VK_RIGHT);
     EXPECT_EQ(form->GetActiveControl(), b);
     EXPECT_EQ(order, std::vector<std::string>{"b"});
+    form->Free();
+}
+
+// The menu takes a strip along the top of the window: aligned controls start below it, and an item
+// chosen on the bar runs its OnClick; a disabled item can't be chosen.
+TEST(TForm, AMainMenuShowsAsABarAboveTheAlignedControls) {
+    TForm* form = new TForm(nullptr);
+    form->SetBounds(0, 0, 400, 300);
+    auto* menu = new TMainMenu(form);
+    auto* file = new TMenuItem(form);
+    file->SetCaption("&File");
+    menu->GetItems()->Add(file);
+    std::vector<std::string> clicked;
+    for (const char* caption : {"&Print...", "-", "&Close"}) {
+        auto* item = new TMenuItem(form);
+        item->SetCaption(caption);
+        item->OnClick = [&clicked, caption](TObject*) { clicked.push_back(caption); };
+        file->Add(item);
+    }
+    auto* panel = new TPanel(form);
+    panel->SetParent(form);
+    panel->SetAlign(alClient);
+    form->SetMenu(menu);
+    EXPECT_EQ(panel->GetTop(), 0); // no bar before the window shows
+    form->Show();
+    const int32_t bar = panel->GetTop();
+    EXPECT_GT(bar, 10);
+    EXPECT_EQ(panel->GetBoundsRect(), Rect(0, bar, form->GetClientWidth(), form->GetClientHeight()));
+    EXPECT_TRUE(TestHooks::ChooseMenuBarItem(form, {0, 2}));
+    EXPECT_TRUE(TestHooks::ChooseMenuBarItem(form, {0, 0}));
+    EXPECT_EQ(clicked, (std::vector<std::string>{"&Close", "&Print..."}));
+    file->GetItem(0)->SetEnabled(false);
+    form->Hide();
+    form->Show(); // the items are read again when the form shows
+    EXPECT_FALSE(TestHooks::ChooseMenuBarItem(form, {0, 0}));
+    EXPECT_FALSE(TestHooks::ChooseMenuBarItem(form, {0, 1})); // a separator
+    EXPECT_EQ(clicked.size(), 2u);
+    form->SetMenu(nullptr);
+    EXPECT_EQ(panel->GetTop(), 0);
+    EXPECT_FALSE(TestHooks::ChooseMenuBarItem(form, {0, 2}));
+    form->Free();
+}
+
+TEST(TForm, AMaximisedModalFormCoversTheScreen) {
+    TForm* form = new TForm(nullptr);
+    form->SetBounds(10, 10, 300, 200);
+    form->SetWindowState(wsMaximized);
+    TRect shown;
+    TestHooks::WhenModalShown([&](TCustomForm* f) {
+        shown = f->GetBoundsRect();
+        f->Close(); // the window frame's close button
+    });
+    EXPECT_EQ(form->ShowModal(), mrCancel);
+    EXPECT_EQ(shown, Rect(0, 0, Screen->GetWidth(), Screen->GetHeight()));
     form->Free();
 }

@@ -1,5 +1,5 @@
 // The printer: the PDF printer's pages, the page canvas's device capabilities, documents of several
-// pages, an aborted document, and a PDF file that can't be made.
+// pages, an aborted document, a PDF file that can't be made, and the printer setup dialog.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -8,6 +8,8 @@
 #include <random>
 #include <string>
 
+#include "platform/qt/TestHooks.h"
+#include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Printers.h"
 #include "tests/platform/vcl/TestUtil.h"
@@ -186,4 +188,34 @@ TEST(TPrinter, TheProcessPrinterStartsAtTheSystemDefaultOrThePdfPrinter) {
     EXPECT_GT(p->GetPageHeight(), 0);
     p->SetPrinterIndex(-1);
     EXPECT_EQ(p->GetPrinterIndex(), index);
+}
+
+// The setup dialog starts from the process's printer and changes it only when confirmed; an unscripted
+// one on a headless platform is cancelled.
+TEST(TPrinterSetupDialog, ChangesTheProcessPrinterWhenConfirmed) {
+    TPrinter* p = Printer();
+    const int32_t pdf = p->GetPrinters()->GetCount() - 1;
+    p->SetPrinterIndex(pdf);
+    TPrinterSetupDialog dialog(nullptr);
+    const int32_t a4Height = p->GetPageHeight();
+    TestHooks::ScriptPrinterSetupDialog(true, {"PDF", true, true});
+    EXPECT_TRUE(dialog.Execute());
+    EXPECT_EQ(p->GetPaperSize(), DMPAPER_LETTER);
+    EXPECT_EQ(p->GetOrientation(), poLandscape);
+    EXPECT_EQ(p->GetPageWidth(), 11 * 300); // Letter across at 300 dots per inch
+    EXPECT_EQ(p->GetPageHeight(), 2550);
+    TestHooks::ScriptPrinterSetupDialog(false, {"PDF", false, false});
+    EXPECT_FALSE(dialog.Execute());
+    EXPECT_FALSE(dialog.Execute());
+    EXPECT_EQ(p->GetPaperSize(), DMPAPER_LETTER);
+    const auto requests = TestHooks::PrinterSetupDialogs();
+    ASSERT_GE(requests.size(), 3u);
+    const platform::qt::PageSetupChoice& last = requests.back();
+    EXPECT_EQ(last.Printer, "PDF");
+    EXPECT_TRUE(last.Letter);
+    EXPECT_TRUE(last.Landscape);
+    TestHooks::ScriptPrinterSetupDialog(true, {"PDF", false, false});
+    EXPECT_TRUE(dialog.Execute());
+    EXPECT_EQ(p->GetPaperSize(), DMPAPER_A4);
+    EXPECT_EQ(p->GetPageHeight(), a4Height);
 }
