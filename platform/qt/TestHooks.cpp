@@ -15,6 +15,7 @@
 
 #include "platform/os/ShellOpen.h"
 #include "platform/qt/QtApp.h"
+#include "platform/qt/QtClipboard.h"
 #include "platform/qt/QtHost.h"
 #include "platform/qt/TestHooksDetail.h"
 #include "platform/vcl/Controls.h"
@@ -281,6 +282,8 @@ std::vector<uint32_t> ReadSurface(TWinControl* Control, int32_t& Width, int32_t&
     }
     return pixels;
 }
+
+void RefuseClipboardOpen(bool On) { platform::qt::detail::SetClipboardOpenRefused(On); }
 
 }  // namespace TestHooks
 
