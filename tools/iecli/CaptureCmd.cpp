@@ -10,6 +10,7 @@
 #include "platform/vcl/Forms.h"
 #include "tools/iecli/BitmapPnm.h"
 #include "tools/iecli/Iecli.h"
+#include "tools/iecli/WindowShot.h"
 
 namespace iecli {
 namespace {
@@ -44,16 +45,6 @@ bool PatternOnScreen() {
     const COLORREF seen = GetPixel(screen, 40 + 115, 30 + 85);
     ReleaseDC(GetDesktopWindow(), screen);
     return seen == COLORREF(PatternColour(11, 8));
-}
-
-// Runs the event loop for Milliseconds, or until Done says so.
-void Pump(int Milliseconds, bool (*Done)()) {
-    TTimer clock(nullptr);
-    clock.SetInterval(20);
-    int ticks = 0;
-    clock.OnTimer = [&](TObject*) { ++ticks; };
-    while (ticks * 20 < Milliseconds && !(Done && Done()))
-        Application->HandleMessage();
 }
 
 int RunCapture(const Args& args);
@@ -95,7 +86,7 @@ int RunCapture(const Args& args) {
     const bool captured = !io.GetAborting();
     if (captured) SavePnmBitmap(out, *io.GetIEBitmap());
     if (form) {
-        Pump(3000, nullptr);
+        Pump(3000);
         form->Free();
     }
     if (captured) return 0;

@@ -8,15 +8,19 @@
 
 namespace iecli {
 
-bool ShowAndSave(TForm* Form, const std::string& Path, const char* Command, int Milliseconds) {
-    Form->Show();
+void Pump(int Milliseconds, bool (*Done)()) {
     constexpr int kTick = 20;
     TTimer clock(nullptr);
     clock.SetInterval(kTick);
     int ticks = 0;
     clock.OnTimer = [&](TObject*) { ++ticks; };
-    while (ticks < Milliseconds / kTick)
+    while (ticks < Milliseconds / kTick && !(Done && Done()))
         Application->HandleMessage();
+}
+
+bool ShowAndSave(TForm* Form, const std::string& Path, const char* Command, int Milliseconds) {
+    Form->Show();
+    Pump(Milliseconds);
     if (TestHooks::SaveWindowImage(Form, Path)) return true;
     std::fprintf(stderr, "iecli %s: cannot write %s\n", Command, Path.c_str());
     return false;

@@ -1,4 +1,5 @@
-// The demo subcommands' common end: show a form, let it paint, save a screenshot.
+// The demo subcommands' common end: show a form, let it paint, save a screenshot; and running the event
+// loop for a while.
 #pragma once
 
 #include <string>
@@ -6,6 +7,9 @@
 class TForm;
 
 namespace iecli {
+// Runs the event loop for about Milliseconds, or until Done (when given) says so.
+void Pump(int Milliseconds, bool (*Done)() = nullptr);
+
 // Shows Form, runs the event loop for about Milliseconds so that every window is shown and painted (and
 // timers such as the selection's outline have run), and saves the window as a PNG file at Path. False,
 // with a message on stderr naming Command, when the file can't be written.
