@@ -17,24 +17,6 @@ source bench/common.sh
 convert -seed 7 -size 1500x1000 plasma:fractal -blur 0x1 -resize '6000x4000!' -depth 8 "$work/p.ppm"
 convert -seed 9 -size 1500x1000 plasma:fractal -blur 0x1 -resize '6000x4000!' -depth 8 "$work/q.ppm"
 
-user_ms() {  # the user processor time in ms of one run of a command
-    /usr/bin/time -f '%U' -o "$work/time" "$@" >/dev/null 2>&1 || true
-    awk 'END { printf "%d", $1 * 1000 }' "$work/time"
-}
-
-# READ-ONLY ARGS -- OPERATION ARGS: "run read" in ms, each the best of $runs runs taken in turn.
-peer() {
-    local read=() op=() seen=0 best_read=999999999 best_op=999999999 t
-    for a in "$@"; do
-        if [ "$a" = "--" ]; then seen=1; elif [ $seen = 0 ]; then read+=("$a"); else op+=("$a"); fi
-    done
-    for _ in $(seq "$runs"); do
-        t=$(user_ms "${read[@]}"); (( t < best_read )) && best_read=$t
-        t=$(user_ms "${op[@]}"); (( t < best_op )) && best_op=$t
-    done
-    echo "$best_op $best_read"
-}
-
 im=(convert -limit thread 1)
 read_one=("${im[@]}" "$work/p.ppm" null:)
 filter=$(peer "${read_one[@]}" -- "${im[@]}" "$work/p.ppm" -virtual-pixel edge -define convolve:scale=1 \
