@@ -1,5 +1,5 @@
 // The DIB store: 2,000 thumbnails of 160 x 120 at 24 bits added to a new store and read back, beside its
-// yardstick, a memcpy of the same bytes into a fresh block and back out, measured in the same run.
+// yardstick, a memcpy of the same bytes into a block and back out, measured in the same run.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -33,19 +33,23 @@ std::vector<std::unique_ptr<TIEBitmap>> Sources() {
     return sources;
 }
 
+// The block is made, and its pages touched, before the timing: what is timed is the copying of the bytes.
+// A block made afresh every iteration would also time a page fault for every 4 KB of it, which on a
+// virtual machine costs many times the copy and which the store, filling its file through the kernel,
+// does not pay.
 void BM_MemcpyThumbnails(benchmark::State& state) {
     const auto sources = Sources();
     const size_t bytes = size_t(sources[0]->GetRowLen()) * kHeight;
     TIEBitmap back;
     back.SetLocation(ieMemory);
     back.Allocate(kWidth, kHeight, ie24RGB);
+    std::vector<uint8_t> block(bytes * kThumbnails);
     for (auto _ : state) {
-        auto block = std::make_unique_for_overwrite<uint8_t[]>(bytes * kThumbnails);
         for (int32_t i = 0; i < kThumbnails; ++i)
-            std::memcpy(block.get() + bytes * size_t(i),
+            std::memcpy(block.data() + bytes * size_t(i),
                         sources[size_t(i % kSources)]->GetScanLine(kHeight - 1), bytes);
         for (int32_t i = 0; i < kThumbnails; ++i)
-            std::memcpy(back.GetScanLine(kHeight - 1), block.get() + bytes * size_t(i), bytes);
+            std::memcpy(back.GetScanLine(kHeight - 1), block.data() + bytes * size_t(i), bytes);
         benchmark::DoNotOptimize(back.GetScanLine(0));
         benchmark::ClobberMemory();
     }

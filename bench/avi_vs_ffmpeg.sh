@@ -7,8 +7,11 @@
 #     `ffmpeg -v error -f image2 -i f%03d.ppm -c:v rawvideo -pix_fmt bgr24 o.avi` (target 1.0);
 #   adding 2,000 thumbnails of 160 x 120 x 24 bits to the DIB store and reading them back
 #     (BM_DibStoreAddAndReadThumbnails) against a memcpy of the same bytes (BM_MemcpyThumbnails; target 3).
-# Best wall time of $RUNS runs each; the files live in a scratch folder in /dev/shm when there is room,
-# so that both sides read and write memory rather than the disc. Run after a build.
+# The peer and ours run in turn $RUNS times, so that a change of load on a shared machine meets both; each
+# line gives the median wall times, the median of the runs' ratios and, with perf installed, the median
+# CPU times (task-clock). The files, and the DIB store's temporary file, live in a scratch folder in
+# /dev/shm when there is room, so that every side reads and writes memory rather than the disc (what the
+# temporary attribute asks of the platform for the store's file). Run after a build.
 cd "$(dirname "$0")/.."
 source bench/common.sh
 if [ -d /dev/shm ] && [ "$(df --output=avail -k /dev/shm | tail -1)" -gt 2000000 ]; then
@@ -21,28 +24,49 @@ ffmpeg -v error -f lavfi -i testsrc2=size=1920x1080:rate=25 -frames:v 100 -c:v r
     "$work/raw.avi"
 ffmpeg -v error -f lavfi -i testsrc2=size=640x480:rate=25 -frames:v 300 "$work/f%03d.ppm"
 
-ratio() { python3 -c "print('%.2f' % ($1 / max($2, 1)))"; }
-mj_ff=$(best ffmpeg -threads 1 -v error -i "$work/mj.avi" -f null -)
-mj_ours=$(best "$bin/iecli" avi-frames "$work/mj.avi")
-raw_ff=$(best ffmpeg -threads 1 -v error -i "$work/raw.avi" -f null -)
-raw_ours=$(best "$bin/iecli" avi-frames "$work/raw.avi")
-write_ff=$(best ffmpeg -y -v error -f image2 -i "$work/f%03d.ppm" -c:v rawvideo -pix_fmt bgr24 "$work/ff.avi")
-write_ours=$(best "$bin/iecli" avi-write "$work/ours.avi" --codec raw "$work"/f*.ppm)
-read -r store_ms memcpy_ms < <(QT_QPA_PLATFORM=offscreen "$bin/benchmarks" \
-    --benchmark_filter='^BM_(DibStoreAddAndReadThumbnails|MemcpyThumbnails)$' --benchmark_repetitions="$runs" \
-    --benchmark_format=json 2>/dev/null | python3 -c '
+# pair PEER-COMMAND... -- OUR-COMMAND...: "peer_ms ours_ms ratio peer_cpu_ms ours_cpu_ms", medians.
+pair() {
+    local -a peer=() ours=()
+    local side=peer
+    for a in "$@"; do
+        if [ "$a" = "--" ]; then side=ours; elif [ $side = peer ]; then peer+=("$a"); else ours+=("$a"); fi
+    done
+    local p o pw=() ow=() ratios=() pc=() oc=()
+    for _ in $(seq "$runs"); do
+        p=$(wall_ms "${peer[@]}"); o=$(wall_ms "${ours[@]}")
+        pw+=("$p"); ow+=("$o"); ratios+=("$(python3 -c "print($o / max($p, 1))")")
+        pc+=("$(cpu_ms "${peer[@]}")"); oc+=("$(cpu_ms "${ours[@]}")")
+    done
+    printf '%s %s %.2f %s %s\n' "$(printf '%s\n' "${pw[@]}" | median)" "$(printf '%s\n' "${ow[@]}" | median)" \
+        "$(printf '%s\n' "${ratios[@]}" | median)" "$(printf '%s\n' "${pc[@]}" | median)" \
+        "$(printf '%s\n' "${oc[@]}" | median)"
+}
+
+read -r mj_ff mj_ours mj_ratio mj_ffcpu mj_ourscpu < <(pair ffmpeg -threads 1 -v error -i "$work/mj.avi" -f null - \
+    -- "$bin/iecli" avi-frames "$work/mj.avi")
+read -r raw_ff raw_ours raw_ratio raw_ffcpu raw_ourscpu < <(pair ffmpeg -threads 1 -v error -i "$work/raw.avi" \
+    -f null - -- "$bin/iecli" avi-frames "$work/raw.avi")
+read -r write_ff write_ours write_ratio write_ffcpu write_ourscpu < <(pair ffmpeg -y -v error -f image2 \
+    -i "$work/f%03d.ppm" -c:v rawvideo -pix_fmt bgr24 "$work/ff.avi" \
+    -- "$bin/iecli" avi-write "$work/ours.avi" --codec raw "$work"/f*.ppm)
+# Google Benchmark's medians of $runs repetitions, the two benchmarks one after the other in one process.
+read -r store_ms memcpy_ms < <(TMPDIR="$work" QT_QPA_PLATFORM=offscreen "$bin/benchmarks" \
+    --benchmark_filter='^BM_(DibStoreAddAndReadThumbnails|MemcpyThumbnails)$' \
+    --benchmark_repetitions="$(( runs > 1 ? runs : 2 ))" --benchmark_format=json 2>/dev/null | python3 -c '
 import json, sys
-runs = [b for b in json.load(sys.stdin)["benchmarks"] if b.get("run_type") == "iteration"]
-best = lambda name: min(b["real_time"] for b in runs if b["run_name"] == name)
-print("%.1f %.1f" % (best("BM_DibStoreAddAndReadThumbnails"), best("BM_MemcpyThumbnails")))')
+runs = [b for b in json.load(sys.stdin)["benchmarks"] if b.get("aggregate_name") == "median"]
+median = lambda name: next(b["real_time"] for b in runs if b["run_name"] == name)
+print("%.1f %.1f" % (median("BM_DibStoreAddAndReadThumbnails"), median("BM_MemcpyThumbnails")))')
+cpu() { [ -n "$1" ] && printf ', CPU %s / %s ms' "$1" "$2" || true; }
 {
-    echo "AVI frames and the DIB store ($(date -u +%F), $(nproc) cores, load $(cut -d' ' -f1 /proc/loadavg))"
-    printf '  read 300 Motion JPEG 640x480 frames: ffmpeg %d ms, LoadFromAVI %d ms, ratio %s (target 1.3)\n' \
-        "$mj_ff" "$mj_ours" "$(ratio "$mj_ours" "$mj_ff")"
-    printf '  read 100 uncompressed 1920x1080 frames: ffmpeg %d ms, LoadFromAVI %d ms, ratio %s (target 1.0)\n' \
-        "$raw_ff" "$raw_ours" "$(ratio "$raw_ours" "$raw_ff")"
-    printf '  write 300 uncompressed 640x480 frames: ffmpeg %d ms, avi-write %d ms, ratio %s (target 1.0)\n' \
-        "$write_ff" "$write_ours" "$(ratio "$write_ours" "$write_ff")"
+    echo "AVI frames and the DIB store ($(date -u +%F), $(nproc) cores, load $(cut -d' ' -f1 /proc/loadavg)," \
+        "medians of $runs runs)"
+    printf '  read 300 Motion JPEG 640x480 frames: ffmpeg %s ms, LoadFromAVI %s ms, ratio %s%s (target 1.3)\n' \
+        "$mj_ff" "$mj_ours" "$mj_ratio" "$(cpu "$mj_ffcpu" "$mj_ourscpu")"
+    printf '  read 100 uncompressed 1920x1080 frames: ffmpeg %s ms, LoadFromAVI %s ms, ratio %s%s (target 1.0)\n' \
+        "$raw_ff" "$raw_ours" "$raw_ratio" "$(cpu "$raw_ffcpu" "$raw_ourscpu")"
+    printf '  write 300 uncompressed 640x480 frames: ffmpeg %s ms, avi-write %s ms, ratio %s%s (target 1.0)\n' \
+        "$write_ff" "$write_ours" "$write_ratio" "$(cpu "$write_ffcpu" "$write_ourscpu")"
     printf '  DIB store, 2000 thumbnails in and out: memcpy %s ms, store %s ms, ratio %s (target 3)\n' \
-        "$memcpy_ms" "$store_ms" "$(ratio "$store_ms" "$memcpy_ms")"
+        "$memcpy_ms" "$store_ms" "$(python3 -c "print('%.1f' % ($store_ms / max($memcpy_ms, 0.001)))")"
 } | tee -a build/bench-results.txt

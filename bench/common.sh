@@ -1,6 +1,8 @@
 # Sourced by the bench scripts from the tree's root: strict mode, the binaries' folder ($bin), a scratch
-# folder removed at exit ($work), the number of runs ($runs, from RUNS) and best(), which prints the best
-# wall time in ms of $runs runs of a command; user_ms() and peer() time a peer tool in user processor time.
+# folder removed at exit ($work), the number of runs ($runs, from RUNS), best(), which prints the best
+# wall time in ms of $runs runs of a command, wall_ms() and cpu_ms(), the wall and CPU time in ms of one
+# run (cpu_ms prints nothing without perf), median(), the median of the numbers on its input,
+# and user_ms() and peer(), which time a peer tool in user processor time.
 set -euo pipefail
 bin=${BIN_DIR:-build/bin}
 work=$(mktemp -d)
@@ -15,6 +17,22 @@ best() {
         (( ms < best )) && best=$ms
     done
     echo "$best"
+}
+
+wall_ms() {
+    local t0 t1
+    t0=$(date +%s%N); "$@" >/dev/null 2>&1; t1=$(date +%s%N)
+    echo $(( (t1 - t0) / 1000000 ))
+}
+
+cpu_ms() {
+    command -v perf >/dev/null || return 0
+    perf stat -x, -o "$work/.task-clock" -e task-clock -- "$@" >/dev/null 2>&1 || true
+    awk -F, '/task-clock/ { printf "%d\n", $1 }' "$work/.task-clock"
+}
+
+median() {
+    sort -g | awk '{ v[NR] = $1 } END { if (NR) print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
 user_ms() {  # the user processor time in ms of one run of a command

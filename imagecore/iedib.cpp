@@ -258,8 +258,8 @@ int32_t _IECopyDIB2Bitmap2Ex(const uint8_t* Dib, size_t Length, TIEDibbitmap* Bi
     return d.bits;
 }
 
-std::vector<uint8_t> _CopyBitmaptoDIBEx(TIEBaseBitmap* Bitmap, int32_t x1, int32_t y1, int32_t x2,
-                                        int32_t y2) {
+void _CopyBitmaptoDIBEx(TIEBaseBitmap* Bitmap, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                        std::vector<uint8_t>& Dib) {
     const int32_t width = Bitmap->GetWidth(), height = Bitmap->GetHeight();
     if (x2 == 0 || x2 > width) x2 = width;
     if (y2 == 0 || y2 > height) y2 = height;
@@ -270,22 +270,37 @@ std::vector<uint8_t> _CopyBitmaptoDIBEx(TIEBaseBitmap* Bitmap, int32_t x1, int32
     const int32_t bits = format == ie24RGB ? 24 : (format == ie1g ? 1 : 0);
     const int64_t rowLen = DibRowLen(w, bits);
     const size_t paletteBytes = bits == 1 ? 8 : 0;
-    std::vector<uint8_t> dib(kHeaderSize + paletteBytes + size_t(rowLen) * size_t(h) + 4);
-    Write32(&dib[0], 40);
-    Write32(&dib[4], uint32_t(w));
-    Write32(&dib[8], uint32_t(h));
-    Write16(&dib[12], 1);
-    Write16(&dib[14], uint16_t(bits));
-    if (bits == 0) return dib;
-    if (bits == 1) Write32(&dib[kHeaderSize + 4], 0xFFFFFFFF);
-    uint8_t* out = dib.data() + kHeaderSize + paletteBytes;
+    const size_t header = kHeaderSize + paletteBytes, rowBytes = size_t(rowLen) * size_t(h);
+    // Every byte is written below, so a block that already has the size is reused as it stands rather
+    // than cleared first.
+    Dib.resize(header + rowBytes + 4);
+    std::memset(Dib.data(), 0, header);
+    Write32(&Dib[0], 40);
+    Write32(&Dib[4], uint32_t(w));
+    Write32(&Dib[8], uint32_t(h));
+    Write16(&Dib[12], 1);
+    Write16(&Dib[14], uint16_t(bits));
+    std::memset(Dib.data() + header + rowBytes, 0, 4);
+    if (bits == 0) return;
+    if (bits == 1) Write32(&Dib[kHeaderSize + 4], 0xFFFFFFFF);
+    uint8_t* out = Dib.data() + header;
+    const size_t used = bits == 24 ? size_t(w) * 3 : (size_t(w) + 7) / 8;
     for (int32_t y = y2 - 1; y >= y1; --y, out += rowLen) {
         auto* src = static_cast<const uint8_t*>(Bitmap->GetScanLine(y));
-        if (bits == 24)
+        std::memset(out + used, 0, size_t(rowLen) - used);
+        if (bits == 24) {
             std::memcpy(out, src + int64_t(x1) * 3, size_t(w) * 3);
-        else
+        } else {
+            std::memset(out, 0, used);
             _CopyBits(out, src, 0, x1, w, Bitmap->GetRowLen());
+        }
     }
+}
+
+std::vector<uint8_t> _CopyBitmaptoDIBEx(TIEBaseBitmap* Bitmap, int32_t x1, int32_t y1, int32_t x2,
+                                        int32_t y2) {
+    std::vector<uint8_t> dib;
+    _CopyBitmaptoDIBEx(Bitmap, x1, y1, x2, y2, dib);
     return dib;
 }
 

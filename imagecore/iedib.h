@@ -45,6 +45,9 @@ void _CopyBits(uint8_t* Dest, const uint8_t* Source, int32_t DestPos, int32_t So
 // white, the rows bottom row first, and 4 spare bytes. Other formats give a header of 0 bits, no rows.
 std::vector<uint8_t> _CopyBitmaptoDIBEx(TIEBaseBitmap* Bitmap, int32_t x1, int32_t y1, int32_t x2,
                                         int32_t y2);
+// The same into Dib, whose storage is reused: a caller that packs one frame after another allocates once.
+void _CopyBitmaptoDIBEx(TIEBaseBitmap* Bitmap, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                        std::vector<uint8_t>& Dib);
 // Loads a packed DIB of Length bytes from outside (the clipboard, a video frame) into Bitmap: ie1g
 // for 1 bit, ie24RGB for 4, 8, 16, 24 and 32 bits and for video frames in the YUV layouts of ieyuv.
 // Every size is checked against the block (and against PixelDataLength when separate PixelData is

@@ -43,9 +43,15 @@ void FillHeader(uint8_t* Header, int32_t Width, int32_t Height, int32_t BitCount
     std::memset(Header + 44, 255, 3);
 }
 
-const BITMAPINFOHEADER* StoredHeader(const void* View) { return static_cast<const BITMAPINFOHEADER*>(View); }
-
 int32_t BitmapBitCount(TBitmap* Bitmap) { return _Pixelformat2BitCount(Bitmap->GetPixelFormat()); }
+
+// The bottom row of a bitmap whose rows lie bottom row first, RowLen bytes apart, in memory that stays
+// where it is (a picture in memory): the order of the stored rows, so they move in one go. Else nil.
+uint8_t* BottomUpRows(TIEBaseBitmap* Bitmap, int32_t RowLen) {
+    auto* b = dynamic_cast<TIEBitmap*>(Bitmap);
+    if (!b || b->GetLocation() != ieMemory || b->GetRowLen() != RowLen || b->GetHeight() <= 0) return nullptr;
+    return static_cast<uint8_t*>(b->GetScanLine(b->GetHeight() - 1));
+}
 
 } // namespace
 
@@ -68,9 +74,12 @@ TIEVirtualImageInfo* TIEVirtualDIBList::AddBlankImage(int32_t Width, int32_t Hei
 }
 
 TIEVirtualImageInfo* TIEVirtualDIBList::AddIEBitmap(TIEBaseBitmap* Bitmap) {
-    const int32_t height = Bitmap->GetHeight();
-    TIEVirtualImageInfo* image = AddBlankImage(Bitmap->GetWidth(), height, Bitmap->GetBitCount());
-    if (image) CopyRowsIn(image, [&](int32_t k) { return Bitmap->GetScanLine(height - 1 - k); });
+    const int32_t width = Bitmap->GetWidth(), height = Bitmap->GetHeight(), bits = Bitmap->GetBitCount();
+    TIEVirtualImageInfo* image = AddBlankImage(width, height, bits);
+    if (!image || !Mapped(image)) return image;
+    const int32_t rowLen = _BitmapRowLen(width, bits);
+    WriteRows(image, rowLen, height, BottomUpRows(Bitmap, rowLen),
+              [&](int32_t k) { return Bitmap->GetScanLine(height - 1 - k); });
     return image;
 }
 
@@ -98,24 +107,55 @@ TIEVirtualImageInfo* TIEVirtualDIBList::AddBitmapRect(TBitmap* Bitmap, int32_t x
     return image;
 }
 
-// Stored row k (bottom row first) from SourceRow(k), a row of the block's row length.
-void TIEVirtualDIBList::CopyRowsIn(TIEVirtualImageInfo* Image,
-                                   const std::function<const void*(int32_t Row)>& SourceRow) {
-    uint8_t* block = MappedBlock(Image);
-    if (!block) return;
-    const BITMAPINFOHEADER* h = StoredHeader(block);
-    const int32_t rowLen = _BitmapRowLen(h->biWidth, h->biBitCount);
-    for (int32_t k = 0; k < h->biHeight; ++k)
+// --- block bytes ------------------------------------------------------------------------------------------
+// Headers and rows go through the file, not through the view: every page touched through a view costs a
+// page fault, and unmapping a view whose pages were touched flushes them from the processor, which the
+// cache of ten views would pay for every picture passing through. The view is still mapped (and kept in
+// the cache) as for any use, so a picture that can't be mapped is not read or written, and it shows the
+// same bytes to those who draw from it.
+
+bool TIEVirtualDIBList::Mapped(TIEVirtualImageInfo* Image) {
+    MapImage(Image);
+    return Image->View != nullptr;
+}
+
+uint8_t* TIEVirtualDIBList::MappedBlock(TIEVirtualImageInfo* Image) {
+    return Mapped(Image) ? static_cast<uint8_t*>(Image->View) : nullptr;
+}
+
+bool TIEVirtualDIBList::ReadHeader(TIEVirtualImageInfo* Image, BITMAPINFOHEADER& Header) {
+    return Mapped(Image) && MemoryMapping->Read(Image->Position, &Header, sizeof Header);
+}
+
+// Stored row k (bottom row first, RowLen bytes) from SourceRow(k), skipped when that is nil; all rows in
+// one go from Rows when they lie there back to back.
+void TIEVirtualDIBList::WriteRows(TIEVirtualImageInfo* Image, int32_t RowLen, int32_t Height,
+                                  const uint8_t* Rows,
+                                  const std::function<const void*(int32_t Row)>& SourceRow) {
+    const uint64_t first = Image->Position + kHeaderBytes;
+    if (Rows) {
+        MemoryMapping->Write(first, Rows, size_t(RowLen) * size_t(Height));
+        return;
+    }
+    for (int32_t k = 0; k < Height; ++k)
         if (const void* row = SourceRow(k))
-            std::memcpy(block + kHeaderBytes + int64_t(k) * rowLen, row, size_t(rowLen));
+            MemoryMapping->Write(first + uint64_t(k) * uint64_t(RowLen), row, size_t(RowLen));
+}
+
+// The first Bytes of stored row k (bottom row first, RowLen bytes apart) into DestinationRow(k); all rows
+// in one go into Rows when they lie there back to back, RowLen bytes apart.
+void TIEVirtualDIBList::ReadRows(TIEVirtualImageInfo* Image, int32_t RowLen, int32_t Height, int32_t Bytes,
+                                 uint8_t* Rows, const std::function<void*(int32_t Row)>& DestinationRow) {
+    const uint64_t first = Image->Position + kHeaderBytes;
+    if (Rows && Bytes == RowLen) {
+        MemoryMapping->Read(first, Rows, size_t(RowLen) * size_t(Height));
+        return;
+    }
+    for (int32_t k = 0; k < Height; ++k)
+        MemoryMapping->Read(first + uint64_t(k) * uint64_t(RowLen), DestinationRow(k), size_t(Bytes));
 }
 
 // --- readers --------------------------------------------------------------------------------------------
-
-uint8_t* TIEVirtualDIBList::MappedBlock(TIEVirtualImageInfo* Image) {
-    MapImage(Image);
-    return static_cast<uint8_t*>(Image->View);
-}
 
 TBitmap* TIEVirtualDIBList::LentBitmap(TIEVirtualImageInfo* Image) const {
     const int32_t i = BmpToReleaseIndexOf(Image);
@@ -124,20 +164,20 @@ TBitmap* TIEVirtualDIBList::LentBitmap(TIEVirtualImageInfo* Image) const {
 
 int32_t TIEVirtualDIBList::GetImageWidth(TIEVirtualImageInfo* Image) {
     if (TBitmap* b = LentBitmap(Image)) return b->GetWidth();
-    const uint8_t* block = MappedBlock(Image);
-    return block ? StoredHeader(block)->biWidth : 0;
+    BITMAPINFOHEADER h;
+    return ReadHeader(Image, h) ? h.biWidth : 0;
 }
 
 int32_t TIEVirtualDIBList::GetImageHeight(TIEVirtualImageInfo* Image) {
     if (TBitmap* b = LentBitmap(Image)) return b->GetHeight();
-    const uint8_t* block = MappedBlock(Image);
-    return block ? StoredHeader(block)->biHeight : 0;
+    BITMAPINFOHEADER h;
+    return ReadHeader(Image, h) ? h.biHeight : 0;
 }
 
 int32_t TIEVirtualDIBList::GetImageBitCount(TIEVirtualImageInfo* Image) {
     if (TBitmap* b = LentBitmap(Image)) return BitmapBitCount(b);
-    const uint8_t* block = MappedBlock(Image);
-    return block ? StoredHeader(block)->biBitCount : 0;
+    BITMAPINFOHEADER h;
+    return ReadHeader(Image, h) ? h.biBitCount : 0;
 }
 
 void* TIEVirtualDIBList::GetImageBits(TIEVirtualImageInfo* Image) {
@@ -156,9 +196,8 @@ BITMAPINFOHEADER* TIEVirtualDIBList::GetImageInfoHeader(TIEVirtualImageInfo* Ima
 }
 
 void TIEVirtualDIBList::DirectCopyToBitmap(TIEVirtualImageInfo* Image, TBitmap* Bitmap) {
-    const uint8_t* block = MappedBlock(Image);
-    if (!block) return;
-    const BITMAPINFOHEADER h = *StoredHeader(block);
+    BITMAPINFOHEADER h;
+    if (!ReadHeader(Image, h)) return;
     const TPixelFormat format = h.biBitCount == 1 ? pf1bit : pf24bit;
     if (Bitmap->GetPixelFormat() != format || Bitmap->GetWidth() != h.biWidth ||
         Bitmap->GetHeight() != h.biHeight) {
@@ -166,29 +205,24 @@ void TIEVirtualDIBList::DirectCopyToBitmap(TIEVirtualImageInfo* Image, TBitmap* 
         Bitmap->SetPixelFormat(format);
         Bitmap->SetSize(h.biWidth, h.biHeight);
     }
-    const int32_t rowLen =
-        std::min(_BitmapRowLen(h.biWidth, h.biBitCount), _PixelFormat2RowLen(h.biWidth, format));
-    for (int32_t k = 0; k < h.biHeight; ++k)
-        std::memcpy(Bitmap->GetScanLine(h.biHeight - 1 - k), block + kHeaderBytes + int64_t(k) * rowLen,
-                    size_t(rowLen));
+    const int32_t rowLen = _BitmapRowLen(h.biWidth, h.biBitCount);
+    ReadRows(Image, rowLen, h.biHeight, std::min(rowLen, _PixelFormat2RowLen(h.biWidth, format)), nullptr,
+             [&](int32_t k) { return Bitmap->GetScanLine(h.biHeight - 1 - k); });
 }
 
 void TIEVirtualDIBList::CopyToIEBitmap(TIEVirtualImageInfo* Image, TIEBitmap* Bitmap) {
     if (TBitmap* b = LentBitmap(Image)) return Bitmap->CopyFromTBitmap(b);
-    const uint8_t* block = MappedBlock(Image);
-    if (!block) return;
-    const BITMAPINFOHEADER h = *StoredHeader(block);
-    if (!Bitmap->Allocate(h.biWidth, h.biHeight, h.biBitCount == 1 ? ie1g : ie24RGB)) return;
-    const int32_t rowLen = std::min(_BitmapRowLen(h.biWidth, h.biBitCount), Bitmap->GetRowLen());
-    for (int32_t k = 0; k < h.biHeight; ++k)
-        std::memcpy(Bitmap->GetScanLine(h.biHeight - 1 - k), block + kHeaderBytes + int64_t(k) * rowLen,
-                    size_t(rowLen));
+    BITMAPINFOHEADER h;
+    if (!ReadHeader(Image, h) || !Bitmap->Allocate(h.biWidth, h.biHeight, h.biBitCount == 1 ? ie1g : ie24RGB))
+        return;
+    const int32_t rowLen = _BitmapRowLen(h.biWidth, h.biBitCount);
+    ReadRows(Image, rowLen, h.biHeight, std::min(rowLen, Bitmap->GetRowLen()), BottomUpRows(Bitmap, rowLen),
+             [&](int32_t k) { return Bitmap->GetScanLine(h.biHeight - 1 - k); });
 }
 
 void TIEVirtualDIBList::CopyFromBitmap(TIEVirtualImageInfo* Image, TBitmap* Bitmap) {
-    const uint8_t* block = MappedBlock(Image);
-    if (!block) return;
-    const BITMAPINFOHEADER h = *StoredHeader(block);
+    BITMAPINFOHEADER h;
+    if (!ReadHeader(Image, h)) return;
     const int32_t width = Bitmap->GetWidth(), height = Bitmap->GetHeight(), bits = BitmapBitCount(Bitmap);
     if (width != h.biWidth || height != h.biHeight || bits != h.biBitCount) {
         // The record keeps its identity, its lending and the original size the caller gave it.
@@ -203,7 +237,9 @@ void TIEVirtualDIBList::CopyFromBitmap(TIEVirtualImageInfo* Image, TBitmap* Bitm
         Image->OriginalWidth = kept.OriginalWidth;
         Image->OriginalHeight = kept.OriginalHeight;
     }
-    CopyRowsIn(Image, [&](int32_t k) { return height > 0 ? Bitmap->GetScanLine(height - 1 - k) : nullptr; });
+    if (!Mapped(Image)) return;
+    WriteRows(Image, _BitmapRowLen(width, bits), height, nullptr,
+              [&](int32_t k) { return height > 0 ? Bitmap->GetScanLine(height - 1 - k) : nullptr; });
 }
 
 bool TIEVirtualDIBList::RenderTo(TIEVirtualImageInfo* Image, TCanvas* Canvas, HDRAWDIB hdd, int32_t xDst,
@@ -345,7 +381,11 @@ bool TIEVirtualDIBList::AllocImage(TIEVirtualImageInfo* Image, int32_t Width, in
     }
     DiscardImage(Image);
     *Image = TIEVirtualImageInfo{position, dataSize, blockSize, nullptr, false, Width, Height};
-    if (uint8_t* block = MappedBlock(Image)) FillHeader(block, Width, Height, BitCount);
+    if (Mapped(Image)) {
+        uint8_t header[kHeaderBytes];
+        FillHeader(header, Width, Height, BitCount);
+        MemoryMapping->Write(Image->Position, header, sizeof header);
+    }
     return true;
 }
 

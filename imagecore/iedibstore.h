@@ -129,10 +129,14 @@ class TIEVirtualDIBList : public TObject {
     const TIEMemoryMapped* GetMemoryMapping() const { return MemoryMapping.get(); }
 
   private:
+    bool Mapped(TIEVirtualImageInfo* Image);
     uint8_t* MappedBlock(TIEVirtualImageInfo* Image);
+    bool ReadHeader(TIEVirtualImageInfo* Image, BITMAPINFOHEADER& Header);
+    void WriteRows(TIEVirtualImageInfo* Image, int32_t RowLen, int32_t Height, const uint8_t* Rows,
+                   const std::function<const void*(int32_t Row)>& SourceRow);
+    void ReadRows(TIEVirtualImageInfo* Image, int32_t RowLen, int32_t Height, int32_t Bytes, uint8_t* Rows,
+                  const std::function<void*(int32_t Row)>& DestinationRow);
     TBitmap* LentBitmap(TIEVirtualImageInfo* Image) const;
-    void CopyRowsIn(TIEVirtualImageInfo* Image, const std::function<const void*(int32_t Row)>& SourceRow);
-    void WriteHeader(TIEVirtualImageInfo* Image, int32_t Width, int32_t Height, int32_t BitCount);
     int32_t IndexOf(TIEVirtualImageInfo* Image) const;
 
     std::unique_ptr<TIEMemoryMapped> MemoryMapping;

@@ -32,11 +32,48 @@ std::string UniqueTempName() {
     return name;
 }
 
+// The most one ReadFile or WriteFile is asked to move.
+constexpr size_t kMaxTransfer = size_t(1) << 30;
+
 } // namespace
 
 struct TIEMemoryMapped::Mapping {
+    static constexpr uint64_t kUnknown = UINT64_MAX;
     HANDLE File = INVALID_HANDLE_VALUE;
     HANDLE Map = nullptr;
+    // Where the file's pointer stands, when known: a transfer that continues the last one (the rows after
+    // a header) needs no seek.
+    uint64_t Pointer = kUnknown;
+
+    // Moves the file's pointer to Offset; false when the file refuses.
+    bool SeekTo(uint64_t Offset) {
+        if (Pointer == Offset) return true;
+        LONG high = LONG(Offset >> 32);
+        const bool moved =
+            SetFilePointer(File, LONG(uint32_t(Offset)), &high, FILE_BEGIN) == uint32_t(Offset) &&
+            uint32_t(high) == uint32_t(Offset >> 32);
+        Pointer = moved ? Offset : kUnknown;
+        return moved;
+    }
+
+    // Moves Bytes at Offset between the file and Buffer through Call (ReadFile or WriteFile), at most
+    // kMaxTransfer a call; false unless every byte moved.
+    template <typename Byte, typename Call>
+    bool Transfer(uint64_t Offset, Byte* Buffer, size_t Bytes, Call call) {
+        if (!SeekTo(Offset)) return false;
+        while (Bytes > 0) {
+            const DWORD count = DWORD(std::min(Bytes, kMaxTransfer));
+            DWORD moved = 0;
+            if (!call(File, Buffer, count, &moved, nullptr) || moved != count) {
+                Pointer = kUnknown;
+                return false;
+            }
+            Pointer += moved;
+            Buffer += moved;
+            Bytes -= moved;
+        }
+        return true;
+    }
 };
 
 TIEMemoryMapped::TIEMemoryMapped() = default;
@@ -79,6 +116,7 @@ void TIEMemoryMapped::ReAllocateFile(uint64_t Size) {
     if (!FileMapping) return;
     CloseHandle(FileMapping->Map);
     FileMapping->Map = nullptr;
+    FileMapping->Pointer = Mapping::kUnknown;
     LONG high = LONG(Size >> 32);
     if (SetFilePointer(FileMapping->File, LONG(uint32_t(Size)), &high, FILE_BEGIN) !=
             INVALID_SET_FILE_POINTER &&
@@ -100,6 +138,15 @@ void TIEMemoryMapped::UnMap(void* View) {
     auto it = std::find(Views.begin(), Views.end(), View);
     if (it != Views.end()) Views.erase(it);
     if (View) UnmapViewOfFile(View);
+}
+
+bool TIEMemoryMapped::Read(uint64_t Offset, void* Buffer, size_t Bytes) {
+    return FileMapping && FileMapping->Transfer(Offset, static_cast<uint8_t*>(Buffer), Bytes, ReadFile);
+}
+
+bool TIEMemoryMapped::Write(uint64_t Offset, const void* Buffer, size_t Bytes) {
+    return FileMapping &&
+           FileMapping->Transfer(Offset, static_cast<const uint8_t*>(Buffer), Bytes, WriteFile);
 }
 
 void TIEMemoryMapped::UnMapAll() {

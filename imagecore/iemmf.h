@@ -28,6 +28,11 @@ class TIEMemoryMapped : public TObject {
     // A read/write view of Size bytes at Offset (a multiple of IEMapGranularity); nil when refused.
     void* Map(uint64_t Offset, uint64_t Size);
     void UnMap(void* View);
+    // Bytes at Offset read from or written to the file itself rather than through a view: no page of
+    // the process is touched, so nothing is faulted in, and no view's going needs its pages flushed.
+    // The bytes are the ones every view of that range shows. False when the file can't do it.
+    bool Read(uint64_t Offset, void* Buffer, size_t Bytes);
+    bool Write(uint64_t Offset, const void* Buffer, size_t Bytes);
     void UnMapAll();
     void DeAllocate();
     bool IsAllocated() const;

@@ -218,36 +218,48 @@ bool Encode(AviWriteFile* file, FrameWriter& w, const uint8_t* Rows, LONG Start,
     return bool(pkt);
 }
 
-// The writer's packet for the next uncompressed frame of Bytes bytes: one buffer serves every frame,
-// since the muxer writes a packet out before it returns (it is copied only should the muxer keep it).
-bool NextPacket(FrameWriter& w, int64_t Bytes) {
-    if (Bytes > INT32_MAX - AV_INPUT_BUFFER_PADDING_SIZE) return false;
+// The writer's packet for the next uncompressed frame, the last frame's side data and flags dropped.
+AVPacket* NextPacket(FrameWriter& w) {
     if (!w.Packet) {
         w.Packet.reset(av_packet_alloc());
-        return w.Packet && av_new_packet(w.Packet.get(), int(Bytes)) >= 0;
+        return w.Packet.get();
     }
     av_packet_free_side_data(w.Packet.get());
     w.Packet->flags = 0;
-    return av_packet_make_writable(w.Packet.get()) >= 0;
+    return w.Packet.get();
 }
 
-// One frame stored uncompressed: its rows as they are, or converted to 24 bits. Rows stay bottom-up,
-// as the muxer is told, so a conversion of every pixel on its own needs no flip.
+// Rows converted to 24 bits, in a packet buffer that serves every frame (the muxer writes a packet out
+// before it returns; it would copy one it kept). Rows stay bottom-up, as the muxer is told, so a
+// conversion of every pixel on its own needs no flip.
+bool ConvertRows(FrameWriter& w, AVPacket* pkt, const uint8_t* Rows) {
+    const int64_t rowLen = ((int64_t(w.Width) * 24 + 31) / 32) * 4;
+    if (rowLen * w.Height > INT32_MAX - AV_INPUT_BUFFER_PADDING_SIZE) return false;
+    if (!pkt->buf ? av_new_packet(pkt, int(rowLen * w.Height)) < 0 : av_packet_make_writable(pkt) < 0)
+        return false;
+    const uint8_t* src[4] = {Rows, reinterpret_cast<const uint8_t*>(w.Palette.data())};
+    const int srcStride[4] = {int(w.RowLen), 0};
+    uint8_t* dst[4] = {pkt->data};
+    const int dstStride[4] = {int(rowLen)};
+    if (sws_scale(w.Scaler.get(), src, srcStride, 0, w.Height, dst, dstStride) != w.Height) return false;
+    const size_t used = size_t(w.Width) * 3;
+    for (int32_t y = 0; y < w.Height && int64_t(used) < rowLen; ++y)
+        std::memset(pkt->data + rowLen * y + used, 0, size_t(rowLen) - used);
+    return true;
+}
+
+// One frame stored uncompressed. Rows the format keeps as they are (24 bits, or 8 with the palette) go
+// to the muxer straight from the caller's block: the packet owns no buffer, and the muxer writes it out
+// before it returns (one it kept would be copied first).
 bool Store(AviWriteFile* file, FrameWriter& w, const uint8_t* Rows, LONG Start, bool key) {
-    const int64_t rowLen = w.CopyRows ? w.RowLen : ((int64_t(w.Width) * 24 + 31) / 32) * 4;
-    if (!NextPacket(w, rowLen * w.Height)) return false;
-    AVPacket* pkt = w.Packet.get();
+    AVPacket* pkt = NextPacket(w);
+    if (!pkt) return false;
     if (w.CopyRows) {
-        std::memcpy(pkt->data, Rows, size_t(rowLen * w.Height));
-    } else {
-        const uint8_t* src[4] = {Rows, reinterpret_cast<const uint8_t*>(w.Palette.data())};
-        const int srcStride[4] = {int(w.RowLen), 0};
-        uint8_t* dst[4] = {pkt->data};
-        const int dstStride[4] = {int(rowLen)};
-        if (sws_scale(w.Scaler.get(), src, srcStride, 0, w.Height, dst, dstStride) != w.Height) return false;
-        const size_t used = size_t(w.Width) * 3;
-        for (int32_t y = 0; y < w.Height && int64_t(used) < rowLen; ++y)
-            std::memset(pkt->data + rowLen * y + used, 0, size_t(rowLen) - used);
+        if (w.RowLen * w.Height > INT32_MAX) return false;
+        pkt->data = const_cast<uint8_t*>(Rows);
+        pkt->size = int(w.RowLen * w.Height);
+    } else if (!ConvertRows(w, pkt, Rows)) {
+        return false;
     }
     if (w.Bits == 8 && !w.PaletteSent) {
         uint8_t* side = av_packet_new_side_data(pkt, AV_PKT_DATA_PALETTE, AVPALETTE_SIZE);

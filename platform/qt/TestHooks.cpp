@@ -8,6 +8,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTimer>
 #include <QWidget>
 
 #include <deque>
@@ -20,6 +21,8 @@
 #include "platform/qt/TestHooksDetail.h"
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/Gui.h"
 
 namespace TestHooks {
 
@@ -226,9 +229,22 @@ bool ElapseWindowTimer(TWinControl* Control, uintptr_t IDEvent) {
     return Control->HandleAllocated() && platform::detail::ElapseWindowTimer(Control->GetHandle(), IDEvent);
 }
 
+namespace {
+// Where Qt activates no window (the offscreen platform), the framework's active form and the control it
+// gave the focus to take the key.
+QWidget* ActiveFormWidget() {
+    TCustomForm* form = Screen ? Screen->GetActiveForm() : nullptr;
+    if (!form || !form->HandleAllocated()) return nullptr;
+    TWinControl* focused = form->GetActiveControl();
+    if (focused && focused->HandleAllocated()) return static_cast<QWidget*>(focused->Host()->Widget());
+    return static_cast<QWidget*>(form->Host()->Widget());
+}
+}  // namespace
+
 void PressKey(uint16_t VirtualKey, uint32_t Modifiers) {
     QWidget* target = QApplication::focusWidget();
     if (!target) target = QApplication::activeWindow();
+    if (!target) target = ActiveFormWidget();
     if (!target) return;
     Qt::KeyboardModifiers mods;
     if (Modifiers & 1) mods |= Qt::ShiftModifier;
@@ -271,6 +287,8 @@ bool SaveWindowImage(TWinControl* Control, const std::string& Path) {
 std::vector<uint32_t> ReadSurface(TWinControl* Control, int32_t& Width, int32_t& Height) {
     Control->HandleNeeded();
     Control->Update();
+    // A control whose own Update only redraws its picture and invalidates is painted here.
+    Control->TWinControl::Update();
     TBitmap* s = Control->GetSurface();
     Width = s->GetWidth();
     Height = s->GetHeight();
@@ -281,6 +299,30 @@ std::vector<uint32_t> ReadSurface(TWinControl* Control, int32_t& Width, int32_t&
             pixels[static_cast<size_t>(y) * Width + x] = (row[x * 4 + 2] << 16) | (row[x * 4 + 1] << 8) | row[x * 4];
     }
     return pixels;
+}
+
+namespace {
+std::deque<std::function<void(TCustomForm*)>> gModalActions;
+}  // namespace
+
+void MouseMove(TWinControl* Control, int32_t X, int32_t Y) {
+    Control->HandleNeeded();
+    QPointF local(X, Y);
+    auto* w = NativeTarget(static_cast<QWidget*>(Control->Host()->Widget()), local);
+    const QPointF global = w->mapToGlobal(local);
+    QCursor::setPos(global.toPoint());
+    QMouseEvent move(QEvent::MouseMove, local, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &move);
+}
+
+void WhenModalShown(std::function<void(TCustomForm* Form)> Action) {
+    std::lock_guard lock(gMutex);
+    gModalActions.push_back(std::move(Action));
+}
+
+void ClearModalActions() {
+    std::lock_guard lock(gMutex);
+    gModalActions.clear();
 }
 
 void RefuseClipboardOpen(bool On) { platform::qt::detail::SetClipboardOpenRefused(On); }
@@ -351,6 +393,25 @@ bool TakeScriptedCompressionDialog(const CompressionChoice& r, CompressionDialog
     std::lock_guard lock(TestHooks::gMutex);
     TestHooks::gCompressionDialogs.push_back(r);
     return TakeScripted(TestHooks::gCompressionScripts, result);
+}
+
+// The action runs from the modal loop's next pass through Qt's events, not from inside ShowModal, so it
+// sees the form as the loop does and may end it or open other modal forms.
+void ModalFormShown(TCustomForm* Form) {
+    std::function<void(TCustomForm*)> action;
+    {
+        std::lock_guard lock(TestHooks::gMutex);
+        if (TestHooks::gModalActions.empty()) return;
+        action = std::move(TestHooks::gModalActions.front());
+        TestHooks::gModalActions.pop_front();
+    }
+    const HWND handle = Form->GetHandle();
+    QTimer::singleShot(0, qApp, [handle, action = std::move(action)] {
+        auto* form = dynamic_cast<TCustomForm*>(FindControl(handle));
+        if (!form || !form->GetFormState().contains(fsModal) || form->GetModalResult() != mrNone) return;
+        platform::detail::PaintPendingWindows();
+        platform::detail::GuardDispatch([&] { action(form); });
+    });
 }
 
 }  // namespace platform::qt::detail

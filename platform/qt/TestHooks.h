@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "platform/qt/QtDialogs.h"
 
 class TControl;
+class TCustomForm;
 class TTimer;
 class TWinControl;
 
@@ -56,7 +58,8 @@ void ClearShellOpenRequests();
 
 // Input through Qt's own event path: a click at client point X, Y of the control's window (the
 // control's handle is created if needed), and a key with its Qt modifiers bits (1 Shift, 2 Ctrl, 4 Alt)
-// to the widget that has the keyboard focus, else the active window.
+// to the widget that has the keyboard focus, else the active window, else (where Qt activates no window,
+// as offscreen) the framework's active form or the control it gave the focus to.
 void Click(TWinControl* Control, int32_t X, int32_t Y, bool Right = false);
 void PressKey(uint16_t VirtualKey, uint32_t Modifiers = 0);
 // A drag with the left button as a person makes it: pressed at client point X, Y of Source, moved in
@@ -87,5 +90,19 @@ void RefuseClipboardOpen(bool On);
 
 // The control's surface as top-down 0x00RRGGBB pixels.
 std::vector<uint32_t> ReadSurface(TWinControl* Control, int32_t& Width, int32_t& Height);
+
+// Hovering and modal forms, for dialogs that tests drive while they are shown.
+//
+// MouseMove moves the mouse to client point X, Y of the control's window with no button held, through
+// Qt's own event path as Click does: the window gets WM_MOUSEMOVE without button flags (a hover).
+void MouseMove(TWinControl* Control, int32_t X, int32_t Y);
+// WhenModalShown runs Action once the next form shown with ShowModal is visible and active: from inside
+// that form's modal loop, after its pending paints, with the form as argument. Actions queue up and each
+// ShowModal takes the oldest, so a script for nested dialogs queues the outer dialog's action first; an
+// action may hover, click, press keys, read surfaces, set the modal result or open further modal forms
+// (which take the next actions). An action whose form is no longer modal when its turn comes is dropped.
+void WhenModalShown(std::function<void(TCustomForm* Form)> Action);
+// Drops the actions no ShowModal has taken yet.
+void ClearModalActions();
 
 }  // namespace TestHooks

@@ -3,10 +3,14 @@
 
 #include "platform/qt/QtDialogs.h"
 
+class TCustomForm;
+
 namespace platform::qt::detail {
 bool TakeScriptedMessageBox(const MessageBoxRequest& Request, int32_t& Answer);
 bool TakeScriptedFileDialog(const FileDialogRequest& Request, FileDialogResult& Result);
 bool TakeScriptedColorDialog(const ColorDialogRequest& Request, ColorDialogResult& Result);
 bool TakeScriptedFontDialog(const FontChoice& Request, FontDialogResult& Result);
 bool TakeScriptedCompressionDialog(const CompressionChoice& Request, CompressionDialogResult& Result);
+// ShowModal has shown Form and made it active: the oldest WhenModalShown action, if any, is scheduled.
+void ModalFormShown(TCustomForm* Form);
 }  // namespace platform::qt::detail

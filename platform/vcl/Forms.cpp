@@ -6,6 +6,7 @@
 
 #include "platform/qt/QtApp.h"
 #include "platform/qt/QtHost.h"
+#include "platform/qt/TestHooksDetail.h"
 #include "platform/vcl/Gui.h"
 
 namespace {
@@ -276,6 +277,7 @@ TModalResult TCustomForm::ShowModal() {
     FModalResult = mrNone;
     try {
         Show();
+        platform::qt::detail::ModalFormShown(this);
         do {
             Application->HandleMessage();
             if (Application->GetTerminated()) FModalResult = mrCancel;

@@ -273,6 +273,23 @@ TEST(iedib, DibOfARectangleHoldsTheLowerRowFirst) {
     EXPECT_EQ(dib[44], 0xFF);
 }
 
+TEST(iedib, DibIntoAReusedBlockEqualsAFreshOne) {
+    TIEBitmap colour, one;
+    colour.Allocate(5, 3, ie24RGB);
+    colour.Fill(0x070809);
+    one.Allocate(11, 2, ie1g);
+    one.Fill(0);
+    one.SetPixels_ie1g(10, 1, true);
+    for (TIEBitmap* b : {&colour, &one}) {
+        const std::vector<uint8_t> fresh = _CopyBitmaptoDIBEx(b, 1, 0, 0, 0);
+        for (size_t stale : {size_t(0), fresh.size(), fresh.size() + 100}) {
+            std::vector<uint8_t> reused(stale, 0xAB);
+            _CopyBitmaptoDIBEx(b, 1, 0, 0, 0, reused);
+            EXPECT_EQ(reused, fresh) << b->GetBitCount() << " bits over " << stale << " stale bytes";
+        }
+    }
+}
+
 TEST(iedib, PackedDibsAgreeWithImageMagick) {
     const std::string in = TempPath("in.ppm"), dib = TempPath("a.dib"), bmp = TempPath("a.bmp"),
                       back = TempPath("back.ppm");

@@ -178,6 +178,8 @@ TEST(TIEVirtualDIBList, NeverHoldsMoreThanTenMappingsOfItsFile) {
     EXPECT_LE(most, 10);
 }
 
+// Rows move in one go between the store and a picture in memory, row by row for a framework bitmap; the
+// view shows the same bytes either way.
 TEST(TIEVirtualDIBList, PicturesReadBackAsTheyWereAdded) {
     TIEVirtualDIBList store;
     struct Case {
@@ -185,19 +187,32 @@ TEST(TIEVirtualDIBList, PicturesReadBackAsTheyWereAdded) {
         TIEPixelFormat format;
     };
     for (const Case& c : {Case{37, 23, ie24RGB}, Case{37, 23, ie1g}, Case{1, 1, ie24RGB}}) {
-        TIEBitmap source, back;
+        TIEBitmap source;
         FillPattern(source, c.w, c.h, c.format, c.w);
-        TIEVirtualImageInfo* image = store.AddIEBitmap(&source);
-        ASSERT_NE(image, nullptr);
-        EXPECT_EQ(store.GetImageBitCount(image), c.format == ie1g ? 1 : 24);
-        store.CopyToIEBitmap(image, &back);
-        EXPECT_EQ(back.GetPixelFormat(), c.format);
-        EXPECT_TRUE(SamePixels(source, back)) << c.w << "x" << c.h << " " << int(c.format);
-        TBitmap framework;
-        store.DirectCopyToBitmap(image, &framework);
-        TIEBitmap fromFramework;
-        fromFramework.CopyFromTBitmap(&framework);
-        EXPECT_TRUE(SamePixels(source, fromFramework));
+        TBitmap sourceFramework;
+        source.CopyToTBitmap(&sourceFramework);
+        for (TIEVirtualImageInfo* image : {store.AddIEBitmap(&source), store.AddBitmap(&sourceFramework)}) {
+            ASSERT_NE(image, nullptr);
+            EXPECT_EQ(store.GetImageBitCount(image), c.format == ie1g ? 1 : 24);
+            TIEBitmap back;
+            store.CopyToIEBitmap(image, &back);
+            EXPECT_EQ(back.GetPixelFormat(), c.format);
+            EXPECT_TRUE(SamePixels(source, back)) << c.w << "x" << c.h << " " << int(c.format);
+            TBitmap framework;
+            store.DirectCopyToBitmap(image, &framework);
+            TIEBitmap fromFramework;
+            fromFramework.CopyFromTBitmap(&framework);
+            EXPECT_TRUE(SamePixels(source, fromFramework));
+            // Whole bytes of pixels: what a framework bitmap keeps in its rows' padding is its own.
+            const size_t used = size_t(c.w) * size_t(source.GetBitCount()) / 8;
+            const auto* bits = static_cast<const uint8_t*>(store.GetImageBits(image));
+            ASSERT_NE(bits, nullptr);
+            for (int32_t k = 0; k < c.h; ++k)
+                EXPECT_EQ(std::memcmp(bits + int64_t(k) * source.GetRowLen(), source.GetScanLine(c.h - 1 - k),
+                                      used),
+                          0)
+                    << "the view's row " << k;
+        }
     }
 }
 

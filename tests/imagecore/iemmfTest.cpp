@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "imagecore/iebitmap.h"
 #include "platform/rtl/SysUtils.h"
@@ -60,6 +61,32 @@ TEST(TIEMemoryMapped, MakesMapsAndDeletesATemporaryFile) {
     m.DeAllocate();
     EXPECT_FALSE(Exists(name));
     EXPECT_FALSE(m.IsAllocated());
+}
+
+TEST(TIEMemoryMapped, ReadsAndWritesOfTheFileAreWhatItsViewsShow) {
+    TempPathScope scope(Folder("mmf_io"));
+    TIEMemoryMapped m;
+    ASSERT_TRUE(m.AllocateFile("", 3 * 65536));
+    auto* view = static_cast<uint8_t*>(m.Map(65536, 65536));
+    ASSERT_NE(view, nullptr);
+    // Across a page boundary, into a view mapped before and one mapped after.
+    std::vector<uint8_t> bytes(6000);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = uint8_t(i * 7 + 1);
+    ASSERT_TRUE(m.Write(65536 + 3000, bytes.data(), bytes.size()));
+    EXPECT_EQ(std::memcmp(view + 3000, bytes.data(), bytes.size()), 0);
+    view[70] = 9;
+    uint8_t back = 0;
+    ASSERT_TRUE(m.Read(65536 + 70, &back, 1));
+    EXPECT_EQ(back, 9);
+    m.UnMapAll();
+    auto* again = static_cast<uint8_t*>(m.Map(65536, 65536));
+    EXPECT_EQ(std::memcmp(again + 3000, bytes.data(), bytes.size()), 0);
+    // Past the end of the file there is nothing to read.
+    EXPECT_FALSE(m.Read(3 * 65536 - 10, bytes.data(), 20));
+    m.DeAllocate();
+    EXPECT_FALSE(m.Read(0, &back, 1));
+    EXPECT_FALSE(m.Write(0, &back, 1));
 }
 
 TEST(TIEMemoryMapped, AnEmptyFileCannotBeMappedAndLeavesNothing) {

@@ -121,12 +121,14 @@ bool ParseWrite(const Args& args, WriteOptions& o) {
     return !o.Out.empty() && !o.Frames.empty();
 }
 
-// A picture file read by the library's own PNM reader, as a packed 24-bit DIB; empty when it can't be read.
-std::vector<uint8_t> FrameDib(Reader& r, const std::string& Path) {
+// A picture file read by the library's own PNM reader, as a packed 24-bit DIB in Dib, whose block serves
+// every frame; false when it can't be read.
+bool FrameDib(Reader& r, const std::string& Path, std::vector<uint8_t>& Dib) {
     r.io.LoadFromFilePXM(Path);
-    if (r.io.GetAborting()) return {};
+    if (r.io.GetAborting()) return false;
     if (r.bitmap.GetPixelFormat() != ie24RGB) r.bitmap.SetPixelFormat(ie24RGB);
-    return _CopyBitmaptoDIBEx(&r.bitmap, 0, 0, 0, 0);
+    _CopyBitmaptoDIBEx(&r.bitmap, 0, 0, 0, 0, Dib);
+    return true;
 }
 
 // The handles of a file being written, released in the order the writer releases them.
@@ -153,9 +155,9 @@ int RunWrite(const Args& args) {
     }
     BITMAPINFOHEADER first{};
     Reader pictures;
+    std::vector<uint8_t> dib;
     for (size_t k = 0; k < o.Frames.size(); ++k) {
-        const std::vector<uint8_t> dib = FrameDib(pictures, o.Frames[k]);
-        if (dib.empty()) {
+        if (!FrameDib(pictures, o.Frames[k], dib)) {
             std::fprintf(stderr, "iecli avi-write: %s can't be read\n", o.Frames[k].c_str());
             return 1;
         }

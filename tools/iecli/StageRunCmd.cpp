@@ -10,6 +10,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/Forms.h"
 #include "tools/iecli/BitmapPnm.h"
+#include "tools/iecli/ControlHarness.h"
 #include "tools/iecli/Iecli.h"
 #include "tools/iecli/Ppm.h"
 #include "transition/SlideStage.h"
@@ -75,14 +76,6 @@ struct Options {
     int32_t style = -1, step = -1, threaded = -1;
     std::string oldPath, newPath, folder;
 };
-
-bool ParseInt(const std::string& s, int32_t lo, int32_t hi, int32_t& out) {
-    char* end = nullptr;
-    const long v = std::strtol(s.c_str(), &end, 10);
-    if (s.empty() || *end != '\0' || v < lo || v > hi) return false;
-    out = int32_t(v);
-    return true;
-}
 
 bool Parse(const Args& args, Options& o) {
     std::vector<std::string> files;

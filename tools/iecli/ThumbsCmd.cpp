@@ -11,6 +11,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/Forms.h"
 #include "tools/iecli/BitmapPnm.h"
+#include "tools/iecli/ControlHarness.h"
 #include "tools/iecli/Iecli.h"
 #include "tools/iecli/WindowShot.h"
 
@@ -38,10 +39,6 @@ struct Options {
 TColor ParseColour(const std::string& Hex) {
     const uint32_t rgb = uint32_t(std::stoul(Hex, nullptr, 16));
     return TColor(RGB(uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb)));
-}
-
-bool ParseSize(const std::string& Text, int32_t& Width, int32_t& Height) {
-    return std::sscanf(Text.c_str(), "%dx%d", &Width, &Height) == 2 && Width > 0 && Height > 0;
 }
 
 // False for arguments that do not describe a view.
