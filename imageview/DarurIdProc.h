@@ -284,7 +284,8 @@ class TDarurIdProc : public TComponent {
     bool ReadClipboard(TBitmap* Bitmap);
     // The packed DIB of the selection: the mask's box with white outside the mask, else the rectangle.
     std::vector<uint8_t> SelectionDib(int32_t x1, int32_t y1, int32_t x2, int32_t y2, TIEMask* Mask);
-    void PastePoint(int32_t x, int32_t y, const std::string& Caption);
+    // Reads the clipboard's picture, then saves the undo copy and draws it; nothing without a picture.
+    void PasteWith(const std::string& Caption, const std::function<void(TBitmap* Pasted)>& Draw);
     void SaveCopy(std::vector<std::unique_ptr<TIEBitmap>>& List, std::vector<std::string>& Captions);
     void RestoreCopy(std::vector<std::unique_ptr<TIEBitmap>>& List, int32_t Index);
     void RotateTo(double Angle, bool Antialias);

@@ -157,35 +157,34 @@ void TDarurIdProc::CopyToClipboard() {
 
 // The picture is decoded before anything changes: a clipboard without a picture, or with one that can't
 // be read, leaves the image as it was and saves no undo copy.
-void TDarurIdProc::PasteFromClipboard() {
-    if (!FIEBitmap) return;
-    TBitmap pasted;
-    if (!ReadClipboard(&pasted)) return;
-    if (FAutoUndo) SaveUndoCaptioned("PastFromClipboard");
-    IECopyBitmap(&pasted, FIEBitmap);
-    Update();
-}
-
-void TDarurIdProc::PointPasteFromClip(int32_t x, int32_t y) {
-    const std::string caption = "PointPasteFromClip " + std::to_string(x) + "," + std::to_string(y);
-    auto* view = dynamic_cast<TDarurIdView*>(FAttachedDarurId);
-    if (view && view->GetSelectionBase() == iesbClientArea)
-        PastePoint(view->XScr2Bmp(x), view->YScr2Bmp(y), caption);
-    else
-        PastePoint(x, y, caption);
-}
-
-void TDarurIdProc::PointPasteFromClipBitmap(int32_t x, int32_t y) {
-    PastePoint(x, y, "PointPasteFromClip " + std::to_string(x) + "," + std::to_string(y));
-}
-
-void TDarurIdProc::PastePoint(int32_t x, int32_t y, const std::string& Caption) {
+void TDarurIdProc::PasteWith(const std::string& Caption, const std::function<void(TBitmap*)>& Draw) {
     if (!FIEBitmap) return;
     TBitmap pasted;
     if (!ReadClipboard(&pasted)) return;
     if (FAutoUndo) SaveUndoCaptioned(Caption);
-    FIEBitmap->GetCanvas()->Draw(x, y, &pasted);
+    Draw(&pasted);
     Update();
+}
+
+void TDarurIdProc::PasteFromClipboard() {
+    PasteWith("PastFromClipboard", [this](TBitmap* Pasted) { IECopyBitmap(Pasted, FIEBitmap); });
+}
+
+// The caption carries x and y as passed; the picture goes where they point in the bitmap.
+void TDarurIdProc::PointPasteFromClip(int32_t x, int32_t y) {
+    int32_t bx = x, by = y;
+    auto* view = dynamic_cast<TDarurIdView*>(FAttachedDarurId);
+    if (view && view->GetSelectionBase() == iesbClientArea) {
+        bx = view->XScr2Bmp(x);
+        by = view->YScr2Bmp(y);
+    }
+    PasteWith("PointPasteFromClip " + std::to_string(x) + "," + std::to_string(y),
+              [&](TBitmap* Pasted) { FIEBitmap->GetCanvas()->Draw(bx, by, Pasted); });
+}
+
+void TDarurIdProc::PointPasteFromClipBitmap(int32_t x, int32_t y) {
+    PasteWith("PointPasteFromClip " + std::to_string(x) + "," + std::to_string(y),
+              [&](TBitmap* Pasted) { FIEBitmap->GetCanvas()->Draw(x, y, Pasted); });
 }
 
 // The selection's rectangle receives the picture; the mask's shape plays no part.
@@ -198,11 +197,8 @@ void TDarurIdProc::SelPasteFromClipStretch() {
         PasteFromClipboard();
         return;
     }
-    TBitmap pasted;
-    if (!ReadClipboard(&pasted)) return;
-    if (FAutoUndo) SaveUndoCaptioned("SelPasteFromClipStretch");
-    FIEBitmap->GetCanvas()->StretchDraw(Rect(x1, y1, x2, y2), &pasted);
-    Update();
+    PasteWith("SelPasteFromClipStretch",
+              [&](TBitmap* Pasted) { FIEBitmap->GetCanvas()->StretchDraw(Rect(x1, y1, x2, y2), Pasted); });
 }
 
 void TDarurIdProc::SelCopyToClip() {

@@ -45,6 +45,15 @@ void Pasted(TBitmap* Out) {
     proc.PasteFromClipboard();
 }
 
+// Copies a Width x Height picture of one colour to the clipboard.
+void CopyUniform(int32_t Width, int32_t Height, TRGB Colour) {
+    TBitmap picture;
+    MakeUniform(&picture, Width, Height, Colour);
+    TDarurIdProc copier(nullptr);
+    copier.SetAttachedBitmap(&picture);
+    copier.CopyToClipboard();
+}
+
 // A view of Width x Height noise, with its own processing component.
 struct NoiseView : Hosted<TDarurId> {
     NoiseView(int32_t Width, int32_t Height) : Hosted(200, 200) {
@@ -218,11 +227,7 @@ TEST(Clipboard, CropSelOfACircleGivesItsSquareWhiteOutsideAndNoAlphaChannel) {
 
 // Zoom 200, scrolled: the combined view converts client coordinates once.
 TEST(Clipboard, PointPasteFromClipConvertsClientCoordinatesOnce) {
-    TBitmap dot;
-    MakeUniform(&dot, 1, 1, CreateRGB(255, 0, 0));
-    TDarurIdProc copier(nullptr);
-    copier.SetAttachedBitmap(&dot);
-    copier.CopyToClipboard();
+    CopyUniform(1, 1, CreateRGB(255, 0, 0));
 
     Hosted<TDarurId> h(100, 100);
     MakeUniform(h.View->GetFBitmap(), 200, 200, CreateRGB(0, 0, 0));
@@ -252,11 +257,7 @@ TEST(Clipboard, PointPasteFromClipConvertsClientCoordinatesOnce) {
 }
 
 TEST(Clipboard, SelPasteFromClipStretchFillsTheSelectionsRectangle) {
-    TBitmap dot;
-    MakeUniform(&dot, 2, 2, CreateRGB(0, 255, 0));
-    TDarurIdProc copier(nullptr);
-    copier.SetAttachedBitmap(&dot);
-    copier.CopyToClipboard();
+    CopyUniform(2, 2, CreateRGB(0, 255, 0));
     NoiseView v(20, 20);
     TBitmap before;
     before.Assign(v.Picture());
