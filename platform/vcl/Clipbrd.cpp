@@ -21,10 +21,9 @@ struct Session {
     // The items placed since the clipboard was last emptied, all offered together.
     std::vector<platform::qt::ClipboardItem> items;
     std::vector<uint8_t> dib;
-    // Blocks handed over by SetClipboardData, freed when the clipboard is emptied.
-    std::vector<HGLOBAL> placed;
-    // Blocks made by GetClipboardData, freed when the clipboard is closed.
-    std::vector<HGLOBAL> served;
+    // Blocks handed over by SetClipboardData (their bytes are copied at once) and blocks made by
+    // GetClipboardData, all freed when the clipboard is closed: nothing outlives the session.
+    std::vector<HGLOBAL> blocks;
 };
 std::mutex gSessionMutex;
 Session gSession;
@@ -109,7 +108,7 @@ BOOL OpenClipboard(HWND) {
 BOOL CloseClipboard() {
     std::lock_guard lock(gSessionMutex);
     if (!gSession.open) return FALSE;
-    FreeAll(gSession.served);
+    FreeAll(gSession.blocks);
     gSession.open = false;
     return TRUE;
 }
@@ -119,7 +118,6 @@ BOOL EmptyClipboard() {
     if (!gSession.open) return FALSE;
     gSession.items.clear();
     gSession.dib.clear();
-    FreeAll(gSession.placed);
     platform::qt::ClearClipboard();
     return TRUE;
 }
@@ -132,7 +130,7 @@ HANDLE SetClipboardData(UINT Format, HANDLE Mem) {
         return nullptr;
     }
     std::vector<uint8_t> bytes = BytesOf(Mem);
-    gSession.placed.push_back(Mem);
+    gSession.blocks.push_back(Mem);
     if (Format == CF_DIB) gSession.dib = bytes;
     auto& items = gSession.items;
     items.erase(std::remove_if(items.begin(), items.end(), [&](const auto& i) { return i.MimeType == type; }),
@@ -148,7 +146,7 @@ HANDLE GetClipboardData(UINT Format) {
     const std::vector<uint8_t> bytes = ItemBytes(Format);
     if (bytes.empty()) return nullptr;
     HGLOBAL mem = BlockOf(bytes);
-    if (mem) gSession.served.push_back(mem);
+    if (mem) gSession.blocks.push_back(mem);
     return mem;
 }
 

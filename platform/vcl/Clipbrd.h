@@ -24,8 +24,8 @@ BOOL OpenClipboard(HWND NewOwner);
 BOOL CloseClipboard();
 // Drops the clipboard's contents; the clipboard must be open.
 BOOL EmptyClipboard();
-// Places the block as the clipboard's item of Format; the clipboard owns the block from then on, also
-// when placing fails (nullptr then). The clipboard must be open.
+// Places the block's bytes as the clipboard's item of Format; the clipboard owns the block from then on,
+// also when placing fails (nullptr then), and frees it when it is closed. The clipboard must be open.
 HANDLE SetClipboardData(UINT Format, HANDLE Mem);
 // The clipboard's item of Format in a block that the clipboard owns and frees when it is closed; nullptr
 // when there is none or the clipboard is not open. CF_DIB is also given for an image that another

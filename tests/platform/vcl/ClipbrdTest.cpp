@@ -152,9 +152,11 @@ TEST(Clipboard, FormatsTravelAsMimeTypesOfTheirNames) {
     // A registered format's bytes come back as they were placed, and the item replaces the picture.
     ASSERT_TRUE(OpenClipboard(nullptr));
     EmptyClipboard();
-    EXPECT_NE(SetClipboardData(icon, BlockOf({9, 8, 7})), nullptr);
+    HGLOBAL placed = BlockOf({9, 8, 7});
+    EXPECT_NE(SetClipboardData(icon, placed), nullptr);
     EXPECT_TRUE(IsClipboardFormatAvailable(icon));
     EXPECT_FALSE(IsClipboardFormatAvailable(CF_DIB));
     EXPECT_EQ(BytesOf(GetClipboardData(icon)), (std::vector<uint8_t>{9, 8, 7}));
     CloseClipboard();
+    EXPECT_EQ(GlobalSize(placed), 0u) << "the placed block is freed when the clipboard closes";
 }
