@@ -19,7 +19,8 @@ std::string GetClipboardFormatName(uint32_t Format);
 // The MIME type under which Format travels between programs; empty for a format without one.
 std::string ClipboardFormatMimeType(uint32_t Format);
 
-// Fails while the clipboard is open (here or in another program). The owner window may be none.
+// Fails while the clipboard is already open in this program (the system clipboard has no lock that other
+// programs hold; a test hook stands in for one). The owner window may be none.
 BOOL OpenClipboard(HWND NewOwner);
 BOOL CloseClipboard();
 // Drops the clipboard's contents; the clipboard must be open.
