@@ -26,6 +26,23 @@ TFormMain* FormMain = nullptr;
 
 namespace {
 
+// The smaller of the two stage-to-picture ratios: the one that fits the whole picture to the stage.
+double SmallerRatio(int32_t Width, int32_t Height, int32_t StageWidth, int32_t StageHeight) {
+    const double rw = double(StageWidth) / Width;
+    const double rh = double(StageHeight) / Height;
+    return rh >= rw ? rw : rh;
+}
+
+// A side fitted by Ratio; a very long thin picture must not be fitted to nothing.
+int32_t FittedSide(int32_t Side, double Ratio) { return std::max<int32_t>(1, int32_t(Trunc(Side * Ratio))); }
+
+// Whether the format registry gives Path's extension to the JPEG codec.
+bool IsJpegName(const std::string& Path) {
+    const std::string ext = ExtractFileExt(Path);
+    const PIEFileFormatInfo info = ext.size() > 1 ? IEFileFormatGetInfo2(ext.substr(1)) : nullptr;
+    return info && info->FormatType == ioJPEG;
+}
+
 // The Open dialog's filter: every picture format, then project files (after a blank spacer entry).
 const char* const kOpenFilter =
     "All "
@@ -256,22 +273,36 @@ void TFormMain::TakeStageSize() {
 bool TFormMain::LoadPicture(const std::string& Path) {
     if (!IsKnownFormat(Path)) return false;
     TakeStageSize();
+    ChooseJpegReduction(Path);
     DarurId1->LoadFromFile(Path);
     return !DarurId1->GetAborting();
 }
 
+// libjpeg then skips most of the work, and the stretch from the reduced picture is closer to the file than
+// the nearest pixels of its full size. The fitted size stays the one the file's own size gives.
+void TFormMain::ChooseJpegReduction(const std::string& Path) {
+    TIOParamsVals& params = DarurId1->GetIOParams();
+    params.JPEG_Scale = ioJPEG_FULLSIZE;
+    if (!Settings.Reduce || !IsJpegName(Path)) return;
+    DarurId1->ParamsFromFileFormat(Path, ioJPEG);
+    const int32_t w = params.Width, h = params.Height;
+    if (params.FileType != ioJPEG || w <= 0 || h <= 0 || (w <= StageWidth && h <= StageHeight)) return;
+    const double ratio = SmallerRatio(w, h, StageWidth, StageHeight);
+    params.JPEG_Scale = ioJPEG_AUTOCALC;
+    params.Width = FittedSide(w, ratio);
+    params.Height = FittedSide(h, ratio);
+}
+
 void TFormMain::FitToStage() {
     const TIOParamsVals& params = DarurId1->GetIOParams();
-    ImageWidth = params.Width;
-    ImageHeight = params.Height;
+    // The file's own size, also for a JPEG decoded at a reduction.
+    const bool reduced = params.FileType == ioJPEG && params.JPEG_ScaleUsed > 1;
+    ImageWidth = reduced ? params.JPEG_FullWidth : params.Width;
+    ImageHeight = reduced ? params.JPEG_FullHeight : params.Height;
     if (ImageWidth <= 0 || ImageHeight <= 0) return;
-    const double rw = double(StageWidth) / ImageWidth;
-    const double rh = double(StageHeight) / ImageHeight;
-    const double smaller = rh >= rw ? rw : rh;
-    // A very long thin picture must not be fitted to nothing.
+    const double smaller = SmallerRatio(ImageWidth, ImageHeight, StageWidth, StageHeight);
     auto resample = [this](double Ratio) {
-        DarurId1->Resample(std::max<int32_t>(1, int32_t(Trunc(ImageWidth * Ratio))),
-                           std::max<int32_t>(1, int32_t(Trunc(ImageHeight * Ratio))),
+        DarurId1->Resample(FittedSide(ImageWidth, Ratio), FittedSide(ImageHeight, Ratio),
                            DarurId1->GetZoomFilter());
     };
     if (StageWidth > ImageWidth && StageHeight > ImageHeight && Settings.Enlarge) {

@@ -152,6 +152,9 @@ class TFormMain : public TForm {
     // Loads Path into the hidden view, sized to the stage; false when its extension is not known or the
     // library could not decode it (nothing is then to be shown). A file that can't be opened raises.
     bool LoadPicture(const std::string& Path);
+    // Asks the JPEG reader for the largest DCT reduction that still covers the size Reduce will fit a
+    // JPEG at Path to; every other picture is decoded at full size.
+    void ChooseJpegReduction(const std::string& Path);
     // Reduces or enlarges the loaded picture to the stage as the settings ask, and sets the stage's
     // cursor for a picture left larger than the stage.
     void FitToStage();

@@ -1,7 +1,7 @@
-// The slide show's step for a camera-sized JPEG on a full-HD stage with reducing on: load, fit and hand
-// the picture to the stage, without the transition's frames (the stage runs in manual mode, so Execute
-// prepares the run and returns). The file comes from bench/showstep_vs_djpeg.sh (BENCH_JPEG), which times
-// djpeg on the same file in the same run and prints the ratio.
+// The slide show's step for a camera-sized JPEG (of 3:2 or 4:3) on a full-HD stage with reducing on: load,
+// fit and hand the picture to the stage, without the transition's frames (the stage runs in manual mode, so
+// Execute prepares the run and returns). The file comes from bench/showstep_vs_djpeg.sh (BENCH_JPEG), which
+// times djpeg on the same file in the same run and prints the ratio.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -33,7 +33,8 @@ void BM_ShowStepJpegOnFullHdStage(benchmark::State& state) {
     for (auto _ : state) {
         form->ShowCurrentImage();
         state.PauseTiming();
-        if (form->SlideStage1->GetPicture()->GetWidth() != 1620) state.SkipWithError("the picture was not fitted");
+        if (form->SlideStage1->GetPicture()->GetHeight() != 1080)
+            state.SkipWithError("the picture was not fitted");
         form->SlideStage1->Stop();
         state.ResumeTiming();
     }

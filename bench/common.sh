@@ -2,7 +2,8 @@
 # folder removed at exit ($work), the number of runs ($runs, from RUNS), best(), which prints the best
 # wall time in ms of $runs runs of a command, wall_ms() and cpu_ms(), the wall and CPU time in ms of one
 # run (cpu_ms prints nothing without perf), median(), the median of the numbers on its input,
-# and user_ms() and peer(), which time a peer tool in user processor time.
+# peak_mib(), which prints one run's peak resident memory in MiB, and user_ms() and peer(), which time a
+# peer tool in user processor time.
 set -euo pipefail
 bin=${BIN_DIR:-build/bin}
 work=$(mktemp -d)
@@ -33,6 +34,12 @@ cpu_ms() {
 
 median() {
     sort -g | awk '{ v[NR] = $1 } END { if (NR) print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
+peak_mib() {
+    python3 -c 'import resource, subprocess, sys
+subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss // 1024)' "$@"
 }
 
 user_ms() {  # the user processor time in ms of one run of a command

@@ -1,21 +1,36 @@
 #!/usr/bin/env bash
-# The slide show's step for a 6000 x 4000 JPEG on a 1920 x 1080 stage with Reduce on (load, fit, hand-over,
-# no transition frames; BM_ShowStepJpegOnFullHdStage of build/bin/benchmarks, best of its repetitions)
-# against `djpeg -bmp` of the same file writing to /dev/null (best of $RUNS), in the same run.
-# Target: ratio at most 1.3. Run after a build.
+# The slide show's step for camera-sized JPEGs (quality 90: 6000 x 4000, 24 MP, and 8000 x 6000, 48 MP) on
+# a 1920 x 1080 stage with Reduce on, against `djpeg -bmp` of the same file writing to /dev/null, in the
+# same run:
+# - in process: BM_ShowStepJpegOnFullHdStage of build/bin/benchmarks (load, fit and hand-over, no
+#   transition frames; best of its repetitions) against djpeg as a process; target at most 0.6 (24 MP);
+# - as whole processes: `iecli show-step FILE 1920x1080` against djpeg -bmp, best of $RUNS each, with each
+#   one's peak resident memory; target at most 1.0 (24 MP).
+# Run after a build.
 cd "$(dirname "$0")/.."
 source bench/common.sh
 
-convert -size 1500x1000 xc:gray +noise Random -blur 0x1.5 -resize '6000x4000!' -depth 8 "$work/photo.ppm"
-cjpeg -quality 90 -outfile "$work/photo.jpg" "$work/photo.ppm"
+ratio() { python3 -c "print('%.2f' % ($1 / max($2, 1)))"; }
 
-djpeg_ms=$(best djpeg -bmp -outfile /dev/null "$work/photo.jpg")
-step_ms=$(BENCH_JPEG="$work/photo.jpg" QT_QPA_PLATFORM=offscreen \
-    "$bin/benchmarks" --benchmark_filter='^BM_ShowStepJpegOnFullHdStage(/|$)' --benchmark_repetitions="$runs" \
-    --benchmark_format=json 2>/dev/null |
-    python3 -c 'import json,sys; print("%.0f" % min(b["real_time"] for b in json.load(sys.stdin)["benchmarks"] if b.get("run_type") == "iteration"))')
 {
-    echo "show step against djpeg ($(date -u +%F), $(nproc) cores, JPEG $(stat -c %s "$work/photo.jpg") bytes)"
-    printf '  6000x4000 JPEG to a 1920x1080 stage: djpeg -bmp %d ms, show step %d ms, ratio %s (target 1.3)\n' \
-        "$djpeg_ms" "$step_ms" "$(python3 -c "print('%.2f' % ($step_ms / max($djpeg_ms, 1)))")"
+    echo "show step against djpeg ($(date -u +%F), $(nproc) cores, load $(cut -d' ' -f1 /proc/loadavg))"
+    for size in 6000x4000 8000x6000; do
+        w=${size%x*} h=${size#*x}
+        convert -size $((w / 4))x$((h / 4)) xc:gray +noise Random -blur 0x1.5 -resize "${size}!" -depth 8 \
+            "$work/photo.ppm"
+        cjpeg -quality 90 -outfile "$work/photo.jpg" "$work/photo.ppm"
+        djpeg_ms=$(best djpeg -bmp -outfile /dev/null "$work/photo.jpg")
+        step_ms=$(BENCH_JPEG="$work/photo.jpg" QT_QPA_PLATFORM=offscreen \
+            "$bin/benchmarks" --benchmark_filter='^BM_ShowStepJpegOnFullHdStage(/|$)' \
+            --benchmark_repetitions="$runs" --benchmark_format=json 2>/dev/null |
+            python3 -c 'import json,sys; print("%.0f" % min(b["real_time"] for b in json.load(sys.stdin)["benchmarks"] if b.get("run_type") == "iteration"))')
+        process_ms=$(best "$bin/iecli" show-step "$work/photo.jpg" 1920x1080)
+        printf '  %s JPEG (%d bytes) to a 1920x1080 stage: djpeg -bmp %d ms (peak %d MiB)\n' "$size" \
+            "$(stat -c %s "$work/photo.jpg")" "$djpeg_ms" "$(peak_mib djpeg -bmp -outfile /dev/null "$work/photo.jpg")"
+        printf '    in process: show step %d ms, ratio %s (target 0.6 at 24 MP)\n' "$step_ms" \
+            "$(ratio "$step_ms" "$djpeg_ms")"
+        printf '    whole process: iecli show-step %d ms, ratio %s (target 1.0 at 24 MP), peak %d MiB\n' \
+            "$process_ms" "$(ratio "$process_ms" "$djpeg_ms")" \
+            "$(peak_mib "$bin/iecli" show-step "$work/photo.jpg" 1920x1080)"
+    done
 } | tee -a build/bench-results.txt

@@ -77,7 +77,7 @@ void TIEBitmap::AllocateImage() {
         Location = ieMemory;
     if (Location == ieFile && !AllocateFileStorage(size)) Location = ieMemory;
     if (Location == ieMemory) {
-        MemoryBits.reset(new (std::nothrow) uint8_t[size]);
+        MemoryBits = TZeroedBlock(size_t(size));
         if (!MemoryBits) {
             FreeImage();
             throw EOutOfMemory("Out of memory");

@@ -11,6 +11,7 @@
 #include "imagecore/iedefs.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/rtl/Types.h"
+#include "platform/rtl/ZeroedBlock.h"
 
 class TBitmap;
 class TCanvas;
@@ -135,7 +136,7 @@ class TIEBitmap : public TIEBaseBitmap {
     int32_t PaletteCount = 0;
     std::unique_ptr<TIEBitmap> AlphaChannel;
     bool IsAlpha = false;
-    std::unique_ptr<uint8_t[]> MemoryBits;
+    TZeroedBlock MemoryBits;
     TBitmap* WrappedBitmap = nullptr;
     std::vector<uint8_t*> RowAddresses;
     TIELocation Location = ieFile;

@@ -50,12 +50,14 @@ void ReadColourTable(TBitmap* b, TRGB* out, int32_t count) {
         out[i] = TRGB{q[i].rgbBlue, q[i].rgbGreen, q[i].rgbRed};
 }
 
-// Makes a framework bitmap hold the given format at the given size, through 1 x 1 so that no
-// pixels are converted on the way.
+// Makes a framework bitmap hold the given format at the given size: the format and its colour table are
+// settled on 1 x 1, so that no pixels are converted on the way, and the full size is then made at once.
+// Its pixels are what fresh memory holds: every producer writes them all, so they are not filled with
+// the brush colour first, as a resize would.
 void Reformat(TBitmap* b, TIEPixelFormat f, int32_t w, int32_t h) {
     b->SetSize(1, 1);
     b->SetPixelFormat(FrameworkFormat(f));
-    b->SetSize(w, h);
+    IESetSizeUnfilled(b, w, h);
     if (f == ie1g) WriteGreyColourTable(b, 2);
     if (f == ie8g || f == ie16g) WriteGreyColourTable(b, 256);
 }

@@ -10,6 +10,7 @@
 #include "imagecore/iedraw.h"
 #include "imagecore/iepixel.h"
 #include "imagecore/ieyuv.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/vcl/Graphics.h"
 
 void _CopyBits(uint8_t* Dest, const uint8_t* Source, int32_t DestPos, int32_t SourcePos, int32_t Count,
@@ -323,12 +324,31 @@ void IECopyBitmap(TBitmap* Source, TBitmap* Destination) {
     Destination->SetPixelFormat(Source->GetPixelFormat());
     const int32_t w = Source->GetWidth(), h = Source->GetHeight();
     if (w <= 0 || h <= 0) return;
-    Destination->SetSize(w, h);
+    IESetSizeUnfilled(Destination, w, h);
     RGBQUAD table[256];
     uint32_t n = GetDIBColorTable(Source->GetCanvas()->GetHandle(), 0, 256, table);
     if (n) SetDIBColorTable(Destination->GetCanvas()->GetHandle(), 0, n, table);
     for (int32_t y = 0; y < h; ++y)
         std::memcpy(Destination->GetScanLine(y), Source->GetScanLine(y), size_t(FrameworkRowLen(Source)));
+}
+
+void IESetSizeUnfilled(TBitmap* Bitmap, int32_t Width, int32_t Height) {
+    // Device-dependent bitmaps keep the framework's own resize.
+    if (Width <= 0 || Height <= 0 || Bitmap->GetHandleType() == bmDDB) return Bitmap->SetSize(Width, Height);
+    // A bitmap without pixels takes its format on 1 x 1 first.
+    if (!Bitmap->GetHandle()) Bitmap->SetSize(1, 1);
+    struct {
+        BITMAPINFOHEADER Header;
+        RGBQUAD Colors[256];
+    } info{};
+    info.Header.biSize = sizeof(BITMAPINFOHEADER);
+    auto* header = reinterpret_cast<BITMAPINFO*>(&info);
+    GetDIBits(nullptr, Bitmap->GetHandle(), 0, 0, nullptr, header, DIB_RGB_COLORS);
+    info.Header.biWidth = Width;
+    info.Header.biHeight = Height;
+    HBITMAP dib = CreateDIBSection(nullptr, header, DIB_RGB_COLORS, nullptr, nullptr, 0);
+    if (!dib) throw EOutOfMemory("Out of system resources");
+    Bitmap->SetHandle(dib);
 }
 
 void _CopyBitmapRect(TBitmap* Source, TBitmap* Destination, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {

@@ -61,6 +61,9 @@ int32_t _CopyDIB2BitmapEx(const uint8_t* Dib, size_t Length, TIEBaseBitmap* Bitm
 TBitmap* IECloneBitmap(TBitmap* Source);
 // Destination gets Source's pixel format, colour table, size and pixels (1 x 1 for an empty Source).
 void IECopyBitmap(TBitmap* Source, TBitmap* Destination);
+// Gives Bitmap a new DIB of Width x Height in its own format and colour table, for a caller that writes
+// every pixel: they are what fresh memory holds, not the brush colour a resize fills in first.
+void IESetSizeUnfilled(TBitmap* Bitmap, int32_t Width, int32_t Height);
 // Source itself when its rows are 1- or 24-bit, else a 24-bit copy of it kept in Copy: the row loops
 // read only those two depths, and other depths must not be misread as 24-bit rows.
 TBitmap* IE1or24BitRows(TBitmap* Source, std::unique_ptr<TBitmap>& Copy);

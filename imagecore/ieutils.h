@@ -154,6 +154,12 @@ int32_t _getfilesize(const std::string& FileName);
 // exists; 0 otherwise.
 HWND IEFindHandle(TComponent* Component);
 
+// Caps the readers of large pictures (TIFF, PNG, JPEG 2000) apply before allocating, whatever their data
+// would back, and the same in every build, fuzzing included, so that what fuzzing meets is what users
+// meet: a side of at most 2^24 pixels, and at most 1 GB for a chunk, a picture or a decoder's samples.
+constexpr int64_t IEMaxReaderSide = int64_t(1) << 24;
+constexpr int64_t IEMaxReaderBytes = int64_t(1) << 30;
+
 // A reader's guard before it allocates what a header declares: true when a picture of Width x Height at
 // BitCount bits a pixel (rows padded to 4 bytes) can come from AvailableBytes of file data expanded at
 // most MaxExpansion times. Pictures up to 16 MB always pass, so that small files cut short still load in

@@ -9,6 +9,7 @@
 
 #include "imagecore/iebitmap.h"
 #include "imagecore/iedefs.h"
+#include "imagecore/ieutils.h"
 #include "imageio/IOParamsVals.h"
 #include "imageio/Iej2000_glue.h"
 #include "platform/rtl/Classes.h"
@@ -18,19 +19,14 @@ namespace {
 
 // A picture compressed far below a bit per pixel is legitimate for JPEG 2000 (a flat picture of 16
 // million pixels takes under 200 bytes), so the declared size is only weighed against the data above
-// a size that is always accepted; a hard cap bounds the decoder's working memory (4 bytes a sample).
-// The fuzzing build caps lower so that a tiny hostile header can't ask for more than the fuzzer allows.
-#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
-constexpr int64_t kSamplesAlwaysAccepted = int64_t(1) << 22;
-constexpr int64_t kMaxSamples = int64_t(1) << 22;
-#else
+// a size that is always accepted; the readers' cap bounds the decoder's working memory (4 bytes a sample,
+// every component counted).
 constexpr int64_t kSamplesAlwaysAccepted = int64_t(1) << 24;
-constexpr int64_t kMaxSamples = int64_t(1) << 29;
-#endif
+constexpr int64_t kMaxSamples = IEMaxReaderBytes / 4;
 constexpr int64_t kSamplesPerByte = int64_t(1) << 20;
 // OpenJPEG sets up every tile and tile-component while it reads the main header (a few kilobytes each),
-// so their count is checked first: a complete stream spends at least a tile-part header (14 bytes) on
-// each tile and a byte on each tile-component.
+// so their count is checked first: a complete stream spends, after its image and tile size marker, at
+// least a tile-part header (14 bytes) on each tile and a byte on each tile-component.
 constexpr int64_t kTilePartBytes = 14;
 constexpr int64_t kMaxTileComponents = int64_t(1) << 18;
 constexpr uint32_t kMaxPrecision = 16;
@@ -160,12 +156,14 @@ bool SeekCodeStream(TStream* Stream, int64_t End) {
     return false;
 }
 
-// The tiles and components that the image and tile size marker declares, weighed against the bytes.
+// The tiles and components that the image and tile size marker declares, weighed against the bytes that
+// follow the marker (which itself spends 3 bytes on each component).
 bool TilesFitData(TStream* Stream, bool Jp2) {
     const int64_t start = Stream->GetPosition(), end = Stream->GetSize();
     uint8_t siz[42];
     const bool found = (!Jp2 || SeekCodeStream(Stream, end)) && Stream->Read(siz, 42) == 42;
-    const int64_t bytes = end - Stream->GetPosition();
+    // The marker segment's length counts from its length field, 4 bytes into what was read.
+    const int64_t bytes = end - (Stream->GetPosition() - 38 + BigEndian(siz + 4, 2));
     Stream->Seek(start, soBeginning);
     if (!found || BigEndian(siz, 4) != 0xFF4FFF51) return false;
     const int64_t width = BigEndian(siz + 8, 4), height = BigEndian(siz + 12, 4);

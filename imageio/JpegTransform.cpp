@@ -91,14 +91,6 @@ bool PrepareCut(j_decompress_ptr src, TJob& Job, const TRect& Cut) {
     return true;
 }
 
-void SaveMarkers(j_decompress_ptr src, int32_t CopyMarkers) {
-    if (CopyMarkers != jcCopyComments && CopyMarkers != jcCopyAll) return;
-    jpeg_save_markers(src, JPEG_COM, 0xFFFF);
-    if (CopyMarkers == jcCopyAll)
-        for (int m = 0; m < 16; ++m)
-            jpeg_save_markers(src, JPEG_APP0 + m, 0xFFFF);
-}
-
 void RequestWorkspace(j_decompress_ptr src, TJob& Job) {
     Job.NumComponents = Job.ForceGray && src->jpeg_color_space == JCS_YCbCr && src->num_components == 3
                             ? 1
@@ -321,17 +313,17 @@ void Execute(j_decompress_ptr src, j_compress_ptr dst, jvirt_barray_ptr* SourceA
     }
 }
 
-bool Starts(const jpeg_saved_marker_ptr m, const char* Text, size_t Length) {
-    return m->data_length >= 5 && std::memcmp(m->data, Text, Length) == 0;
+bool Starts(const TIEJpegMarker& m, const char* Text, size_t Length) {
+    return m.Length >= 5 && std::memcmp(m.Data, Text, Length) == 0;
 }
 
 // The saved markers in file order, except the JFIF and Adobe markers that libjpeg already wrote.
-void CopySavedMarkers(j_decompress_ptr src, j_compress_ptr dst) {
-    for (jpeg_saved_marker_ptr m = src->marker_list; m; m = m->next) {
-        if (dst->write_JFIF_header && m->marker == JPEG_APP0 && Starts(m, "JFIF", 5)) continue;
-        if (dst->write_Adobe_marker && m->marker == JPEG_APP0 + 14 && Starts(m, "Adobe", 5)) continue;
-        jpeg_write_marker(dst, m->marker, m->data, m->data_length);
-    }
+void CopySavedMarkers(const TIEJpegMarkerSaver& Saved, j_compress_ptr dst) {
+    Saved.ForEach([&](const TIEJpegMarker& m) {
+        if (dst->write_JFIF_header && m.Type == JPEG_APP0 && Starts(m, "JFIF", 5)) return;
+        if (dst->write_Adobe_marker && m.Type == JPEG_APP0 + 14 && Starts(m, "Adobe", 5)) return;
+        jpeg_write_marker(dst, m.Type, m.Data, unsigned(m.Length));
+    });
 }
 
 } // namespace
@@ -384,9 +376,11 @@ void IEJpegLosslessTransform(TStream* Source, TStream* Dest, TProgressRec& Progr
     TIEJpegSource source(src, Source);
     TIEJpegDestination destination(dst, Dest);
     TIEJpegScanLimit scanLimit(src);
+    TIEJpegMarkerSaver saved;
     if (IEAborting(Progress)) return;
     if (!IEJpegGuard(dec.Err, [&] {
-            SaveMarkers(src, CopyMarkers);
+            saved.Install(src, CopyMarkers == jcCopyComments || CopyMarkers == jcCopyAll,
+                          CopyMarkers == jcCopyAll);
             jpeg_read_header(src, TRUE);
         }))
         return;
@@ -398,7 +392,7 @@ void IEJpegLosslessTransform(TStream* Source, TStream* Dest, TProgressRec& Progr
         jvirt_barray_ptr* sourceArrays = jpeg_read_coefficients(src);
         jpeg_copy_critical_parameters(src, dst);
         jpeg_write_coefficients(dst, AdjustDestination(src, dst, job, sourceArrays));
-        CopySavedMarkers(src, dst);
+        CopySavedMarkers(saved, dst);
         Execute(src, dst, sourceArrays, job);
         jpeg_finish_compress(dst);
         jpeg_finish_decompress(src);

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "imagecore/iebitmap.h"
 #include "imagecore/iedefs.h"
 #include "imagecore/iemarkers.h"
+#include "imagecore/ieutils.h"
 #include "imageio/IOParamsVals.h"
 #include "imageio/Jpegfilt_glue.h"
 #include "platform/rtl/Classes.h"
@@ -100,9 +102,7 @@ class JpegReader {
         jpeg_decompress_struct& c = Dec.cinfo;
         const int64_t dataBytes = Stream->GetSize() - Stream->GetPosition();
         const bool ok = IEJpegGuard(Dec.Err, [&] {
-            jpeg_save_markers(&c, JPEG_COM, 0xFFFF);
-            for (int i = 0; i < 16; ++i)
-                jpeg_save_markers(&c, JPEG_APP0 + i, 0xFFFF);
+            Saved.Install(&c, true, true);
             jpeg_read_header(&c, TRUE);
         });
         if (!ok || !ChooseColorSpace()) return false;
@@ -167,20 +167,12 @@ class JpegReader {
         Params.Width = int32_t(c.output_width);
         Params.Height = int32_t(c.output_height);
         if (Preview) return true;
-        if (!Allocate()) return false;
+        if (!IEAllocateForReading(Bitmap, Params.Width, Params.Height, ie24RGB)) return false;
         const bool ok = ReadRows();
         // Rows libjpeg never delivered are black rather than whatever the memory held.
         for (int32_t y = int32_t(c.output_scanline); y < Params.Height; ++y)
             std::memset(Bitmap->GetScanLine(y), 0, size_t(Bitmap->GetRowLen()));
         return ok && int32_t(c.output_scanline) == Params.Height && !IEAborting(Progress);
-    }
-
-    bool Allocate() {
-        try {
-            return Bitmap->Allocate(Params.Width, Params.Height, ie24RGB) && Bitmap->GetScanLine(0);
-        } catch (const EOutOfMemory&) {
-            return false;
-        }
     }
 
     bool ReadRows() {
@@ -207,10 +199,10 @@ class JpegReader {
         TIEMarkerList& list = *Params.JPEG_MarkerList;
         list.Clear();
         bool first = true;
-        for (jpeg_saved_marker_ptr m = Dec.cinfo.marker_list; m; m = m->next, first = false) {
-            if (first && m->marker == JPEG_APP0) continue;
-            list.AddMarker(m->marker, m->data, uint16_t(m->data_length));
-        }
+        Saved.ForEach([&](const TIEJpegMarker& m) {
+            if (!std::exchange(first, false) || m.Type != JPEG_APP0)
+                list.AddMarker(m.Type, m.Data, uint16_t(m.Length));
+        });
     }
 
     // Errors at the very end (trailing garbage) don't undo a picture that was read whole.
@@ -228,6 +220,7 @@ class JpegReader {
     TProgressRec& Progress;
     bool Preview;
     TIEJpegObject<jpeg_decompress_struct> Dec;
+    TIEJpegMarkerSaver Saved;
 };
 
 class JpegWriter {

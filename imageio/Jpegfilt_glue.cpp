@@ -1,6 +1,7 @@
 #include "imageio/Jpegfilt_glue.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include <jerror.h>
@@ -112,6 +113,61 @@ void TermDestination(j_compress_ptr cinfo) {
     if (used > 0) WriteOut(cinfo, used);
 }
 
+// The next byte of the data. TIEJpegSource never suspends: past the end it hands out an end-of-image marker.
+JOCTET NextByte(j_decompress_ptr cinfo) {
+    jpeg_source_mgr* src = cinfo->src;
+    if (src->bytes_in_buffer == 0 && !src->fill_input_buffer(cinfo)) ERREXIT(cinfo, JERR_CANT_SUSPEND);
+    --src->bytes_in_buffer;
+    return *src->next_input_byte++;
+}
+
+void ReadBytes(j_decompress_ptr cinfo, JOCTET* Data, size_t Count) {
+    jpeg_source_mgr* src = cinfo->src;
+    while (Count > 0) {
+        if (src->bytes_in_buffer == 0 && !src->fill_input_buffer(cinfo)) ERREXIT(cinfo, JERR_CANT_SUSPEND);
+        const size_t n = std::min(Count, src->bytes_in_buffer);
+        std::memcpy(Data, src->next_input_byte, n);
+        src->next_input_byte += n;
+        src->bytes_in_buffer -= n;
+        Data += n;
+        Count -= n;
+    }
+}
+
+bool Starts(const JOCTET* Data, size_t Length, const char* Text, size_t TextLength) {
+    return Length >= TextLength && std::memcmp(Data, Text, TextLength) == 0;
+}
+
+// What libjpeg takes from a JFIF APP0 segment and an Adobe APP14 segment.
+void ExamineSegment(j_decompress_ptr cinfo, int Type, const JOCTET* d, size_t Length) {
+    if (Type == JPEG_APP0 && Length >= 14 && Starts(d, Length, "JFIF", 5)) {
+        cinfo->saw_JFIF_marker = TRUE;
+        cinfo->JFIF_major_version = d[5];
+        cinfo->JFIF_minor_version = d[6];
+        cinfo->density_unit = d[7];
+        cinfo->X_density = UINT16(d[8] << 8 | d[9]);
+        cinfo->Y_density = UINT16(d[10] << 8 | d[11]);
+        if (d[5] != 1 && d[5] != 2) WARNMS2(cinfo, JWRN_JFIF_MAJOR, d[5], d[6]);
+    } else if (Type == JPEG_APP0 + 14 && Length >= 12 && Starts(d, Length, "Adobe", 5)) {
+        cinfo->saw_Adobe_marker = TRUE;
+        cinfo->Adobe_transform = d[11];
+    }
+}
+
+// A length below 2 can't be right: nothing is kept and nothing skipped, as libjpeg does.
+boolean SaveMarker(j_decompress_ptr cinfo) {
+    auto& saver = *static_cast<TIEJpegMarkerSaver*>(cinfo->client_data);
+    const int type = cinfo->unread_marker;
+    const int high = NextByte(cinfo);
+    const int length = (high << 8 | NextByte(cinfo)) - 2;
+    if (length < 0) return TRUE;
+    JOCTET* data = saver.Add(type, size_t(length));
+    if (!data) ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 10);
+    ReadBytes(cinfo, data, size_t(length));
+    ExamineSegment(cinfo, type, data, size_t(length));
+    return TRUE;
+}
+
 void CheckScanCount(j_common_ptr cinfo) {
     if (!cinfo->is_decompressor) return;
     if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > TIEJpegScanLimit::MaxScans)
@@ -149,6 +205,27 @@ TIEJpegDestination::TIEJpegDestination(j_compress_ptr cinfo, TStream* AStream)
     empty_output_buffer = EmptyOutputBuffer;
     term_destination = TermDestination;
     cinfo->dest = this;
+}
+
+void TIEJpegMarkerSaver::Install(j_decompress_ptr cinfo, bool Comments, bool Applications) {
+    cinfo->client_data = this;
+    if (Comments) jpeg_set_marker_processor(cinfo, JPEG_COM, SaveMarker);
+    if (Applications)
+        for (int i = 0; i < 16; ++i)
+            jpeg_set_marker_processor(cinfo, JPEG_APP0 + i, SaveMarker);
+}
+
+JOCTET* TIEJpegMarkerSaver::Add(int Type, size_t Length) noexcept {
+    const size_t at = Bytes.size();
+    try {
+        Bytes.resize(at + 3 + Length);
+    } catch (...) {
+        return nullptr;
+    }
+    Bytes[at] = JOCTET(Type);
+    Bytes[at + 1] = JOCTET(Length);
+    Bytes[at + 2] = JOCTET(Length >> 8);
+    return Bytes.data() + at + 3;
 }
 
 TIEJpegScanLimit::TIEJpegScanLimit(j_decompress_ptr cinfo) : jpeg_progress_mgr() {

@@ -74,6 +74,38 @@ struct TIEJpegScanLimit : jpeg_progress_mgr {
     static constexpr int32_t MaxScans = 1000;
 };
 
+// A comment or application segment as the file holds it.
+struct TIEJpegMarker {
+    uint8_t Type = 0;
+    const JOCTET* Data = nullptr;
+    size_t Length = 0;
+};
+
+// Keeps a decompressor's comment segments (COM) and application segments (APP0 to APP15), whole and in
+// file order. It stands in for libjpeg's own marker saving, which walks its whole list for every segment
+// it adds, so that a file of many small segments took time growing with the square of their count. The
+// JFIF and Adobe segments are still examined as libjpeg examines them: they decide the colour space and
+// the density. Reads through a source that never suspends (TIEJpegSource).
+class TIEJpegMarkerSaver {
+  public:
+    // Call inside a guard, before the header is read; the saver must outlive the decompressor's reading.
+    void Install(j_decompress_ptr cinfo, bool Comments, bool Applications);
+    // Adds a segment of Length bytes (at most 65,533) at the end and answers where its bytes go; null when
+    // memory is short.
+    JOCTET* Add(int Type, size_t Length) noexcept;
+    // Calls Visit with every segment in file order.
+    template <typename F> void ForEach(F&& Visit) const {
+        for (size_t at = 0; at < Bytes.size(); at += 3 + LengthAt(at))
+            Visit(TIEJpegMarker{Bytes[at], Bytes.data() + at + 3, LengthAt(at)});
+    }
+
+  private:
+    size_t LengthAt(size_t At) const { return size_t(Bytes[At + 1]) | size_t(Bytes[At + 2]) << 8; }
+    // Every segment as its type, its length in two bytes and its data, one after the other in one block,
+    // so that many small segments cost no allocation each.
+    std::vector<JOCTET> Bytes;
+};
+
 constexpr size_t IEJpegBufferSize = 65536;
 
 // A JPEG can't hold its picture in much less than a bit per 8 x 8 block; a stream that declares far

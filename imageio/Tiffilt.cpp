@@ -8,6 +8,7 @@
 #include "imagecore/iebitmap.h"
 #include "imagecore/iegeom.h"
 #include "imagecore/iemask.h"
+#include "imagecore/ieutils.h"
 #include "imageio/IOParamsVals.h"
 #include "imageio/Jpegfilt.h"
 #include "imageio/Tiffilt_internal.h"
@@ -18,12 +19,6 @@ namespace {
 
 constexpr int32_t CompOldJPEG = 6;
 constexpr int32_t JPEGProcLossless = 14;
-
-#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
-constexpr int64_t MaxBitmapBytes = int64_t(64) << 20;
-#else
-constexpr int64_t MaxBitmapBytes = int64_t(1) << 30;
-#endif
 
 // --- tags --------------------------------------------------------------------------------------------------
 
@@ -231,9 +226,9 @@ void FillParams(const TTIFFEnv& env, const TTIFFEnv& exif, const TTIFFVars& v, i
 // compression) and fits the bitmap cap, before anything is allocated.
 bool PlausibleSize(const TTIFFVars& v, TTIFFLayout layout, int64_t streamBytes) {
     const int64_t w = v.ImageWidth, h = v.ImageLength;
-    if (w > (int64_t(1) << 24) || h > (int64_t(1) << 24)) return false;
+    if (w > IEMaxReaderSide || h > IEMaxReaderSide) return false;
     const int64_t bitmapBytes = (layout == tlBilevel ? (w + 7) / 8 : w * 3) * h;
-    if (bitmapBytes > MaxBitmapBytes) return false;
+    if (bitmapBytes > IEMaxReaderBytes) return false;
     const int64_t rawBytes = (w * v.SamplesPerPixel * v.BitsPerSample + 7) / 8 * h;
     switch (v.Compression) {
     case 2:
@@ -493,8 +488,9 @@ void TIFFReadStream(TIEBitmap* Bitmap, TStream* Stream, int32_t& NumImages, TIOP
         IESetAborting(Progress);
         return;
     }
-    // A TIFF whose first IFD offset is 0 holds nothing to read, and that is no error.
-    if (!IOParams || NumImages == 0) return;
+    // Counting pages only. A reader asked for a page that isn't there (also none at all: a first IFD
+    // offset of 0, or past the end) fails.
+    if (!IOParams) return;
     if (!found) {
         IOParams->TIFF_ImageCount = NumImages;
         IESetAborting(Progress);
@@ -510,6 +506,11 @@ void TIFFReadStream(TIEBitmap* Bitmap, TStream* Stream, int32_t& NumImages, TIOP
         return;
     }
     FillParams(env, exif, v, NumImages, *IOParams);
+    // The tags the stream holds are kept, but no picture is read from a directory cut short.
+    if (env.CutOff) {
+        IESetAborting(Progress);
+        return;
+    }
     if (v.Compression == 5) {
         v.LZWDecompFunc = IOParams->TIFF_LZWDecompFunc ? IOParams->TIFF_LZWDecompFunc : DefTIFF_LZWDECOMPFUNC;
         if (!v.LZWDecompFunc) {

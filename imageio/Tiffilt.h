@@ -53,6 +53,8 @@ struct TTIFFEnv {
     int64_t Base = 0;
     // The stream's size when the IFD was loaded; reads never go past it.
     int64_t StreamSize = 0;
+    // The loaded IFD declares more entries than the stream holds; Entries has those it holds.
+    bool CutOff = false;
 };
 
 // Index of the first entry with Tag, or -1.

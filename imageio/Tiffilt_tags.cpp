@@ -160,6 +160,7 @@ bool TIFFWalkChain(TTIFFEnv& Env, int64_t HeaderPos, int32_t Index, int32_t& Pag
     Pages = 0;
     Found = false;
     Env.Entries.clear();
+    Env.CutOff = false;
     uint8_t header[8];
     Env.Stream->SetPosition(HeaderPos);
     if (Env.Stream->Read(header, 8) != 8 || header[0] != header[1] || (header[0] != 'I' && header[0] != 'M'))
@@ -173,6 +174,7 @@ bool TIFFWalkChain(TTIFFEnv& Env, int64_t HeaderPos, int32_t Index, int32_t& Pag
         const int32_t entries = TIFFGet16(count, Env.IntelOrder);
         if (Pages == Index) {
             Env.Entries = ReadEntries(Env, offset, entries);
+            Env.CutOff = Env.Entries.size() < size_t(entries);
             Found = true;
         }
         ++Pages;

@@ -35,8 +35,8 @@ struct TIEDialogSlots {
     // IO and ready to show.
     std::function<TCustomForm*(TDarurIdIO* IO, TIEDialogType Type)> PrintForm;
 
-    // The scanner parameters of a new component.
-    std::function<std::shared_ptr<TIETWainParams>(TDarurIdIO* Owner)> NewTWainParams;
+    // The scanner parameters of a new input/output or multi-image component (MultiImageOwner).
+    std::function<std::shared_ptr<TIETWainParams>(TComponent* Owner, bool MultiImageOwner)> NewTWainParams;
     std::function<bool(TIETWainParams* Params, const std::string& Name)> SelectSourceByName;
     std::function<void(TIETWainParams* Params)> FreeResources;
     // The scanner's source selection; Name receives the source chosen.

@@ -7,6 +7,7 @@
 #include "imagecore/iebitmap.h"
 #include "imagecore/iedefs.h"
 #include "imagecore/iemask.h"
+#include "imagecore/ieutils.h"
 #include "imageio/IOParamsVals.h"
 #include "imageio/pngfilt_glue.h"
 #include "platform/rtl/Classes.h"
@@ -22,6 +23,19 @@ constexpr int64_t kRawBytesAlwaysAccepted = int64_t(1) << 24;
 bool SizeFitsData(png_uint_32 Width, png_uint_32 Height, int BitsPerPixel, int64_t Bytes) {
     const int64_t raw = int64_t(Height) * (1 + (int64_t(Width) * BitsPerPixel + 7) / 8);
     return raw <= kRawBytesAlwaysAccepted || raw / kMaxInflation <= Bytes;
+}
+
+// Chunks the reader never uses that libpng would read whole into memory, cleared first, whatever length
+// they claim: they are skipped, read piece by piece, so a length beyond the data ends in a read error.
+const png_byte kUnusedChunks[] = "tEXt\0zTXt\0iTXt\0sPLT\0pCAL\0sCAL\0eXIf";
+constexpr int kUnusedChunkCount = 7;
+
+// No chunk may be kept in memory, nor a compressed one (a colour profile) inflated, beyond what the
+// stream still holds and the readers' cap; the picture's sides are capped as every large reader caps them.
+void LimitChunks(png_structp Png, int64_t DataBytes) {
+    png_set_keep_unknown_chunks(Png, PNG_HANDLE_CHUNK_NEVER, kUnusedChunks, kUnusedChunkCount);
+    png_set_chunk_malloc_max(Png, png_alloc_size_t(std::clamp<int64_t>(DataBytes, 1, IEMaxReaderBytes)));
+    png_set_user_limits(Png, png_uint_32(IEMaxReaderSide), png_uint_32(IEMaxReaderSide));
 }
 
 // libpng is given exactly what it asks for; a stream that ends early is an error (abort flag), never
@@ -88,6 +102,7 @@ class PngReader {
         if (P.Png) P.Info = png_create_info_struct(P.Png);
         if (!P.Png || !P.Info) return IO.SetAborting();
         png_set_read_fn(P.Png, &IO, ReadData);
+        LimitChunks(P.Png, dataBytes);
 #ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
         png_set_crc_action(P.Png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
         png_set_option(P.Png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
@@ -164,7 +179,8 @@ class PngReader {
     }
 
     void Decode() {
-        if (!Allocate()) return IO.SetAborting();
+        if (!IEAllocateForReading(Bitmap, int32_t(Width), int32_t(Height), OneBit ? ie1g : ie24RGB))
+            return IO.SetAborting();
         const bool alpha = Channels == 4 && !Flatten;
         if (alpha) Mask->SetFull(false);
         // Interlaced rows are filled pass by pass; they start black so that a read that fails leaves
@@ -184,15 +200,6 @@ class PngReader {
         });
         if (Passes == 1) ClearRows(done);
         if (ok && !IEAborting(Progress)) IEPngGuard(P.Png, [&] { png_read_end(P.Png, nullptr); });
-    }
-
-    bool Allocate() {
-        try {
-            return Bitmap->Allocate(int32_t(Width), int32_t(Height), OneBit ? ie1g : ie24RGB) &&
-                   Bitmap->GetScanLine(0);
-        } catch (const EOutOfMemory&) {
-            return false;
-        }
     }
 
     void ClearRows(int32_t From) {

@@ -317,15 +317,18 @@ void TDarurIdProc::Resample(int32_t NewWidth, int32_t NewHeight, TResampleFilter
     if (NewHeight < 0) NewHeight = int32_t(h * NewWidth / w);
     TBitmap resized;
     resized.SetPixelFormat(FIEBitmap->GetPixelFormat());
-    resized.SetSize(NewWidth, NewHeight);
     if (Filter == rfNone) {
+        // The stretch writes every pixel.
+        IESetSizeUnfilled(&resized, NewWidth, NewHeight);
         _IEBmpStretch(FIEBitmap, &resized);
     } else if (FIEBitmap->GetPixelFormat() == pf1bit) {
+        resized.SetSize(NewWidth, NewHeight);
         resized.SetPixelFormat(pf24bit);
         _Resample1bit(FIEBitmap, &resized, Filter);
     } else {
         // The filters work on 24-bit pictures: another depth is resampled from a 24-bit copy rather
         // than left as a blank picture of the new size.
+        resized.SetSize(NewWidth, NewHeight);
         std::unique_ptr<TBitmap> converted;
         TBitmap* source = IE1or24BitRows(FIEBitmap, converted);
         if (converted) resized.SetPixelFormat(pf24bit);

@@ -110,8 +110,7 @@ BitmapImpl* NewBitmap(int32_t width, int32_t height, int32_t bpp, const RGBQUAD*
     if (!b) return nullptr;
     b->objectType = OBJ_BITMAP;
     b->width = width, b->height = height, b->bpp = bpp, b->stride = stride;
-    const size_t size = std::max<uint64_t>(bytes, 4);
-    b->storage.reset(zeroed ? new (std::nothrow) uint8_t[size]() : new (std::nothrow) uint8_t[size]);
+    b->storage = TZeroedBlock(size_t(std::max<uint64_t>(bytes, 4)), zeroed);
     if (!b->storage) {
         delete b;
         return nullptr;

@@ -8,6 +8,7 @@
 
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/Region.h"
+#include "platform/rtl/ZeroedBlock.h"
 
 namespace platform::detail {
 
@@ -44,7 +45,7 @@ struct BitmapImpl : GdiBitmap {
     bool topDown = false;
     bool dib = true; // false for "compatible" and CreateBitmap bitmaps
     uint8_t* bits = nullptr;
-    std::unique_ptr<uint8_t[]> storage; // empty when bits belong to a caller (StretchDIBits)
+    TZeroedBlock storage;               // empty when bits belong to a caller (StretchDIBits)
     std::vector<RGBQUAD> colors;        // 1 << bpp entries for bpp <= 8
     uint32_t masks[3] = {0, 0, 0};      // red, green, blue masks of 16-bit pixels
 

@@ -48,15 +48,31 @@ HBITMAP NewHandle(const FormatSpec& f, int32_t w, int32_t h) {
     return b;
 }
 
-void FillWith(BitmapImpl& b, COLORREF color) {
-    uint32_t raw = platform::detail::RgbToRaw(b, platform::detail::ColorRefToRgb(color));
+// Fills what the kept pixels (KeptWidth x KeptHeight at the top left) don't cover: the rest of the kept
+// rows, then every row below them. A whole row of one colour is the same bytes in every row, so it is
+// written once and copied.
+void FillNewArea(BitmapImpl& b, COLORREF color, int32_t KeptWidth, int32_t KeptHeight) {
+    const uint32_t raw = platform::detail::RgbToRaw(b, platform::detail::ColorRefToRgb(color));
     std::vector<uint32_t> row(size_t(b.width), raw);
-    for (int32_t y = 0; y < b.height; ++y)
-        platform::detail::WriteRaw(b, y, 0, b.width, row.data());
+    if (KeptWidth < b.width)
+        for (int32_t y = 0; y < KeptHeight; ++y)
+            platform::detail::WriteRaw(b, y, KeptWidth, b.width - KeptWidth, row.data());
+    if (KeptHeight >= b.height) return;
+    platform::detail::WriteRaw(b, KeptHeight, 0, b.width, row.data());
+    const uint8_t* first = b.Row(KeptHeight);
+    for (int32_t y = KeptHeight + 1; y < b.height; ++y)
+        std::memcpy(b.Row(y), first, size_t(b.stride));
 }
 
+// The old pixels at the top left of a bitmap of the same depth, colour table and masks: whole bytes
+// copied as they are from 8 bits a pixel up.
 void CopyTopLeft(const BitmapImpl& from, BitmapImpl& to) {
-    int32_t w = std::min(from.width, to.width), h = std::min(from.height, to.height);
+    const int32_t w = std::min(from.width, to.width), h = std::min(from.height, to.height);
+    if (from.bpp == to.bpp && from.bpp >= 8) {
+        for (int32_t y = 0; y < h; ++y)
+            std::memcpy(to.Row(y), from.Row(y), size_t(w) * size_t(from.bpp / 8));
+        return;
+    }
     std::vector<uint32_t> row(size_t(std::max(w, 0)));
     for (int32_t y = 0; y < h; ++y) {
         platform::detail::ReadRaw(from, y, 0, w, row.data());
@@ -238,8 +254,9 @@ void TBitmap::SetSize(int32_t AWidth, int32_t AHeight) {
         std::copy(Impl(FHandle)->masks, Impl(FHandle)->masks + 3, Impl(h)->masks);
     }
     TColor fill = FCanvas ? FCanvas->GetBrush()->GetColor() : clWhite;
-    FillWith(*Impl(h), ColorToRGB(fill));
     if (FHandle) CopyTopLeft(*Impl(FHandle), *Impl(h));
+    FillNewArea(*Impl(h), ColorToRGB(fill), FHandle ? std::min(FWidth, AWidth) : 0,
+                FHandle ? std::min(FHeight, AHeight) : 0);
     Replace(h, AWidth, AHeight);
     Changed(this);
 }

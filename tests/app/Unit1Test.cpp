@@ -5,8 +5,10 @@
 
 #include <set>
 
+#include "imagecore/iebitmap.h"
 #include "imageio/ieformats.h"
 #include "platform/vcl/Messages.h"
+#include "tests/imagecore/PictureFiles.h"
 
 using namespace apptest;
 using vcltest::PumpUntil;
@@ -157,6 +159,57 @@ TEST_F(MainWindowShow, PicturesAreFittedToTheStageAsTheSettingsAsk) {
         EXPECT_EQ(form->ImageHeight, c.h);
         form->Free();
         form = nullptr;
+    }
+}
+
+// A JPEG that Reduce fits to the stage is decoded at the largest DCT reduction that still covers its
+// fitted size: the stage gets the fitted size of the file's own size, stretched from what djpeg -scale
+// gives. A JPEG less than twice its fitted size, and any JPEG with Reduce off, is decoded at full size.
+TEST_F(MainWindowShow, AReducedJpegIsDecodedAtTheLargestReductionThatCoversItsFittedSize) {
+    const struct {
+        int w, h;
+        bool reduce;
+        int denominator, shownW, shownH;
+    } cases[] = {
+        {2000, 1250, true, 2, 800, 500}, // 1000 x 625 covers 800 x 500
+        {3300, 2000, true, 4, 800, 484}, // 825 x 500 covers 800 x 484; 412 x 250 would not
+        {1500, 900, true, 1, 800, 480},  // a half would be narrower than the stage
+        {2000, 1250, false, 1, 2000, 1250},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + (c.reduce ? " reduced" : ""));
+        const std::string jpg = dir.Path() + "photo.jpg", ref = dir.Path() + "ref.ppm";
+        ASSERT_EQ(Shell("convert -seed 5 -size " + std::to_string(c.w / 10) + "x" + std::to_string(c.h / 10) +
+                        " plasma:fractal -resize " + std::to_string(c.w) + "x" + std::to_string(c.h) +
+                        "! -quality 90 " + jpg),
+                  0);
+        ASSERT_EQ(Shell("djpeg -dct int -scale 1/" + std::to_string(c.denominator) + " -outfile " + ref +
+                        " " + jpg + " && " + testpics::BinDir() + "/iecli stretch " + ref + " " +
+                        std::to_string(c.shownW) + " " + std::to_string(c.shownH) + " " + ref),
+                  0);
+        TIEBitmap expected;
+        testpics::ReadPpm(ref, expected);
+        Settings.Reduce = c.reduce;
+        Open({jpg});
+        for (const char* road : {"first picture", "show step"}) {
+            SCOPED_TRACE(road);
+            if (road[0] == 's') form->ShowCurrentImage();
+            EXPECT_EQ(form->DarurId1->GetIOParams().JPEG_ScaleUsed, c.denominator);
+            EXPECT_EQ(form->ImageWidth, c.w);
+            EXPECT_EQ(form->ImageHeight, c.h);
+            TIEBitmap shown;
+            shown.EncapsulateTBitmap(StagePicture()->GetBitmap());
+            EXPECT_EQ(testpics::DifferentSamples(shown, expected), 0);
+        }
+        form->Free();
+        form = nullptr;
+        // The same step as a whole process, as the benchmark times it.
+        if (!c.reduce) continue;
+        const std::string out = dir.Path() + "step.ppm";
+        ASSERT_EQ(Shell(testpics::BinDir() + "/iecli show-step " + jpg + " 800x500 " + out), 0);
+        TIEBitmap stepped;
+        testpics::ReadPpm(out, stepped);
+        EXPECT_EQ(testpics::DifferentSamples(stepped, expected), 0);
     }
 }
 

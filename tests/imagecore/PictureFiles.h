@@ -30,6 +30,12 @@ inline std::string BinDir() {
     return d ? d : ".";
 }
 
+// The test folder's own files (its data/ folder).
+inline std::string DataDir() {
+    const char* d = std::getenv("TEST_DATA");
+    return d ? d : "data";
+}
+
 // A fresh folder under the system's temporary folder, removed with the object.
 class ScratchDir {
 public:

@@ -177,3 +177,40 @@ TEST(TDarurIdIOJpeg, AFileCutShortLoadsAtFullSizeAndCountsAWarning) {
     EXPECT_EQ(io.GetIEBitmap()->GetHeight(), 150);
     EXPECT_GE(io.GetIOParams().JPEG_Warnings, 1);
 }
+
+// A load into a framework bitmap (the hidden view's, in the show) writes every row: the rows decoded are
+// djpeg's, and rows the decoder never reaches (here after the progress handler stopped it half-way) are
+// black, whatever the bitmap held before.
+TEST(TDarurIdIOJpeg, RowsTheDecoderNeverReachesAreBlackInAFrameworkBitmap) {
+    ScratchDir dir("io-jpeg-rows");
+    RunCommand("convert -seed 3 -size 200x150 plasma:fractal ppm:- | cjpeg > " + dir / "p.jpg");
+    RunCommand("djpeg -dct int -ppm -outfile " + dir / "ref.ppm " + dir / "p.jpg");
+    const Pnm ref = ReadPnm(dir / "ref.ppm");
+    TBitmap picture;
+    picture.SetPixelFormat(pf24bit);
+    picture.GetCanvas()->GetBrush()->SetColor(clWhite);
+    picture.SetSize(200, 150);
+    TDarurIdIO io(nullptr);
+    io.SetAttachedBitmap(&picture);
+    io.OnProgress = [&](TObject*, int32_t Percent) {
+        if (Percent >= 50) io.SetAborting(true);
+    };
+    io.LoadFromFile(dir / "p.jpg");
+    ASSERT_TRUE(io.GetAborting());
+    ASSERT_EQ(picture.GetWidth(), 200);
+    ASSERT_EQ(picture.GetHeight(), 150);
+    int32_t decoded = 0;
+    for (int32_t y = 0; y < 150; ++y) {
+        const auto* row = static_cast<const uint8_t*>(picture.GetScanLine(y));
+        bool black = true, same = true;
+        for (int32_t x = 0; x < 200; ++x)
+            for (int32_t c = 0; c < 3; ++c) {
+                black = black && row[x * 3 + c] == 0;
+                same = same && row[x * 3 + c] == ref.At(x, y, 2 - c);
+            }
+        if (y == decoded && same) ++decoded;
+        EXPECT_TRUE(y < decoded || black) << "row " << y;
+    }
+    EXPECT_GE(decoded, 70);
+    EXPECT_LE(decoded, 80);
+}

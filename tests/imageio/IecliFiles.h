@@ -1,9 +1,15 @@
 // Running iecli from the codec tests and comparing the pictures it writes with the reference tools'.
 #pragma once
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <array>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "tests/imagecore/PictureFiles.h"
 #include "tests/imageio/CodecFiles.h"
@@ -16,6 +22,36 @@ inline std::string Iecli(const std::string& args) {
 
 inline int IecliStatus(const std::string& args) {
     return WEXITSTATUS(std::system((testpics::BinDir() + "/iecli " + args + " >/dev/null 2>&1").c_str()));
+}
+
+struct IecliRun {
+    int Status = -1;
+    long PeakKiB = 0; // the child's largest resident set
+};
+
+// Runs iecli with Args as a child of its own (output discarded), so that its peak memory is its own.
+inline IecliRun IecliMeasured(const std::vector<std::string>& args) {
+    const std::string program = testpics::BinDir() + "/iecli";
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    IecliRun run;
+    int status = 0;
+    rusage usage{};
+    if (pid > 0 && wait4(pid, &status, 0, &usage) == pid) {
+        run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        run.PeakKiB = usage.ru_maxrss;
+    }
+    return run;
 }
 
 // Pixels whose colour differs by more than Tolerance in some channel (grey pictures compared in each

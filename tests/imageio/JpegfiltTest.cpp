@@ -229,6 +229,18 @@ TEST(ReadJPegStream, PreviewFillsSizeAndMarkersButLeavesTheBitmap) {
     EXPECT_EQ(std::string(static_cast<const char*>(m.GetMarkerData(1)), 5), "hello");
 }
 
+// 200,000 empty comments before a tiny picture: each is kept, and reading them takes time in proportion.
+TEST(ReadJPegStream, KeepsEveryOneOfManySegments) {
+    ScratchDir dir("jpeg-segments");
+    RunCommand("python3 " + DataDir() + "/make_hostile.py " + dir.Path.string() + " comments-200000.jpg");
+    Read r(ReadBytes(dir / "comments-200000.jpg"));
+    EXPECT_FALSE(r.Aborting);
+    EXPECT_EQ(r.Params.JPEG_MarkerList->GetCount(), 200000);
+    EXPECT_EQ(r.Params.JPEG_MarkerList->GetMarkerType(199999), JPEG_COM);
+    EXPECT_EQ(r.Params.JPEG_MarkerList->GetMarkerLength(199999), 0);
+    EXPECT_EQ(r.Bitmap.GetPixels(7, 7).g, 128);
+}
+
 // Headers libjpeg refuses, a picture of two channels, a size that the data can't hold,
 // an empty stream: each sets the abort flag and leaves no uninitialised pixel behind.
 TEST(ReadJPegStream, BadDataSetsTheAbortFlag) {

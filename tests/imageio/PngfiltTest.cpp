@@ -39,9 +39,10 @@ Bytes Encode(TIEBitmap& b, TIOParamsVals& params, TIEMask* mask = nullptr, bool*
     return Contents(s);
 }
 
-// ImageMagick's own reading of a file, as a 16-bit PAM with the file's alpha when it has some.
+// ImageMagick's own reading of a file, as a 16-bit PAM with the file's alpha when it has some (and
+// without the file's comment, which would go into the PAM's header).
 Pnm Reference(const ScratchDir& dir, const std::string& png) {
-    RunCommand("convert " + png + " -depth 16 " + dir / "ref.pam");
+    RunCommand("convert " + png + " +set comment -depth 16 " + dir / "ref.pam");
     return ReadPnm(dir / "ref.pam");
 }
 
@@ -59,6 +60,9 @@ TEST(ReadPNGStream, LoadsImageMagicksFilesWithItsPixelsAndAlpha) {
         bool interlaced, oneBit, alpha;
     } cases[] = {
         {"RGB", "convert " + rgb + " -depth 8", 8, 3, false, false, false},
+        {"RGB with text chunks, one compressed",
+         "convert " + rgb + " -depth 8 -set comment " + std::string(5000, 'x') + " -set label short", 8, 3,
+         false, false, false},
         {"interlaced RGB", "convert " + rgb + " -depth 8 -interlace PNG", 8, 3, true, false, false},
         {"16-bit RGB", "convert " + rgb + " -evaluate multiply 1.003 -depth 16 PNG48:", 16, 3, false, false,
          false},

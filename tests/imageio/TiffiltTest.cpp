@@ -90,12 +90,37 @@ TEST(TiffRead, PagesByIndexAndChainsThatLoop) {
     }
     Read third(Build({a, b, c}), 2);
     EXPECT_EQ(third.Bitmap.GetWidth(), 5);
-    // A header without a first IFD holds nothing, and that is no error.
-    Read empty(Bytes{'I', 'I', 42, 0, 0, 0, 0, 0});
-    EXPECT_FALSE(empty.Aborting);
-    EXPECT_EQ(empty.Pages, 0);
     Read notTiff(Bytes{'I', 'M', 42, 0, 8, 0, 0, 0});
     EXPECT_TRUE(notTiff.Aborting);
+}
+
+// A first directory that can't be read is a failure, not an empty picture; a directory cut short keeps
+// the tags the stream holds.
+TEST(TiffRead, AFirstDirectoryThatCantBeReadFails) {
+    std::vector<size_t> ifdAt;
+    const Bytes whole = Build({Page(3, 2, 8, 1, 1, Grey8(3, 2))}, {}, &ifdAt);
+    auto cut = [&](size_t n) { return Bytes(whole.begin(), whole.begin() + std::ptrdiff_t(n)); };
+    const struct {
+        const char* what;
+        Bytes file;
+        int32_t pages;
+    } cases[] = {
+        {"first IFD offset 0", Bytes{'I', 'I', 42, 0, 0, 0, 0, 0}, 0},
+        {"first IFD past the end", Bytes{'I', 'I', 42, 0, 0, 0, 1, 0}, 0},
+        {"entry count cut off", cut(ifdAt[0] + 1), 0},
+        {"entries cut off", cut(ifdAt[0] + 2 + 12 * 3 + 5), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (bool preview : {false, true}) {
+            Read r(c.file, 0, preview);
+            EXPECT_TRUE(r.Aborting);
+            EXPECT_EQ(r.Pages, c.pages);
+            EXPECT_EQ(r.Bitmap.GetWidth(), 0);
+        }
+    }
+    Read cutShort(cut(ifdAt[0] + 2 + 12 * 3 + 5));
+    EXPECT_EQ(cutShort.Params.Width, 3);
 }
 
 TEST(TiffRead, DeclaredSizesAreHeldToTheData) {

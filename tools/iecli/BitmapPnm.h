@@ -6,14 +6,17 @@
 
 #include "tools/iecli/Ppm.h"
 
+class TBitmap;
 class TIEBitmap;
 
 namespace iecli {
 
-void RawToBitmap(const RawImage& raw, TIEBitmap& bitmap);
-// ie1g, ie8g and ie16g (high bytes) give one channel, ie8p and ie24RGB three.
-RawImage BitmapToRaw(TIEBitmap& bitmap);
-void LoadPnmBitmap(const std::string& path, TIEBitmap& bitmap);
-void SavePnmBitmap(const std::string& path, TIEBitmap& bitmap);
+// Both a row at a time. Written back, ie1g, ie8g and ie16g (high bytes) give one channel, ie8p and
+// ie24RGB three. With Alpha, a PAM's alpha goes into the bitmap's alpha channel, and the picture is
+// written as an RGB_ALPHA PAM (alpha 255 where the bitmap has no alpha channel).
+void LoadPnmBitmap(const std::string& path, TIEBitmap& bitmap, bool Alpha = false);
+void SavePnmBitmap(const std::string& path, TIEBitmap& bitmap, bool Alpha = false);
+// A framework bitmap, through a copy.
+void SaveTBitmapPnm(const std::string& path, TBitmap* bitmap);
 
 } // namespace iecli

@@ -23,34 +23,6 @@ bool IsNetpbm(const std::string& path) {
     return ext == ".ppm" || ext == ".pgm" || ext == ".pbm" || ext == ".pam" || ext == ".pnm";
 }
 
-// The picture as RGBA rows (alpha 255 where the bitmap has no alpha channel).
-RawImage WithAlpha(TIEBitmap& b) {
-    RawImage raw;
-    raw.width = b.GetWidth();
-    raw.height = b.GetHeight();
-    raw.channels = 4;
-    raw.pixels.resize(size_t(raw.width) * size_t(raw.height) * 4);
-    for (int32_t y = 0; y < raw.height; ++y) {
-        uint8_t* p = raw.Row(y);
-        for (int32_t x = 0; x < raw.width; ++x, p += 4) {
-            const TRGB c = b.GetPixels(x, y);
-            p[0] = c.r, p[1] = c.g, p[2] = c.b;
-            p[3] = b.GetHasAlphaChannel() ? b.GetAlpha(x, y) : 255;
-        }
-    }
-    return raw;
-}
-
-// Reads a netpbm picture (a PAM's alpha into the bitmap's alpha channel) for save.
-void LoadNetpbm(const std::string& path, TIEBitmap& b) {
-    const RawImage raw = ReadPnm(path);
-    RawToBitmap(raw, b);
-    if (raw.channels != 4) return;
-    for (int32_t y = 0; y < raw.height; ++y)
-        for (int32_t x = 0; x < raw.width; ++x)
-            b.SetAlpha(x, y, raw.Row(y)[x * 4 + 3]);
-}
-
 // The component over a bitmap of our own, so that a loaded alpha channel stays with the picture.
 struct Session {
     TIEBitmap bitmap;
@@ -93,16 +65,6 @@ int RunDetect(const Args& args) {
     return 0;
 }
 
-// The shared values, the fields of the file's own format and the EXIF values that are set.
-bool Shown(const std::string& name, int32_t type, const std::string& value) {
-    static const char* const prefixes[] = {"",     "TIFF_", "GIF_", "JPEG_",  "PCX_",
-                                           "BMP_", "ICO_",  "CUR_", "PNG_",   "",
-                                           "",     "TGA_",  "PXM_", "J2000_", "J2000_"};
-    if (name.find('_') == std::string::npos) return true;
-    if (name.rfind("EXIF_", 0) == 0) return value != "" && value != "0";
-    return type > 0 && type <= 14 && *prefixes[type] && name.rfind(prefixes[type], 0) == 0;
-}
-
 int RunInfo(const Args& given) {
     Args args = given;
     Session s;
@@ -111,10 +73,7 @@ int RunInfo(const Args& given) {
     s.io.ParamsFromFileFormat(args[0], FindFileFormat(args[0], false));
     TIOParamsVals& p = s.io.GetIOParams();
     std::printf("FileTypeStr=%s\n", p.GetFileTypeStr().c_str());
-    for (const std::string& name : ParamsFieldNames()) {
-        const std::string value = GetParamsField(p, name);
-        if (Shown(name, p.FileType, value)) std::printf("%s=%s\n", name.c_str(), value.c_str());
-    }
+    PrintParamsOfType(p, p.FileType);
     for (int32_t i = 0; i < p.IPTC_Info->GetCount(); ++i)
         std::printf("IPTC_%d_%d=%s\n", p.IPTC_Info->GetRecordNumber(i), p.IPTC_Info->GetDataSet(i),
                     p.IPTC_Info->GetStrings(i).c_str());
@@ -131,10 +90,7 @@ int RunLoad(const Args& given) {
         std::fprintf(stderr, "iecli load: cannot load %s\n", args[0].c_str());
         return 1;
     }
-    if (LowerCase(ExtractFileExt(args[1])) == ".pam")
-        WritePnm(args[1], WithAlpha(s.bitmap));
-    else
-        SavePnmBitmap(args[1], s.bitmap);
+    SavePnmBitmap(args[1], s.bitmap, LowerCase(ExtractFileExt(args[1])) == ".pam");
     return 0;
 }
 
@@ -144,7 +100,7 @@ int RunSave(const Args& given) {
     const std::vector<std::string> sets = TakeSetOptions(args); // checked before anything is read
     if (args.size() != 2) return Usage(kSave);
     if (IsNetpbm(args[0])) {
-        LoadNetpbm(args[0], s.bitmap);
+        LoadPnmBitmap(args[0], s.bitmap, true);
     } else {
         s.io.LoadFromFile(args[0]);
         if (s.io.GetAborting()) {

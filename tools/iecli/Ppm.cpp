@@ -1,188 +1,206 @@
 #include "tools/iecli/Ppm.h"
 
+#include <algorithm>
 #include <cctype>
-#include <fstream>
-#include <iterator>
-#include <limits>
+#include <cstring>
 #include <stdexcept>
 
 namespace iecli {
 
-namespace {
-
-class Reader {
-public:
-    explicit Reader(const std::string& path) : path_(path) {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) fail("cannot open");
-        data_.assign(std::istreambuf_iterator<char>(in), {});
+PnmRowReader::PnmRowReader(const std::string& path) : path_(path), file_(std::fopen(path.c_str(), "rb")) {
+    if (!file_) Fail("cannot open");
+    const std::string magic = Token();
+    if (magic == "P7") {
+        kind_ = 7;
+        ReadPamHeader();
+    } else {
+        if (magic.size() != 2 || magic[0] != 'P' || magic[1] < '1' || magic[1] > '6')
+            Fail("not a netpbm file");
+        kind_ = magic[1] - '0';
+        width_ = Number();
+        height_ = Number();
+        const bool bits = kind_ == 1 || kind_ == 4;
+        maxval_ = bits ? 1 : uint32_t(Number());
+        stored_ = channels_ = (kind_ == 3 || kind_ == 6) ? 3 : 1;
+        // Binary samples start after exactly one white-space byte.
+        if (kind_ >= 4 && std::fgetc(file_.get()) == EOF) Fail("truncated header");
     }
-
-    [[noreturn]] void fail(const std::string& why) const {
-        throw std::runtime_error(path_ + ": " + why);
+    const int64_t dataStart = std::ftell(file_.get());
+    if (maxval_ == 0 || maxval_ > 65535) Fail("bad maxval");
+    if (width_ <= 0 || height_ <= 0) Fail("empty picture");
+    if (int64_t(width_) * height_ * channels_ > (int64_t(1) << 31)) Fail("picture too large");
+    // The file must hold the samples its header declares before anyone makes room for them: a raw row
+    // takes its bytes, a plain sample at least a digit and a separator (a plain bit, one digit).
+    const int64_t samples = int64_t(width_) * height_ * stored_;
+    const int64_t least = kind_ == 1   ? samples
+                          : kind_ <= 3 ? 2 * samples - 1
+                          : kind_ == 4 ? (int64_t(width_) + 7) / 8 * height_
+                                       : samples * (maxval_ > 255 ? 2 : 1);
+    if (std::fseek(file_.get(), 0, SEEK_END) == 0) {
+        const int64_t size = std::ftell(file_.get());
+        std::fseek(file_.get(), dataStart, SEEK_SET);
+        if (size - dataStart < least) Fail("truncated pixel data");
     }
+    scale_.resize(maxval_ > 255 ? 65536 : 256);
+    for (uint32_t v = 0; v < scale_.size(); ++v)
+        scale_[v] = uint8_t((std::min(v, maxval_) * 255 + maxval_ / 2) / maxval_);
+}
 
-    void skipSpaceAndComments() {
-        while (pos_ < data_.size()) {
-            if (data_[pos_] == '#') {
-                while (pos_ < data_.size() && data_[pos_] != '\n') ++pos_;
-            } else if (std::isspace(static_cast<unsigned char>(data_[pos_]))) {
-                ++pos_;
+void PnmRowReader::Fail(const std::string& why) const { throw std::runtime_error(path_ + ": " + why); }
+
+int PnmRowReader::Peek() {
+    const int c = std::fgetc(file_.get());
+    if (c != EOF) std::ungetc(c, file_.get());
+    return c;
+}
+
+void PnmRowReader::SkipSpaceAndComments() {
+    for (int c = Peek(); c != EOF; c = Peek()) {
+        if (c == '#') {
+            while (c != EOF && c != '\n')
+                c = std::fgetc(file_.get());
+        } else if (std::isspace(c)) {
+            std::fgetc(file_.get());
+        } else {
+            break;
+        }
+    }
+}
+
+std::string PnmRowReader::Token() {
+    SkipSpaceAndComments();
+    std::string t;
+    for (int c = Peek(); c != EOF && !std::isspace(c); c = Peek())
+        t += char(std::fgetc(file_.get()));
+    if (t.empty()) Fail("truncated header");
+    return t;
+}
+
+int32_t PnmRowReader::Number() {
+    const std::string t = Token();
+    for (char c : t)
+        if (!std::isdigit(static_cast<unsigned char>(c))) Fail("bad number '" + t + "'");
+    if (t.size() > 9) Fail("number too large");
+    return std::stoi(t);
+}
+
+void PnmRowReader::ReadPamHeader() {
+    int32_t depth = 0, maxval = 0;
+    for (;;) {
+        const std::string key = Token();
+        if (key == "ENDHDR") break;
+        if (key == "WIDTH")
+            width_ = Number();
+        else if (key == "HEIGHT")
+            height_ = Number();
+        else if (key == "DEPTH")
+            depth = Number();
+        else if (key == "MAXVAL")
+            maxval = Number();
+        else if (key == "TUPLTYPE")
+            Token();
+        else
+            Fail("unknown PAM header key " + key);
+    }
+    for (int c = std::fgetc(file_.get()); c != EOF && c != '\n';)
+        c = std::fgetc(file_.get());
+    if (depth < 1 || depth > 4) Fail("unsupported PAM depth");
+    maxval_ = uint32_t(maxval);
+    stored_ = depth;
+    channels_ = depth == 2 ? 4 : depth;
+}
+
+void PnmRowReader::Scale(uint8_t* row, size_t count) const {
+    if (maxval_ == 255) return;
+    for (size_t i = 0; i < count; ++i)
+        row[i] = scale_[row[i]];
+}
+
+void PnmRowReader::ReadRow(uint8_t* row) {
+    const size_t pixels = size_t(width_), samples = pixels * size_t(stored_);
+    std::FILE* f = file_.get();
+    if (kind_ <= 3) {
+        // Plain files: one number (or, in PBM, one digit) a sample; a set PBM bit is black.
+        for (size_t i = 0; i < samples; ++i) {
+            uint32_t v = 0;
+            if (kind_ == 1) {
+                SkipSpaceAndComments();
+                const int c = std::fgetc(f);
+                if (c == EOF) Fail("truncated pixel data");
+                v = uint32_t(c - '0');
+                if (v > 1) Fail("bad bit");
+                row[i] = v ? 0 : 255;
             } else {
-                break;
+                row[i] = scale_[std::min<uint32_t>(uint32_t(Number()), uint32_t(scale_.size() - 1))];
             }
         }
+        return;
     }
-
-    std::string token() {
-        skipSpaceAndComments();
-        std::string t;
-        while (pos_ < data_.size() && !std::isspace(static_cast<unsigned char>(data_[pos_]))) t += data_[pos_++];
-        if (t.empty()) fail("truncated header");
-        return t;
+    const bool wide = maxval_ > 255;
+    const size_t bytes = kind_ == 4 ? (pixels + 7) / 8 : samples * (wide ? 2 : 1);
+    uint8_t* in = stored_ == channels_ && !wide && kind_ != 4 ? row : (raw_.resize(bytes), raw_.data());
+    if (std::fread(in, 1, bytes, f) != bytes) Fail("truncated pixel data");
+    if (kind_ == 4) {
+        for (size_t x = 0; x < pixels; ++x)
+            row[x] = (in[x / 8] >> (7 - x % 8)) & 1 ? 0 : 255;
+        return;
     }
-
-    int32_t number() {
-        std::string t = token();
-        for (char c : t)
-            if (!std::isdigit(static_cast<unsigned char>(c))) fail("bad number '" + t + "'");
-        if (t.size() > 9) fail("number too large");
-        return std::stoi(t);
+    if (wide) {
+        for (size_t i = 0; i < samples; ++i)
+            raw_[i] = scale_[size_t(in[2 * i]) << 8 | in[2 * i + 1]];
+        in = raw_.data();
+    } else {
+        Scale(in, samples);
     }
-
-    // Binary samples start after exactly one white-space byte.
-    void endOfHeader() {
-        if (pos_ >= data_.size()) fail("truncated header");
-        ++pos_;
-    }
-
-    uint32_t byte() {
-        if (pos_ >= data_.size()) fail("truncated pixel data");
-        return static_cast<uint8_t>(data_[pos_++]);
-    }
-
-    std::string line() {
-        std::string s;
-        while (pos_ < data_.size() && data_[pos_] != '\n') s += data_[pos_++];
-        if (pos_ < data_.size()) ++pos_;
-        return s;
-    }
-
-private:
-    std::string path_;
-    std::string data_;
-    size_t pos_ = 0;
-};
-
-uint8_t Scale(uint32_t v, uint32_t maxval) {
-    if (v > maxval) v = maxval;
-    return static_cast<uint8_t>((v * 255 + maxval / 2) / maxval);
-}
-
-void Allocate(RawImage& img, Reader& r) {
-    if (img.width <= 0 || img.height <= 0) r.fail("empty picture");
-    if (int64_t(img.width) * img.height * img.channels > (int64_t(1) << 31)) r.fail("picture too large");
-    img.pixels.assign(size_t(img.width) * size_t(img.height) * size_t(img.channels), 0);
-}
-
-RawImage ReadPam(Reader& r) {
-    RawImage img;
-    int32_t depth = 0, maxval = 0;
-    std::string tupltype;
-    for (;;) {
-        std::string key = r.token();
-        if (key == "ENDHDR") break;
-        if (key == "WIDTH") img.width = r.number();
-        else if (key == "HEIGHT") img.height = r.number();
-        else if (key == "DEPTH") depth = r.number();
-        else if (key == "MAXVAL") maxval = r.number();
-        else if (key == "TUPLTYPE") tupltype = r.token();
-        else r.fail("unknown PAM header key " + key);
-    }
-    r.line();
-    if (depth != 1 && depth != 2 && depth != 3 && depth != 4) r.fail("unsupported PAM depth");
-    if (maxval <= 0 || maxval > 65535) r.fail("bad maxval");
-    const int32_t stored = depth;
-    img.channels = depth == 2 ? 4 : depth;
-    Allocate(img, r);
-    const bool wide = maxval > 255;
-    for (size_t i = 0; i < size_t(img.width) * size_t(img.height); ++i) {
-        uint8_t s[4] = {0, 0, 0, 255};
-        for (int32_t c = 0; c < stored; ++c) {
-            uint32_t v = r.byte();
-            if (wide) v = (v << 8) | r.byte();
-            s[c] = Scale(v, uint32_t(maxval));
+    if (in == row) return;
+    if (stored_ == 2) {
+        for (size_t x = 0; x < pixels; ++x) {
+            row[4 * x] = row[4 * x + 1] = row[4 * x + 2] = in[2 * x];
+            row[4 * x + 3] = in[2 * x + 1];
         }
-        uint8_t* p = img.pixels.data() + i * size_t(img.channels);
-        if (stored == 2) {
-            p[0] = p[1] = p[2] = s[0];
-            p[3] = s[1];
-        } else {
-            for (int32_t c = 0; c < stored; ++c) p[c] = s[c];
-        }
+    } else {
+        std::memcpy(row, in, samples);
     }
-    return img;
 }
 
-}  // namespace
+PnmRowWriter::PnmRowWriter(const std::string& path, int32_t width, int32_t height, int32_t channels)
+    : path_(path), file_(std::fopen(path.c_str(), "wb")), rowBytes_(size_t(width) * size_t(channels)) {
+    if (!file_) throw std::runtime_error(path + ": cannot create");
+    if (channels == 4)
+        std::fprintf(file_.get(),
+                     "P7\nWIDTH %d\nHEIGHT %d\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n", width,
+                     height);
+    else
+        std::fprintf(file_.get(), "%s\n%d %d\n255\n", channels == 1 ? "P5" : "P6", width, height);
+}
+
+void PnmRowWriter::WriteRow(const uint8_t* row) {
+    if (std::fwrite(row, 1, rowBytes_, file_.get()) != rowBytes_)
+        throw std::runtime_error(path_ + ": write failed");
+}
+
+void PnmRowWriter::Finish() {
+    const bool failed = std::fflush(file_.get()) != 0 || std::ferror(file_.get());
+    if (std::fclose(file_.release()) != 0 || failed) throw std::runtime_error(path_ + ": write failed");
+}
 
 RawImage ReadPnm(const std::string& path) {
-    Reader r(path);
-    std::string magic = r.token();
-    if (magic == "P7") return ReadPam(r);
-    if (magic.size() != 2 || magic[0] != 'P' || magic[1] < '1' || magic[1] > '6') r.fail("not a netpbm file");
-    const int kind = magic[1] - '0';
-    const bool plain = kind <= 3;
-    const bool bits = kind == 1 || kind == 4;
+    PnmRowReader reader(path);
     RawImage img;
-    img.width = r.number();
-    img.height = r.number();
-    int32_t maxval = bits ? 1 : r.number();
-    if (maxval <= 0 || maxval > 65535) r.fail("bad maxval");
-    img.channels = (kind == 3 || kind == 6) ? 3 : 1;
-    Allocate(img, r);
-    if (!plain) r.endOfHeader();
-    const bool wide = maxval > 255;
-    for (int32_t y = 0; y < img.height; ++y) {
-        uint8_t* row = img.Row(y);
-        uint32_t bitbuf = 0;
-        for (int32_t x = 0; x < img.width; ++x) {
-            for (int32_t c = 0; c < img.channels; ++c) {
-                uint32_t v;
-                if (bits && !plain) {
-                    if (x % 8 == 0) bitbuf = r.byte();
-                    v = (bitbuf >> (7 - x % 8)) & 1;
-                } else if (plain) {
-                    if (bits) {
-                        r.skipSpaceAndComments();
-                        v = r.byte() - '0';
-                        if (v > 1) r.fail("bad bit");
-                    } else {
-                        v = uint32_t(r.number());
-                    }
-                } else {
-                    v = r.byte();
-                    if (wide) v = (v << 8) | r.byte();
-                }
-                // In PBM a set bit is black.
-                row[x * img.channels + c] = bits ? (v ? 0 : 255) : Scale(v, uint32_t(maxval));
-            }
-        }
-    }
+    img.width = reader.Width();
+    img.height = reader.Height();
+    img.channels = reader.Channels();
+    img.pixels.resize(size_t(img.width) * size_t(img.height) * size_t(img.channels));
+    for (int32_t y = 0; y < img.height; ++y)
+        reader.ReadRow(img.Row(y));
     return img;
 }
 
 void WritePnm(const std::string& path, const RawImage& image) {
-    std::ofstream out(path, std::ios::binary);
-    if (!out) throw std::runtime_error(path + ": cannot create");
-    if (image.channels == 4) {
-        out << "P7\nWIDTH " << image.width << "\nHEIGHT " << image.height
-            << "\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n";
-    } else {
-        out << (image.channels == 1 ? "P5" : "P6") << "\n" << image.width << " " << image.height << "\n255\n";
-    }
-    out.write(reinterpret_cast<const char*>(image.pixels.data()), std::streamsize(image.pixels.size()));
-    if (!out) throw std::runtime_error(path + ": write failed");
+    PnmRowWriter writer(path, image.width, image.height, image.channels);
+    for (int32_t y = 0; y < image.height; ++y)
+        writer.WriteRow(image.Row(y));
+    writer.Finish();
 }
 
 }  // namespace iecli

@@ -1,8 +1,11 @@
 // Reading and writing the netpbm/PAM files iecli exchanges with independent tools. Pixels are kept
-// top-down, interleaved, 8 bits per sample: 1 channel (grey), 3 (RGB) or 4 (RGBA).
+// top-down, interleaved, 8 bits per sample: 1 channel (grey), 3 (RGB) or 4 (RGBA). Files are read and
+// written a row at a time.
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,11 +21,56 @@ struct RawImage {
     const uint8_t* Row(int32_t y) const { return pixels.data() + size_t(y) * size_t(width) * size_t(channels); }
 };
 
-// Reads P1-P6 (samples scaled to 0..255 when maxval differs) and P7 (GRAYSCALE, RGB, RGB_ALPHA).
-// Throws std::runtime_error with a clear message on a bad or truncated file.
-RawImage ReadPnm(const std::string& path);
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
 
-// Writes P5 for 1 channel, P6 for 3 and P7 (RGB_ALPHA) for 4.
+// A P1-P6 file (samples scaled to 0..255 when maxval differs) or a P7 file (GRAYSCALE, RGB, RGB_ALPHA;
+// grey with alpha comes out as RGBA), read row by row after its header. Throws std::runtime_error with a
+// clear message on a bad or truncated file.
+class PnmRowReader {
+  public:
+    explicit PnmRowReader(const std::string& path);
+    int32_t Width() const { return width_; }
+    int32_t Height() const { return height_; }
+    int32_t Channels() const { return channels_; }
+    // The next row: Width() * Channels() bytes.
+    void ReadRow(uint8_t* row);
+
+  private:
+    [[noreturn]] void Fail(const std::string& why) const;
+    int Peek();
+    void SkipSpaceAndComments();
+    std::string Token();
+    int32_t Number();
+    void ReadPamHeader();
+    void Scale(uint8_t* row, size_t count) const;
+
+    std::string path_;
+    std::unique_ptr<std::FILE, FileCloser> file_;
+    int32_t width_ = 0, height_ = 0, channels_ = 3;
+    int32_t stored_ = 3; // samples a pixel holds in the file
+    int kind_ = 6;       // 1 to 7 of the magic number
+    uint32_t maxval_ = 255;
+    std::vector<uint8_t> scale_; // every sample value to 0..255
+    std::vector<uint8_t> raw_;   // one row as the file holds it
+};
+
+// Writes P5 for 1 channel, P6 for 3 and P7 (RGB_ALPHA) for 4, a row at a time.
+class PnmRowWriter {
+  public:
+    PnmRowWriter(const std::string& path, int32_t width, int32_t height, int32_t channels);
+    void WriteRow(const uint8_t* row);
+    // Flushes and closes the file; throws when anything could not be written.
+    void Finish();
+
+  private:
+    std::string path_;
+    std::unique_ptr<std::FILE, FileCloser> file_;
+    size_t rowBytes_ = 0;
+};
+
+RawImage ReadPnm(const std::string& path);
 void WritePnm(const std::string& path, const RawImage& image);
 
 }  // namespace iecli
