@@ -7,12 +7,15 @@
 #include "app/UnitProject.h"
 #include "app/UnitSound.h"
 #include "app/UnitSplash.h"
+#include "controls/FcCommon.h"
 #include "imagedialogs/IERegisterDialogs.h"
 #include "platform/rtl/System.h"
 #include "transition/SlideStage.h"
 
 int main() {
     try {
+        // The picture classes register before any window reads the graphic filter.
+        RegisterControlResources();
         IERegisterDialogs();
         FormSplash = new TFormSplash(Application);
         FormSplash->AfterConstruction();

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "controls/FcGIF.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/Clipbrd.h"
 #include "platform/vcl/Forms.h"
@@ -63,6 +64,7 @@ std::string GetShortFileName(const std::string& Path) { return GetLongFileName(P
 uint32_t IconClipboardFormat() { return RegisterClipboardFormat("Vexald Icon"); }
 
 void RegisterControlResources() {
+    RegisterGIFImage();
     static bool done = false;
     if (done || !Screen) return;
     done = true;

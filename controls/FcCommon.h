@@ -1,6 +1,6 @@
 // Small routines the form controls share (integer maximum and minimum, folder and file-name tests, the
-// long and short forms of a name) and their start-up registrations: the hand cursors 14000 and 14001
-// and the icon clipboard format. FcCtrls, ToolEdit and the picture classes use them.
+// long and short forms of a name) and their start-up registrations: the GIF picture class, the hand
+// cursors 14000 and 14001 and the icon clipboard format. FcCtrls, ToolEdit and the picture classes use them.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +26,6 @@ std::string GetShortFileName(const std::string& Path);
 
 // The clipboard format "Vexald Icon", under which icon pictures are pasted and copied.
 uint32_t IconClipboardFormat();
-// Runs the start-up registrations (cursors, clipboard format) once; the units call it themselves, and
-// it does no harm to call it again.
+// Runs the start-up registrations (the GIF picture class, cursors, clipboard format) once; the units call
+// it themselves, and it does no harm to call it again. The cursors wait for the screen object.
 void RegisterControlResources();

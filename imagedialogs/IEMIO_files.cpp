@@ -90,6 +90,14 @@ int32_t StartAVIStream(TAVIWriteHandles& h, int32_t Delay, const std::vector<uin
     return 1;
 }
 
+// Every frame is read from the stream's start: from memory, so that the walks past the earlier frames cost
+// no file reads.
+void ReadWholeFile(const std::string& FileName, TMemoryStream& Data) {
+    TFileStream file(FileName, fmOpenRead | fmShareDenyWrite);
+    Data.LoadFromStream(&file);
+    Data.SetPosition(0);
+}
+
 } // namespace
 
 // --- by extension -----------------------------------------------------------------------------------------
@@ -211,8 +219,9 @@ void TDarurIdMIO::SaveReplacing(const std::string& FileName, const std::function
 // --- GIF ----------------------------------------------------------------------------------------------------
 
 void TDarurIdMIO::LoadFromFileGif(const std::string& FileName) {
-    TFileStream file(FileName, fmOpenRead | fmShareDenyWrite);
-    LoadFromStreamGif(&file);
+    TMemoryStream data;
+    ReadWholeFile(FileName, data);
+    LoadFromStreamGif(&data);
 }
 
 // A frame without a delay of its own lasts as long as the last one that had one.
@@ -259,8 +268,9 @@ TSize TDarurIdMIO::WriteGifFrames(TStream* Stream) {
 // --- TIFF ---------------------------------------------------------------------------------------------------
 
 void TDarurIdMIO::LoadFromFileTIFF(const std::string& FileName) {
-    TFileStream file(FileName, fmOpenRead | fmShareDenyWrite);
-    LoadFromStreamTIFF(&file);
+    TMemoryStream data;
+    ReadWholeFile(FileName, data);
+    LoadFromStreamTIFF(&data);
 }
 
 void TDarurIdMIO::LoadFromStreamTIFF(TStream* Stream) {

@@ -5,6 +5,7 @@
 
 #include "imagedialogs/IEOpenSaveDlg.h"
 #include "imagedialogs/IOPreviews.h"
+#include "imagedialogs/Previews.h"
 #include "imagedialogs/imscan.h"
 #include "imageio/iedialogslots.h"
 
@@ -14,6 +15,7 @@ void IERegisterDialogs() {
     slots.PreviewsForm = [](TDarurIdIO* IO, TPreviewParams Pages, bool& Accepted) -> TCustomForm* {
         return IENewIOPreviews(IO, Pages, Accepted);
     };
+    slots.ProcPreviewsForm = NewProcPreviews;
     slots.NewTWainParams = [](TComponent* Owner, bool MultiImageOwner) {
         return std::make_shared<TIETWainParams>(Owner, MultiImageOwner);
     };

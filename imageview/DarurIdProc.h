@@ -27,6 +27,7 @@
 class TIEBitmap;
 class TIEMask;
 class TIEView;
+class TDarurIdView;
 class TForm;
 class TImage;
 
@@ -294,6 +295,9 @@ class TDarurIdProc : public TComponent {
     std::vector<uint8_t> SelectionDib(int32_t x1, int32_t y1, int32_t x2, int32_t y2, TIEMask* Mask);
     // Reads the clipboard's picture, then saves the undo copy and draws it; nothing without a picture.
     void PasteWith(const std::string& Caption, const std::function<void(TBitmap* Pasted)>& Draw);
+    // The preview dialog's result (Source's picture) brought back into the current image: merged through
+    // the selection's mask, or drawn at x1, y1.
+    void BringBackPreviews(TDarurIdView* Source, TIEMask* Mask, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
     void SaveCopy(std::vector<std::unique_ptr<TIEBitmap>>& List, std::vector<std::string>& Captions);
     void RestoreCopy(std::vector<std::unique_ptr<TIEBitmap>>& List, int32_t Index);
     void RotateTo(double Angle, bool Antialias);

@@ -120,13 +120,20 @@ void TBitBtn::SetKind(TBitBtnKind Value) {
     Invalidate();
 }
 
-void TBitBtn::SetGlyph(TBitmap* Value) {
+namespace {
+// A copy of Value (none: an empty glyph); a width that is a multiple of the height, up to 4, sets the count.
+void TakeGlyph(std::unique_ptr<TBitmap>& Glyph, TBitmap* Value, TNumGlyphs& NumGlyphs) {
     if (Value)
-        FGlyph->Assign(Value);
+        Glyph->Assign(Value);
     else
-        FGlyph = std::make_unique<TBitmap>();
-    const int32_t w = FGlyph->GetWidth(), h = FGlyph->GetHeight();
-    if (h > 0 && w % h == 0 && w / h >= 1 && w / h <= 4) FNumGlyphs = w / h;
+        Glyph = std::make_unique<TBitmap>();
+    const int32_t w = Glyph->GetWidth(), h = Glyph->GetHeight();
+    if (h > 0 && w % h == 0 && w / h >= 1 && w / h <= 4) NumGlyphs = w / h;
+}
+} // namespace
+
+void TBitBtn::SetGlyph(TBitmap* Value) {
+    TakeGlyph(FGlyph, Value, FNumGlyphs);
     Invalidate();
 }
 
@@ -224,7 +231,8 @@ void TBitBtn::Paint() {
     }
 }
 
-TSpeedButton::TSpeedButton(TComponent* AOwner) : TGraphicControl(AOwner), FGlyph(std::make_unique<TBitmap>()) {
+TSpeedButton::TSpeedButton(TComponent* AOwner)
+    : TGraphicControl(AOwner), FGlyph(std::make_unique<TBitmap>()) {
     SetBounds(0, 0, 23, 22);
     FColor = clBtnFace;
 }
@@ -232,12 +240,7 @@ TSpeedButton::TSpeedButton(TComponent* AOwner) : TGraphicControl(AOwner), FGlyph
 TSpeedButton::~TSpeedButton() = default;
 
 void TSpeedButton::SetGlyph(TBitmap* Value) {
-    if (Value)
-        FGlyph->Assign(Value);
-    else
-        FGlyph = std::make_unique<TBitmap>();
-    const int32_t w = FGlyph->GetWidth(), h = FGlyph->GetHeight();
-    if (h > 0 && w % h == 0 && w / h >= 1 && w / h <= 4) FNumGlyphs = w / h;
+    TakeGlyph(FGlyph, Value, FNumGlyphs);
     Invalidate();
 }
 
@@ -316,9 +319,22 @@ void TSpeedButton::Paint() {
         Frame3D(c, frame, clBtnShadow, clBtnHighlight, 1);
     else if (FHot || !FFlat)
         Frame3D(c, frame, clBtnHighlight, clBtnShadow, 1);
-    if (FGlyph->GetEmpty()) return;
-    const int32_t w = FGlyph->GetWidth() / std::max(FNumGlyphs, 1), h = FGlyph->GetHeight();
+    // The glyph and the caption side by side, 4 pixels apart, centred together.
+    const std::string& caption = GetText();
+    c->GetFont()->Assign(GetFont());
+    const TSize glyph = FGlyph->GetEmpty()
+                            ? TSize{0, 0}
+                            : TSize{FGlyph->GetWidth() / std::max(FNumGlyphs, 1), FGlyph->GetHeight()};
+    const TSize text = caption.empty() ? TSize{0, 0} : c->TextExtent(caption);
+    const int32_t spacing = glyph.cx > 0 && text.cx > 0 ? 4 : 0;
     const int32_t shift = sunken ? 1 : 0;
-    const TButtonState state = !FEnabled ? bsDisabled : sunken ? bsDown : bsUp;
-    DrawGlyphFrame(c, (FWidth - w) / 2 + shift, (FHeight - h) / 2 + shift, FGlyph.get(), FNumGlyphs, state);
+    const int32_t x = (FWidth - glyph.cx - spacing - text.cx) / 2 + shift;
+    if (glyph.cx > 0) {
+        const TButtonState state = !FEnabled ? bsDisabled : sunken ? bsDown : bsUp;
+        DrawGlyphFrame(c, x, (FHeight - glyph.cy) / 2 + shift, FGlyph.get(), FNumGlyphs, state);
+    }
+    if (text.cx == 0) return;
+    c->GetBrush()->SetStyle(bsClear);
+    c->GetFont()->SetColor(FEnabled ? clBtnText : clGrayText);
+    c->TextOut(x + glyph.cx + spacing, (FHeight - text.cy) / 2 + shift, caption);
 }

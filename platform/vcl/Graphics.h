@@ -332,6 +332,25 @@ class TCanvas : public TPersistent {
     HGDIOBJ FOldPen = nullptr, FOldBrush = nullptr, FOldFont = nullptr;
 };
 
+// A reference-counted image that copies of a graphic share. Release drops one reference; the last one
+// runs FreeHandle and then frees the object.
+class TSharedImage : public TObject {
+  public:
+    void Reference() { ++FRefCount; }
+    void Release();
+    int32_t GetRefCount() const { return FRefCount; }
+
+  protected:
+    virtual void FreeHandle() = 0;
+
+  private:
+    int32_t FRefCount = 0;
+};
+
+enum TProgressStage : uint8_t { psStarting, psRunning, psEnding };
+using TProgressEvent = std::function<void(TObject* Sender, TProgressStage Stage, uint8_t PercentDone,
+                                          bool RedrawNow, const TRect& R, const std::string& Msg)>;
+
 // A picture of some kind that can draw itself onto a canvas and be streamed.
 class TGraphic : public TPersistent {
   public:
@@ -355,13 +374,25 @@ class TGraphic : public TPersistent {
     virtual void Draw(TCanvas* ACanvas, const TRect& Rect) = 0;
     // A new, empty graphic of the same class (used where the framework copies a graphic).
     virtual TGraphic* NewInstance() const { return nullptr; }
+    // True when Graphic is of the same class and holds the same picture (compared by its stream).
+    virtual bool Equals(TGraphic* Graphic);
+    // The graphic as a form stores it (its "Data" property); by default the stream form.
+    virtual void ReadData(TStream* Stream) { LoadFromStream(Stream); }
+    virtual void WriteData(TStream* Stream) { SaveToStream(Stream); }
+    bool GetPaletteModified() const { return FPaletteModified; }
+    void SetPaletteModified(bool Value) { FPaletteModified = Value; }
+    // Reports a long operation's progress to OnProgress, when one is assigned.
+    virtual void Progress(TObject* Sender, TProgressStage Stage, uint8_t PercentDone, bool RedrawNow,
+                          const TRect& R, const std::string& Msg);
 
     TGraphicsNotify OnChange;
+    TProgressEvent OnProgress;
 
   protected:
     virtual void Changed(TObject* Sender);
     bool FTransparent = false;
     bool FModified = false;
+    bool FPaletteModified = false;
 };
 
 class TBitmapCanvas;

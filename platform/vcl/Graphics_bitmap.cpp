@@ -40,8 +40,9 @@ FormatSpec SpecOf(TPixelFormat pf, bool monochrome) {
     }
 }
 
-HBITMAP NewHandle(const FormatSpec& f, int32_t w, int32_t h) {
-    BitmapImpl* b = platform::detail::NewBitmap(w, h, f.bpp, nullptr, 0);
+// Zeroed is false where the caller writes every byte of every row at once.
+HBITMAP NewHandle(const FormatSpec& f, int32_t w, int32_t h, bool zeroed = true) {
+    BitmapImpl* b = platform::detail::NewBitmap(w, h, f.bpp, nullptr, 0, zeroed);
     if (!b) throw EOutOfMemory("Out of system resources");
     b->dib = f.dib;
     if (f.rgb565) b->masks[0] = 0xF800, b->masks[1] = 0x07E0, b->masks[2] = 0x001F;
@@ -96,6 +97,11 @@ TPixelFormat FormatOf(const BitmapImpl& b) {
     default:
         return pf32bit;
     }
+}
+
+// Rows without padding bytes, which a pixel conversion fills completely.
+bool NoPadding(const FormatSpec& f, int32_t w) {
+    return int64_t(platform::detail::StrideOf(w, f.bpp)) * 8 == int64_t(w) * f.bpp;
 }
 
 } // namespace
@@ -197,7 +203,8 @@ void TBitmap::SetPixelFormat(TPixelFormat Value) {
     if (Value != pfDevice) FMonochrome = false;
     if (!FHandle) return;
     const BitmapImpl& old = *Impl(FHandle);
-    HBITMAP h = NewHandle(SpecOf(Value, FMonochrome), FWidth, FHeight);
+    const FormatSpec spec = SpecOf(Value, FMonochrome);
+    HBITMAP h = NewHandle(spec, FWidth, FHeight, !NoPadding(spec, FWidth));
     platform::detail::ConvertPixels(old, 0, *Impl(h), 0, FWidth, FHeight);
     Replace(h, FWidth, FHeight);
     Changed(this);
@@ -324,10 +331,14 @@ void TBitmap::Assign(const TPersistent* Source) {
     HBITMAP h = nullptr;
     if (src->FHandle) {
         const BitmapImpl& s = *Impl(src->FHandle);
-        h = NewHandle({s.bpp, s.dib, false}, s.width, s.height);
+        h = NewHandle({s.bpp, s.dib, false}, s.width, s.height, false);
         Impl(h)->colors = s.colors;
         std::copy(s.masks, s.masks + 3, Impl(h)->masks);
-        platform::detail::ConvertPixels(s, 0, *Impl(h), 0, s.width, s.height);
+        if (s.topDown == Impl(h)->topDown)
+            std::memcpy(Impl(h)->bits, s.bits, size_t(s.stride) * size_t(s.height));
+        else
+            for (int32_t y = 0; y < s.height; ++y)
+                std::memcpy(Impl(h)->Row(y), s.Row(y), size_t(s.stride));
     }
     FPixelFormat = src->FPixelFormat;
     FHandleType = src->FHandleType;
@@ -342,10 +353,15 @@ void TBitmap::Assign(const TPersistent* Source) {
 void TBitmap::Draw(TCanvas* ACanvas, const TRect& Rect) {
     if (GetEmpty()) return;
     HDC dst = ACanvas->GetHandle(), src = CanvasDC();
-    // A monochrome bitmap shows black and white whatever the destination's text colours are.
-    bool mono = GetMonochrome();
+    // A 1-bit bitmap shows its own two colours (black and white when monochrome) whatever the
+    // destination's text colours are: the drawing layer copies 1-bit pixels in those colours.
+    const bool mono = FHandle && Impl(FHandle)->bpp == 1;
     COLORREF oldText = 0, oldBk = 0;
-    if (mono) oldText = SetTextColor(dst, 0), oldBk = SetBkColor(dst, 0xFFFFFF);
+    if (mono) {
+        const auto& c = Impl(FHandle)->colors;
+        oldText = SetTextColor(dst, RGB(c[0].rgbRed, c[0].rgbGreen, c[0].rgbBlue));
+        oldBk = SetBkColor(dst, RGB(c[1].rgbRed, c[1].rgbGreen, c[1].rgbBlue));
+    }
     if (GetTransparent())
         TransparentBlt(dst, Rect.Left, Rect.Top, Rect.Width(), Rect.Height(), src, 0, 0, FWidth, FHeight,
                        ColorToRGB(GetTransparentColor()));
@@ -431,7 +447,7 @@ void TBitmap::LoadFromStream(TStream* Stream) {
     if (int64_t(stride) * h > size - (Stream->GetPosition() - start)) BadBitmap();
 
     FormatSpec spec{bpp, true, false};
-    HBITMAP handle = NewHandle(spec, w, int32_t(h));
+    HBITMAP handle = NewHandle(spec, w, int32_t(h), false);
     BitmapImpl& b = *Impl(handle);
     for (size_t i = 0; i < colors.size(); ++i)
         b.colors[i] = colors[i];

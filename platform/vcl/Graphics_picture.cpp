@@ -87,6 +87,31 @@ void TGraphic::SaveToFile(const std::string& FileName) {
     image.SaveToFile(FileName);
 }
 
+bool TGraphic::Equals(TGraphic* Graphic) {
+    if (!Graphic || typeid(*Graphic) != typeid(*this)) return false;
+    if (GetEmpty() || Graphic->GetEmpty()) return GetEmpty() && Graphic->GetEmpty();
+    TMemoryStream mine, theirs;
+    SaveToStream(&mine);
+    Graphic->SaveToStream(&theirs);
+    return mine.GetSize() == theirs.GetSize() &&
+           std::equal(static_cast<const uint8_t*>(mine.GetMemory()),
+                      static_cast<const uint8_t*>(mine.GetMemory()) + mine.GetSize(),
+                      static_cast<const uint8_t*>(theirs.GetMemory()));
+}
+
+void TGraphic::Progress(TObject* Sender, TProgressStage Stage, uint8_t PercentDone, bool RedrawNow,
+                        const TRect& R, const std::string& Msg) {
+    if (OnProgress) OnProgress(Sender, Stage, PercentDone, RedrawNow, R, Msg);
+}
+
+// TSharedImage
+
+void TSharedImage::Release() {
+    if (--FRefCount > 0) return;
+    FreeHandle();
+    delete this;
+}
+
 // TPicture
 
 TPicture::~TPicture() = default;

@@ -17,6 +17,7 @@
 #include "app/UnitAbout.h"
 #include "app/UnitOptions.h"
 #include "app/UnitSound.h"
+#include "controls/FcCommon.h"
 #include "imageview/DarurId.h"
 #include "platform/qt/TestHooks.h"
 #include "platform/rtl/Classes.h"
@@ -64,6 +65,8 @@ inline std::vector<std::string> MessageTexts() {
 class MainWindow : public testing::Test {
   protected:
     void SetUp() override {
+        // As the program's entry does before it makes any window.
+        RegisterControlResources();
         TestHooks::RecordMessageBoxes(true);
         TestHooks::ClearMessageBoxes();
         Application->SetTitle(kTitle);

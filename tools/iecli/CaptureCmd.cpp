@@ -79,14 +79,14 @@ int RunCapture(const Args& args) {
     TForm* form = nullptr;
     if (pattern) {
         form = ShowPattern();
-        Pump(5000, PatternOnScreen);
+        RunEventLoopFor(5000, PatternOnScreen);
     }
     TDarurIdIO io(nullptr);
     io.CaptureFromScreen(source, cursor ? crDefault : crNone);
     const bool captured = !io.GetAborting();
     if (captured) SavePnmBitmap(out, *io.GetIEBitmap());
     if (form) {
-        Pump(3000);
+        RunEventLoopFor(3000);
         form->Free();
     }
     if (captured) return 0;

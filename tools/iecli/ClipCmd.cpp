@@ -45,7 +45,7 @@ int RunClipCopy(const Args& args) {
     view->LoadFromFile(in);
     if (view->GetAborting()) throw std::runtime_error("cannot read " + in);
     view->CopyToClipboard();
-    Pump(seconds * 1000);
+    RunEventLoopFor(seconds * 1000);
     return 0;
 }
 

@@ -10,26 +10,15 @@
 #include "imageview/DarurIdView.h"
 #include "platform/qt/TestHooks.h"
 #include "platform/rtl/SysUtils.h"
-#include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
 #include "tools/iecli/Iecli.h"
+#include "tools/iecli/WindowShot.h"
 
 namespace iecli {
 namespace {
 
 using TestHooks::FileDialogStep;
-
-// Runs the event loop for about Milliseconds (a playing strip advances meanwhile).
-void RunFor(int32_t Milliseconds) {
-    constexpr int32_t kTick = 20;
-    TTimer clock(nullptr);
-    clock.SetInterval(kTick);
-    int32_t ticks = 0;
-    clock.OnTimer = [&](TObject*) { ++ticks; };
-    while (ticks < Milliseconds / kTick)
-        Application->HandleMessage();
-}
 
 // The view the preview went to ("none" while previewing is off) and the size of what it decoded.
 void PrintPanel(TOpenDarurIdDialog& Dialog) {
@@ -85,7 +74,7 @@ int RunOpen(const Args& args) {
     std::vector<FileDialogStep> steps{{TestHooks::fdSelect, file}};
     steps.push_back({TestHooks::fdRun, "", 0, [&] { PrintPanel(dialog); }});
     if (!shot.empty()) {
-        steps.push_back({TestHooks::fdRun, "", 0, [animate] { RunFor(animate ? 700 : 300); }});
+        steps.push_back({TestHooks::fdRun, "", 0, [animate] { RunEventLoopFor(animate ? 700 : 300); }});
         steps.push_back(
             {TestHooks::fdRun, "", 0, [&] { TestHooks::SaveWindowImage(dialog.PicturePanel->GetParent(), shot); }});
     }

@@ -7,6 +7,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/rtl/System.h"
 #include "platform/vcl/Graphics.h"
+#include "tools/iecli/FrameworkBitmap.h"
 #include "tools/iecli/Iecli.h"
 #include "tools/iecli/Ppm.h"
 
@@ -198,22 +199,6 @@ void DrawTexts(TCanvas* c) {
     f->SetOrientation(0);
 }
 
-iecli::RawImage ToRaw(TBitmap& b) {
-    iecli::RawImage img;
-    img.width = b.GetWidth(), img.height = b.GetHeight(), img.channels = 3;
-    img.pixels.resize(size_t(img.width) * img.height * 3);
-    for (int32_t y = 0; y < img.height; ++y) {
-        const auto* src = static_cast<const uint8_t*>(b.GetScanLine(y));
-        uint8_t* dst = img.Row(y);
-        for (int32_t x = 0; x < img.width; ++x) {
-            dst[3 * x] = src[3 * x + 2];
-            dst[3 * x + 1] = src[3 * x + 1];
-            dst[3 * x + 2] = src[3 * x];
-        }
-    }
-    return img;
-}
-
 int RunGdiDemo(const iecli::Args& args) {
     if (args.size() != 1) return iecli::Usage(kGdiDemo);
     TBitmap scene;
@@ -228,7 +213,7 @@ int RunGdiDemo(const iecli::Args& args) {
     DrawRegions(c, pic);
     DrawShapes(c);
     DrawTexts(c);
-    iecli::WritePnm(args[0], ToRaw(scene));
+    iecli::WritePnm(args[0], iecli::TBitmapToRaw(scene));
     return 0;
 }
 

@@ -8,7 +8,7 @@
 
 namespace iecli {
 
-void Pump(int Milliseconds, bool (*Done)()) {
+void RunEventLoopFor(int Milliseconds, bool (*Done)()) {
     constexpr int kTick = 20;
     TTimer clock(nullptr);
     clock.SetInterval(kTick);
@@ -20,7 +20,7 @@ void Pump(int Milliseconds, bool (*Done)()) {
 
 bool ShowAndSave(TForm* Form, const std::string& Path, const char* Command, int Milliseconds) {
     Form->Show();
-    Pump(Milliseconds);
+    RunEventLoopFor(Milliseconds);
     if (TestHooks::SaveWindowImage(Form, Path)) return true;
     std::fprintf(stderr, "iecli %s: cannot write %s\n", Command, Path.c_str());
     return false;

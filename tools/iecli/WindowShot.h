@@ -1,5 +1,4 @@
-// The demo subcommands' common end: show a form, let it paint, save a screenshot; and running the event
-// loop for a while.
+// The demo subcommands' common end: show a form, let it paint, save a screenshot.
 #pragma once
 
 #include <string>
@@ -7,8 +6,9 @@
 class TForm;
 
 namespace iecli {
-// Runs the event loop for about Milliseconds, or until Done (when given) says so.
-void Pump(int Milliseconds, bool (*Done)() = nullptr);
+// Runs the event loop for about Milliseconds (timers fire, windows paint), or until Done (when given)
+// says so.
+void RunEventLoopFor(int Milliseconds, bool (*Done)() = nullptr);
 
 // Shows Form, runs the event loop for about Milliseconds so that every window is shown and painted (and
 // timers such as the selection's outline have run), and saves the window as a PNG file at Path. False,

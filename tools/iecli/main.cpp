@@ -4,6 +4,7 @@
 #include <exception>
 #include <stdexcept>
 
+#include "controls/FcGIF.h"
 #include "imagedialogs/IERegisterDialogs.h"
 #include "imageio/Giflzw.h"
 #include "imageio/Tiflzw.h"
@@ -43,6 +44,7 @@ int Usage(const Command& c) {
 int main(int argc, char** argv) {
     using namespace iecli;
     IERegisterDialogs();
+    RegisterGIFImage();
     Args args(argv + 1, argv + argc);
     // The LZW coders reach the codecs through hooks that the program fills when it starts; iecli does the
     // same unless asked not to.

@@ -1,0 +1,883 @@
+// The GIF picture class: the shared image data, reading a GIF file into frames that keep their raster
+// data as read, the LZW decoder that makes a frame's bitmap on demand, drawing, copying between
+// graphics, and the registration with the picture class.
+#include "controls/FcGIF.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+#include "controls/FcUtils.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/vcl/Clipbrd.h"
+
+bool GIFLoadCorrupted = true;
+
+std::string GIFString(int32_t Id) {
+    switch (Id) {
+    case sGIFUnknownVersion:
+        return "Unknown GIF version";
+    case sGIFEncodingError:
+        return "GIF image encoding error";
+    case sGIFCorruptData:
+        return "GIF encoded data is corrupt";
+    case sGIFCodeSizeRange:
+        return "GIF code size not in range 2 to 9";
+    case sGIFColorCount:
+        return "Wrong number of colors; must be a power of 2";
+    case sGIFUnknownExtension:
+        return "Unrecognized extension block: %.2x";
+    case sGIFNoDataToWrite:
+        return "No GIF Data to write";
+    case sGIFCannotResize:
+        return "Cannot change the Size of a GIF image";
+    case sGIFImageDescription:
+        return "CompuServe GIF Image";
+    default:
+        return {};
+    }
+}
+
+using gif_detail::BitsForColorCount;
+using gif_detail::ColorOf;
+
+namespace {
+
+constexpr int64_t kMaxFramePixels = int64_t(1) << 28;
+constexpr uint8_t kExtension = '!', kImage = ',', kTrailer = ';';
+constexpr uint8_t kLabelGraphicControl = 0xF9, kLabelComment = 0xFE, kLabelPlainText = 0x01,
+                  kLabelApplication = 0xFF;
+
+[[noreturn]] void StreamReadError() { throw EInvalidGraphicOperation("Stream read error"); }
+
+bool AtEnd(TMemoryStream* S) { return S->GetPosition() >= S->GetSize(); }
+
+uint8_t ReadByte(TMemoryStream* S) {
+    uint8_t b;
+    S->ReadBuffer(&b, 1);
+    return b;
+}
+
+uint16_t ReadWord(TMemoryStream* S) {
+    uint8_t b[2];
+    S->ReadBuffer(b, 2);
+    return uint16_t(b[0] | (b[1] << 8));
+}
+
+// The next block introducer: zero bytes are skipped and the end of the data counts as the trailer.
+uint8_t NextIntroducer(TMemoryStream* S) {
+    uint8_t b = 0;
+    while (b == 0) {
+        if (S->Read(&b, 1) != 1) return kTrailer;
+    }
+    return b;
+}
+
+void ReadColorTable(TMemoryStream* S, TGIFColorTable& Table, int32_t Bits) {
+    Table = TGIFColorTable{};
+    Table.Count = 1 << Bits;
+    S->ReadBuffer(Table.Colors, Table.Count * 3);
+}
+
+// Data sub-blocks, one line each, up to a zero length or the end of the data.
+void ReadSubBlocks(TMemoryStream* S, TStringList* Lines) {
+    for (;;) {
+        uint8_t n = 0;
+        if (S->Read(&n, 1) != 1 || n == 0) return;
+        std::string line(n, '\0');
+        line.resize(size_t(S->Read(line.data(), n)));
+        Lines->Add(line);
+        if (line.size() < n) return;
+    }
+}
+
+std::unique_ptr<TExtension> ReadExtension(TMemoryStream* S) {
+    auto ext = std::make_unique<TExtension>();
+    const uint8_t label = ReadByte(S);
+    size_t header = 0;
+    bool blocks = true;
+    switch (label) {
+    case kLabelGraphicControl:
+        ext->ExtType = etGraphicControl, header = 6, blocks = false;
+        break;
+    case kLabelComment:
+        ext->ExtType = etComment;
+        break;
+    case kLabelPlainText:
+        ext->ExtType = etPlainText, header = 13;
+        break;
+    case kLabelApplication:
+        ext->ExtType = etApplication, header = 12;
+        break;
+    default: {
+        char text[64];
+        std::snprintf(text, sizeof text, GIFString(sGIFUnknownExtension).c_str(), unsigned(label));
+        throw EInvalidGraphicOperation(text);
+    }
+    }
+    ext->Header.resize(header);
+    if (header) S->ReadBuffer(ext->Header.data(), int32_t(header));
+    if (blocks) {
+        ext->Data = new TStringList;
+        ReadSubBlocks(S, ext->Data);
+    }
+    return ext;
+}
+
+// Places decoded pixels row by row in a bottom-up DIB, in the interlaced order when asked. Depth 32
+// writes each pixel's colour from Colors (device pixels); the other depths write the index.
+class TPixelWriter {
+  public:
+    TPixelWriter(uint8_t* Bits, int32_t Width, int32_t Height, int32_t Depth, bool Interlaced,
+                 const uint32_t* Colors)
+        : FBits(Bits), FWidth(Width), FHeight(Height), FDepth(Depth), FInterlaced(Interlaced),
+          FStride(size_t((int64_t(Width) * Depth + 31) / 32 * 4)), FColors(Colors) {
+        FRowPtr = FHeight > 0 && FWidth > 0 ? RowAt(0) : nullptr;
+    }
+    bool RowsRemain() const { return FRowPtr != nullptr; }
+    void Put(uint32_t Value) {
+        if (!FRowPtr) return;
+        if (FDepth == 32)
+            reinterpret_cast<uint32_t*>(FRowPtr)[FColumn] = FColors[Value];
+        else if (FDepth == 8)
+            FRowPtr[FColumn] = uint8_t(Value);
+        else if (FDepth == 4)
+            FRowPtr[FColumn >> 1] |= uint8_t(FColumn & 1 ? Value : Value << 4);
+        else
+            FRowPtr[FColumn >> 3] |= uint8_t(Value << (7 - (FColumn & 7)));
+        if (++FColumn >= FWidth) NextRow();
+    }
+
+  private:
+    uint8_t* RowAt(int32_t Row) const { return FBits + size_t(FHeight - 1 - Row) * FStride; }
+    void NextRow() {
+        FColumn = 0;
+        if (!FInterlaced) {
+            ++FRow;
+        } else {
+            static constexpr int32_t kStart[4] = {0, 4, 2, 1}, kStep[4] = {8, 8, 4, 2};
+            FRow += kStep[FPass];
+            while (FRow >= FHeight && ++FPass < 4)
+                FRow = kStart[FPass];
+        }
+        FRowPtr = FRow < FHeight && FPass < 4 ? RowAt(FRow) : nullptr;
+    }
+    uint8_t* FBits;
+    int32_t FWidth, FHeight, FDepth;
+    bool FInterlaced;
+    size_t FStride;
+    const uint32_t* FColors;
+    uint8_t* FRowPtr;
+    int32_t FColumn = 0, FRow = 0, FPass = 0;
+};
+
+// Reads codes least significant bit first from the payload of the data sub-blocks, which are joined
+// first. 0xFFFF once the data cannot hold a whole code.
+class TCodeReader {
+  public:
+    explicit TCodeReader(const uint8_t* Data, size_t Size) {
+        FData.reserve(Size);
+        FBlockEnds.reserve(Size / 256 + 1);
+        size_t at = 1;
+        while (at < Size) {
+            const size_t n = Data[at];
+            if (n == 0 || at + 1 + n > Size) break;
+            FData.insert(FData.end(), Data + at + 1, Data + at + 1 + n);
+            at += 1 + n;
+            FBlockEnds.push_back(at);
+        }
+        FData.resize(FData.size() + 8, 0);
+        FBits = uint64_t(FData.size() - 8) * 8;
+    }
+    uint32_t Read(int32_t Size) {
+        if (FPos + uint64_t(Size) > FBits) return 0xFFFF;
+        uint64_t word;
+        std::memcpy(&word, FData.data() + (FPos >> 3), 8);
+        const uint32_t code = uint32_t(word >> (FPos & 7)) & ((1u << Size) - 1);
+        FPos += uint64_t(Size);
+        return code;
+    }
+    // Where the raster data stream would stand: after the sub-block that holds the last bit read.
+    size_t StreamPosition() {
+        const size_t bytes = size_t((FPos + 7) >> 3);
+        while (FBlock < FBlockEnds.size() && Payload(FBlock) < bytes)
+            ++FBlock;
+        return FBlock < FBlockEnds.size() ? FBlockEnds[FBlock] : FBlockEnds.empty() ? 1 : FBlockEnds.back();
+    }
+
+  private:
+    // Payload bytes up to the end of sub-block K: stream bytes less the code size and the length bytes.
+    size_t Payload(size_t K) const { return FBlockEnds[K] - 1 - (K + 1); }
+    std::vector<uint8_t> FData;
+    std::vector<size_t> FBlockEnds;
+    uint64_t FBits = 0, FPos = 0;
+    size_t FBlock = 0;
+};
+
+struct TDecodeInput {
+    TMemoryStream* Data;
+    int32_t Width, Height, Depth;
+    bool Interlaced;
+    uint8_t BitsPerPixel;
+    const uint32_t* Colors; // for depth 32
+};
+
+// The LZW decoder; returns the corrupted verdict. Progress gets the percentage of the raster data read.
+bool DecodeLZW(const TDecodeInput& In, uint8_t* Bits, const std::function<void(uint8_t)>& Progress) {
+    const auto* data = static_cast<const uint8_t*>(In.Data->GetMemory());
+    const size_t size = size_t(In.Data->GetSize());
+    bool corrupted = false;
+    int32_t minSize = size > 0 ? data[0] : 0;
+    if (minSize < 2 || minSize > 9) {
+        if (!GIFLoadCorrupted) gif_detail::Raise(sGIFCodeSizeRange);
+        corrupted = true;
+        minSize = std::clamp(minSize, 2, 9);
+    }
+    TCodeReader reader(data, size);
+    TPixelWriter out(Bits, In.Width, In.Height, In.Depth, In.Interlaced, In.Colors);
+    std::vector<uint16_t> prefix(4096, 0), stack(4098);
+    std::vector<uint8_t> suffix(4096, 0);
+    const uint32_t clear = 1u << minSize, end = clear + 1, pixelMask = (1u << In.BitsPerPixel) - 1;
+    int32_t codeSize = minSize + 1;
+    uint32_t limit = 1u << codeSize, nextFree = clear + 2, oldCode = 0, firstChar = 0;
+    bool tableFull = false;
+    auto report = [&] {
+        if (Progress && size > 0) Progress(uint8_t(int64_t(reader.StreamPosition()) * 100 / int64_t(size)));
+    };
+    uint32_t code = reader.Read(codeSize);
+    while (code != end && code != 0xFFFF && out.RowsRemain()) {
+        if (code == clear) {
+            codeSize = minSize + 1, limit = 1u << codeSize, nextFree = clear + 2;
+            code = reader.Read(codeSize);
+            if (code == 0xFFFF) break;
+            oldCode = code;
+            firstChar = code & pixelMask;
+            out.Put(firstChar);
+            tableFull = false;
+        } else {
+            const uint32_t inCode = code;
+            size_t sp = 0;
+            if (code >= nextFree) {
+                stack[sp++] = uint16_t(firstChar);
+                code = oldCode;
+            }
+            // Codes below the clear code are pixels; only codes past the end code are table entries.
+            while (code > end && !corrupted) {
+                stack[sp++] = suffix[code];
+                code = prefix[code];
+                if (sp > 4096) {
+                    if (!GIFLoadCorrupted) gif_detail::Raise(sGIFCorruptData);
+                    corrupted = true;
+                }
+            }
+            if (corrupted) break;
+            firstChar = code & pixelMask;
+            stack[sp++] = uint16_t(firstChar);
+            while (sp > 0)
+                out.Put(stack[--sp]);
+            if (!tableFull) {
+                prefix[nextFree] = uint16_t(oldCode);
+                suffix[nextFree] = uint8_t(firstChar);
+                if (++nextFree >= limit) {
+                    if (codeSize < 12)
+                        ++codeSize, limit <<= 1;
+                    else
+                        tableFull = true;
+                }
+            }
+            oldCode = inCode;
+        }
+        code = reader.Read(codeSize);
+        report();
+    }
+    if (code == 0xFFFF) StreamReadError();
+    return corrupted;
+}
+
+// Scoped ownership of a bitmap handle until it is handed over.
+struct TOwnedBitmap {
+    HBITMAP Handle = nullptr;
+    ~TOwnedBitmap() {
+        if (Handle) DeleteObject(Handle);
+    }
+    HBITMAP Release() { return std::exchange(Handle, nullptr); }
+};
+
+} // namespace
+
+[[noreturn]] void gif_detail::Raise(int32_t Id) { throw EInvalidGraphicOperation(GIFString(Id)); }
+
+TColor gif_detail::ColorOf(const TGIFColorTable& Table, int32_t Index) {
+    const uint8_t* c = Table.Colors[Index];
+    return TColor(c[0] | (c[1] << 8) | (c[2] << 16));
+}
+
+uint8_t gif_detail::BitsForColorCount(int32_t Count) {
+    for (uint8_t bits = 1; bits <= 8; ++bits)
+        if (Count == 1 << bits) return bits;
+    Raise(sGIFColorCount);
+}
+
+// TGIFData, TGIFItem
+
+TGIFData::TGIFData() : Comment(new TStringList) {}
+TGIFData::~TGIFData() { delete Comment; }
+void TGIFData::FreeHandle() { Comment->Clear(); }
+
+TGIFItem::TGIFItem() = default;
+TGIFItem::~TGIFItem() = default;
+void TGIFItem::FreeHandle() {
+    if (ImageData) ImageData->SetSize(0);
+}
+
+// TExtension
+
+TExtension::~TExtension() { delete Data; }
+
+void TExtension::Assign(const TPersistent* Source) {
+    auto* e = dynamic_cast<const TExtension*>(Source);
+    if (!e) return TPersistent::Assign(Source);
+    if (e == this) return;
+    ExtType = e->ExtType;
+    Header = e->Header;
+    if (!e->Data) return;
+    if (!Data) Data = new TStringList;
+    Data->Assign(e->Data);
+}
+
+// TGIFFrame
+
+TGIFFrame::TGIFFrame(TGIFImage* AOwner) : FOwner(AOwner) { Reset(); }
+
+TGIFFrame::~TGIFFrame() {
+    if (FImage) FImage->Release();
+}
+
+void TGIFFrame::Reset() {
+    if (FImage) FImage->Release();
+    FImage = new TGIFItem;
+    FImage->Reference();
+    FExtensions.clear();
+    FLeft = FTop = 0;
+    FInterlaced = FCorrupted = FGreyScale = FLocalColors = false;
+    FTransparentColor = clNone;
+    FDelay = 0;
+    FDisposalMethod = 0;
+}
+
+void TGIFFrame::ReadRasterData(TMemoryStream* S) {
+    uint8_t d[9];
+    S->ReadBuffer(d, 9);
+    FLeft = d[0] | (d[1] << 8), FTop = d[2] | (d[3] << 8);
+    FImage->Width = d[4] | (d[5] << 8), FImage->Height = d[6] | (d[7] << 8);
+    FImage->PackedFields = d[8];
+    FInterlaced = (d[8] & 0x40) != 0;
+    FLocalColors = (d[8] & 0x80) != 0;
+    if (FLocalColors) {
+        FImage->BitsPerPixel = uint8_t((d[8] & 7) + 1);
+        ReadColorTable(S, FImage->ColorTable, FImage->BitsPerPixel);
+    } else {
+        FImage->ColorTable = TGIFColorTable{};
+    }
+    // The code size byte and the sub-blocks are copied as they are; a sub-block that runs past the end
+    // of the data marks the frame corrupted and is left out.
+    const auto* data = static_cast<const uint8_t*>(S->GetMemory());
+    const size_t size = size_t(S->GetSize()), start = size_t(S->GetPosition());
+    size_t at = start;
+    if (at >= size) S->ReadBuffer(d, 1);
+    ++at;
+    while (at < size) {
+        const size_t n = data[at];
+        if (at + 1 + n > size) {
+            FCorrupted = true;
+            break;
+        }
+        at += 1 + n;
+        if (n == 0) break;
+    }
+    FImage->ImageData = std::make_unique<TMemoryStream>();
+    FImage->ImageData->WriteBuffer(data + start, int32_t(at - start));
+    FImage->ImageData->SetPosition(0);
+    S->SetPosition(FCorrupted ? int64_t(size) : int64_t(at));
+}
+
+TBitmap* TGIFFrame::FrameBitmap() {
+    if (FBitmap && !FBitmap->GetEmpty()) return FBitmap.get();
+    FBitmap = std::make_unique<TBitmap>();
+    if (!FImage->ImageData || FImage->ImageData->GetSize() == 0) return FBitmap.get();
+    Decode();
+    return FBitmap.get();
+}
+
+void TGIFFrame::Decode() {
+    const uint8_t bpp = FImage->BitsPerPixel;
+    if (bpp < 1 || bpp > 8) gif_detail::Raise(sGIFColorCount);
+    const int32_t depth = bpp == 1 ? 1 : bpp <= 4 ? 4 : 8;
+    const int32_t w = FImage->Width, h = FImage->Height;
+    if (int64_t(w) * int64_t(h) > kMaxFramePixels) gif_detail::Raise(sGIFCorruptData);
+    // The palette of the frame's bitmap: its table, then grey 128 up to 2^depth entries.
+    BITMAPINFO256 info{};
+    info.bmiHeader = {40, w, h, 1, uint16_t(depth), BI_RGB, 0, 0, 0, 0, 0};
+    uint32_t colors[256];
+    for (int32_t i = 0; i < 256; ++i) {
+        const uint8_t* c = FImage->ColorTable.Colors[i];
+        const bool inTable = i < FImage->ColorTable.Count;
+        info.bmiColors[i] = inTable ? RGBQUAD{c[2], c[1], c[0], 0} : RGBQUAD{128, 128, 128, 128};
+        colors[i] = inTable ? uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | c[2] : 0x808080u;
+    }
+    // A 1-bit frame stays a device-independent bitmap; the others become device bitmaps, whose pixels
+    // are written in their colours straight away (a zeroed index is colour 0).
+    const bool device = depth != 1;
+    void* bits = nullptr;
+    TOwnedBitmap dib{device ? CreateCompatibleBitmap(nullptr, w, h)
+                            : CreateDIBSection(nullptr, info.info(), DIB_RGB_COLORS, &bits, nullptr, 0)};
+    if (!dib.Handle) throw EOutOfMemory("Out of system resources");
+    if (device) {
+        DIBSECTION ds{};
+        GetObject(dib.Handle, sizeof ds, &ds);
+        bits = ds.dsBm.bmBits;
+        if (colors[0] != 0) std::fill_n(static_cast<uint32_t*>(bits), size_t(w) * size_t(h), colors[0]);
+    }
+    FOwner->ReportProgress(psStarting, 0);
+    try {
+        FImage->ImageData->SetPosition(0);
+        std::function<void(uint8_t)> progress;
+        if (FOwner->OnProgress) progress = [this](uint8_t p) { FOwner->ReportProgress(psRunning, p); };
+        const TDecodeInput in{FImage->ImageData.get(), w, h, device ? 32 : depth, FInterlaced, bpp, colors};
+        if (DecodeLZW(in, static_cast<uint8_t*>(bits), progress)) FCorrupted = true;
+    } catch (const std::exception& e) {
+        FOwner->ReportProgress(psEnding, 0, e.what());
+        throw;
+    }
+    FOwner->ReportProgress(psEnding, 100);
+    FBitmap->SetHandle(dib.Release());
+}
+
+int32_t TGIFFrame::GetWidth() {
+    if (!FBitmap && (!FImage->ImageData || FImage->ImageData->GetSize() == 0)) return 0;
+    return FrameBitmap()->GetWidth();
+}
+
+int32_t TGIFFrame::GetHeight() {
+    if (!FBitmap && (!FImage->ImageData || FImage->ImageData->GetSize() == 0)) return 0;
+    return FrameBitmap()->GetHeight();
+}
+
+TStringList* TGIFFrame::GetComment(bool ForWriting) {
+    for (auto& e : FExtensions)
+        if (e->ExtType == etComment) {
+            if (!e->Data) e->Data = new TStringList;
+            return e->Data;
+        }
+    if (!ForWriting) return nullptr;
+    auto e = std::make_unique<TExtension>();
+    e->ExtType = etComment;
+    e->Data = new TStringList;
+    FExtensions.push_back(std::move(e));
+    return FExtensions.back()->Data;
+}
+
+void TGIFFrame::DrawFrame(TCanvas* ACanvas, const TRect& Rect, bool Transparent) {
+    TBitmap* b = FrameBitmap();
+    if (FTransparentColor != clNone && Transparent)
+        KeyedStretchBitmapRect(ACanvas, Rect.Left, Rect.Top, Rect.Width(), Rect.Height(),
+                               TRect{0, 0, b->GetWidth(), b->GetHeight()}, b, FTransparentColor);
+    else
+        ACanvas->StretchDraw(Rect, b);
+}
+
+void TGIFFrame::Assign(const TPersistent* Source) {
+    if (!Source) {
+        Reset();
+        FBitmap.reset();
+    } else if (auto* f = dynamic_cast<const TGIFFrame*>(Source)) {
+        if (f == this) return;
+        f->FImage->Reference();
+        FImage->Release();
+        FImage = f->FImage;
+        FLocalColors = f->FOwner == FOwner ? f->FLocalColors : true;
+        FLeft = f->FLeft, FTop = f->FTop;
+        FInterlaced = f->FInterlaced;
+        FTransparentColor = f->FTransparentColor;
+        FDelay = f->FDelay;
+        FDisposalMethod = f->FDisposalMethod;
+        FGreyScale = f->FGreyScale;
+        FCorrupted = f->FCorrupted;
+        // The bitmap follows the shared data: a source without one leaves this frame to decode its own.
+        FBitmap.reset();
+        if (f->FBitmap) {
+            FBitmap = std::make_unique<TBitmap>();
+            FBitmap->Assign(f->FBitmap.get());
+        }
+        TStringList* comment = const_cast<TGIFFrame*>(f)->GetComment();
+        if (comment && comment->GetCount() > 0) GetComment(true)->Assign(comment);
+    } else if (auto* image = dynamic_cast<const TGIFImage*>(Source)) {
+        if (image->GetFrameCount() == 0) return;
+        const int32_t i = image->FCurrentFrame;
+        return Assign(image->GetFrame(i >= 0 && i < image->GetFrameCount() ? i : 0));
+    } else if (auto* g = dynamic_cast<const TGraphic*>(Source)) {
+        AssignGraphic(const_cast<TGraphic*>(g));
+    } else {
+        return TPersistent::Assign(Source);
+    }
+    if (FOwner) FOwner->RecomputeScreenSize();
+}
+
+void TGIFFrame::AssignGraphic(TGraphic* Graphic) {
+    Reset();
+    FBitmap.reset();
+    if (Graphic->GetEmpty()) return;
+    FBitmap = std::make_unique<TBitmap>();
+    auto* source = dynamic_cast<TBitmap*>(Graphic);
+    try {
+        FBitmap->Assign(Graphic);
+        if (source) FBitmap->SetMonochrome(source->GetMonochrome());
+    } catch (const Exception&) {
+        // A graphic the bitmap cannot copy is drawn onto it over magenta.
+        FBitmap->GetCanvas()->GetBrush()->SetColor(clFuchsia);
+        FBitmap->SetSize(Graphic->GetWidth(), Graphic->GetHeight());
+        FBitmap->GetCanvas()->Draw(0, 0, Graphic);
+    }
+    if (!Graphic->GetTransparent()) return;
+    if (source)
+        FTransparentColor = source->GetTransparentColor();
+    else
+        FTransparentColor = TColor(GetNearestColor(FBitmap->GetCanvas()->GetHandle(),
+                                                   ColorToRGB(FBitmap->GetCanvas()->GetBrush()->GetColor())));
+}
+
+void TGIFFrame::AssignTo(TPersistent* Dest) const {
+    if (dynamic_cast<TGIFFrame*>(Dest) || dynamic_cast<TGIFImage*>(Dest)) return Dest->Assign(this);
+    auto* g = dynamic_cast<TGraphic*>(Dest);
+    if (!g) return TPersistent::AssignTo(Dest);
+    g->Assign(const_cast<TGIFFrame*>(this)->FrameBitmap());
+    auto* b = dynamic_cast<TBitmap*>(Dest);
+    if (!b || FTransparentColor == clNone) return;
+    b->SetTransparentColor(
+        TColor(GetNearestColor(b->GetCanvas()->GetHandle(), ColorToRGB(FTransparentColor))));
+    b->SetTransparent(true);
+}
+
+// TGIFImage
+
+TGIFImage::TGIFImage() {
+    ResetImage();
+    FTransparent = true;
+}
+
+TGIFImage::~TGIFImage() {
+    OnChange = nullptr;
+    if (FImage) FImage->Release();
+    FFrames.clear();
+}
+
+void TGIFImage::ResetImage() {
+    if (FImage) FImage->Release();
+    FImage = new TGIFData;
+    FImage->Reference();
+    FFrames.clear();
+    FCorrupted = false;
+    FCurrentFrame = -1;
+    FBackgroundColor = clNone;
+    FRepeatCount = 1;
+    FLooping = false;
+    FVersion = 0;
+}
+
+void TGIFImage::ReportProgress(TProgressStage Stage, uint8_t Percent, const std::string& Msg) {
+    Progress(this, Stage, Percent, false, TRect{0, 0, 0, 0}, Msg);
+}
+
+void TGIFImage::LoadFromStream(TStream* Stream) {
+    ParseStream(Stream->GetSize() - Stream->GetPosition(), Stream, true);
+}
+
+void TGIFImage::ReadData(TStream* Stream) {
+    uint32_t size = 0;
+    Stream->ReadBuffer(&size, 4);
+    ParseStream(int64_t(size), Stream, true);
+}
+
+void TGIFImage::ParseStream(int64_t Size, TStream* Stream, bool DecodeFirst) {
+    ResetImage();
+    if (Size > 0) {
+        // A length the stream cannot hold is refused before anything is allocated for it.
+        if (Size > Stream->GetSize() - Stream->GetPosition() || Size > INT32_MAX)
+            throw EReadError("Stream read error");
+        TMemoryStream s;
+        s.SetSize(Size);
+        Stream->ReadBuffer(s.GetMemory(), int32_t(Size));
+        ReadHeader(&s);
+        uint8_t intro = NextIntroducer(&s);
+        while (intro != 0 && intro != kTrailer && !AtEnd(&s)) {
+            std::vector<std::unique_ptr<TExtension>> run;
+            while (intro == kExtension) {
+                std::unique_ptr<TExtension> ext = ReadExtension(&s);
+                intro = NextIntroducer(&s);
+                if (ext->ExtType == etPlainText) run.clear();
+                if (ext->ExtType == etApplication) CheckLoop(*ext);
+                if (ext->ExtType == etGraphicControl || ext->ExtType == etComment)
+                    run.push_back(std::move(ext));
+            }
+            if (intro == kImage) {
+                FFrames.push_back(std::unique_ptr<TGIFFrame>(ReadFrame(&s, run)));
+                intro = NextIntroducer(&s);
+                if (intro != kExtension && intro != kImage && intro != kTrailer) intro = 0;
+            } else if (FImage->Comment->GetCount() == 0 && !run.empty()) {
+                KeepComments(run);
+            } else if (intro != 0 && intro != kTrailer) {
+                StreamReadError();
+            }
+        }
+    }
+    if (!FFrames.empty()) {
+        FCurrentFrame = 0;
+        if (DecodeFirst) DecodeFirstFrame();
+    }
+    SetPaletteModified(true);
+    Changed(this);
+}
+
+void TGIFImage::DecodeFirstFrame() {
+    try {
+        CurrentBitmap();
+    } catch (...) {
+        FFrames.erase(FFrames.begin());
+        if (FFrames.empty()) FCurrentFrame = -1;
+        throw;
+    }
+}
+
+void TGIFImage::ReadHeader(TMemoryStream* S) {
+    char h[6];
+    S->ReadBuffer(h, 6);
+    const std::string signature = UpperCase(std::string(h, 3)), version = LowerCase(std::string(h + 3, 3));
+    if (signature != "GIF" || (version != "87a" && version != "89a")) gif_detail::Raise(sGIFUnknownVersion);
+    FVersion = version == "87a" ? 1 : 2;
+    FScreenWidth = ReadWord(S);
+    FScreenHeight = ReadWord(S);
+    const uint8_t packed = ReadByte(S), background = ReadByte(S);
+    FImage->AspectRatio = ReadByte(S);
+    FImage->ColorResBits = uint8_t(((packed >> 4) & 7) + 1);
+    FImage->BitsPerPixel = uint8_t((packed & 7) + 1);
+    if (packed & 0x80) {
+        ReadColorTable(S, FImage->ColorTable, FImage->BitsPerPixel);
+        if (background < FImage->ColorTable.Count) FBackgroundColor = ColorOf(FImage->ColorTable, background);
+    }
+}
+
+void TGIFImage::CheckLoop(const TExtension& Ext) {
+    static constexpr const char* kLoopers[] = {"NETSCAPE2.0", "ANIMEXTS1.0"};
+    if (Ext.Header.size() < 12 || Ext.Header[0] != 11 || !Ext.Data || Ext.Data->GetCount() == 0) return;
+    const std::string id(reinterpret_cast<const char*>(Ext.Header.data() + 1), 11);
+    if (id != kLoopers[0] && id != kLoopers[1]) return;
+    const std::string& line = Ext.Data->Get(0);
+    if (line.size() < 3 || line[0] != 1) return;
+    FLooping = true;
+    FRepeatCount = std::min<uint16_t>(uint16_t(uint8_t(line[1]) | (uint8_t(line[2]) << 8)), 30000);
+}
+
+TGIFFrame* TGIFImage::ReadFrame(TMemoryStream* S, std::vector<std::unique_ptr<TExtension>>& Extensions) {
+    auto frame = std::make_unique<TGIFFrame>(this);
+    TGIFItem* item = frame->FImage;
+    if (FImage->ColorTable.Count > 0) item->BitsPerPixel = BitsForColorCount(FImage->ColorTable.Count);
+    frame->FExtensions = std::move(Extensions);
+    try {
+        frame->ReadRasterData(S);
+        if (frame->FCorrupted && !GIFLoadCorrupted) StreamReadError();
+    } catch (...) {
+        item->ImageData.reset();
+        throw;
+    }
+    if (item->Width == 0) item->Width = FScreenWidth;
+    if (item->Height == 0) item->Height = FScreenHeight;
+    if (!frame->FLocalColors) item->ColorTable = FImage->ColorTable;
+    ApplyExtensions(frame.get());
+    return frame.release();
+}
+
+void TGIFImage::ApplyExtensions(TGIFFrame* Frame) {
+    Frame->FDelay = 0;
+    for (const auto& e : Frame->FExtensions) {
+        if (e->ExtType != etGraphicControl) continue;
+        const std::vector<uint8_t>& h = e->Header;
+        const uint8_t packed = h[1], index = h[4];
+        if (!(packed & 1))
+            Frame->FTransparentColor = clNone;
+        else if (index < Frame->FImage->ColorTable.Count)
+            Frame->FTransparentColor = ColorOf(Frame->FImage->ColorTable, index);
+        // A delay of more than 655.35 s is held as the longest the field can count.
+        const int32_t delay = (h[2] | (h[3] << 8)) * 10;
+        Frame->FDelay = uint16_t(std::min(std::max<int32_t>(Frame->FDelay, delay), 65535));
+        Frame->FDisposalMethod = uint8_t((packed >> 2) & 7);
+    }
+}
+
+void TGIFImage::KeepComments(std::vector<std::unique_ptr<TExtension>>& Extensions) {
+    bool first = true;
+    for (const auto& e : Extensions) {
+        if (e->ExtType != etComment || !e->Data) continue;
+        if (!first) FImage->Comment->Add("\r\n\r\n");
+        FImage->Comment->AddStrings(e->Data);
+        first = false;
+    }
+    Extensions.clear();
+}
+
+TBitmap* TGIFImage::CurrentBitmap() const {
+    if (FFrames.empty()) {
+        TBitmap empty;
+        const_cast<TGIFImage*>(this)->Assign(&empty);
+    }
+    const bool inRange = FCurrentFrame >= 0 && FCurrentFrame < GetFrameCount();
+    return FFrames[inRange ? size_t(FCurrentFrame) : 0]->FrameBitmap();
+}
+
+void TGIFImage::Draw(TCanvas* ACanvas, const TRect& Rect) {
+    if (FCurrentFrame >= 0 && FCurrentFrame < GetFrameCount())
+        FFrames[size_t(FCurrentFrame)]->DrawFrame(ACanvas, Rect, GetTransparent());
+}
+
+bool TGIFImage::Equals(TGraphic* Graphic) {
+    auto* other = dynamic_cast<TGIFImage*>(Graphic);
+    return other && other->FImage == FImage;
+}
+
+bool TGIFImage::GetEmpty() const {
+    if (FFrames.empty()) return true;
+    const bool inRange = FCurrentFrame >= 0 && FCurrentFrame < GetFrameCount();
+    const TGIFFrame& f = *FFrames[inRange ? size_t(FCurrentFrame) : 0];
+    if (f.FBitmap) return false;
+    return !f.FImage->ImageData || f.FImage->ImageData->GetSize() == 0;
+}
+
+int32_t TGIFImage::GetWidth() const {
+    if (GetEmpty() || FCurrentFrame >= GetFrameCount()) return 0;
+    return CurrentBitmap()->GetWidth();
+}
+
+int32_t TGIFImage::GetHeight() const {
+    if (GetEmpty() || FCurrentFrame >= GetFrameCount()) return 0;
+    return CurrentBitmap()->GetHeight();
+}
+
+HPALETTE TGIFImage::GetPalette() const { return FFrames.empty() ? nullptr : CurrentBitmap()->GetPalette(); }
+
+bool TGIFImage::GetTransparent() const {
+    if (!FTransparent) return false;
+    return std::any_of(FFrames.begin(), FFrames.end(),
+                       [](const auto& f) { return f->FTransparentColor != clNone; });
+}
+
+void TGIFImage::SetWidth(int32_t) { gif_detail::Raise(sGIFCannotResize); }
+void TGIFImage::SetHeight(int32_t) { gif_detail::Raise(sGIFCannotResize); }
+
+int32_t TGIFImage::AppendFrame(TGraphic* Graphic) {
+    FFrames.push_back(std::make_unique<TGIFFrame>(this));
+    FCurrentFrame = GetFrameCount() - 1;
+    FFrames.back()->Assign(Graphic);
+    if (FVersion == 0) FVersion = 1;
+    if (FFrames.size() > 1) FVersion = 2;
+    return FCurrentFrame;
+}
+
+void TGIFImage::RecomputeScreenSize() {
+    // A frame not yet decoded counts with the size its data decodes to, so that copying or saving an
+    // image neither decodes every frame nor fails on a frame whose data is cut short.
+    int32_t w = 0, h = 0;
+    for (const auto& f : FFrames) {
+        const bool decoded = f->FBitmap && !f->FBitmap->GetEmpty();
+        const bool coded = f->FImage->ImageData && f->FImage->ImageData->GetSize() > 0;
+        const int32_t fw = decoded ? f->FBitmap->GetWidth() : coded ? f->FImage->Width : 0;
+        const int32_t fh = decoded ? f->FBitmap->GetHeight() : coded ? f->FImage->Height : 0;
+        w = std::max(w, f->FLeft + fw);
+        h = std::max(h, f->FTop + fh);
+    }
+    FScreenWidth = uint16_t(w), FScreenHeight = uint16_t(h);
+}
+
+void TGIFImage::Assign(const TPersistent* Source) {
+    if (!Source) {
+        ResetImage();
+        Changed(this);
+    } else if (auto* image = dynamic_cast<const TGIFImage*>(Source)) {
+        if (image != this) AssignImage(image);
+    } else if (auto* frame = dynamic_cast<const TGIFFrame*>(Source)) {
+        AssignFrame(frame);
+    } else if (auto* bitmap = dynamic_cast<const TBitmap*>(Source)) {
+        ResetImage();
+        AppendFrame(const_cast<TBitmap*>(bitmap));
+        Changed(this);
+    } else {
+        TGraphic::Assign(Source);
+    }
+}
+
+void TGIFImage::AssignImage(const TGIFImage* Source) {
+    Source->FImage->Reference();
+    FImage->Release();
+    FImage = Source->FImage;
+    FVersion = Source->FVersion;
+    FBackgroundColor = Source->FBackgroundColor;
+    FRepeatCount = Source->FRepeatCount;
+    FLooping = Source->FLooping;
+    FCorrupted = Source->FCorrupted;
+    FFrames.clear();
+    for (const auto& s : Source->FFrames) {
+        auto f = std::make_unique<TGIFFrame>(this);
+        f->FImage->BitsPerPixel = s->FImage->BitsPerPixel;
+        f->Assign(s.get());
+        f->FLocalColors = s->FLocalColors;
+        FFrames.push_back(std::move(f));
+    }
+    FScreenWidth = Source->FScreenWidth, FScreenHeight = Source->FScreenHeight;
+    FCurrentFrame = Source->FCurrentFrame;
+    Changed(this);
+}
+
+void TGIFImage::AssignFrame(const TGIFFrame* Source) {
+    ResetImage();
+    if (Source->FOwner) {
+        const TGIFData& from = *Source->FOwner->FImage;
+        FImage->AspectRatio = from.AspectRatio;
+        FImage->BitsPerPixel = from.BitsPerPixel;
+        FImage->ColorResBits = from.ColorResBits;
+        FImage->ColorTable = from.ColorTable;
+    }
+    FFrames.push_back(std::make_unique<TGIFFrame>(this));
+    FCurrentFrame = GetFrameCount() - 1;
+    FFrames.back()->Assign(Source);
+    if (FVersion == 0) FVersion = 1;
+    Changed(this);
+}
+
+void TGIFImage::AssignTo(TPersistent* Dest) const {
+    if (dynamic_cast<TGIFImage*>(Dest)) return Dest->Assign(this);
+    if (!dynamic_cast<TGraphic*>(Dest)) return TGraphic::AssignTo(Dest);
+    if (GetEmpty()) return Dest->Assign(nullptr);
+    if (FCurrentFrame >= 0)
+        FFrames[FCurrentFrame < GetFrameCount() ? size_t(FCurrentFrame) : 0]->AssignTo(Dest);
+    else
+        Dest->Assign(CurrentBitmap());
+}
+
+// Registration
+
+uint32_t CF_GIF() { return RegisterClipboardFormat("GIF Image"); }
+
+void UnregisterGIFImage() { TPicture::UnregisterFileFormat("gif"); }
+
+void RegisterGIFImage() {
+    static const bool registered = [] {
+        TPicture::RegisterFileFormat("gif", GIFString(sGIFImageDescription), [] { return new TGIFImage; });
+        TPicture::RegisterClipboardFormat(CF_GIF(), [] { return new TGIFImage; });
+        return true;
+    }();
+    // Made after the picture class's registry, so that it goes first at the end.
+    static const struct TAtEnd {
+        ~TAtEnd() { UnregisterGIFImage(); }
+    } atEnd;
+    (void)registered;
+    (void)atEnd;
+}
