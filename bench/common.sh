@@ -2,8 +2,9 @@
 # folder removed at exit ($work), the number of runs ($runs, from RUNS), best(), which prints the best
 # wall time in ms of $runs runs of a command, wall_ms() and cpu_ms(), the wall and CPU time in ms of one
 # run (cpu_ms prints nothing without perf), median(), the median of the numbers on its input,
-# peak_mib(), which prints one run's peak resident memory in MiB, and benchmark_ms(), the best wall time
-# in ms of $runs repetitions of one in-process benchmark.
+# peak_mib(), which prints one run's peak resident memory in MiB, benchmark_ms(), the best wall time
+# in ms of $runs repetitions of one in-process benchmark, and user_ms() and peer(), which time a peer
+# tool in user processor time.
 set -euo pipefail
 bin=${BIN_DIR:-build/bin}
 work=$(mktemp -d)
@@ -45,4 +46,22 @@ print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss // 1024)' "$@"
 benchmark_ms() {
     "$bin/benchmarks" --benchmark_filter="^$1\$" --benchmark_repetitions="$runs" --benchmark_format=json 2>/dev/null |
         python3 -c 'import json,sys; print("%.1f" % min(b["real_time"] for b in json.load(sys.stdin)["benchmarks"] if b.get("run_type") == "iteration"))'
+}
+
+user_ms() {  # the user processor time in ms of one run of a command
+    /usr/bin/time -f '%U' -o "$work/time" "$@" >/dev/null 2>&1 || true
+    awk 'END { printf "%d", $1 * 1000 }' "$work/time"
+}
+
+# READ-ONLY ARGS -- OPERATION ARGS: "run read" in ms, each the best of $runs runs taken in turn.
+peer() {
+    local read=() op=() seen=0 best_read=999999999 best_op=999999999 t
+    for a in "$@"; do
+        if [ "$a" = "--" ]; then seen=1; elif [ $seen = 0 ]; then read+=("$a"); else op+=("$a"); fi
+    done
+    for _ in $(seq "$runs"); do
+        t=$(user_ms "${read[@]}"); (( t < best_read )) && best_read=$t
+        t=$(user_ms "${op[@]}"); (( t < best_op )) && best_op=$t
+    done
+    echo "$best_op $best_read"
 }

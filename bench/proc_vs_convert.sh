@@ -26,24 +26,6 @@ for y in $(seq 300 60 3200); do lines+=(-draw "line 250,$y 2230,$y"); done
 convert -size 2480x3508 xc:white -fill none -stroke black -strokewidth 3 +antialias "${lines[@]}" \
     -background white -rotate 2 -gravity center -extent 2480x3508 -threshold 50% -type bilevel "$work/page.pbm"
 
-user_ms() {  # the user processor time in ms of one run of a command
-    /usr/bin/time -f '%U' -o "$work/time" "$@" >/dev/null 2>&1 || true
-    awk 'END { printf "%d", $1 * 1000 }' "$work/time"
-}
-
-# READ-ONLY ARGS -- OPERATION ARGS: "run read" in ms, each the best of $runs runs taken in turn.
-peer() {
-    local read=() op=() seen=0 best_read=999999999 best_op=999999999 t
-    for a in "$@"; do
-        if [ "$a" = "--" ]; then seen=1; elif [ $seen = 0 ]; then read+=("$a"); else op+=("$a"); fi
-    done
-    for _ in $(seq "$runs"); do
-        t=$(user_ms "${read[@]}"); (( t < best_read )) && best_read=$t
-        t=$(user_ms "${op[@]}"); (( t < best_op )) && best_op=$t
-    done
-    echo "$best_op $best_read"
-}
-
 im=(convert -limit thread 1)
 read_one=("${im[@]}" "$work/p.ppm" null:)
 filter=$(peer "${read_one[@]}" -- "${im[@]}" "$work/p.ppm" -virtual-pixel edge -define convolve:scale=1 \

@@ -400,25 +400,26 @@ TRect PolygonBox(const TPoint* points, int32_t count) {
     return box;
 }
 
-// Runs draw() once per polygon with the destination canvas clipped to that polygon.
-template <typename Draw>
-void ClippedToEachPolygon(TBitmap* dest, const TPoint* points, int32_t count, Draw draw) {
-    HDC dc = dest->GetCanvas()->GetHandle();
-    IEForEachPolygon(points, count, [&](const TPoint* p, int32_t n) {
-        HRGN region = CreatePolygonRgn(p, n, ALTERNATE);
-        SelectClipRgn(dc, region);
-        draw();
-        SelectClipRgn(dc, nullptr);
-        DeleteObject(region);
-    });
-}
-
 void GrowTo(TBitmap* b, int32_t width, int32_t height) {
     if (b->GetWidth() < width || b->GetHeight() < height)
         b->SetSize(std::max(b->GetWidth(), width), std::max(b->GetHeight(), height));
 }
 
 } // namespace
+
+void IEForEachPolygonClipped(TBitmap* Dest, const TPoint* Points, int32_t Count,
+                             const std::function<void()>& Draw) {
+    HDC dc = Dest->GetCanvas()->GetHandle();
+    IEForEachPolygon(Points, Count, [&](const TPoint* p, int32_t n) {
+        // Fewer than three points enclose nothing; no region must never mean no clip.
+        if (n < 3) return;
+        HRGN region = CreatePolygonRgn(p, n, ALTERNATE);
+        SelectClipRgn(dc, region);
+        Draw();
+        SelectClipRgn(dc, nullptr);
+        DeleteObject(region);
+    });
+}
 
 void _CopyPolygonToPoint(TBitmap* Source, const TPoint* Points, int32_t Count, TBitmap* Dest, TPoint Origin) {
     if (Count < 3) return;
@@ -428,7 +429,7 @@ void _CopyPolygonToPoint(TBitmap* Source, const TPoint* Points, int32_t Count, T
     for (TPoint& p : moved)
         if (p.X != IEPolygonSeparator) p = TPoint{p.X - box.Left + Origin.X, p.Y - box.Top + Origin.Y};
     GrowTo(Dest, w + Origin.X + 1, h + Origin.Y + 1);
-    ClippedToEachPolygon(Dest, moved.data(), Count, [&] {
+    IEForEachPolygonClipped(Dest, moved.data(), Count, [&] {
         Dest->GetCanvas()->CopyRect(Rect(Origin.X, Origin.Y, Origin.X + w, Origin.Y + h), Source->GetCanvas(),
                                     box);
     });
@@ -439,7 +440,7 @@ void _CopyPointToPolygon(TBitmap* Source, const TPoint* Points, int32_t Count, T
     const TRect box = PolygonBox(Points, Count);
     const int32_t w = box.Right - box.Left, h = box.Bottom - box.Top;
     GrowTo(Dest, box.Right, box.Bottom);
-    ClippedToEachPolygon(Dest, Points, Count, [&] {
+    IEForEachPolygonClipped(Dest, Points, Count, [&] {
         Dest->GetCanvas()->CopyRect(box, Source->GetCanvas(),
                                     Rect(Origin.X, Origin.Y, Origin.X + w, Origin.Y + h));
     });
@@ -447,7 +448,7 @@ void _CopyPointToPolygon(TBitmap* Source, const TPoint* Points, int32_t Count, T
 
 void _CopyPolygonBitmap(TBitmap* Dest, TBitmap* Source, int32_t x, int32_t y, const TPoint* Points,
                         int32_t Count) {
-    ClippedToEachPolygon(Dest, Points, Count, [&] {
+    IEForEachPolygonClipped(Dest, Points, Count, [&] {
         SetPolyFillMode(Dest->GetCanvas()->GetHandle(), ALTERNATE);
         Dest->GetCanvas()->Draw(x, y, Source);
     });

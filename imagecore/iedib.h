@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -27,6 +28,11 @@ template <typename Fn> void IEForEachPolygon(const TPoint* Points, int32_t Count
         }
     }
 }
+
+// Calls Draw once per polygon of the list with Dest's canvas clipped to that polygon (even-odd); a
+// polygon of fewer than three points encloses nothing and is skipped.
+void IEForEachPolygonClipped(TBitmap* Dest, const TPoint* Points, int32_t Count,
+                             const std::function<void()>& Draw);
 
 // Copies Count 1-bit pixels from bit SourcePos of Source to bit DestPos of Dest (bits numbered from
 // the most significant bit of the first byte). Destination bits outside the run never change; no

@@ -104,9 +104,17 @@ int32_t TIEMask::DrawHorizontalLine(int32_t Value, int32_t xFrom, int32_t xTo, i
     if (BitsPerPixel == 8) {
         std::memset(row + xFrom, uint8_t(Value), size_t(xTo - xFrom + 1));
     } else {
-        const uint8_t ones[4] = {0xFF, 0xFF, 0xFF, 0xFF};
-        for (int32_t x = xFrom; x <= xTo; x += 32)
-            _CopyBits(row, ones, x, 0, std::min(32, xTo - x + 1), 4);
+        // The partial bytes at both ends bit by bit, the whole bytes between at once.
+        int32_t x = xFrom;
+        for (; x <= xTo && (x & 7); ++x)
+            row[x >> 3] |= uint8_t(0x80 >> (x & 7));
+        if (x + 7 <= xTo) {
+            const int32_t bytes = (xTo + 1 - x) >> 3;
+            std::memset(row + (x >> 3), 0xFF, size_t(bytes));
+            x += bytes * 8;
+        }
+        for (; x <= xTo; ++x)
+            row[x >> 3] |= uint8_t(0x80 >> (x & 7));
     }
     return xTo - xFrom + 1;
 }

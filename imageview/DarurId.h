@@ -230,7 +230,7 @@ class TDarurId : public TDarurIdView {
     void SelCutToClip() { GetDarurIdProc()->SelCutToClip(); }
     void SelPasteFromClipStretch() { GetDarurIdProc()->SelPasteFromClipStretch(); }
     void PointPasteFromClip(int32_t x, int32_t y) {
-        GetDarurIdProc()->PointPasteFromClip(XScr2Bmp(x), YScr2Bmp(y));
+        GetDarurIdProc()->PointPasteFromClipBitmap(XScr2Bmp(x), YScr2Bmp(y));
     }
 
     // Hidden data and the Fourier transform.

@@ -1,5 +1,5 @@
-// TDarurIdProc: attachment to a view or a bitmap, the undo and redo stacks, the selection the
-// operations read, the operation pattern, resampling and clearing.
+// TDarurIdProc: attachment to a view, a picture control or a bitmap, the undo and redo stacks, the selection
+// the operations read, the operation pattern, resampling and clearing.
 #include "imageview/DarurIdProc.h"
 
 #include <algorithm>
@@ -10,7 +10,9 @@
 #include "imagecore/ieresample.h"
 #include "imagecore/iestretch.h"
 #include "imageio/iedialogslots.h"
+#include "imageview/DarurIdProc_internal.h"
 #include "imageview/DarurIdView.h"
+#include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 
 namespace {
@@ -38,6 +40,7 @@ void TDarurIdProc::SetAttachedDarurId(TIEView* Value) {
     }
     FAttachedDarurId = Value;
     if (!Value) return;
+    FAttachedTImage = nullptr;
     FIEBitmap = Value->GetFBitmap();
     FImageOwner = Value;
     Value->FreeNotification(this);
@@ -51,13 +54,40 @@ void TDarurIdProc::SetAttachedBitmap(TBitmap* Value) {
         FAttachedDarurId->RemoveBitmapChangeEvent(FChangeHandle);
         FChangeHandle = -1;
     }
-    if (!Value && FAttachedDarurId) return;
+    if (!Value && (FAttachedDarurId || FAttachedTImage)) return;
     FIEBitmap = Value;
     if (Value) {
         FAttachedDarurId = nullptr;
+        FAttachedTImage = nullptr;
         FAlphaChannel = nullptr;
         FImageOwner = nullptr;
     }
+}
+
+// Detaching the picture control also drops its picture as the current image: the control may free that
+// bitmap at any time once the component no longer looks it up.
+void TDarurIdProc::SetTImage(TImage* Value) {
+    if (FAttachedDarurId) {
+        FAttachedDarurId->RemoveBitmapChangeEvent(FChangeHandle);
+        FChangeHandle = -1;
+    }
+    if (!Value) {
+        if (FAttachedTImage) FIEBitmap = nullptr;
+        FAttachedTImage = nullptr;
+        return;
+    }
+    Value->GetPicture()->GetBitmap();
+    Value->FreeNotification(this);
+    ForgetView();
+    FAttachedTImage = Value;
+    FIEBitmap = nullptr;
+    FImageOwner = nullptr;
+}
+
+TDarurIdProc::TCurrentImage::operator TBitmap*() const {
+    if (FOwner.FAttachedTImage)
+        return dynamic_cast<TBitmap*>(FOwner.FAttachedTImage->GetPicture()->GetGraphic());
+    return FBitmap;
 }
 
 // The view, its alpha channel and its bitmap go together: nothing is left pointing into a freed view.
@@ -88,6 +118,7 @@ void TDarurIdProc::Notification(TComponent* AComponent, TOperation Operation) {
             FAttachedDarurId->RemoveBitmapChangeEvent(FChangeHandle);
         ForgetView();
     }
+    if (AComponent == FAttachedTImage) FAttachedTImage = nullptr;
     if (AComponent == FImageOwner) {
         FIEBitmap = nullptr;
         FImageOwner = nullptr;
@@ -323,10 +354,8 @@ void TDarurIdProc::Resample(int32_t NewWidth, int32_t NewHeight, TResampleFilter
 void TDarurIdProc::Clear() {
     if (!FIEBitmap) return;
     if (FAutoUndo) SaveUndoCaptioned("Clear");
-    TCanvas* c = FIEBitmap->GetCanvas();
-    c->GetBrush()->SetColor(GetReBackground());
-    c->GetBrush()->SetStyle(bsSolid);
-    c->FillRect(Rect(0, 0, FIEBitmap->GetWidth(), FIEBitmap->GetHeight()));
+    imageview::proc::FillSolid(FIEBitmap, GetReBackground(),
+                               Rect(0, 0, FIEBitmap->GetWidth(), FIEBitmap->GetHeight()));
     Update();
 }
 

@@ -5,10 +5,10 @@
 // file beside DarurIdProc.cpp: _geom (flips, canvas size, rotation), _filter (convolution and the filter
 // file), _colour (HSL and HSV), _tone, _hist (histograms and equalisation), _depth (colour depth),
 // _effects (lens, wave, bump mapping), _channels, _hidden (data in the low bits), _fill (fill, marks,
-// gamma) and _measure (density profiles, comparison); _fft (the Fourier image, with iefft), _morph
-// (morphology), _edge (edge detection), _skew (skew detection) and _noise (cleaning 1-bit pictures).
-// Each operation also exists as a free worker on a framework bitmap, which the preview dialogs call
-// directly. The operations of later units do nothing yet (DarurIdProc_pending.cpp).
+// gamma), _measure (density profiles, comparison), _clipboard (the clipboard and selection editing) and
+// _wand (the magic wand's selections); _fft (the Fourier image, with iefft), _morph (morphology), _edge
+// (edge detection), _skew (skew detection) and _noise (cleaning 1-bit pictures). Each operation also
+// exists as a free worker on a framework bitmap, which the preview dialogs call directly.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +29,7 @@ class TIEMask;
 class TIEView;
 class TDarurIdView;
 class TForm;
+class TImage;
 
 enum TPRPreviewsParamsItems : uint8_t { prppDefaultLockPreview };
 using TPRPreviewsParams = Set<TPRPreviewsParamsItems>;
@@ -84,6 +85,9 @@ class TDarurIdProc : public TComponent {
     void SetAttachedDarurId(TIEView* Value);
     void SetAttachedBitmap(TBitmap* Value);
     TBitmap* GetAttachedBitmap() const { return FIEBitmap; }
+    // The picture control whose picture's bitmap is the current image.
+    TImage* GetAttachedTImage() const { return FAttachedTImage; }
+    void SetTImage(TImage* Value);
     TIEMask* GetAlphaChannel();
     // Repaints the attached view (and tells it the image changed), or marks the bitmap modified.
     void Update();
@@ -191,6 +195,21 @@ class TDarurIdProc : public TComponent {
                               double& mse_max, double& rmse_min, double& rmse_max, double& maxdiff_min,
                               double& maxdiff_max, double& mae_min, double& mae_max);
 
+    // The clipboard (packed DIBs) and the selection edited in place (DarurIdProc_clipboard.cpp). Each
+    // opens and closes the clipboard and does nothing when it can't be opened.
+    void CopyToClipboard();
+    void PasteFromClipboard();
+    // Pastes at x, y: the view's client coordinates when its SelectionBase is iesbClientArea.
+    void PointPasteFromClip(int32_t x, int32_t y);
+    // Pastes at bitmap point x, y whatever the SelectionBase: the combined view converts its client
+    // coordinates once and calls this.
+    void PointPasteFromClipBitmap(int32_t x, int32_t y);
+    void SelPasteFromClipStretch();
+    void SelCopyToClip();
+    void SelCutToClip();
+    void ClearSel();
+    void CropSel();
+
     // The Fourier image (DarurIdProc_fft.cpp): a new transform of the picture (nil when it is not
     // 24-bit, or too large), owned by the caller; its spectrum or its inverse into the picture.
     TIEFtImage* FTCreateImage(TIEFtImageType ImageType, int32_t NewWidth, int32_t NewHeight);
@@ -210,16 +229,6 @@ class TDarurIdProc : public TComponent {
     double SkewDetection(int32_t ResampleWidth, int32_t AngleRange, double Precision, bool DetectEdges);
     void RemoveIsolatedPixels(int32_t Colour, int32_t MaxCount);
     void RemoveNoise(int32_t Iterations, bool Invert);
-
-    // Operations of later units, declared for the combined view's forwards; they change nothing yet.
-    void ClearSel();
-    void CropSel();
-    void CopyToClipboard();
-    void PasteFromClipboard();
-    void SelCopyToClip();
-    void SelCutToClip();
-    void SelPasteFromClipStretch();
-    void PointPasteFromClip(int32_t x, int32_t y);
 
     TMsgLanguage GetMsgLanguage() const { return FMsgLanguage; }
     void SetMsgLanguage(TMsgLanguage Value) { FMsgLanguage = Value; }
@@ -258,8 +267,34 @@ class TDarurIdProc : public TComponent {
     // A progress record carrying OnProgress with the component as Sender.
     TProgressRec MakeProgress();
 
+    // The current image, never owned: the bitmap handed over or the attached view's, or, with a picture
+    // control attached, the bitmap its picture holds at the moment of use (giving the control another
+    // picture frees the bitmap it held, so none is kept).
+    class TCurrentImage {
+      public:
+        explicit TCurrentImage(const TDarurIdProc& Owner) : FOwner(Owner) {}
+        TCurrentImage(const TCurrentImage&) = delete;
+        TCurrentImage& operator=(const TCurrentImage&) = delete;
+        TCurrentImage& operator=(TBitmap* Value) {
+            FBitmap = Value;
+            return *this;
+        }
+        operator TBitmap*() const;
+        TBitmap* operator->() const { return static_cast<TBitmap*>(*this); }
+
+      private:
+        const TDarurIdProc& FOwner;
+        TBitmap* FBitmap = nullptr;
+    };
+
   private:
     void ForgetView();
+    // The clipboard's picture decoded into Bitmap; false when the clipboard holds none or can't be read.
+    bool ReadClipboard(TBitmap* Bitmap);
+    // The packed DIB of the selection: the mask's box with white outside the mask, else the rectangle.
+    std::vector<uint8_t> SelectionDib(int32_t x1, int32_t y1, int32_t x2, int32_t y2, TIEMask* Mask);
+    // Reads the clipboard's picture, then saves the undo copy and draws it; nothing without a picture.
+    void PasteWith(const std::string& Caption, const std::function<void(TBitmap* Pasted)>& Draw);
     // The preview dialog's result (Source's picture) brought back into the current image: merged through
     // the selection's mask, or drawn at x1, y1.
     void BringBackPreviews(TDarurIdView* Source, TIEMask* Mask, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
@@ -281,9 +316,10 @@ class TDarurIdProc : public TComponent {
     std::vector<std::unique_ptr<TIEBitmap>> FRedoList;
     std::vector<std::string> FRedoCaptions;
     int32_t FUndoLimit = 1;
-    // The current image, never owned; FImageOwner is the component it belongs to (none for a bitmap
-    // handed over), so that the image is dropped when its owner goes.
-    TBitmap* FIEBitmap = nullptr;
+    TImage* FAttachedTImage = nullptr;
+    // FImageOwner is the component the current image belongs to (none for a bitmap handed over), so that
+    // the image is dropped when its owner goes.
+    TCurrentImage FIEBitmap{*this};
     TComponent* FImageOwner = nullptr;
 };
 
@@ -429,6 +465,29 @@ void _kf_kfill(TBitmap* Bitmap, bool CheckConnectivity, bool FullRingBlack, int3
 
 // The magic wand's selection of pixels close to the seed's colour; they come with the wand's own unit
 // and select nothing yet.
+
+// Clipboard and selection editing. The polygon lists hold IEPolygonSeparator points between polygons.
+// _ClearSelMask gives the pixels under a 1-bit mask Colour and blends those under an 8-bit mask toward
+// it by the mask's value.
+void _ClearSelMask(TBitmap* Bitmap, TIEMask* Mask, TColor Colour);
+// Fills each polygon (even-odd) with Colour; a polygon without points is skipped.
+void _ClearSel(TBitmap* Bitmap, const TPoint* Points, int32_t Count, TColor Colour);
+// Dest becomes Source's rectangle x1, y1 to x2, y2 (exclusive) as far as the polygons (in Source's
+// coordinates) cover it; Dest's other pixels keep the colour a newly sized bitmap gets.
+void _CopyBitmapPoly(TBitmap* Source, TBitmap* Dest, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                     const TPoint* Points, int32_t Count);
+// True when both have the same size and pixel format and the same pixels (row padding left out).
+bool _BitmapCompareX(TBitmap* First, TBitmap* Second);
+// Makes Bitmap 1 x 1, then loads the packed DIB of Length bytes into it through the image core's checked
+// reader (1 bit stays 1 bit, the rest becomes 24 bits). Returns the DIB's bits per pixel, 0 when refused.
+int32_t _IECopyDIB2Bitmap2(const uint8_t* Dib, size_t Length, TBitmap* Bitmap,
+                           const uint8_t* PixelData = nullptr, size_t PixelDataLength = 0);
+
+// The magic wand: the pixels of a 24-bit picture whose bytes differ from the seed pixel's by at most
+// Tolerance each. _MakeMagicWandPoints answers the outline of the 4-connected region around the seed
+// (holes inside belong to it) as pixel-corner points; _MakeMagicWandPointsEx adds the region itself to
+// the mask, _MakeMagicWandPointsEx2 every similar pixel of the picture. Dilate grows the region by its
+// 8 neighbours (the outline only within the region's box). A seed outside the picture selects nothing.
 std::vector<TPoint> _MakeMagicWandPoints(TBitmap* Bitmap, int32_t X, int32_t Y, bool Dilate,
                                          int32_t Tolerance, int32_t& Count);
 void _MakeMagicWandPointsEx(TBitmap* Bitmap, int32_t X, int32_t Y, bool Dilate, int32_t Tolerance,

@@ -40,6 +40,14 @@ inline void ReportRow(TProgressRec& Progress, int32_t Row, int32_t Height) {
     if (Progress.OnProgress) Progress.OnProgress(Progress.Sender, int32_t(Row * 100.0 / Height));
 }
 
+// Fills the rectangle with Colour through a solid brush, on any pixel format.
+inline void FillSolid(TBitmap* Bitmap, TColor Colour, const TRect& Rect) {
+    TCanvas* canvas = Bitmap->GetCanvas();
+    canvas->GetBrush()->SetColor(Colour);
+    canvas->GetBrush()->SetStyle(bsSolid);
+    canvas->FillRect(Rect);
+}
+
 inline TRGB* Row24(TBitmap* Bitmap, int32_t y) { return static_cast<TRGB*>(Bitmap->GetScanLine(y)); }
 inline uint8_t* RowBytes(TBitmap* Bitmap, int32_t y) { return static_cast<uint8_t*>(Bitmap->GetScanLine(y)); }
 

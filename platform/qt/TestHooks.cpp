@@ -27,6 +27,7 @@
 
 #include "platform/os/ShellOpen.h"
 #include "platform/qt/QtApp.h"
+#include "platform/qt/QtClipboard.h"
 #include "platform/qt/QtHost.h"
 #include "platform/qt/TestHooksDetail.h"
 #include "platform/vcl/Controls.h"
@@ -381,6 +382,8 @@ void ClearModalActions() {
     std::lock_guard lock(gMutex);
     gModalActions.clear();
 }
+
+void RefuseClipboardOpen(bool On) { platform::qt::detail::SetClipboardOpenRefused(On); }
 
 }  // namespace TestHooks
 

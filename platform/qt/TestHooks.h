@@ -107,6 +107,9 @@ bool ScrollBarAction(TWinControl* Control, int32_t Bar, uint16_t Code);
 // else the window rendered on its own. False when the file can't be written.
 bool SaveWindowImage(TWinControl* Control, const std::string& Path);
 
+// On: OpenClipboard fails, as when another program holds the clipboard open.
+void RefuseClipboardOpen(bool On);
+
 // The control's surface as top-down 0x00RRGGBB pixels.
 std::vector<uint32_t> ReadSurface(TWinControl* Control, int32_t& Width, int32_t& Height);
 

@@ -1,19 +1,85 @@
 #include "platform/vcl/Clipbrd.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
+#include "platform/qt/QtClipboard.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace {
-std::mutex gMutex;
+
+std::mutex gNamesMutex;
 std::vector<std::string> gNames; // format 0xC000 + i
 constexpr uint32_t kFirstFormat = 0xC000;
+
+// What one program's use of the clipboard holds between OpenClipboard and CloseClipboard.
+struct Session {
+    bool open = false;
+    // The items placed since the clipboard was last emptied, all offered together.
+    std::vector<platform::qt::ClipboardItem> items;
+    std::vector<uint8_t> dib;
+    // Blocks handed over by SetClipboardData (their bytes are copied at once) and blocks made by
+    // GetClipboardData, all freed when the clipboard is closed: nothing outlives the session.
+    std::vector<HGLOBAL> blocks;
+};
+std::mutex gSessionMutex;
+Session gSession;
+
+void FreeAll(std::vector<HGLOBAL>& blocks) {
+    for (HGLOBAL b : blocks)
+        GlobalFree(b);
+    blocks.clear();
+}
+
+// A private MIME type of a format's name: lower case (names compare ignoring case), each byte outside
+// letters, digits and "-_." written as %XX.
+std::string PrivateMimeType(const std::string& Name) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string type = "application/x-clipboard-format-";
+    for (unsigned char c : LowerCase(Name)) {
+        if (std::isalnum(c) || c == '-' || c == '_' || c == '.') {
+            type += char(c);
+        } else {
+            type += '%';
+            type += hex[c >> 4];
+            type += hex[c & 15];
+        }
+    }
+    return type;
+}
+
+std::vector<uint8_t> BytesOf(HGLOBAL Mem) {
+    const auto* p = static_cast<const uint8_t*>(GlobalLock(Mem));
+    if (!p) return {};
+    std::vector<uint8_t> bytes(p, p + GlobalSize(Mem));
+    GlobalUnlock(Mem);
+    return bytes;
+}
+
+HGLOBAL BlockOf(const std::vector<uint8_t>& Bytes) {
+    HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, Bytes.size());
+    if (!mem) return nullptr;
+    if (!Bytes.empty()) std::memcpy(GlobalLock(mem), Bytes.data(), Bytes.size());
+    GlobalUnlock(mem);
+    return mem;
+}
+
+std::vector<uint8_t> ItemBytes(UINT Format) {
+    const std::string type = ClipboardFormatMimeType(Format);
+    if (type.empty()) return {};
+    if (platform::qt::ClipboardHasMimeType(type)) return platform::qt::ClipboardBytes(type);
+    if (Format == CF_DIB) return platform::qt::ClipboardImageAsDib();
+    return {};
+}
+
 } // namespace
 
 uint32_t RegisterClipboardFormat(const std::string& Name) {
     if (Name.empty()) return 0;
-    std::lock_guard lock(gMutex);
+    std::lock_guard lock(gNamesMutex);
     for (size_t i = 0; i < gNames.size(); ++i)
         if (SameText(gNames[i], Name)) return kFirstFormat + static_cast<uint32_t>(i);
     gNames.push_back(Name);
@@ -21,7 +87,72 @@ uint32_t RegisterClipboardFormat(const std::string& Name) {
 }
 
 std::string GetClipboardFormatName(uint32_t Format) {
-    std::lock_guard lock(gMutex);
+    std::lock_guard lock(gNamesMutex);
     if (Format < kFirstFormat || Format - kFirstFormat >= gNames.size()) return {};
     return gNames[Format - kFirstFormat];
+}
+
+std::string ClipboardFormatMimeType(uint32_t Format) {
+    if (Format == CF_DIB) return PrivateMimeType("CF_DIB");
+    const std::string name = GetClipboardFormatName(Format);
+    return name.empty() ? std::string() : PrivateMimeType(name);
+}
+
+BOOL OpenClipboard(HWND) {
+    std::lock_guard lock(gSessionMutex);
+    if (gSession.open || platform::qt::ClipboardOpenRefused()) return FALSE;
+    gSession.open = true;
+    return TRUE;
+}
+
+BOOL CloseClipboard() {
+    std::lock_guard lock(gSessionMutex);
+    if (!gSession.open) return FALSE;
+    FreeAll(gSession.blocks);
+    gSession.open = false;
+    return TRUE;
+}
+
+BOOL EmptyClipboard() {
+    std::lock_guard lock(gSessionMutex);
+    if (!gSession.open) return FALSE;
+    gSession.items.clear();
+    gSession.dib.clear();
+    platform::qt::ClearClipboard();
+    return TRUE;
+}
+
+HANDLE SetClipboardData(UINT Format, HANDLE Mem) {
+    std::lock_guard lock(gSessionMutex);
+    const std::string type = ClipboardFormatMimeType(Format);
+    if (!gSession.open || type.empty() || GlobalSize(Mem) == 0) {
+        GlobalFree(Mem);
+        return nullptr;
+    }
+    std::vector<uint8_t> bytes = BytesOf(Mem);
+    gSession.blocks.push_back(Mem);
+    if (Format == CF_DIB) gSession.dib = bytes;
+    auto& items = gSession.items;
+    items.erase(std::remove_if(items.begin(), items.end(), [&](const auto& i) { return i.MimeType == type; }),
+                items.end());
+    items.push_back({type, std::move(bytes)});
+    platform::qt::SetClipboardContents(items, gSession.dib);
+    return Mem;
+}
+
+HANDLE GetClipboardData(UINT Format) {
+    std::lock_guard lock(gSessionMutex);
+    if (!gSession.open) return nullptr;
+    const std::vector<uint8_t> bytes = ItemBytes(Format);
+    if (bytes.empty()) return nullptr;
+    HGLOBAL mem = BlockOf(bytes);
+    if (mem) gSession.blocks.push_back(mem);
+    return mem;
+}
+
+BOOL IsClipboardFormatAvailable(UINT Format) {
+    const std::string type = ClipboardFormatMimeType(Format);
+    if (type.empty()) return FALSE;
+    if (platform::qt::ClipboardHasMimeType(type)) return TRUE;
+    return Format == CF_DIB && platform::qt::ClipboardHasImage() ? TRUE : FALSE;
 }

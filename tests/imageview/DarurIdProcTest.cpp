@@ -10,6 +10,9 @@
 #include "imagecore/ieresample.h"
 #include "imagecore/iestretch.h"
 #include "imageview/DarurId.h"
+#include "platform/qt/TestHooks.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Forms.h"
 #include "tests/imageview/ViewFixtures.h"
 
 using viewtest::Hosted;
@@ -199,6 +202,86 @@ TEST(TDarurIdProc, AViewFreedAfterANilBitmapIsForgotten) {
     proc.SetAttachedBitmap(nullptr);
     view->Free();
     EXPECT_EQ(proc.GetAttachedDarurId(), nullptr);
+}
+
+namespace {
+
+// A picture control that counts its paints.
+class TCountingImage : public TImage {
+  public:
+    using TImage::TImage;
+    int32_t Paints = 0;
+
+  protected:
+    void Paint() override {
+        ++Paints;
+        TImage::Paint();
+    }
+};
+
+} // namespace
+
+// The component follows the control's picture: another picture frees the bitmap it held, and freeing
+// the control leaves no current image (the sanitizer build checks that nothing freed is touched).
+TEST(TDarurIdProc, WorksOnAPictureControlsCurrentPictureAndRepaintsIt) {
+    TForm* form = new TForm(nullptr);
+    form->SetBounds(0, 0, 80, 80);
+    auto* image = new TCountingImage(form);
+    image->SetParent(form);
+    image->SetBounds(5, 5, 40, 40);
+    MakePicture(image->GetPicture()->GetBitmap(), 20, 20, Ramp);
+    TDarurIdProc proc(nullptr);
+    proc.SetUndoLimit(5);
+    proc.SetReBackground(clRed);
+    proc.SetTImage(image);
+    EXPECT_EQ(proc.GetAttachedTImage(), image);
+    EXPECT_EQ(proc.GetAttachedBitmap(), image->GetPicture()->GetBitmap());
+    form->Show();
+    Application->ProcessMessages();
+    image->Paints = 0;
+    proc.Clear();
+    Application->ProcessMessages();
+    EXPECT_GT(image->Paints, 0) << "the operation repaints the control";
+    int32_t w = 0, h = 0;
+    std::vector<uint32_t> surface = TestHooks::ReadSurface(form, w, h);
+    EXPECT_EQ(surface[size_t(10 * w + 10)], 0xFF0000u);
+
+    TPicture other;
+    MakePicture(other.GetBitmap(), 6, 4, Ramp);
+    image->SetPicture(&other);
+    proc.SetReBackground(clBlue);
+    proc.Clear();
+    TBitmap* now = image->GetPicture()->GetBitmap();
+    EXPECT_EQ(now->GetWidth(), 6);
+    EXPECT_EQ(PixelOf(now, 5, 3), 0x0000FFu);
+    EXPECT_EQ(proc.GetUndoCount(), 2);
+
+    image->Free();
+    EXPECT_EQ(proc.GetAttachedTImage(), nullptr);
+    EXPECT_EQ(proc.GetAttachedBitmap(), nullptr);
+    proc.Clear();
+    EXPECT_EQ(proc.GetUndoCount(), 2) << "nothing left to work on";
+    form->Free();
+}
+
+TEST(TDarurIdProc, ABitmapOrAViewReplacesThePictureControl) {
+    TImage image(nullptr);
+    MakePicture(image.GetPicture()->GetBitmap(), 4, 4, Ramp);
+    TDarurIdProc proc(nullptr);
+    proc.SetTImage(&image);
+    TBitmap own;
+    proc.SetAttachedBitmap(&own);
+    EXPECT_EQ(proc.GetAttachedTImage(), nullptr);
+    EXPECT_EQ(proc.GetAttachedBitmap(), &own);
+    proc.SetTImage(&image);
+    TDarurIdView view(nullptr);
+    proc.SetAttachedDarurId(&view);
+    EXPECT_EQ(proc.GetAttachedTImage(), nullptr);
+    EXPECT_EQ(proc.GetAttachedBitmap(), view.GetFBitmap());
+    proc.SetTImage(&image);
+    EXPECT_EQ(proc.GetAttachedDarurId(), nullptr);
+    proc.SetTImage(nullptr);
+    EXPECT_EQ(proc.GetAttachedBitmap(), nullptr);
 }
 
 TEST(TDarurIdProc, ClearFillsEverythingWithTheViewsBackground) {

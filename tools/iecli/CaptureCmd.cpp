@@ -10,6 +10,7 @@
 #include "platform/vcl/Forms.h"
 #include "tools/iecli/BitmapPnm.h"
 #include "tools/iecli/Iecli.h"
+#include "tools/iecli/WindowShot.h"
 
 namespace iecli {
 namespace {
@@ -46,16 +47,6 @@ bool PatternOnScreen() {
     return seen == COLORREF(PatternColour(11, 8));
 }
 
-// Runs the event loop for Milliseconds, or until Done says so.
-void Pump(int Milliseconds, bool (*Done)()) {
-    TTimer clock(nullptr);
-    clock.SetInterval(20);
-    int ticks = 0;
-    clock.OnTimer = [&](TObject*) { ++ticks; };
-    while (ticks * 20 < Milliseconds && !(Done && Done()))
-        Application->HandleMessage();
-}
-
 int RunCapture(const Args& args);
 
 const Command kCapture{"capture", "screen|window|client [--no-cursor] [--pattern] OUT.ppm",
@@ -88,14 +79,14 @@ int RunCapture(const Args& args) {
     TForm* form = nullptr;
     if (pattern) {
         form = ShowPattern();
-        Pump(5000, PatternOnScreen);
+        RunEventLoopFor(5000, PatternOnScreen);
     }
     TDarurIdIO io(nullptr);
     io.CaptureFromScreen(source, cursor ? crDefault : crNone);
     const bool captured = !io.GetAborting();
     if (captured) SavePnmBitmap(out, *io.GetIEBitmap());
     if (form) {
-        Pump(3000, nullptr);
+        RunEventLoopFor(3000);
         form->Free();
     }
     if (captured) return 0;

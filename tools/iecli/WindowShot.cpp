@@ -8,13 +8,13 @@
 
 namespace iecli {
 
-void RunEventLoopFor(int Milliseconds) {
+void RunEventLoopFor(int Milliseconds, bool (*Done)()) {
     constexpr int kTick = 20;
     TTimer clock(nullptr);
     clock.SetInterval(kTick);
     int ticks = 0;
     clock.OnTimer = [&](TObject*) { ++ticks; };
-    while (ticks < Milliseconds / kTick)
+    while (ticks < Milliseconds / kTick && !(Done && Done()))
         Application->HandleMessage();
 }
 
