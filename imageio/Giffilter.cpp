@@ -15,6 +15,7 @@
 #include "imageio/ieformats.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/vcl/Graphics.h"
 
 using namespace imageio::gif;
 
