@@ -251,8 +251,7 @@ TW_UINT16 NumberOptionCap(TSaneDevice& d, const char* Name, TW_UINT16 MSG, TW_CA
 TW_UINT16 BedSize(TSaneDevice& d, const char* Name, TW_UINT16 MSG, TW_CAPABILITY& Cap) {
     const TSaneOption* o = d.Find(Name);
     if (MSG == MSG_SET || !o || o->Constraint != scRange) return TWRC_FAILURE;
-    const double mm = o->Unit == 3 ? 1 : kMmPerInch;
-    return OneValue(Cap, TWTY_FIX32, FixBits(o->Max / mm));
+    return OneValue(Cap, TWTY_FIX32, FixBits(o->Max / kMmPerInch));
 }
 
 } // namespace

@@ -1,7 +1,10 @@
 // The scanner's parameters: their defaults, what a copy takes, and the program's identity.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "imagedialogs/imscan.h"
+#include "tests/imagecore/PictureFiles.h"
 
 TEST(TIETWainParams, StartsWithItsDefaults) {
     for (bool multi : {false, true}) {
@@ -78,4 +81,57 @@ TEST(TIETWainParams, TheProgramsIdentityIsCutTo32BytesBetweenCharacters) {
     EXPECT_EQ(p.GetAppVersionInfo(), std::string(31, 'v'));
     p.SetAppProductFamily("Slide Show");
     EXPECT_EQ(p.GetAppProductFamily(), "Slide Show");
+}
+
+namespace {
+
+// SANE's test backend as the only scanner, with its two devices.
+class TestScanner : public testing::Test {
+  protected:
+    void SetUp() override {
+        std::ofstream(Dir / "dll.conf") << "test\n";
+        std::ofstream(Dir / "test.conf") << "number_of_devices 2\nresolution 75\nmode Color\n";
+        setenv("SANE_CONFIG_DIR", Dir.Path.c_str(), 1);
+    }
+    testpics::ScratchDir Dir{"imscan"};
+};
+
+} // namespace
+
+TEST_F(TestScanner, CapabilitiesComeFromTheSourceOnFirstUse) {
+    TIETWainParams p(nullptr);
+    TIEDoubleList& x = p.GetXResolution();
+    EXPECT_EQ(x.GetRangeMin(), 1);
+    EXPECT_EQ(x.GetRangeMax(), 1200);
+    EXPECT_EQ(x.GetRangeStep(), 1);
+    EXPECT_EQ(x.GetCurrentValue(), 75);
+    // Values only read are not written back.
+    EXPECT_TRUE(x.GetChanged().empty());
+    EXPECT_EQ(p.GetPixelType().GetCount(), 3); // BW (grey at 1 bit), grey, colour
+    EXPECT_EQ(p.GetPixelType().GetCurrentValue(), 2);
+    EXPECT_NEAR(p.GetPhysicalWidth(), 200 / 25.4, 1e-4);
+    EXPECT_EQ(p.GetThreshold(), 128); // the device has no threshold
+    EXPECT_EQ(p.GetXScaling().GetItem(0), 1.0);
+}
+
+TEST_F(TestScanner, ChangedValuesReachTheSourceAndCmykIsWrittenAsRgb) {
+    TIETWainParams p(nullptr);
+    p.GetXResolution().SetCurrentValue(200);
+    p.GetPixelType().SetCurrentValue(5);
+    p.Update();
+    EXPECT_EQ(p.GetXResolution().GetCurrentValue(), 200);
+    EXPECT_EQ(p.GetPixelType().GetCurrentValue(), 2);
+}
+
+TEST_F(TestScanner, SourcesAreChosenByNameAndListedAnewAfterTheDefaults) {
+    TIETWainParams p(nullptr);
+    EXPECT_EQ(p.GetSourceCount(), 2);
+    EXPECT_TRUE(p.SelectSourceByName("TEST:1"));
+    EXPECT_EQ(p.GetSelectedSource(), 1);
+    EXPECT_FALSE(p.SelectSourceByName("none"));
+    EXPECT_EQ(p.GetSelectedSource(), 1);
+    p.SetDefaultParams();
+    EXPECT_EQ(p.GetSources().size(), 0u);
+    EXPECT_EQ(p.GetSourceCount(), 2);
+    EXPECT_EQ(p.GetDefaultSource(), 0);
 }
