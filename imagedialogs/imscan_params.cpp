@@ -132,11 +132,6 @@ bool SetContainer(TIETWScanRecord& Rec, TW_UINT16 Id, TW_UINT16 ConType, HGLOBAL
     return ok;
 }
 
-uint32_t FixBits(double Value) {
-    const TW_FIX32 f = FloatToFix32(Value);
-    return uint32_t(uint16_t(f.Whole)) | (uint32_t(f.Frac) << 16);
-}
-
 bool WriteOne(TIETWScanRecord& Rec, TW_UINT16 Id, TW_UINT16 Type, uint32_t Item) {
     if (!Readable(Rec, Id)) return false;
     HGLOBAL h = GlobalAlloc(GHND, sizeof(TW_ONEVALUE));
@@ -150,7 +145,7 @@ bool WriteOne(TIETWScanRecord& Rec, TW_UINT16 Id, TW_UINT16 Type, uint32_t Item)
     return SetContainer(Rec, Id, TWON_ONEVALUE, h);
 }
 
-bool WriteReal(TIETWScanRecord& Rec, TW_UINT16 Id, double Value) { return WriteOne(Rec, Id, TWTY_FIX32, FixBits(Value)); }
+bool WriteReal(TIETWScanRecord& Rec, TW_UINT16 Id, double Value) { return WriteOne(Rec, Id, TWTY_FIX32, Fix32Bits(Value)); }
 
 template <typename L>
 bool WriteList(TIETWScanRecord& Rec, TW_UINT16 Id, L& List) {
@@ -158,7 +153,7 @@ bool WriteList(TIETWScanRecord& Rec, TW_UINT16 Id, L& List) {
     if (!Readable(Rec, Id)) return false;
     const TIEListChanges changed = List.GetChanged();
     const TW_UINT16 type = real ? TWTY_FIX32 : TWTY_UINT16;
-    auto bits = [&](double v) { return real ? FixBits(v) : uint32_t(uint16_t(int32_t(v))); };
+    auto bits = [&](double v) { return real ? Fix32Bits(v) : uint32_t(uint16_t(int32_t(v))); };
     bool ok = true;
     if (changed.contains(ielItems)) {
         const size_t itemSize = real ? 4 : 2, n = size_t(List.GetCount());

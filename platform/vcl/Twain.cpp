@@ -235,6 +235,11 @@ TW_FIX32 FloatToFix32(double Value) {
 
 double Fix32ToFloat(TW_FIX32 Value) { return Value.Whole + Value.Frac / 65536.0; }
 
+uint32_t Fix32Bits(double Value) {
+    const TW_FIX32 f = FloatToFix32(Value);
+    return uint32_t(uint16_t(f.Whole)) | (uint32_t(f.Frac) << 16);
+}
+
 HWND GetActiveWindow() {
     TCustomForm* form = Screen ? Screen->GetActiveForm() : nullptr;
     return form && form->HandleAllocated() ? form->GetHandle() : nullptr;

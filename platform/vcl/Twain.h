@@ -165,3 +165,5 @@ bool DestroyWindow(HWND Wnd);
 // Reals as TW_FIX32: rounded half away from zero to 1/65536.
 TW_FIX32 FloatToFix32(double Value);
 double Fix32ToFloat(TW_FIX32 Value);
+// The four bytes of a TW_FIX32 as one 32-bit container item.
+uint32_t Fix32Bits(double Value);

@@ -19,11 +19,6 @@ TW_HANDLE NewContainer(size_t Extra, T** Out) {
     return h;
 }
 
-uint32_t FixBits(double Value) {
-    const TW_FIX32 f = FloatToFix32(Value);
-    return uint32_t(uint16_t(f.Whole)) | (uint32_t(f.Frac) << 16);
-}
-
 TW_UINT16 OneValue(TW_CAPABILITY& Cap, TW_UINT16 Type, uint32_t Item) {
     TW_ONEVALUE* v = nullptr;
     Cap.hContainer = NewContainer(0, &v);
@@ -55,7 +50,7 @@ TW_UINT16 Range(TW_CAPABILITY& Cap, double Min, double Max, double Step, double 
     TW_RANGE* r = nullptr;
     Cap.hContainer = NewContainer(0, &r);
     if (!Cap.hContainer) return TWRC_FAILURE;
-    *r = {TWTY_FIX32, FixBits(Min), FixBits(Max), FixBits(Step), FixBits(Current), FixBits(Current)};
+    *r = {TWTY_FIX32, Fix32Bits(Min), Fix32Bits(Max), Fix32Bits(Step), Fix32Bits(Current), Fix32Bits(Current)};
     GlobalUnlock(Cap.hContainer);
     Cap.ConType = TWON_RANGE;
     return TWRC_SUCCESS;
@@ -118,12 +113,12 @@ TW_UINT16 NumberCap(TSaneDevice& d, const char* Name, TW_CAPABILITY& Cap, double
         std::vector<uint32_t> items;
         size_t at = 0;
         for (size_t i = 0; i < o->Words.size(); ++i) {
-            items.push_back(FixBits(o->Words[i] * Scale));
+            items.push_back(Fix32Bits(o->Words[i] * Scale));
             if (o->Words[i] * Scale == current) at = i;
         }
         return Enumeration(Cap, TWTY_FIX32, items, at);
     }
-    return OneValue(Cap, TWTY_FIX32, FixBits(current));
+    return OneValue(Cap, TWTY_FIX32, Fix32Bits(current));
 }
 
 const char* ResolutionOption(TSaneDevice& d, bool Y) {
@@ -251,7 +246,7 @@ TW_UINT16 NumberOptionCap(TSaneDevice& d, const char* Name, TW_UINT16 MSG, TW_CA
 TW_UINT16 BedSize(TSaneDevice& d, const char* Name, TW_UINT16 MSG, TW_CAPABILITY& Cap) {
     const TSaneOption* o = d.Find(Name);
     if (MSG == MSG_SET || !o || o->Constraint != scRange) return TWRC_FAILURE;
-    return OneValue(Cap, TWTY_FIX32, FixBits(o->Max / kMmPerInch));
+    return OneValue(Cap, TWTY_FIX32, Fix32Bits(o->Max / kMmPerInch));
 }
 
 } // namespace

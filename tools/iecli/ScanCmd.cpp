@@ -24,7 +24,7 @@ namespace {
 struct TScanOptions {
     std::string Source;
     std::map<std::string, std::string> Caps;
-    bool Native = false, Modeless = false;
+    bool Native = false, Modeless = false, Ui = false;
     int32_t CancelAfter = 0;
 };
 
@@ -35,6 +35,8 @@ bool ParseOptions(const Args& args, size_t From, TScanOptions& o) {
         const bool hasValue = i + 1 < args.size();
         if (a == "--native") {
             o.Native = true;
+        } else if (a == "--ui") {
+            o.Ui = true;
         } else if (a == "--modeless") {
             o.Modeless = true;
         } else if (a == "--source" && hasValue) {
@@ -74,7 +76,7 @@ bool ApplyCaps(TIETWainParams& p, const TScanOptions& o) {
 }
 
 bool Prepare(TIETWainParams& p, const TScanOptions& o) {
-    p.SetShowSourceDialog(false);
+    p.SetShowSourceDialog(o.Ui);
     if (!o.Source.empty() && !p.SelectSourceByName(o.Source)) return false;
     if (o.Native) p.SetBufferedTransfer(false);
     return ApplyCaps(p, o);
@@ -102,23 +104,29 @@ void PrintParams(const TIOParamsVals& p) {
 }
 
 int RunSources(const Args& args);
-const Command kSources{"scan-sources", "", "lists the scanner's sources, one a line, then default=NAME", RunSources};
+const Command kSources{"scan-sources", "[--select]",
+                       "lists the scanner's sources, one a line, then default=NAME; with --select, the source "
+                       "chosen in the manager's list as selected=NAME",
+                       RunSources};
 const Register regSources{kSources};
 
 int RunSources(const Args& args) {
-    if (!args.empty()) return BadArguments(kSources);
-    ChooseOffscreen(false);
+    const bool select = args.size() == 1 && args[0] == "--select";
+    if (!args.empty() && !select) return BadArguments(kSources);
+    ChooseOffscreen(select);
     TDarurIdIO io{nullptr};
     TIETWainParams* p = io.GetTWainParams();
     if (!p) return 1;
     for (int32_t i = 0; i < p->GetSourceCount(); ++i)
         std::printf("%s\n", p->GetSourceName(i).c_str());
     if (p->GetSourceCount() > 0) std::printf("default=%s\n", p->GetSourceName(p->GetDefaultSource()).c_str());
+    if (select && !io.SelectAcquireSource()) return 1;
+    if (select) std::printf("selected=%s\n", p->GetSourceName(p->GetSelectedSource()).c_str());
     return 0;
 }
 
 int RunScan(const Args& args);
-const Command kScan{"scan", "OUT.ppm|OUT.pbm [--source NAME] [--cap NAME=VALUE]... [--native] [--cancel-after N]",
+const Command kScan{"scan", "OUT.ppm|OUT.pbm [--source NAME] [--cap NAME=VALUE]... [--ui] [--native] [--cancel-after N]",
                     "takes one picture from the scanner through the input/output component; exit 1 when "
                     "nothing arrived",
                     RunScan};
@@ -127,7 +135,7 @@ const Register regScan{kScan};
 int RunScan(const Args& args) {
     TScanOptions o;
     if (args.empty() || !ParseOptions(args, 1, o)) return BadArguments(kScan);
-    ChooseOffscreen(false);
+    ChooseOffscreen(o.Ui);
     TIEBitmap bitmap;
     TDarurIdIO io{nullptr};
     io.SetAttachedIEBitmap(&bitmap);
