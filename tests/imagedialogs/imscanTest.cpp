@@ -3,7 +3,9 @@
 
 #include <fstream>
 
+#include "imagecore/iebitmap.h"
 #include "imagedialogs/imscan.h"
+#include "imagedialogs/imscan_internal.h"
 #include "tests/imagecore/PictureFiles.h"
 
 TEST(TIETWainParams, StartsWithItsDefaults) {
@@ -134,4 +136,31 @@ TEST_F(TestScanner, SourcesAreChosenByNameAndListedAnewAfterTheDefaults) {
     EXPECT_EQ(p.GetSources().size(), 0u);
     EXPECT_EQ(p.GetSourceCount(), 2);
     EXPECT_EQ(p.GetDefaultSource(), 0);
+}
+
+// Strips as a hostile source might send them: past the bitmap's rows and columns, or claiming more rows
+// than their bytes hold. Everything lands inside the bitmap.
+TEST(PasteStrip, ClipsStripsToTheBitmapAndToTheirBytes) {
+    TIEBitmap b;
+    ASSERT_TRUE(b.Allocate(4, 3, ie24RGB));
+    TW_IMAGEINFO info{};
+    info.BitsPerPixel = 24;
+    std::vector<uint8_t> bytes(8 * 3 * 10, 0x7F);
+    struct Case {
+        uint32_t Columns, Rows, XOffset, YOffset, BytesPerRow, BytesWritten;
+    } cases[] = {
+        {8, 10, 0, 0, 24, 240},    // wider and taller than the bitmap
+        {4, 1000, 0, 2, 12, 24},   // more rows than the bytes hold
+        {4, 1, 3, 0, 12, 12},      // starts at the last column
+        {4, 1, 9, 0, 12, 12},      // starts past the bitmap
+        {4, 1, 0, 0xFFFFFFFF, 12, 12}, // a row far below
+    };
+    for (const Case& c : cases) {
+        TW_IMAGEMEMXFER strip{};
+        strip.Columns = c.Columns, strip.Rows = c.Rows, strip.XOffset = c.XOffset, strip.YOffset = c.YOffset;
+        strip.BytesPerRow = c.BytesPerRow, strip.BytesWritten = c.BytesWritten;
+        PasteStrip(&b, info, strip, bytes.data());
+    }
+    for (int32_t y = 0; y < 3; ++y)
+        EXPECT_EQ(static_cast<uint8_t*>(b.GetScanLine(y))[0], 0x7F);
 }
