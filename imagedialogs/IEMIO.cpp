@@ -21,6 +21,7 @@ TDarurIdMIO::TDarurIdMIO(TComponent* Owner) : TComponent(Owner), fPreviewFont(st
 }
 
 TDarurIdMIO::~TDarurIdMIO() {
+    AcquireClose();
     Detach();
     Guard guard(gLock);
     fParams.clear();

@@ -70,13 +70,16 @@ class TDarurIdMIO : public TComponent {
     // answers whether it closed with OK (False without a view or a selected picture). Afterwards the
     // image indices are renumbered and the view updated.
     bool DoPreviews(int32_t idx, TPreviewParams Pages);
-    // Scanner pages; not built yet: the questions answer False and the rest does nothing.
-    bool Acquire() { return false; }
-    bool AcquireOpen() { return false; }
-    void AcquireClose() {}
-    bool SelectAcquireSource() { return false; }
-    virtual void TWMultiCallBack(TIEBitmap* Bitmap, TIOParamsVals*& IOParams) {}
-    virtual void TWCloseCallBack() {}
+    // Scanner pages, each appended to the attached view with parameters of its own: Acquire takes the
+    // pages modally; AcquireOpen starts a modeless scan that ends with AcquireClose or the source's close
+    // request. OnAcquireBitmap may take a page instead.
+    bool Acquire();
+    bool AcquireOpen();
+    void AcquireClose();
+    bool SelectAcquireSource();
+    virtual void TWMultiCallBack(TIEBitmap* Bitmap, TIOParamsVals*& IOParams);
+    virtual void TWCloseCallBack();
+    bool GetAcquiring() const { return fAcquisition != nullptr; }
 
     // The attached view's Update and ImageChange.
     void Update();
@@ -134,5 +137,6 @@ class TDarurIdMIO : public TComponent {
     bool fFilteredAdjustDPI = false;
     std::vector<std::unique_ptr<TIOParamsVals>> fParams;
     std::shared_ptr<TIETWainParams> fTWainParams;
+    TIEAcquisition fAcquisition = nullptr;
     TIOPreviewsParams fPreviewsParams;
 };

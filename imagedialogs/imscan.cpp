@@ -1,6 +1,9 @@
 // The scanner's parameters: defaults, copies and the program's identity.
 #include "imagedialogs/imscan.h"
 
+#include "imagecore/ieutils.h"
+#include "platform/rtl/SysUtils.h"
+
 namespace {
 
 // At most 32 bytes, cut before a UTF-8 character that would not fit whole.
@@ -25,7 +28,10 @@ TIETWainParams::TIETWainParams(TComponent* Owner, bool MultiImageOwner)
     SetDefaultParams();
 }
 
-TIETWainParams::~TIETWainParams() = default;
+TIETWainParams::~TIETWainParams() {
+    IETW_FreeResources(FShared, nullptr);
+    SetDefaultParams();
+}
 
 void TIETWainParams::SetDefaultParams() {
     FSources.clear();
@@ -72,3 +78,71 @@ void TIETWainParams::SetAppVersionInfo(const std::string& Value) { FAppVersionIn
 void TIETWainParams::SetAppManufacturer(const std::string& Value) { FAppManufacturer = Cut32(Value); }
 void TIETWainParams::SetAppProductFamily(const std::string& Value) { FAppProductFamily = Cut32(Value); }
 void TIETWainParams::SetAppProductName(const std::string& Value) { FAppProductName = Cut32(Value); }
+
+HWND TIETWainParams::OwnerWindow() const { return IEFindHandle(FOwner); }
+
+void TIETWainParams::FreeResources() {
+    IETW_FreeResources(FShared, OwnerWindow());
+    FShared = {};
+}
+
+void TIETWainParams::FillSourceListData() {
+    if (FSourceListFilled) return;
+    IETW_GetSourceList(FSources, FShared, OwnerWindow());
+    FSourceListFilled = true;
+}
+
+int32_t TIETWainParams::GetSourceCount() {
+    FillSourceListData();
+    return int32_t(FSources.size());
+}
+
+std::string TIETWainParams::GetSourceName(int32_t Index) {
+    FillSourceListData();
+    return Index >= 0 && size_t(Index) < FSources.size() ? FSources[size_t(Index)].ProductName : "";
+}
+
+namespace {
+bool StartsWithIgnoringCase(const std::string& Name, const std::string& Prefix) {
+    return SameText(Name.substr(0, Prefix.size()), Prefix);
+}
+} // namespace
+
+bool TIETWainParams::SelectSourceByName(const std::string& Name) {
+    FillSourceListData();
+    for (size_t i = 0; i < FSources.size(); ++i)
+        if (StartsWithIgnoringCase(FSources[i].ProductName, Name)) {
+            if (int32_t(i) != FSelectedSource) SetSelectedSource(int32_t(i));
+            return true;
+        }
+    return false;
+}
+
+int32_t TIETWainParams::GetDefaultSource() {
+    FillSourceListData();
+    const std::string name = IETW_GetDefaultSource(FShared, OwnerWindow());
+    for (size_t i = 0; i < FSources.size(); ++i)
+        if (!name.empty() && StartsWithIgnoringCase(FSources[i].ProductName, name)) return int32_t(i);
+    return 0;
+}
+
+void TIETWainParams::SetSelectedSource(int32_t Index) {
+    if (Index == FSelectedSource) return;
+    FSelectedSource = Index;
+    FCapabilitiesFilled = false;
+    FillCapabilities();
+}
+
+void TIETWainParams::FillCapabilities() {
+    if (!FCapabilitiesFilled) GetFromScanner();
+}
+
+void TIETWainParams::GetFromScanner() {
+    IETW_GetCapabilities(this, FCapabilities, false, FShared, OwnerWindow());
+    FCapabilitiesFilled = true;
+}
+
+void TIETWainParams::Update() {
+    IETW_GetCapabilities(this, FCapabilities, true, FShared, OwnerWindow());
+    FCapabilitiesFilled = true;
+}

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "imagecore/ievaluelists.h"
+#include "imageio/DarurIdIO.h"
 #include "platform/vcl/Component.h"
 #include "platform/vcl/Messages.h"
 
@@ -70,6 +71,59 @@ class TIETWainParams : public TObject {
     const std::vector<TIETWSourceIdentity>& GetSources() const { return FSources; }
     TIETWSourceCaps& GetCapabilities() { return FCapabilities; }
     TIETWainShared& GetShared() { return FShared; }
+
+    // Ends the scanner connection kept between calls (the manager and the hidden window).
+    void FreeResources();
+    // The sources, listed once until SetDefaultParams.
+    void FillSourceListData();
+    int32_t GetSourceCount();
+    // "" past the end.
+    std::string GetSourceName(int32_t Index);
+    // The first source whose name starts with Name, ignoring case (an empty Name: the first source).
+    bool SelectSourceByName(const std::string& Name);
+    // The index of the manager's default source, 0 when it is not listed.
+    int32_t GetDefaultSource();
+    // Another source: its capabilities are read at once.
+    void SetSelectedSource(int32_t Index);
+    // Reads the source's capabilities once; GetFromScanner always; Update writes the values first.
+    void FillCapabilities();
+    void GetFromScanner();
+    void Update();
+    TIEDoubleList& GetXResolution() { return Filled().XResolution; }
+    TIEDoubleList& GetYResolution() { return Filled().YResolution; }
+    TIEDoubleList& GetXScaling() { return Filled().XScaling; }
+    TIEDoubleList& GetYScaling() { return Filled().YScaling; }
+    TIEDoubleList& GetContrast() { return Filled().Contrast; }
+    TIEDoubleList& GetBrightness() { return Filled().Brightness; }
+    TIEIntegerList& GetPixelType() { return Filled().PixelType; }
+    TIEIntegerList& GetOrientation() { return Filled().Orientation; }
+    TIEIntegerList& GetStandardSize() { return Filled().StandardSize; }
+    int32_t GetThreshold() { return Filled().Threshold; }
+    double GetGamma() { return Filled().Gamma; }
+    double GetPhysicalHeight() { return Filled().PhysicalHeight; }
+    double GetPhysicalWidth() { return Filled().PhysicalWidth; }
+    bool GetFeederLoaded() { return Filled().FeederLoaded; }
+    bool GetPaperDetectable() { return Filled().PaperDetectable; }
+    bool GetDuplexSupported() { return Filled().DuplexSupported; }
+    bool GetFeederEnabled() { return Filled().FeederEnabled; }
+    bool GetAutoFeed() { return Filled().AutoFeed; }
+    bool GetDuplexEnabled() { return Filled().DuplexEnabled; }
+    bool GetAcquireFrameEnabled() { return Filled().AcquireFrameEnabled; }
+    bool GetIndicators() { return Filled().Indicators; }
+    double GetAcquireFrame(int32_t Side) { return Side >= 0 && Side < 4 ? Filled().AcquireFrame[size_t(Side)] : 0; }
+    bool GetUndefinedImageSize() const { return FCapabilities.UndefinedImageSize; }
+    bool GetBufferedTransfer() const { return FCapabilities.BufferedTransfer; }
+    void SetThreshold(int32_t Value) { FCapabilities.Threshold = Value; }
+    void SetFeederEnabled(bool Value) { FCapabilities.FeederEnabled = Value; }
+    void SetAutoFeed(bool Value) { FCapabilities.AutoFeed = Value; }
+    void SetUndefinedImageSize(bool Value) { FCapabilities.UndefinedImageSize = Value; }
+    void SetDuplexEnabled(bool Value) { FCapabilities.DuplexEnabled = Value; }
+    void SetAcquireFrameEnabled(bool Value) { FCapabilities.AcquireFrameEnabled = Value; }
+    void SetIndicators(bool Value) { FCapabilities.Indicators = Value; }
+    void SetBufferedTransfer(bool Value) { FCapabilities.BufferedTransfer = Value; }
+    void SetAcquireFrame(int32_t Side, double Value) {
+        if (Side >= 0 && Side < 4) FCapabilities.AcquireFrame[size_t(Side)] = Value;
+    }
     // The program's identity sent to the scanner, each cut to 32 bytes (never inside a character).
     const std::string& GetAppVersionInfo() const { return FAppVersionInfo; }
     void SetAppVersionInfo(const std::string& Value);
@@ -81,6 +135,8 @@ class TIETWainParams : public TObject {
     void SetAppProductName(const std::string& Value);
 
   private:
+    TIETWSourceCaps& Filled() { return FillCapabilities(), FCapabilities; }
+    HWND OwnerWindow() const;
     TComponent* FOwner;
     bool FMultiImageOwner;
     bool FShowSourceDialog = true;
@@ -92,3 +148,27 @@ class TIETWainParams : public TObject {
     std::string FAppVersionInfo, FAppManufacturer, FAppProductFamily, FAppProductName;
     TIETWainShared FShared;
 };
+
+class TIEBitmap;
+class TWinControl;
+
+// The scanner calls. They never raise: a missing manager or source ends as an empty result, False or nil,
+// and the window active when a call began is active again when it ends.
+bool IETW_SelectImageSource(std::string& Name, TIETWainShared& Shared, HWND Window);
+void IETW_GetSourceList(std::vector<TIETWSourceIdentity>& List, TIETWainShared& Shared, HWND Window);
+std::string IETW_GetDefaultSource(TIETWainShared& Shared, HWND Window);
+// Opens the selected source, writes Params first when SetCaps, reads the capabilities into Caps.
+void IETW_GetCapabilities(TIETWainParams* Params, TIETWSourceCaps& Caps, bool SetCaps, TIETWainShared& Shared,
+                          HWND Window);
+// Modal acquisition: one picture into Bitmap and IOParams, or (MultiPage) every page to MultiCallBack;
+// true when at least one picture arrived.
+bool IETW_Acquire(TIEBitmap* Bitmap, bool MultiPage, const TIETWMultiCallBack& MultiCallBack,
+                  TIETWainParams* Params, TIOParamsVals* IOParams, TProgressRec* Progress, TIETWainShared& Shared,
+                  HWND Window);
+// Modeless acquisition, driven by the messages of a hidden window owned by Parent; null when the source
+// can't be opened and enabled.
+TIEAcquisition IETWAINAcquireOpen(const TIETWCloseCallBack& CloseCallBack, const TIETWMultiCallBack& MultiCallBack,
+                                  TIETWainParams* Params, TIETWainShared& Shared, TIOParamsVals* IOParams,
+                                  TWinControl* Parent);
+void IETWAINAcquireClose(TIEAcquisition& Handle);
+void IETW_FreeResources(TIETWainShared& Shared, HWND Window);

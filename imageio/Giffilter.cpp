@@ -15,6 +15,7 @@
 #include "imageio/ieformats.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/vcl/Graphics.h"
 
 using namespace imageio::gif;
 
@@ -24,7 +25,7 @@ namespace {
 // byte of data; a frame that claims more than its file could carry, or more than the cap, is refused
 // before anything is allocated.
 constexpr int64_t kMaxPixelsPerByte = 2731;
-constexpr int64_t kMaxFramePixels = int64_t(1) << 28;
+constexpr int64_t kMaxFramePixels = kMaxPixels;
 
 bool FrameSizeFits(int32_t Width, int32_t Height, int64_t BytesLeft) {
     const int64_t pixels = int64_t(Width) * Height;

@@ -17,6 +17,10 @@
 #include "platform/rtl/System.h"
 #include "platform/rtl/Types.h"
 
+// The most pixels a picture taken from outside (a file, a scanner) may have; larger sizes are refused
+// before anything is allocated.
+constexpr int64_t kMaxPixels = int64_t(1) << 28;
+
 // 0x00BBGGRR; system colours are 0x80000000 + the system colour index (negative as int32).
 using TColor = int32_t;
 

@@ -376,7 +376,6 @@ void TBitmap::Draw(TCanvas* ACanvas, const TRect& Rect) {
 namespace {
 
 constexpr uint16_t kBM = 0x4D42;
-constexpr int64_t kMaxPixels = int64_t(1) << 28;
 
 [[noreturn]] void BadBitmap() { throw EInvalidGraphic("Bitmap image is not valid"); }
 

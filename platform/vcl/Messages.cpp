@@ -92,7 +92,15 @@ void ServeSentMessages() {
     }
 }
 
+namespace {
+// While a GetMessage loop waits, the loop itself takes the posted messages.
+bool gPostedHeld = false;
+} // namespace
+
+bool HoldPostedMessages(bool Hold) { return std::exchange(gPostedHeld, Hold); }
+
 bool DispatchPostedMessages() {
+    if (gPostedHeld) return false;
     bool any = false;
     TMsg m;
     while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {

@@ -271,6 +271,9 @@ constexpr WPARAM MK_DOUBLE_FLAG = 0x2000;
 void ServeSentMessages();
 // Dispatches every message posted so far; returns true when any was dispatched.
 bool DispatchPostedMessages();
+// While held (GetMessage's wait), DispatchPostedMessages leaves the posted messages to the caller's own
+// loop; answers the previous setting.
+bool HoldPostedMessages(bool Hold);
 // The GUI-thread wait: serves sent messages until ready() or the timeout (0xFFFFFFFF: none).
 bool MainThreadWait(const std::function<bool()>& ready, uint32_t timeoutMs);
 // Runs method on the GUI thread and returns when it has run (the runtime's Synchronize).

@@ -1,7 +1,12 @@
 // The scanner's parameters: their defaults, what a copy takes, and the program's identity.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include "imagecore/iebitmap.h"
 #include "imagedialogs/imscan.h"
+#include "imagedialogs/imscan_internal.h"
+#include "tests/imagecore/PictureFiles.h"
 
 TEST(TIETWainParams, StartsWithItsDefaults) {
     for (bool multi : {false, true}) {
@@ -78,4 +83,84 @@ TEST(TIETWainParams, TheProgramsIdentityIsCutTo32BytesBetweenCharacters) {
     EXPECT_EQ(p.GetAppVersionInfo(), std::string(31, 'v'));
     p.SetAppProductFamily("Slide Show");
     EXPECT_EQ(p.GetAppProductFamily(), "Slide Show");
+}
+
+namespace {
+
+// SANE's test backend as the only scanner, with its two devices.
+class TestScanner : public testing::Test {
+  protected:
+    void SetUp() override {
+        std::ofstream(Dir / "dll.conf") << "test\n";
+        std::ofstream(Dir / "test.conf") << "number_of_devices 2\nresolution 75\nmode Color\n";
+        setenv("SANE_CONFIG_DIR", Dir.Path.c_str(), 1);
+    }
+    testpics::ScratchDir Dir{"imscan"};
+};
+
+} // namespace
+
+TEST_F(TestScanner, CapabilitiesComeFromTheSourceOnFirstUse) {
+    TIETWainParams p(nullptr);
+    TIEDoubleList& x = p.GetXResolution();
+    EXPECT_EQ(x.GetRangeMin(), 1);
+    EXPECT_EQ(x.GetRangeMax(), 1200);
+    EXPECT_EQ(x.GetRangeStep(), 1);
+    EXPECT_EQ(x.GetCurrentValue(), 75);
+    // Values only read are not written back.
+    EXPECT_TRUE(x.GetChanged().empty());
+    EXPECT_EQ(p.GetPixelType().GetCount(), 3); // BW (grey at 1 bit), grey, colour
+    EXPECT_EQ(p.GetPixelType().GetCurrentValue(), 2);
+    EXPECT_NEAR(p.GetPhysicalWidth(), 200 / 25.4, 1e-4);
+    EXPECT_EQ(p.GetThreshold(), 128); // the device has no threshold
+    EXPECT_EQ(p.GetXScaling().GetItem(0), 1.0);
+}
+
+TEST_F(TestScanner, ChangedValuesReachTheSourceAndCmykIsWrittenAsRgb) {
+    TIETWainParams p(nullptr);
+    p.GetXResolution().SetCurrentValue(200);
+    p.GetPixelType().SetCurrentValue(5);
+    p.Update();
+    EXPECT_EQ(p.GetXResolution().GetCurrentValue(), 200);
+    EXPECT_EQ(p.GetPixelType().GetCurrentValue(), 2);
+}
+
+TEST_F(TestScanner, SourcesAreChosenByNameAndListedAnewAfterTheDefaults) {
+    TIETWainParams p(nullptr);
+    EXPECT_EQ(p.GetSourceCount(), 2);
+    EXPECT_TRUE(p.SelectSourceByName("TEST:1"));
+    EXPECT_EQ(p.GetSelectedSource(), 1);
+    EXPECT_FALSE(p.SelectSourceByName("none"));
+    EXPECT_EQ(p.GetSelectedSource(), 1);
+    p.SetDefaultParams();
+    EXPECT_EQ(p.GetSources().size(), 0u);
+    EXPECT_EQ(p.GetSourceCount(), 2);
+    EXPECT_EQ(p.GetDefaultSource(), 0);
+}
+
+// Strips as a hostile source might send them: past the bitmap's rows and columns, or claiming more rows
+// than their bytes hold. Everything lands inside the bitmap.
+TEST(PasteStrip, ClipsStripsToTheBitmapAndToTheirBytes) {
+    TIEBitmap b;
+    ASSERT_TRUE(b.Allocate(4, 3, ie24RGB));
+    TW_IMAGEINFO info{};
+    info.BitsPerPixel = 24;
+    std::vector<uint8_t> bytes(8 * 3 * 10, 0x7F);
+    struct Case {
+        uint32_t Columns, Rows, XOffset, YOffset, BytesPerRow, BytesWritten;
+    } cases[] = {
+        {8, 10, 0, 0, 24, 240},    // wider and taller than the bitmap
+        {4, 1000, 0, 2, 12, 24},   // more rows than the bytes hold
+        {4, 1, 3, 0, 12, 12},      // starts at the last column
+        {4, 1, 9, 0, 12, 12},      // starts past the bitmap
+        {4, 1, 0, 0xFFFFFFFF, 12, 12}, // a row far below
+    };
+    for (const Case& c : cases) {
+        TW_IMAGEMEMXFER strip{};
+        strip.Columns = c.Columns, strip.Rows = c.Rows, strip.XOffset = c.XOffset, strip.YOffset = c.YOffset;
+        strip.BytesPerRow = c.BytesPerRow, strip.BytesWritten = c.BytesWritten;
+        PasteStrip(&b, info, strip, bytes.data());
+    }
+    for (int32_t y = 0; y < 3; ++y)
+        EXPECT_EQ(static_cast<uint8_t*>(b.GetScanLine(y))[0], 0x7F);
 }
