@@ -1,6 +1,8 @@
 // Processing operations on a 6000 x 4000 picture, timed in process: a convolution preset, a hue change,
-// a gamma curve on all channels, the count of distinct colours and the comparison with a second picture.
-// The pictures come from bench/proc_vs_convert.sh (BENCH_PROC_P, BENCH_PROC_Q), which times ImageMagick
+// a gamma curve on all channels, the count of distinct colours and the comparison with a second picture;
+// then the Fourier image of a 1024 x 1024 picture, a maximum of a grey picture and the skew of a page.
+// The pictures come from bench/proc_vs_convert.sh (BENCH_PROC_P, BENCH_PROC_Q, BENCH_PROC_FFT,
+// BENCH_PROC_GREY, BENCH_PROC_PAGE), which times ImageMagick
 // on the same files in the same run and prints the ratios; without the variables the benchmarks report
 // an error. The operations run on a combined view without undo copies, as the peer keeps none.
 #include <benchmark/benchmark.h>
@@ -11,6 +13,7 @@
 #include <string>
 
 #include "imageview/DarurId.h"
+#include "imageview/iefft.h"
 
 namespace {
 
@@ -30,11 +33,15 @@ std::unique_ptr<TDarurId> LoadView(benchmark::State& state, const char* Variable
     return view;
 }
 
-void RunOnP(benchmark::State& state, const std::function<void(TDarurId&)>& Operation) {
-    auto view = LoadView(state, "BENCH_PROC_P");
+void RunOn(benchmark::State& state, const char* Variable, const std::function<void(TDarurId&)>& Operation) {
+    auto view = LoadView(state, Variable);
     if (!view) return;
     for (auto _ : state)
         Operation(*view);
+}
+
+void RunOnP(benchmark::State& state, const std::function<void(TDarurId&)>& Operation) {
+    RunOn(state, "BENCH_PROC_P", Operation);
 }
 
 void BM_ProcHighPass2(benchmark::State& state) {
@@ -67,5 +74,27 @@ void BM_ProcComputeImageEquality(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_ProcComputeImageEquality)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The Fourier image of a 1024 x 1024 picture (BENCH_PROC_FFT), the three colour planes.
+void BM_ProcFTCreateImage(benchmark::State& state) {
+    RunOn(state, "BENCH_PROC_FFT", [](TDarurId& v) {
+        std::unique_ptr<TIEFtImage> ft(v.FTCreateImage(ieitRGB, -1, -1));
+        benchmark::DoNotOptimize(ft.get());
+    });
+}
+BENCHMARK(BM_ProcFTCreateImage)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A 7 x 7 maximum of a 6000 x 4000 grey picture (BENCH_PROC_GREY).
+void BM_ProcMaximum3(benchmark::State& state) {
+    RunOn(state, "BENCH_PROC_GREY", [](TDarurId& v) { v.GetDarurIdProc()->Maximum(3); });
+}
+BENCHMARK(BM_ProcMaximum3)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The skew of an A4 page at 300 dpi, 1-bit (BENCH_PROC_PAGE).
+void BM_ProcSkewDetection(benchmark::State& state) {
+    RunOn(state, "BENCH_PROC_PAGE",
+          [](TDarurId& v) { benchmark::DoNotOptimize(v.GetDarurIdProc()->SkewDetection(0, 40, 0.1, false)); });
+}
+BENCHMARK(BM_ProcSkewDetection)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

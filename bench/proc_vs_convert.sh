@@ -3,7 +3,10 @@
 # the same files in the same run: the fpHighPass2 preset against -morphology Correlate, HSLvar 20 0 0
 # against -modulate 100,100,111 (a hue turn of 19.8 degrees), GammaCorrect 2.0 on all channels against
 # -gamma 2, CalcImageNumColors against identify -format %k, and ComputeImageEquality against
-# compare -metric MSE. ImageMagick's time is each run minus a run that only reads its input (both
+# compare -metric MSE; then FTCreateImage(ieitRGB, -1, -1) of a 1024 x 1024 picture against -fft (target
+# 2.0: its transform comes from a tuned library), Maximum 3 of a 6000 x 4000 grey picture against
+# -morphology Dilate Square:3, and SkewDetection 0 40 0.1 0 of a ruled A4 page at 300 dpi, 1-bit, against
+# -deskew 40%. ImageMagick's time is each run minus a run that only reads its input (both
 # inputs for the comparison); ours is the in-process benchmark (ProcBench.cpp), which reads nothing.
 # The peer is timed in user processor time, each run of the operation next to a read-only run (best of
 # $RUNS each): the wall clock and the system time of a 72 MB read move by a second between runs on a
@@ -16,6 +19,12 @@ source bench/common.sh
 
 convert -seed 7 -size 1500x1000 plasma:fractal -blur 0x1 -resize '6000x4000!' -depth 8 "$work/p.ppm"
 convert -seed 9 -size 1500x1000 plasma:fractal -blur 0x1 -resize '6000x4000!' -depth 8 "$work/q.ppm"
+convert -seed 3 -size 1024x1024 plasma:fractal -depth 8 "$work/p1k.ppm"
+convert "$work/p.ppm" -colorspace gray -type TrueColor -depth 8 "$work/g.ppm"
+lines=()
+for y in $(seq 300 60 3200); do lines+=(-draw "line 250,$y 2230,$y"); done
+convert -size 2480x3508 xc:white -fill none -stroke black -strokewidth 3 +antialias "${lines[@]}" \
+    -background white -rotate 2 -gravity center -extent 2480x3508 -threshold 50% -type bilevel "$work/page.pbm"
 
 user_ms() {  # the user processor time in ms of one run of a command
     /usr/bin/time -f '%U' -o "$work/time" "$@" >/dev/null 2>&1 || true
@@ -52,8 +61,13 @@ colours=$(peer "${read_one[@]}" -- identify -limit thread 1 -format %k "$work/p.
 mse=$(peer "${im[@]}" "$work/p.ppm" "$work/q.ppm" null: -- compare -limit thread 1 -metric MSE "$work/p.ppm" \
     "$work/q.ppm" null:)
 
+fft=$(peer "${im[@]}" "$work/p1k.ppm" null: -- "${im[@]}" "$work/p1k.ppm" -fft +delete null:)
+dilate=$(peer "${im[@]}" "$work/g.ppm" null: -- "${im[@]}" "$work/g.ppm" -morphology Dilate Square:3 null:)
+deskew=$(peer "${im[@]}" "$work/page.pbm" null: -- "${im[@]}" "$work/page.pbm" -deskew 40% null:)
+
 ours() {  # best in-process time in ms of the named benchmark
-    BENCH_PROC_P="$work/p.ppm" BENCH_PROC_Q="$work/q.ppm" \
+    BENCH_PROC_P="$work/p.ppm" BENCH_PROC_Q="$work/q.ppm" BENCH_PROC_FFT="$work/p1k.ppm" \
+        BENCH_PROC_GREY="$work/g.ppm" BENCH_PROC_PAGE="$work/page.pbm" \
         "$bin/benchmarks" --benchmark_filter="^$1(/|$)" --benchmark_repetitions="$runs" --benchmark_format=json 2>/dev/null |
         python3 -c 'import json,sys; print("%.1f" % min(b["cpu_time"] for b in json.load(sys.stdin)["benchmarks"] if b.get("run_type") == "iteration"))'
 }
@@ -74,4 +88,7 @@ print('  %-58s %8.1f ms  %6d ms ((%d - %d) / %d)  %5.2f' % ('$1', ours, net, run
     row "GammaCorrect 2.0 all channels / -gamma 2" "$(ours BM_ProcGammaCorrect)" "$gamma" 20
     row "CalcImageNumColors / identify -format %k" "$(ours BM_ProcCalcImageNumColors)" "$colours"
     row "ComputeImageEquality / compare -metric MSE" "$(ours BM_ProcComputeImageEquality)" "$mse"
+    row "FTCreateImage rgb 1024x1024 / -fft (target 2.0)" "$(ours BM_ProcFTCreateImage)" "$fft"
+    row "Maximum 3 grey / -morphology Dilate Square:3" "$(ours BM_ProcMaximum3)" "$dilate"
+    row "SkewDetection 0 40 0.1 0 A4 300 dpi / -deskew 40%" "$(ours BM_ProcSkewDetection)" "$deskew"
 } | tee -a build/bench-results.txt

@@ -5,9 +5,10 @@
 // file beside DarurIdProc.cpp: _geom (flips, canvas size, rotation), _filter (convolution and the filter
 // file), _colour (HSL and HSV), _tone, _hist (histograms and equalisation), _depth (colour depth),
 // _effects (lens, wave, bump mapping), _channels, _hidden (data in the low bits), _fill (fill, marks,
-// gamma) and _measure (density profiles, comparison). Each operation also exists as a free worker on a
-// framework bitmap, which the preview dialogs call directly. The operations of later units do nothing
-// yet (DarurIdProc_pending.cpp).
+// gamma) and _measure (density profiles, comparison); _fft (the Fourier image, with iefft), _morph
+// (morphology), _edge (edge detection), _skew (skew detection) and _noise (cleaning 1-bit pictures).
+// Each operation also exists as a free worker on a framework bitmap, which the preview dialogs call
+// directly. The operations of later units do nothing yet (DarurIdProc_pending.cpp).
 #pragma once
 
 #include <cstdint>
@@ -18,6 +19,7 @@
 
 #include "imagecore/iedefs.h"
 #include "imagecore/iegeom.h"
+#include "imageview/iefft.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/vcl/Component.h"
 #include "platform/vcl/Graphics.h"
@@ -26,7 +28,6 @@ class TIEBitmap;
 class TIEMask;
 class TIEView;
 class TForm;
-class TIEFtImage;
 
 enum TPRPreviewsParamsItems : uint8_t { prppDefaultLockPreview };
 using TPRPreviewsParams = Set<TPRPreviewsParamsItems>;
@@ -71,7 +72,6 @@ struct THistogramItem {
     uint32_t R = 0, G = 0, B = 0, Gray = 0;
 };
 using THistogram = THistogramItem[256];
-enum TIEFtImageType : uint8_t { ieitUnknown, ieitRGB, ieitGrayscale };
 
 class TDarurIdProc : public TComponent {
   public:
@@ -190,24 +190,35 @@ class TDarurIdProc : public TComponent {
                               double& mse_max, double& rmse_min, double& rmse_max, double& maxdiff_min,
                               double& maxdiff_max, double& mae_min, double& mae_max);
 
-    // Operations of later units, declared for the combined view's forwards; they change nothing yet.
-    void ClearSel();
-    void CropSel();
+    // The Fourier image (DarurIdProc_fft.cpp): a new transform of the picture (nil when it is not
+    // 24-bit, or too large), owned by the caller; its spectrum or its inverse into the picture.
+    TIEFtImage* FTCreateImage(TIEFtImageType ImageType, int32_t NewWidth, int32_t NewHeight);
+    void FTConvertFrom(TIEFtImage* FtImage);
+    void FTDisplayFrom(TIEFtImage* FtImage);
+
+    // Morphology on the grey value, moving whole colours (DarurIdProc_morph.cpp).
     void Maximum(int32_t WinSize);
     void Minimum(int32_t WinSize);
     void Opening(int32_t WinSize);
     void Closing(int32_t WinSize);
+
+    // Edges, skew and noise of scanned pages (DarurIdProc_edge.cpp, _skew.cpp, _noise.cpp). The edge
+    // detector makes the picture 1-bit; the skew, in degrees, changes nothing.
     void EdgeDetect_ShenCastan(double Ratio, double Smooth, int32_t WindowSize, int32_t ThinFactor,
                                bool DoHysteresis);
+    double SkewDetection(int32_t ResampleWidth, int32_t AngleRange, double Precision, bool DetectEdges);
+    void RemoveIsolatedPixels(int32_t Colour, int32_t MaxCount);
+    void RemoveNoise(int32_t Iterations, bool Invert);
+
+    // Operations of later units, declared for the combined view's forwards; they change nothing yet.
+    void ClearSel();
+    void CropSel();
     void CopyToClipboard();
     void PasteFromClipboard();
     void SelCopyToClip();
     void SelCutToClip();
     void SelPasteFromClipStretch();
     void PointPasteFromClip(int32_t x, int32_t y);
-    TIEFtImage* FTCreateImage(TIEFtImageType ImageType, int32_t NewWidth, int32_t NewHeight);
-    void FTConvertFrom(TIEFtImage* FtImage);
-    void FTDisplayFrom(TIEFtImage* FtImage);
 
     TMsgLanguage GetMsgLanguage() const { return FMsgLanguage; }
     void SetMsgLanguage(TMsgLanguage Value) { FMsgLanguage = Value; }
@@ -386,6 +397,31 @@ void _CalcDensityHistogram(TBitmap* Bitmap, int32_t x1, int32_t y1, int32_t x2, 
 void _IEComputeDiff(TBitmap* Current, TBitmap* Other, double& psnr_min, double& psnr_max, double& mse_min,
                     double& mse_max, double& rmse_min, double& rmse_max, double& maxdiff_min,
                     double& maxdiff_max, double& mae_min, double& mae_max, bool& Equal);
+
+// Morphology: Op 0 maximum, 1 minimum, 2 opening (minimum, then maximum), 3 closing (maximum, then
+// minimum) over windows of (2 WindowSize + 1) pixels a side clamped to the rectangle; each pixel takes the
+// colour of the first pixel in row-major order of the brightest (darkest) grey value of its window.
+void _MorphFilter(TBitmap* Bitmap, int32_t WindowSize, int32_t Op, int32_t x1, int32_t y1, int32_t x2,
+                  int32_t y2, const TIEProgressEvent& OnProgress, TObject* Sender);
+
+// The Shen-Castan edges of a 24-bit Source as a 1-bit Dest of its size, black on white (Source and Dest
+// may be one bitmap). A Smoothing outside 0 < b < 1 leaves Dest alone; WindowSize is taken within 1..51.
+void _IEEdgeDetect_ShenCastan(TBitmap* Source, TBitmap* Dest, double Ratio, double Smoothing,
+                              int32_t WindowSize, int32_t ThinFactor, bool Hysteresis,
+                              TProgressRec& Progress);
+// The skew of a 1-bit picture's lines in degrees, by the Hough transform of its black pixels over the
+// angles AngleRange around the horizontal in steps of Precision (one decimal, 0.1 to 1); 0 when the
+// input is refused or nothing voted.
+double _iehough(TBitmap* Bitmap, TProgressRec& Progress, int32_t AngleRange, double Precision);
+
+// 1-bit pictures. Pixels of the colour Colour (0 black, else white) with at most MaxCount pixels of
+// their colour in their 3 x 3 neighbourhood (themselves included) take the other colour.
+void _IERemoveIsolatedPixels1Bit(TBitmap* Bitmap, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                                 int32_t Colour, int32_t MaxCount);
+// The kFill filter over the whole picture with windows of side 3 to Window (at most 5; below 3 nothing
+// is tried); the outermost rows and columns never change.
+void _kf_kfill(TBitmap* Bitmap, bool CheckConnectivity, bool FullRingBlack, int32_t MaxPasses, int32_t Window,
+               bool Invert);
 
 // The magic wand's selection of pixels close to the seed's colour; they come with the wand's own unit
 // and select nothing yet.

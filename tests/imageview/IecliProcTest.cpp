@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -43,15 +44,18 @@ const std::string& Q() { return Plasma(9); }
 
 std::string Proc(const std::string& Arguments) { return Iecli() + " proc " + Arguments; }
 
-// ImageMagick's peak absolute error on its 16-bit scale.
-double PeakError(const std::string& a, const std::string& b) {
-    const std::string out = TempPath("pae.txt");
-    Shell("compare-im6.q16 -metric PAE " + a + " " + b + " null: 2>" + out);
+// A metric of compare-im6 (written on its standard error) between two pictures.
+double Metric(const std::string& Name, const std::string& a, const std::string& b) {
+    const std::string out = TempPath("metric1.txt");
+    Shell("compare-im6.q16 -metric " + Name + " " + a + " " + b + " null: 2>" + out);
     std::ifstream f(out);
     double v = -1;
     f >> v;
     return v;
 }
+
+// ImageMagick's peak absolute error on its 16-bit scale.
+double PeakError(const std::string& a, const std::string& b) { return Metric("PAE", a, b); }
 
 bool SameSamples(const std::string& a, const std::string& b) {
     const iecli::RawImage x = iecli::ReadPnm(a), y = iecli::ReadPnm(b);
@@ -286,4 +290,114 @@ TEST(IecliProc, ChannelSetsWriteNumberedFilesAndBadArgumentsAreRefused) {
                             "Contrast", "NoSuchOperation"})
         EXPECT_EQ(Shell(Proc(P() + " - " + bad + " 2>/dev/null")), 2 << 8) << bad;
     EXPECT_EQ(Shell(Proc(TempPath("missing.ppm") + " - Negative 2>/dev/null")), 1 << 8);
+}
+
+namespace {
+
+// A ruled page turned by Degrees, as a scanner gives it: 418 x 322 for 3 degrees.
+std::string RuledPage(int32_t Degrees) {
+    const std::string page = TempPath("page" + std::to_string(Degrees) + ".pbm");
+    EXPECT_EQ(
+        Shell("convert-im6.q16 -size 400x300 xc:white -fill none -stroke black -strokewidth 1 +antialias "
+              "-draw 'line 40,50 360,50' -draw 'line 40,120 360,120' -draw 'line 40,190 360,190' "
+              "-background white -rotate " +
+              std::to_string(Degrees) + " -threshold 50% -type bilevel " + page),
+        0);
+    return page;
+}
+
+} // namespace
+
+TEST(IecliProc, MorphologyEqualsImageMagicksOnGreyPictures) {
+    const std::string grey = TempPath("grey.ppm"), ours = TempPath("o.ppm"), ref = TempPath("ref.ppm");
+    ASSERT_EQ(Shell("convert-im6.q16 " + P() + " -colorspace gray -type TrueColor -depth 8 " + grey), 0);
+    const std::pair<const char*, const char*> ops[] = {
+        {"Maximum", "Dilate"}, {"Minimum", "Erode"}, {"Opening", "Open"}, {"Closing", "Close"}};
+    for (const char* k : {"1", "3"})
+        for (const auto& [op, peer] : ops) {
+            ASSERT_EQ(Shell(Proc(grey + " " + ours + " " + op + " " + k)), 0);
+            ASSERT_EQ(Shell("convert-im6.q16 " + grey + " -virtual-pixel edge -morphology " + peer +
+                            " Square:" + k + " " + ref),
+                      0);
+            EXPECT_EQ(Metric("AE", ours, ref), 0) << op << " " << k;
+        }
+}
+
+TEST(IecliFft, RoundTripSizesAndFilters) {
+    const std::string p640 = TempPath("p640.ppm"), p256 = TempPath("p256.ppm"), ours = TempPath("o.ppm"),
+                      ref = TempPath("ref.ppm");
+    ASSERT_EQ(Shell("convert-im6.q16 -seed 3 -size 640x480 plasma:fractal -depth 8 " + p640), 0);
+    ASSERT_EQ(Shell("convert-im6.q16 -seed 4 -size 256x256 plasma:fractal -depth 8 " + p256), 0);
+    EXPECT_EQ(Output(Iecli() + " fft " + p640 + " --inverse " + ours), "N=1024\nOffsetX=192\nOffsetY=272\n");
+    EXPECT_EQ(Output("head -c 15 " + ours), "P6\n640 480\n255\n");
+    // Each channel comes back stretched to 0..255, as -auto-level stretches it (within one level).
+    EXPECT_EQ(Output(Iecli() + " fft " + p256 + " --type rgb --inverse " + ours),
+              "N=256\nOffsetX=0\nOffsetY=0\n");
+    ASSERT_EQ(Shell("convert-im6.q16 " + p256 + " -separate -auto-level -combine " + ref), 0);
+    EXPECT_GE(Metric("PSNR", ours, ref), 40);
+    EXPECT_LE(PeakError(ours, ref), 257);
+    // Only the mean left: equal magnitudes everywhere, so the stretched picture is black.
+    ASSERT_EQ(Shell(Iecli() + " fft " + p256 + " --type gray --lopass 0 --inverse " + ours + " >/dev/null"),
+              0);
+    ASSERT_EQ(Shell("convert-im6.q16 -size 256x256 xc:black -depth 8 " + ref), 0);
+    EXPECT_EQ(Metric("AE", ours, ref), 0);
+    EXPECT_EQ(
+        Output(Iecli() + " fft " + P() + " --size 100 -1 --hipass 3 --clear 0,0,10,10 --spectrum " + ours),
+        "N=128\nOffsetX=14\nOffsetY=26\n");
+    EXPECT_EQ(Output("head -c 15 " + ours), "P6\n128 128\n255\n");
+    EXPECT_NE(Shell(Iecli() + " fft " + P() + " --clear 1,2,3 --inverse " + ours + " 2>/dev/null"), 0);
+    EXPECT_NE(Shell(Iecli() + " fft " + P() + " --size 9000 -1 --inverse " + ours + " 2>/dev/null"), 0);
+}
+
+TEST(IecliProc, SkewOfRuledPagesAgreesWithImageMagicksDeskew) {
+    const std::string page = RuledPage(3);
+    EXPECT_EQ(Output("head -c 11 " + page), "P4\n418 322\n");
+    const std::pair<const char*, const char*> cases[] = {{"0 40 0.1 0", "3\n"},
+                                                         {"0 10 1 0", "3\n"},
+                                                         {"0 20 0.2 0", "3\n"},
+                                                         {"0 40 0.1 1", "3\n"},
+                                                         {"200 40 0.1 0", "2.9\n"}};
+    for (const auto& [arguments, want] : cases)
+        EXPECT_EQ(Output(Proc(page + " - SkewDetection " + arguments)), want) << arguments;
+    EXPECT_EQ(Output(Proc(RuledPage(-2) + " - SkewDetection 0 40 0.1 0")), "-2\n");
+    // ImageMagick gives the turn that corrects the skew: the opposite sign.
+    const double deskew =
+        std::stod(Output("convert-im6.q16 " + page + " -deskew 40% -format '%[deskew:angle]' info:"));
+    EXPECT_NEAR(deskew, -3, 0.05);
+}
+
+TEST(IecliProc, EdgesOfASquareAreItsOutermostRing) {
+    const std::string square = TempPath("square.ppm"), ring = TempPath("ring.pbm"), ours = TempPath("e.pbm");
+    ASSERT_EQ(
+        Shell("convert-im6.q16 -size 120x120 xc:white -fill black -draw 'rectangle 30,30 89,89' -depth 8 "
+              "-type TrueColor " +
+              square),
+        0);
+    ASSERT_EQ(
+        Shell("convert-im6.q16 -size 120x120 xc:white -fill black -draw 'rectangle 30,30 89,89' -fill white "
+              "-draw 'rectangle 31,31 88,88' -type bilevel " +
+              ring),
+        0);
+    ASSERT_EQ(Shell(Proc(square + " " + ours + " EdgeDetect_ShenCastan 0.99 0.9 7 0 1")), 0);
+    EXPECT_EQ(Metric("AE", ours, ring), 0);
+}
+
+TEST(IecliProc, RemoveNoiseEqualsTheModelOfTheFilter) {
+    const std::string noisy = TempPath("noisy.pbm"), ours = TempPath("o.pbm"), model = TempPath("m.pbm");
+    ASSERT_EQ(
+        Shell(
+            "convert-im6.q16 -seed 5 -size 48x32 plasma:fractal -colorspace gray -attenuate 3 +noise Impulse "
+            "-threshold 55% -type bilevel " +
+            noisy),
+        0);
+    const std::string script = std::string(std::getenv("SOURCE_DIR")) + "/tests/imageview/kfill_model.py";
+    for (const char* passes : {"1", "2", "4"})
+        for (const char* invert : {"0", "1"}) {
+            ASSERT_EQ(Shell(Proc(noisy + " " + ours + " RemoveNoise " + passes + " " + invert)), 0);
+            ASSERT_EQ(
+                Shell("python3 " + script + " " + noisy + " " + model + " " + passes + " 3 1 1 " + invert),
+                0);
+            EXPECT_EQ(Metric("AE", ours, model), 0) << passes << " passes, invert " << invert;
+            EXPECT_GT(Metric("AE", ours, noisy), 0) << passes << " passes, invert " << invert;
+        }
 }

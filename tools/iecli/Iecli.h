@@ -2,8 +2,11 @@
 // so a new subcommand is a new file and never an edit of a shared table.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
+
+class TBitmap;
 
 namespace iecli {
 
@@ -25,5 +28,9 @@ const std::vector<Command>& Commands();
 
 // Prints "usage: iecli NAME USAGE" to stderr and returns the exit status for bad arguments.
 int Usage(const Command& c);
+
+// A picture file read by the library into a new framework bitmap; throws std::runtime_error when it
+// cannot be read.
+std::unique_ptr<TBitmap> LoadBitmap(const std::string& Path);
 
 }  // namespace iecli

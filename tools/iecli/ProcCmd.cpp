@@ -13,6 +13,16 @@
 #include "tools/iecli/Iecli.h"
 
 namespace iecli {
+
+std::unique_ptr<TBitmap> LoadBitmap(const std::string& Path) {
+    auto picture = std::make_unique<TBitmap>();
+    TDarurIdIO io(nullptr);
+    io.SetAttachedBitmap(picture.get());
+    io.LoadFromFile(Path);
+    if (io.GetAborting()) throw std::runtime_error("cannot read " + Path);
+    return picture;
+}
+
 namespace {
 
 // A bad argument of an operation: the message is shown with the usage.
@@ -28,15 +38,6 @@ void SavePicture(TDarurIdIO* IO, TBitmap* Picture, const std::string& Path) {
     IO->GetIOParams().SamplesPerPixel = oneBit ? 1 : 3;
     IO->SaveToFile(Path);
     if (IO->GetAborting()) throw std::runtime_error("cannot write " + Path);
-}
-
-std::unique_ptr<TBitmap> LoadBitmap(const std::string& Path) {
-    auto picture = std::make_unique<TBitmap>();
-    TDarurIdIO io(nullptr);
-    io.SetAttachedBitmap(picture.get());
-    io.LoadFromFile(Path);
-    if (io.GetAborting()) throw std::runtime_error("cannot read " + Path);
-    return picture;
 }
 
 template <typename E> struct Named {
@@ -290,6 +291,32 @@ const Operation kOperations[] = {
          std::printf("equal=%d\n", equal ? 1 : 0);
          for (int32_t i = 0; i < 10; ++i)
              std::printf("%s=%.6g\n", names[i], v[i]);
+     }},
+    {"Maximum", "WINDOW", [](Context& c, ArgReader& a) { c.Proc->Maximum(a.Int()); }},
+    {"Minimum", "WINDOW", [](Context& c, ArgReader& a) { c.Proc->Minimum(a.Int()); }},
+    {"Opening", "WINDOW", [](Context& c, ArgReader& a) { c.Proc->Opening(a.Int()); }},
+    {"Closing", "WINDOW", [](Context& c, ArgReader& a) { c.Proc->Closing(a.Int()); }},
+    {"EdgeDetect_ShenCastan", "RATIO SMOOTHING WINDOW THIN HYSTERESIS",
+     [](Context& c, ArgReader& a) {
+         const double ratio = a.Real(), smoothing = a.Real();
+         const int32_t window = a.Int(), thin = a.Int();
+         c.Proc->EdgeDetect_ShenCastan(ratio, smoothing, window, thin, a.Bool());
+     }},
+    {"SkewDetection", "RESAMPLEWIDTH ANGLERANGE PRECISION DETECTEDGES",
+     [](Context& c, ArgReader& a) {
+         const int32_t width = a.Int(), range = a.Int();
+         const double precision = a.Real();
+         std::printf("%g\n", c.Proc->SkewDetection(width, range, precision, a.Bool()));
+     }},
+    {"RemoveIsolatedPixels", "COLOUR MAXCOUNT",
+     [](Context& c, ArgReader& a) {
+         const int32_t colour = a.Int();
+         c.Proc->RemoveIsolatedPixels(colour, a.Int());
+     }},
+    {"RemoveNoise", "ITERATIONS INVERT",
+     [](Context& c, ArgReader& a) {
+         const int32_t iterations = a.Int();
+         c.Proc->RemoveNoise(iterations, a.Bool());
      }},
     {"Flip", "DIR", [](Context& c, ArgReader& a) { c.Proc->Flip(a.Enum(kFlipDirs)); }},
     {"Rotate", "ANGLE ANTIALIAS",
