@@ -1,10 +1,14 @@
-// TDarurIdMIO: attachment to a thumbnail view and the parameters kept in step with its images.
+// TDarurIdMIO: attachment to a thumbnail view, the parameters kept in step with its images, and the
+// settings handed to its dialogs.
 #include "imagedialogs/IEMIO.h"
 
 #include <algorithm>
 #include <mutex>
 
 #include "imagedialogs/IEMView.h"
+#include "imagedialogs/IOPreviews.h"
+#include "imageio/iedialogslots.h"
+#include "platform/vcl/Graphics.h"
 
 namespace {
 // The view's loads write the parameters of the images they deliver under the library's lock.
@@ -12,13 +16,17 @@ using Guard = std::lock_guard<TIELibraryLock>;
 TIELibraryLock gLock;
 } // namespace
 
-TDarurIdMIO::TDarurIdMIO(TComponent* Owner) : TComponent(Owner) {}
+TDarurIdMIO::TDarurIdMIO(TComponent* Owner) : TComponent(Owner), fPreviewFont(std::make_unique<TFont>()) {
+    if (const auto& make = IEDialogSlots().NewTWainParams) fTWainParams = make(this, true);
+}
 
 TDarurIdMIO::~TDarurIdMIO() {
     Detach();
     Guard guard(gLock);
     fParams.clear();
 }
+
+void TDarurIdMIO::SetPreviewFont(TFont* Value) { fPreviewFont->Assign(Value); }
 
 TIEView* TDarurIdMIO::GetAttachedMView() const { return fMView; }
 
@@ -30,6 +38,7 @@ void TDarurIdMIO::Detach() {
     fMView = nullptr;
 }
 
+// Objects beyond the new view's images are dropped, so that there is always one per image.
 void TDarurIdMIO::SetAttachedMView(TIEView* Value) {
     Detach();
     fMView = dynamic_cast<TDarurIdMView*>(Value);
@@ -40,8 +49,8 @@ void TDarurIdMIO::SetAttachedMView(TIEView* Value) {
     Guard guard(gLock);
     while (GetParamsCount() < fMView->GetImageCount())
         fParams.push_back(std::make_unique<TIOParamsVals>());
+    fParams.resize(size_t(fMView->GetImageCount()));
 }
-
 void TDarurIdMIO::Notification(TComponent* AComponent, TOperation Operation) {
     TComponent::Notification(AComponent, Operation);
     if (Operation != opRemove || !fMView || AComponent != static_cast<TComponent*>(fMView)) return;
@@ -98,6 +107,29 @@ void TDarurIdMIO::Renumber() {
         fParams[i]->TIFF_ImageIndex = int32_t(i);
         fParams[i]->GIF_ImageIndex = int32_t(i);
     }
+}
+
+bool TDarurIdMIO::DoPreviews(int32_t idx, TPreviewParams Pages) {
+    TBitmap* picture = fMView ? fMView->GetFBitmap() : nullptr;
+    TIOParamsVals* params = GetParams(idx);
+    // An index outside the list has no parameters to edit.
+    if (!picture || !params) return false;
+    bool accepted = false;
+    TfIOPreviews* form = IENewMIOPreviews(this, picture, params, Pages, accepted);
+    bool ok = false;
+    try {
+        ok = accepted && form->ShowModal() == mrOk;
+    } catch (...) {
+        form->Free();
+        throw;
+    }
+    form->Free();
+    {
+        Guard guard(gLock);
+        Renumber();
+    }
+    Update();
+    return ok;
 }
 
 void TDarurIdMIO::Update() {

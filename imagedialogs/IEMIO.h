@@ -1,19 +1,27 @@
 // TDarurIdMIO, the multi-image input/output component: attached to a thumbnail view, it keeps one
 // parameters object per image of the view, in the view's order, in step with the view's insertions,
-// deletions and moves (the view reports each as its last operation inside its bitmap-change event).
-// Reading and writing the frames of multi-image files builds on this.
+// deletions and moves (the view reports each as its last operation inside its bitmap-change event). It
+// reads every frame of a GIF file, every page of a TIFF file and every frame of an AVI file into the view
+// and writes the view's images out as such a file. The attachment and the parameters are in IEMIO.cpp,
+// reading and writing in IEMIO_files.cpp.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "imagecore/iedefs.h"
+#include "platform/rtl/Types.h"
+#include "imageio/DarurIdIO.h"
 #include "imageio/IOParamsVals.h"
 #include "platform/vcl/Component.h"
 
 class TIEView;
 class TDarurIdMView;
+class TFont;
+class TStream;
 
 class TDarurIdMIO : public TComponent {
   public:
@@ -22,7 +30,7 @@ class TDarurIdMIO : public TComponent {
 
     TIEView* GetAttachedMView() const;
     // Only a thumbnail view can be attached; anything else leaves the component without a view. The
-    // list grows to the view's count of images (extra objects stay).
+    // list becomes as long as the view's count of images.
     void SetAttachedMView(TIEView* Value);
 
     // The parameters of image idx; nil outside the list.
@@ -36,20 +44,95 @@ class TDarurIdMIO : public TComponent {
     // The parameters of an image moved from From to To go with it.
     void MoveIOParam(int32_t From, int32_t To);
 
+    // --- reading and writing: the frames go in from max(the view's selected image, 0) on; each
+    // operation clears the abort flag first, and a failure sets it (images read before stay) ----------
+    // By the extension, in any case: ".gif", ".tif" or ".tiff", ".avi"; any other does nothing.
+    void LoadFromFile(const std::string& FileName);
+    // Writes a temporary file beside FileName and puts it in its place only when the whole file was
+    // written; nothing without a view or without images.
+    void SaveToFile(const std::string& FileName);
+    void LoadFromFileGif(const std::string& FileName);
+    void LoadFromStreamGif(TStream* Stream);
+    // Loops for ever, with the frames' extent as logical screen.
+    void SaveToFileGif(const std::string& FileName);
+    void SaveToStreamGif(TStream* Stream);
+    void LoadFromFileTIFF(const std::string& FileName);
+    void LoadFromStreamTIFF(TStream* Stream);
+    void SaveToFileTIFF(const std::string& FileName);
+    void SaveToStreamTIFF(TStream* Stream);
+    void LoadFromFileAVI(const std::string& FileName);
+    // Frames at the rate of the first image's delay, through the compressor the user chooses in the
+    // platform's dialog (cancelling it writes nothing). An image of another size than the first is
+    // written as the last image of the first size. Raises "unable to create AVI file".
+    void SaveToFileAVI(const std::string& FileName);
+
+    // The save-parameters dialog for the parameters of image idx over the view's selected picture;
+    // answers whether it closed with OK (False without a view or a selected picture). Afterwards the
+    // image indices are renumbered and the view updated.
+    bool DoPreviews(int32_t idx, TPreviewParams Pages);
+    // Scanner pages; not built yet: the questions answer False and the rest does nothing.
+    bool Acquire() { return false; }
+    bool AcquireOpen() { return false; }
+    void AcquireClose() {}
+    bool SelectAcquireSource() { return false; }
+    virtual void TWMultiCallBack(TIEBitmap* Bitmap, TIOParamsVals*& IOParams) {}
+    virtual void TWCloseCallBack() {}
+
     // The attached view's Update and ImageChange.
     void Update();
 
+    bool GetAborting() const { return fAborting; }
+    void SetAborting(bool Value) { fAborting = Value; }
+    bool GetAutoAdjustDPI() const { return fAutoAdjustDPI; }
+    void SetAutoAdjustDPI(bool Value) { fAutoAdjustDPI = Value; }
+    bool GetFilteredAdjustDPI() const { return fFilteredAdjustDPI; }
+    void SetFilteredAdjustDPI(bool Value) { fFilteredAdjustDPI = Value; }
+    TMsgLanguage GetMsgLanguage() const { return fMsgLanguage; }
+    void SetMsgLanguage(TMsgLanguage Value) { fMsgLanguage = Value; }
+    TFont* GetPreviewFont() const { return fPreviewFont.get(); }
+    // Copies the font.
+    void SetPreviewFont(TFont* Value);
+    TIOPreviewsParams GetPreviewsParams() const { return fPreviewsParams; }
+    void SetPreviewsParams(TIOPreviewsParams Value) { fPreviewsParams = Value; }
+    // Nil while no scanner support is installed.
+    TIETWainParams* GetTWainParams() const { return fTWainParams.get(); }
+
     TIEProgressEvent OnProgress;
+    TIEAcquireBitmapEvent OnAcquireBitmap;
 
   protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
   private:
+    using TFrameReader = std::function<void(TIEBitmap* Bitmap, int32_t& Count, TIOParamsVals& Params,
+                                            TProgressRec& Progress)>;
+    using TFrameWriter = std::function<void(TStream* Stream, bool First, TIEBitmap* Bitmap,
+                                            TIOParamsVals& Params, TProgressRec& Progress)>;
     void OnBitmapChange(TObject* Sender, bool Destroying);
     void Detach();
     void Renumber();
+    void Progress(int32_t Done, int32_t Count);
+    // Frames f = 0, 1, ... of the stream, each read from the stream's start, inserted from the
+    // selected image on; Stored gives each image stored its delay (and background) from its parameters.
+    void ReadFrames(TStream* Stream, TIEFileTypeCode FileType, const TFrameReader& Read,
+                    const std::function<void(int32_t idx, const TIOParamsVals& Params)>& Stored);
+    TSize WriteFrames(TStream* Stream, const TFrameWriter& Write);
+    TSize WriteGifFrames(TStream* Stream);
+    bool WriteAVI(const std::string& FileName);
+    // Without a view or images nothing; else Save writes a temporary file beside FileName, which
+    // replaces FileName when Save answers true and nothing was aborted.
+    void SaveReplacing(const std::string& FileName, const std::function<bool(const std::string& Temp)>& Save);
+    // The rescaling that makes DpiX and DpiY agree, when AutoAdjustDPI is on.
+    void AdjustDPI(TIEBitmap* Bitmap, TIOParamsVals& Params) const;
 
     TDarurIdMView* fMView = nullptr;
     int32_t fBitmapChangeHandle = -1;
+    bool fAborting = false;
+    TMsgLanguage fMsgLanguage = msSystem;
+    std::unique_ptr<TFont> fPreviewFont;
+    bool fAutoAdjustDPI = false;
+    bool fFilteredAdjustDPI = false;
     std::vector<std::unique_ptr<TIOParamsVals>> fParams;
+    std::shared_ptr<TIETWainParams> fTWainParams;
+    TIOPreviewsParams fPreviewsParams;
 };

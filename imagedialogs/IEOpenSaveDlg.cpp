@@ -1,11 +1,16 @@
-// The open and save dialogs of the image library: filters from the format registry, the framework's file
-// dialog underneath, and the save dialog's parameter pages and extension handling.
+// The open and save dialogs of the image library: filters from the format registry, the platform's file
+// dialog underneath with its live events, and the save dialog's parameter pages and extension handling.
 #include "imagedialogs/IEOpenSaveDlg.h"
 
 #include <vector>
 
+#include "imagedialogs/IEMIO.h"
+#include "imagecore/Iewords.h"
 #include "imageio/ieformats.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/vcl/Buttons.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/StdCtrls.h"
 
 namespace {
 
@@ -56,6 +61,11 @@ void MergeAppended(const std::string& Appended, std::string& Pairs, std::string&
     Patterns = Trim(Patterns);
 }
 
+// The layouts around the file area, in dialog units: with the preview panel beside the file area and the
+// information panel below it, and with the information panel alone.
+const TFileDialogTemplate kIETemplate{382, 181, Rect(2, 4, 280, 149), "Helv", 8};
+const TFileDialogTemplate kIETemplate1{288, 171, Rect(10, 4, 280, 149), "Helv", 8};
+
 } // namespace
 
 TIECommonDialog::TIECommonDialog(TComponent* AOwner) : TComponent(AOwner) {}
@@ -68,14 +78,31 @@ void TIECommonDialog::DoShow() {
     if (OnShow) OnShow(this);
 }
 
+void TIECommonDialog::HelpRequested() {
+    if (FHelpContext != 0) Application->HelpContext(FHelpContext);
+}
+
 TOpenDarurIdDialog::TOpenDarurIdDialog(TComponent* AOwner)
-    : TIECommonDialog(AOwner), FFiles(std::make_unique<TStringList>()),
+    : TIECommonDialog(AOwner), FTemplate(&kIETemplate), FFiles(std::make_unique<TStringList>()),
       FHistoryList(std::make_unique<TStringList>()) {
     IEUpdateGIFStatus();
     FFilter = BuildStrFilter();
+    CreatePanel();
 }
 
 TOpenDarurIdDialog::~TOpenDarurIdDialog() = default;
+
+std::string TOpenDarurIdDialog::GetFileName() const { return FDialog ? FDialog->GetCurrentPath() : FFileName; }
+
+std::string TOpenDarurIdDialog::GetFileName2() const { return FDialog ? FDialog->GetNameText() : FFileName; }
+
+int32_t TOpenDarurIdDialog::GetFilterIndex() const { return FDialog ? FFilterIndexInUse : FFilterIndex; }
+
+TRect TOpenDarurIdDialog::GetStaticRect() const {
+    if (!FDialog) return {};
+    if (FOptions.contains(ofOldStyleDialog)) return FDialog->GetDialogWindow()->GetClientRect();
+    return FDialog->GetFileAreaRect();
+}
 
 void TOpenDarurIdDialog::SetInitialDir(const std::string& Value) {
     FInitialDir = Value.size() > 1 && Value.back() == PathDelim ? Value.substr(0, Value.size() - 1) : Value;
@@ -106,34 +133,96 @@ std::string TOpenDarurIdDialog::BuildStrFilter() {
 
 std::string TOpenDarurIdDialog::CurrentFilterPattern() const {
     const auto pairs = platform::detail::ParseDialogFilter(FFilter);
-    if (FFilterIndex < 1 || size_t(FFilterIndex) > pairs.size()) return {};
-    return pairs[size_t(FFilterIndex - 1)].second;
+    const int32_t index = GetFilterIndex();
+    if (index < 1 || size_t(index) > pairs.size()) return {};
+    return pairs[size_t(index - 1)].second;
 }
 
 bool TOpenDarurIdDialog::Execute() {
+    FTemplate = &kIETemplate;
+    FPreviewFlag = true;
+    PreviewCheck->SetCaption(iemsg(IEMSG_PREVIEW, GetMsgLanguage()));
+    PreviewCheck->SetVisible(true);
     if (FAutoSetFilter) FFilter = BuildStrFilter();
     return DoExecute();
 }
 
 bool TOpenDarurIdDialog::DoExecute() {
+    PlayButton->SetVisible(!FAlwaysAnimate);
     FFiles->Clear();
-    TOpenDialog dialog(nullptr);
-    dialog.SetFilter(FFilter);
-    dialog.SetFilterIndex(FFilterIndex);
-    dialog.SetInitialDir(FInitialDir);
-    dialog.SetFileName(FFileName);
-    dialog.SetTitle(FTitle);
-    dialog.SetDefaultExt(FDefaultExt);
-    dialog.SetOptions(FOptions);
-    dialog.OnShow = [this](TObject*) { DoShow(); };
-    dialog.OnClose = [this](TObject*) { DoClose(); };
-    const int32_t usedIndex = FFilterIndex;
-    if (!dialog.Execute()) return false;
-    FFiles->Assign(dialog.GetFiles());
-    FFileName = dialog.GetFileName();
-    FFilterIndex = dialog.GetFilterIndex();
-    if (FFilterIndex != usedIndex) DoTypeChange();
+    std::unique_ptr<TOpenDialog> dialog(IsSaveDialog() ? new TSaveDialog(nullptr) : new TOpenDialog(nullptr));
+    dialog->SetFilter(FFilter);
+    dialog->SetFilterIndex(FFilterIndex);
+    FFilterIndexInUse = FFilterIndex;
+    dialog->SetFileName(FFileName);
+    dialog->SetInitialDir(FInitialDir);
+    dialog->SetTitle(FTitle);
+    dialog->SetOptions(FOptions);
+    std::string ext = FDefaultExt;
+    if (ext.empty() && FOptions.contains(ofOldStyleDialog)) ext = ExtractFileExt(FFileName);
+    if (ext.empty()) ext = IEFirstPatternExtension(CurrentFilterPattern());
+    dialog->SetDefaultExt(ext);
+    dialog->SetTemplate(FTemplate);
+    dialog->SetShowPlacesBar(GetShowPlacesBar());
+    dialog->OnShow = [this](TObject*) { DoShow(); };
+    dialog->OnClose = [this](TObject*) { DoClose(); };
+    dialog->OnSelectionChange = [this](TObject*) { DoSelectionChange(); };
+    dialog->OnFolderChange = [this](TObject*) { DoFolderChange(); };
+    dialog->OnTypeChange = [this](TObject*) { TypeChanged(); };
+    dialog->OnCanClose = [this](TObject*, bool& Close) { Close = CanClose(); };
+    dialog->OnHelp = [this](TObject*) { HelpRequested(); };
+    FDialog = dialog.get();
+    bool confirmed = false;
+    try {
+        confirmed = dialog->Execute();
+    } catch (...) {
+        FDialog = nullptr;
+        throw;
+    }
+    FDialog = nullptr;
+    if (!confirmed) return false;
+    FFiles->Assign(dialog->GetFiles());
+    FFileName = dialog->GetFileName();
+    FFilterIndex = dialog->GetFilterIndex();
+    const std::string chosen = LowerCase(ExtractFileExt(FFileName));
+    const std::string wanted = LowerCase(dialog->GetDefaultExt());
+    if (!wanted.empty() && chosen != "." + wanted)
+        FOptions += ofExtensionDifferent;
+    else
+        FOptions -= ofExtensionDifferent;
+    FOptions -= ofReadOnly;
     return true;
+}
+
+// The new type's first extension becomes the one names typed without an extension get.
+void TOpenDarurIdDialog::TypeChanged() {
+    const int32_t index = FDialog->GetFilterIndex();
+    const bool changed = index != FFilterIndexInUse;
+    FFilterIndexInUse = index;
+    FDialog->SetDefaultExt(IEFirstPatternExtension(CurrentFilterPattern()));
+    if (changed) DoTypeChange();
+}
+
+void TOpenDarurIdDialog::GetFileNames() {
+    FFiles->Assign(FDialog->GetFiles());
+    if (FFiles->GetCount() > 0) FFileName = FFiles->Get(0);
+}
+
+bool TOpenDarurIdDialog::CanClose() {
+    GetFileNames();
+    const bool result = DoCanClose();
+    FFiles->Clear();
+    return result;
+}
+
+bool TOpenDarurIdDialog::DoCanClose() {
+    bool result = true;
+    if (OnCanClose) OnCanClose(this, result);
+    return result;
+}
+
+void TOpenDarurIdDialog::DoFolderChange() {
+    if (OnFolderChange) OnFolderChange(this);
 }
 
 void TOpenDarurIdDialog::DoTypeChange() {
@@ -149,50 +238,73 @@ TSaveDarurIdDialog::TSaveDarurIdDialog(TComponent* AOwner)
               "|Portable PixMap (PXM)|*.pxm|Portable PixMap (PPM)|*.ppm|Portable GreyMap (PGM)|*.pgm"
               "|Portable Bitmap (PBM)|*.pbm|JPEG2000 (JP2)|*.jp2|JPEG2000 Code Stream (J2K)|*.j2k";
     SetFilter(filter);
+    // An existing file is replaced only once the user has said so.
+    SetOptions({ofHideReadOnly, ofOverwritePrompt});
 }
 
 TSaveDarurIdDialog::~TSaveDarurIdDialog() {
-    if (FAttachedDarurIdIO) FAttachedDarurIdIO->RemoveFreeNotification(this);
+    if (FAttached) FAttached->RemoveFreeNotification(this);
 }
 
 void TSaveDarurIdDialog::SetAttachedDarurIdIO(TComponent* Value) {
-    auto* io = dynamic_cast<TDarurIdIO*>(Value);
-    if (!io) return;
-    if (FAttachedDarurIdIO) FAttachedDarurIdIO->RemoveFreeNotification(this);
-    FAttachedDarurIdIO = io;
-    io->FreeNotification(this);
+    if (!dynamic_cast<TDarurIdIO*>(Value) && !dynamic_cast<TDarurIdMIO*>(Value)) return;
+    if (FAttached) FAttached->RemoveFreeNotification(this);
+    FAttached = Value;
+    Value->FreeNotification(this);
 }
 
 void TSaveDarurIdDialog::Notification(TComponent* AComponent, TOperation Operation) {
     TOpenDarurIdDialog::Notification(AComponent, Operation);
-    if (Operation == opRemove && AComponent == FAttachedDarurIdIO) FAttachedDarurIdIO = nullptr;
+    if (Operation == opRemove && AComponent == FAttached) FAttached = nullptr;
+}
+
+TIOParamsVals* TSaveDarurIdDialog::AttachedParams() const {
+    if (auto* io = dynamic_cast<TDarurIdIO*>(FAttached)) return &io->GetIOParams();
+    if (auto* mio = dynamic_cast<TDarurIdMIO*>(FAttached)) return mio->GetParams(0);
+    return nullptr;
 }
 
 bool TSaveDarurIdDialog::Execute() {
+    FPreviewFlag = FExOptions.contains(sdShowPreview);
+    FTemplate = FPreviewFlag ? &kIETemplate : &kIETemplate1;
     if (GetAutoSetFilter()) SetFilter(BuildStrFilter());
-    if (FAttachedDarurIdIO) FBackup->Assign(&FAttachedDarurIdIO->GetIOParams());
+    AdvancedButton->OnClick = [this](TObject* Sender) { DoAdvanced(Sender); };
+    AdvancedButton->SetVisible(FExOptions.contains(sdShowAdvanced));
+    AdvancedButton->SetCaption(iemsg(IEMSG_ADVANCED, GetMsgLanguage()) + "...");
+    AdvancedButton->SetBounds(GetShowPlacesBar() ? 474 : 333, 0, 75, 23);
+    PreviewCheck->SetCaption(iemsg(IEMSG_PREVIEW, GetMsgLanguage()));
+    PreviewCheck->SetVisible(FPreviewFlag);
+    auto* mio = dynamic_cast<TDarurIdMIO*>(FAttached);
+    if (mio && mio->GetParamsCount() == 0) return false;
+    TIOParamsVals* params = AttachedParams();
+    if (params) FBackup->Assign(params);
     const bool confirmed = DoExecute();
-    if (!confirmed && FAttachedDarurIdIO) FAttachedDarurIdIO->GetIOParams().Assign(FBackup.get());
-    if (ExtractFileExt(GetFileName()).empty())
+    if (!confirmed && (params = AttachedParams())) params->Assign(FBackup.get());
+    if (!GetFileName().empty() && ExtractFileExt(GetFileName()).empty())
         SetFileName(GetFileName() + IEFirstPatternExtension(CurrentFilterPattern()));
     return confirmed;
 }
 
-void TSaveDarurIdDialog::DoAdvanced() {
+void TSaveDarurIdDialog::DoAdvanced(TObject*) {
     std::string ext = ExtractFileExt(GetFileName());
     if (ext.empty()) ext = GetDefaultExt();
     const TPreviewParams pages = IEPreviewPagesForExtension(ext);
-    if (pages.empty() || !FAttachedDarurIdIO) return;
-    FAttachedDarurIdIO->DoPreviews(pages);
+    if (pages.empty()) return;
+    if (auto* io = dynamic_cast<TDarurIdIO*>(FAttached)) io->DoPreviews(pages);
+    if (auto* mio = dynamic_cast<TDarurIdMIO*>(FAttached)) mio->DoPreviews(0, pages);
 }
 
 void TSaveDarurIdDialog::SetFileNameExt() {
-    const std::string path = GetFileName();
+    const std::string path = GetFileName2();
     const std::string folder = ExtractFilePath(path);
     std::string name = ExtractFileName(path);
     const size_t dot = name.find('.');
     if (dot != std::string::npos) name.resize(dot);
-    SetFileName(folder + name + IEFirstPatternExtension(CurrentFilterPattern()));
+    const std::string result = folder + name + IEFirstPatternExtension(CurrentFilterPattern());
+    if (FDialog)
+        FDialog->SetNameText(result);
+    else
+        SetFileName(result);
 }
 
 void TSaveDarurIdDialog::DoTypeChange() {

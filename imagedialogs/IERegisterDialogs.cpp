@@ -4,11 +4,19 @@
 #include <memory>
 
 #include "imagedialogs/IEOpenSaveDlg.h"
+#include "imagedialogs/IOPreviews.h"
+#include "imagedialogs/Previews.h"
 #include "imagedialogs/imscan.h"
 #include "imageio/iedialogslots.h"
 
 void IERegisterDialogs() {
     TIEDialogSlots& slots = IEDialogSlots();
     slots.FileDialog = IEExecuteFileDialog;
-    slots.NewTWainParams = [](TDarurIdIO* Owner) { return std::make_shared<TIETWainParams>(Owner); };
+    slots.PreviewsForm = [](TDarurIdIO* IO, TPreviewParams Pages, bool& Accepted) -> TCustomForm* {
+        return IENewIOPreviews(IO, Pages, Accepted);
+    };
+    slots.ProcPreviewsForm = NewProcPreviews;
+    slots.NewTWainParams = [](TComponent* Owner, bool MultiImageOwner) {
+        return std::make_shared<TIETWainParams>(Owner, MultiImageOwner);
+    };
 }

@@ -18,7 +18,7 @@ std::function<std::unique_ptr<TStream>(TStream* File)> SaveStreamWrapper;
 TDarurIdIO::TDarurIdIO(TComponent* Owner)
     : TComponent(Owner), fIEBitmap(new TIEBitmap), fPreviewFont(std::make_unique<TFont>()),
       fIOParams(std::make_unique<TIOParamsVals>(this)) {
-    if (const auto& make = IEDialogSlots().NewTWainParams) fTWainParams = make(this);
+    if (const auto& make = IEDialogSlots().NewTWainParams) fTWainParams = make(this, false);
 }
 
 TDarurIdIO::~TDarurIdIO() {

@@ -192,6 +192,8 @@ class TDarurIdIO : public TComponent {
     int32_t InsertToFileGif(const std::string& FileName);
     int32_t InsertToFileTIFF(const std::string& FileName);
     int32_t OpenAVIFile(const std::string& FileName);
+    // The stream information of the open AVI file (zeros while none is open).
+    const AVISTREAMINFOA& GetAVIStreamInfo() const { return fAVIStreamInfo; }
     void LoadFromAVI(int32_t FrameIndex);
     void CloseAVIFile();
 

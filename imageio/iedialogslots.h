@@ -12,6 +12,10 @@
 #include "imageio/DarurIdIO.h"
 
 class TCustomForm;
+class TDarurIdProc;
+class TForm;
+// Declared with the processing component (imageview/DarurIdProc.h), above this library.
+enum TPreviewEffectsItems : uint8_t;
 
 // What the component gives its open and save dialogs.
 struct TIEFileDialogSettings {
@@ -31,12 +35,16 @@ struct TIEDialogSlots {
     // The parameters preview form for IO's picture and parameters, owned by IO and ready to show;
     // Accepted tells whether it has a page among Pages.
     std::function<TCustomForm*(TDarurIdIO* IO, TPreviewParams Pages, bool& Accepted)> PreviewsForm;
+    // The processing preview dialog for Proc's DoPreviews, owned by Proc and prepared from it: the
+    // rectangle R of Proc's picture in its source view (the component "DarurId1", which holds the result
+    // after OK), the pages of Effects.
+    std::function<TForm*(TDarurIdProc* Proc, Set<TPreviewEffectsItems> Effects, const TRect& R)> ProcPreviewsForm;
     // The print dialog with preview (iedtDialog) or the full-window print preview (iedtMaxi), owned by
     // IO and ready to show.
     std::function<TCustomForm*(TDarurIdIO* IO, TIEDialogType Type)> PrintForm;
 
-    // The scanner parameters of a new component.
-    std::function<std::shared_ptr<TIETWainParams>(TDarurIdIO* Owner)> NewTWainParams;
+    // The scanner parameters of a new input/output or multi-image component (MultiImageOwner).
+    std::function<std::shared_ptr<TIETWainParams>(TComponent* Owner, bool MultiImageOwner)> NewTWainParams;
     std::function<bool(TIETWainParams* Params, const std::string& Name)> SelectSourceByName;
     std::function<void(TIETWainParams* Params)> FreeResources;
     // The scanner's source selection; Name receives the source chosen.

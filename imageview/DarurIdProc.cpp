@@ -9,7 +9,9 @@
 #include "imagecore/iemask.h"
 #include "imagecore/ieresample.h"
 #include "imagecore/iestretch.h"
+#include "imageio/iedialogslots.h"
 #include "imageview/DarurIdView.h"
+#include "platform/vcl/Forms.h"
 
 namespace {
 
@@ -328,5 +330,63 @@ void TDarurIdProc::Clear() {
     Update();
 }
 
-// The preview dialog comes with its own unit; until then there is nothing to confirm.
-bool TDarurIdProc::DoPreviews(TPreviewEffects Effects) { return false; }
+namespace {
+
+// Holds a canvas' lock for a scope, also when an exception leaves it.
+struct CanvasLock {
+    TCanvas* Canvas;
+    explicit CanvasLock(TCanvas* C) : Canvas(C) {
+        if (Canvas) Canvas->Lock();
+    }
+    ~CanvasLock() {
+        if (Canvas) Canvas->Unlock();
+    }
+    CanvasLock(const CanvasLock&) = delete;
+    CanvasLock& operator=(const CanvasLock&) = delete;
+};
+
+} // namespace
+
+// The preview dialog lives in the image dialogs, above this library; it is reached through their slot.
+// Nothing draws on the attached view while the dialog is open.
+bool TDarurIdProc::DoPreviews(TPreviewEffects Effects) {
+    CanvasLock lock(FAttachedDarurId ? FAttachedDarurId->GetCanvas() : nullptr);
+    if (!FIEBitmap || FIEBitmap->GetPixelFormat() != pf24bit) return false;
+    if (FIEBitmap->GetWidth() < 2 && FIEBitmap->GetHeight() < 2) return false;
+    const auto& slot = IEDialogSlots().ProcPreviewsForm;
+    if (!slot) return false;
+    int32_t x1, y1, x2, y2, count;
+    TPoint* poly;
+    TIEMask* mask;
+    GetReSel(x1, y1, x2, y2, poly, count, mask);
+    TForm* dialog = slot(this, Effects, Rect(x1, y1, x2, y2));
+    bool ok = false;
+    try {
+        if (OnPreview) OnPreview(this, dialog);
+        ok = dialog->ShowModal() == mrOk;
+        if (ok) BringBackPreviews(dynamic_cast<TDarurIdView*>(dialog->FindComponent("DarurId1")), mask, x1, y1, x2, y2);
+    } catch (...) {
+        dialog->Free();
+        throw;
+    }
+    dialog->Free();
+    return ok;
+}
+
+void TDarurIdProc::BringBackPreviews(TDarurIdView* Source, TIEMask* Mask, int32_t x1, int32_t y1, int32_t x2,
+                                     int32_t y2) {
+    if (FAutoUndo) SaveUndoCaptioned("Previews");
+    TBitmap* result = Source ? Source->GetBitmap() : nullptr;
+    if (result) {
+        const int32_t w = FIEBitmap->GetWidth(), h = FIEBitmap->GetHeight();
+        const bool wholeOverflow = x1 <= 0 && y1 <= 0 && w < x2 && h < y2;
+        if (Mask && !Mask->IsEmpty() && !wholeOverflow) {
+            Mask->CopyBitmap(FIEBitmap, result, false, true);
+        } else {
+            if (w != result->GetWidth() || h != result->GetHeight())
+                FIEBitmap->SetSize(result->GetWidth(), result->GetHeight());
+            FIEBitmap->GetCanvas()->Draw(x1, y1, result);
+        }
+    }
+    Update();
+}

@@ -27,6 +27,7 @@
 class TIEBitmap;
 class TIEMask;
 class TIEView;
+class TDarurIdView;
 class TForm;
 
 enum TPRPreviewsParamsItems : uint8_t { prppDefaultLockPreview };
@@ -259,6 +260,9 @@ class TDarurIdProc : public TComponent {
 
   private:
     void ForgetView();
+    // The preview dialog's result (Source's picture) brought back into the current image: merged through
+    // the selection's mask, or drawn at x1, y1.
+    void BringBackPreviews(TDarurIdView* Source, TIEMask* Mask, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
     void SaveCopy(std::vector<std::unique_ptr<TIEBitmap>>& List, std::vector<std::string>& Captions);
     void RestoreCopy(std::vector<std::unique_ptr<TIEBitmap>>& List, int32_t Index);
     void RotateTo(double Angle, bool Antialias);

@@ -322,8 +322,10 @@ class TDarurIdView : public TIEView {
     TNotifyEvent OnSelectionChanging;
     TNotifyEvent OnMouseInSel;
 
-  protected:
+    // Paints the view's picture now (callers that changed the bitmap in place show it at once).
     void Paint() override;
+
+  protected:
     void Dispatch(TMessage& Message) override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
     void MouseMove(TShiftState Shift, int32_t X, int32_t Y) override;

@@ -26,6 +26,7 @@ std::string SubstituteFontFace(const std::string& face) {
         const char* family;
     } table[] = {
         {"ms sans serif", "DejaVu Sans"},
+        {"helv", "DejaVu Sans"},
         {"microsoft sans serif", "DejaVu Sans"},
         {"arial", "DejaVu Sans"},
         {"tahoma", "DejaVu Sans"},

@@ -1,8 +1,7 @@
-// Message boxes and file dialogs shown with Qt's widgets, unless the test hooks answer them.
+// Message boxes and the colour and font dialogs shown with Qt's widgets, unless the test hooks answer them.
 #include "platform/qt/QtDialogs.h"
 
 #include <QColorDialog>
-#include <QFileDialog>
 #include <QFontDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -24,13 +23,6 @@ QMessageBox::Icon QtIcon(MessageIcon i) {
     }
 }
 
-// "Caption (*.a;*.b)" with the patterns separated by blanks, as Qt reads them.
-QString QtFilter(const std::pair<std::string, std::string>& f) {
-    QString patterns = QString::fromStdString(f.second);
-    patterns.replace(';', ' ');
-    return QString::fromStdString(f.first) + " (" + patterns + ")";
-}
-
 }  // namespace
 
 int32_t ShowMessageBox(const MessageBoxRequest& Request) {
@@ -49,34 +41,6 @@ int32_t ShowMessageBox(const MessageBoxRequest& Request) {
     for (const auto& [b, id] : buttons)
         if (box.clickedButton() == b) return id;
     return Request.EscapeId;
-}
-
-FileDialogResult ShowFileDialog(const FileDialogRequest& Request) {
-    EnsureQtApplication();
-    FileDialogResult result;
-    if (detail::TakeScriptedFileDialog(Request, result)) return result;
-    QFileDialog dlg(nullptr, QString::fromStdString(Request.Title), QString::fromStdString(Request.InitialDir));
-    dlg.setOption(QFileDialog::DontUseNativeDialog, true);
-    dlg.setAcceptMode(Request.Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    if (Request.Save) dlg.setFileMode(QFileDialog::AnyFile);
-    else if (Request.MultiSelect) dlg.setFileMode(QFileDialog::ExistingFiles);
-    else dlg.setFileMode(Request.FileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    dlg.setOption(QFileDialog::DontConfirmOverwrite, !Request.OverwritePrompt);
-    QStringList filters;
-    for (const auto& f : Request.Filters) filters << QtFilter(f);
-    if (!filters.isEmpty()) {
-        dlg.setNameFilters(filters);
-        const int index = std::clamp(Request.FilterIndex, 1, static_cast<int32_t>(filters.size())) - 1;
-        dlg.selectNameFilter(filters[index]);
-    }
-    if (!Request.DefaultExt.empty()) dlg.setDefaultSuffix(QString::fromStdString(Request.DefaultExt));
-    if (!Request.FileName.empty()) dlg.selectFile(QString::fromStdString(Request.FileName));
-    if (dlg.exec() != QDialog::Accepted) return result;
-    result.Accepted = true;
-    for (const QString& f : dlg.selectedFiles()) result.Files.push_back(f.toStdString());
-    result.FilterIndex = static_cast<int32_t>(filters.indexOf(dlg.selectedNameFilter())) + 1;
-    if (result.FilterIndex < 1) result.FilterIndex = Request.FilterIndex;
-    return result;
 }
 
 ColorDialogResult ShowColorDialog(const ColorDialogRequest& Request) {

@@ -1,5 +1,5 @@
-// Message boxes and file dialogs on Qt. Under the test hooks (always on a headless platform, where no
-// one could answer) they are recorded and answered from a script instead of shown.
+// Message boxes and the requests of the other dialogs on Qt. Under the test hooks (always on a headless
+// platform, where no one could answer) they are recorded and answered from a script instead of shown.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +34,8 @@ struct FileDialogRequest {
     bool MultiSelect = false;
     bool OverwritePrompt = false;
     bool FileMustExist = false;
+    bool PlacesBar = true;   // the list of places beside the files
+    bool HelpButton = false;
 };
 
 struct FileDialogResult {
@@ -41,9 +43,6 @@ struct FileDialogResult {
     std::vector<std::string> Files;
     int32_t FilterIndex = 1;
 };
-
-// A non-native QFileDialog (so that a preview panel can be added beside it).
-FileDialogResult ShowFileDialog(const FileDialogRequest& Request);
 
 struct ColorDialogRequest {
     uint32_t Rgb = 0;  // 0xRRGGBB to start from

@@ -335,7 +335,10 @@ void WindowHost::SetBounds(int32_t Left, int32_t Top, int32_t Width, int32_t Hei
     QWidget* w = impl_->widget;
     if (w->isWindow()) {
         w->move(Left, Top);
-        w->resize(std::max(Width, 0), std::max(Height, 0));
+        // A window of fixed size (a dialog border) takes the program's new size as its fixed size.
+        const QSize size(std::max(Width, 0), std::max(Height, 0));
+        if (w->minimumSize() == w->maximumSize()) w->setFixedSize(size);
+        else w->resize(size);
     } else {
         w->setGeometry(Left, Top, std::max(Width, 0), std::max(Height, 0));
     }

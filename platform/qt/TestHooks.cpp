@@ -2,10 +2,21 @@
 #include "platform/qt/TestHooks.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QCompleter>
 #include <QCursor>
+#include <QDeadlineTimer>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QListView>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
@@ -20,6 +31,7 @@
 #include "platform/qt/TestHooksDetail.h"
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Messages.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Gui.h"
 
@@ -37,6 +49,7 @@ struct ScriptedFile {
     int32_t filterIndex;
 };
 std::deque<ScriptedFile> gFileScripts;
+std::deque<std::vector<FileDialogStep>> gFileStepScripts;
 std::vector<platform::qt::FileDialogRequest> gFileDialogs;
 
 std::vector<std::string> gShellOpens;
@@ -119,6 +132,12 @@ void ClearFileDialogs() {
     std::lock_guard lock(gMutex);
     gFileDialogs.clear();
     gFileScripts.clear();
+    gFileStepScripts.clear();
+}
+
+void ScriptFileDialogSteps(std::vector<FileDialogStep> Steps) {
+    std::lock_guard lock(gMutex);
+    gFileStepScripts.push_back(std::move(Steps));
 }
 
 void ScriptColorDialog(bool Accept, uint32_t Rgb) {
@@ -273,14 +292,19 @@ bool ScrollBarAction(TWinControl* Control, int32_t Bar, uint16_t Code) {
     return false;
 }
 
-bool SaveWindowImage(TWinControl* Control, const std::string& Path) {
-    Control->HandleNeeded();
-    auto* w = static_cast<QWidget*>(Control->Host()->Widget());
+namespace {
+bool SaveWidgetImage(QWidget* w, const std::string& Path) {
     QPixmap shot;
     if (QGuiApplication::platformName() == "xcb" && w->screen())
         shot = w->screen()->grabWindow(w->winId());
     if (shot.isNull()) shot = w->grab();
     return shot.save(QString::fromStdString(Path), "PNG");
+}
+} // namespace
+
+bool SaveWindowImage(TWinControl* Control, const std::string& Path) {
+    Control->HandleNeeded();
+    return SaveWidgetImage(static_cast<QWidget*>(Control->Host()->Widget()), Path);
 }
 
 std::vector<uint32_t> ReadSurface(TWinControl* Control, int32_t& Width, int32_t& Height) {
@@ -312,6 +336,28 @@ void MouseMove(TWinControl* Control, int32_t X, int32_t Y) {
     QCursor::setPos(global.toPoint());
     QMouseEvent move(QEvent::MouseMove, local, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(w, &move);
+}
+
+bool TypeText(TWinControl* Control, const std::string& Text) {
+    Control->HandleNeeded();
+    auto* host = static_cast<QWidget*>(Control->Host()->Widget());
+    auto* edit = host->findChild<QLineEdit*>();
+    if (!edit) return false;
+    edit->setFocus();
+    edit->selectAll();
+    edit->insert(QString::fromStdString(Text));
+    return true;
+}
+
+bool PickComboItem(TWinControl* Control, int32_t Index) {
+    Control->HandleNeeded();
+    auto* host = static_cast<QWidget*>(Control->Host()->Widget());
+    auto* combo = host->findChild<QComboBox*>();
+    if (!combo || Index < 0 || Index >= combo->count()) return false;
+    combo->setCurrentIndex(Index);
+    emit combo->activated(Index);
+    emit combo->textActivated(combo->itemText(Index));
+    return true;
 }
 
 void WhenModalShown(std::function<void(TCustomForm* Form)> Action) {
@@ -346,7 +392,7 @@ bool TakeScriptedFileDialog(const FileDialogRequest& r, FileDialogResult& result
     std::lock_guard lock(TestHooks::gMutex);
     TestHooks::gFileDialogs.push_back(r);
     if (TestHooks::gFileScripts.empty()) {
-        if (!IsHeadless()) return false;
+        if (!IsHeadless() || !TestHooks::gFileStepScripts.empty()) return false;
         result = {};  // nobody can answer on a headless platform: cancelled
         return true;
     }
@@ -390,6 +436,111 @@ bool TakeScriptedCompressionDialog(const CompressionChoice& r, CompressionDialog
     std::lock_guard lock(TestHooks::gMutex);
     TestHooks::gCompressionDialogs.push_back(r);
     return TakeScripted(TestHooks::gCompressionScripts, result);
+}
+
+namespace {
+
+using TestHooks::FileDialogStep;
+using Steps = std::shared_ptr<std::deque<FileDialogStep>>;
+// How long a step waits for a folder's listing at most.
+constexpr int kListingWaitMs = 5000;
+
+QPushButton* DialogButton(QFileDialog* d, QDialogButtonBox::ButtonRole Role) {
+    auto* box = d->findChild<QDialogButtonBox*>("buttonBox");
+    if (!box) return nullptr;
+    for (QAbstractButton* b : box->buttons())
+        if (box->buttonRole(b) == Role) return qobject_cast<QPushButton*>(b);
+    return nullptr;
+}
+
+void Press(QFileDialog* d, QDialogButtonBox::ButtonRole Role) {
+    if (QPushButton* b = DialogButton(d, Role)) b->click();
+}
+
+// The focus goes to the list first, as a click gives it; the dialog then copies the name into its name
+// field, which it leaves alone while the user types there.
+void SelectFile(QFileDialog* d, const QString& Path) {
+    auto* list = d->findChild<QListView*>("listView");
+    auto* model = d->findChild<QFileSystemModel*>();
+    if (!list || !model || list->model() != model) return;
+    const QFileInfo file(Path);
+    if (file.absolutePath() != d->directory().absolutePath()) d->setDirectory(file.absolutePath());
+    // The model lists a folder's files in the background: the file has an index once they have come in
+    // (and never when the file type in use hides it).
+    QModelIndex index = model->index(file.absoluteFilePath());
+    for (QDeadlineTimer deadline(kListingWaitMs); !index.isValid() && !deadline.hasExpired();) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        index = model->index(file.absoluteFilePath());
+    }
+    if (!index.isValid()) return;
+    list->setFocus();
+    list->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void TypeName(QFileDialog* d, const QString& Text) {
+    auto* edit = d->findChild<QLineEdit*>("fileNameEdit");
+    if (!edit) return;
+    edit->setFocus();
+    edit->selectAll();
+    edit->insert(Text);
+    if (edit->completer() && edit->completer()->popup()) edit->completer()->popup()->hide();
+}
+
+// As the combo box reports a choice from its list.
+void ChooseType(QFileDialog* d, int32_t Index) {
+    auto* combo = d->findChild<QComboBox*>("fileTypeCombo");
+    if (!combo || Index < 1 || Index > combo->count()) return;
+    combo->setCurrentIndex(Index - 1);
+    emit combo->activated(Index - 1);
+    emit combo->textActivated(combo->itemText(Index - 1));
+}
+
+void RunStep(QFileDialog* d, const FileDialogStep& s) {
+    const QString text = QString::fromStdString(s.Text);
+    switch (s.Action) {
+    case TestHooks::fdSelect: SelectFile(d, text); break;
+    case TestHooks::fdTypeName: TypeName(d, text); break;
+    case TestHooks::fdChooseType: ChooseType(d, s.Index); break;
+    case TestHooks::fdOpenFolder:
+        // A selection in the list would be what the accept button takes.
+        if (auto* list = d->findChild<QListView*>("listView")) list->clearSelection();
+        TypeName(d, text);
+        Press(d, QDialogButtonBox::AcceptRole);
+        break;
+    case TestHooks::fdAccept: Press(d, QDialogButtonBox::AcceptRole); break;
+    case TestHooks::fdCancel: Press(d, QDialogButtonBox::RejectRole); break;
+    case TestHooks::fdSaveImage: TestHooks::SaveWidgetImage(d->window(), s.Text); break;
+    case TestHooks::fdRun: platform::detail::GuardDispatch(s.Run); break;
+    }
+}
+
+// One step per turn of the event loop, so that what a step sets off is handled before the next.
+void RunNextStep(QPointer<QFileDialog> d, Steps steps) {
+    if (!d || d->property("answered").toBool()) return;
+    if (steps->empty()) {
+        Press(d, QDialogButtonBox::RejectRole);
+        return;
+    }
+    const FileDialogStep step = std::move(steps->front());
+    steps->pop_front();
+    RunStep(d, step);
+    QTimer::singleShot(0, d, [d, steps] { RunNextStep(d, steps); });
+}
+
+} // namespace
+
+void StartFileDialogScript(QWidget* Dialog) {
+    auto* d = qobject_cast<QFileDialog*>(Dialog);
+    Steps steps;
+    {
+        std::lock_guard lock(TestHooks::gMutex);
+        if (!d || TestHooks::gFileStepScripts.empty()) return;
+        steps = std::make_shared<std::deque<FileDialogStep>>(TestHooks::gFileStepScripts.front().begin(),
+                                                             TestHooks::gFileStepScripts.front().end());
+        TestHooks::gFileStepScripts.pop_front();
+    }
+    QPointer<QFileDialog> guarded(d);
+    QTimer::singleShot(0, d, [guarded, steps] { RunNextStep(guarded, steps); });
 }
 
 // The action runs from the modal loop's next pass through Qt's events, not from inside ShowModal, so it

@@ -40,6 +40,23 @@ void ScriptFileDialog(bool Accept, const std::vector<std::string>& Files, int32_
 std::vector<platform::qt::FileDialogRequest> FileDialogs();
 void ClearFileDialogs();
 
+// A step of a file dialog that is shown and driven, run inside its modal loop through the dialog's own
+// widgets, so that every event fires as it does for a person: fdSelect makes the file Text the current
+// and selected item of the list (as a click does), fdTypeName types Text into the name field, fdChooseType
+// chooses file type Index (1-based) from the type list, fdOpenFolder enters the folder Text through the
+// name field and the accept button, fdAccept and fdCancel press those buttons, fdSaveImage saves the
+// dialog window as the PNG file Text, fdRun calls Run.
+enum FileDialogAction : uint8_t { fdSelect, fdTypeName, fdChooseType, fdOpenFolder, fdAccept, fdCancel, fdSaveImage, fdRun };
+struct FileDialogStep {
+    FileDialogAction Action;
+    std::string Text;
+    int32_t Index = 0;
+    std::function<void()> Run;
+};
+// The next file dialog that no ScriptFileDialog answers is shown (also on a headless platform) and runs
+// these steps one after another; when they end with the dialog still open, it is cancelled.
+void ScriptFileDialogSteps(std::vector<FileDialogStep> Steps);
+
 // The next colour dialog answers Accept with Rgb (0xRRGGBB); the next font dialog with Font. Unscripted
 // dialogs on a headless platform are cancelled. The requests (the starting colour or font) are kept.
 void ScriptColorDialog(bool Accept, uint32_t Rgb);
@@ -93,6 +110,13 @@ std::vector<uint32_t> ReadSurface(TWinControl* Control, int32_t& Width, int32_t&
 // MouseMove moves the mouse to client point X, Y of the control's window with no button held, through
 // Qt's own event path as Click does: the window gets WM_MOUSEMOVE without button flags (a hover).
 void MouseMove(TWinControl* Control, int32_t X, int32_t Y);
+// TypeText types Text over the whole text of an edit (or of a combo box one can type into) as a person
+// does: everything is selected and Text typed in one go, so OnChange comes once when the text changes.
+// False when the control has no text field.
+bool TypeText(TWinControl* Control, const std::string& Text);
+// PickComboItem picks item Index from a combo box's list as a person does with the mouse: the box raises
+// OnChange, then OnSelect. False when the control is no combo box or has no such item.
+bool PickComboItem(TWinControl* Control, int32_t Index);
 // WhenModalShown runs Action once the next form shown with ShowModal is visible and active: from inside
 // that form's modal loop, after its pending paints, with the form as argument. Actions queue up and each
 // ShowModal takes the oldest, so a script for nested dialogs queues the outer dialog's action first; an

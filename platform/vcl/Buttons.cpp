@@ -1,9 +1,12 @@
 // TBitBtn: the push button's face with a glyph laid out beside its caption, and the standard kinds with
-// glyphs we draw ourselves.
+// glyphs we draw ourselves; TSpeedButton: a windowless glyph button that can stay down.
 #include "platform/vcl/Buttons.h"
 
 #include <algorithm>
 
+#include "platform/qt/QtHost.h"
+
+#include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 
 namespace {
@@ -117,13 +120,20 @@ void TBitBtn::SetKind(TBitBtnKind Value) {
     Invalidate();
 }
 
-void TBitBtn::SetGlyph(TBitmap* Value) {
+namespace {
+// A copy of Value (none: an empty glyph); a width that is a multiple of the height, up to 4, sets the count.
+void TakeGlyph(std::unique_ptr<TBitmap>& Glyph, TBitmap* Value, TNumGlyphs& NumGlyphs) {
     if (Value)
-        FGlyph->Assign(Value);
+        Glyph->Assign(Value);
     else
-        FGlyph = std::make_unique<TBitmap>();
-    const int32_t w = FGlyph->GetWidth(), h = FGlyph->GetHeight();
-    if (h > 0 && w % h == 0 && w / h >= 1 && w / h <= 4) FNumGlyphs = w / h;
+        Glyph = std::make_unique<TBitmap>();
+    const int32_t w = Glyph->GetWidth(), h = Glyph->GetHeight();
+    if (h > 0 && w % h == 0 && w / h >= 1 && w / h <= 4) NumGlyphs = w / h;
+}
+} // namespace
+
+void TBitBtn::SetGlyph(TBitmap* Value) {
+    TakeGlyph(FGlyph, Value, FNumGlyphs);
     Invalidate();
 }
 
@@ -219,4 +229,112 @@ void TBitBtn::Paint() {
         c->GetBrush()->SetColor(clBtnFace);
         c->DrawFocusRect(focus);
     }
+}
+
+TSpeedButton::TSpeedButton(TComponent* AOwner)
+    : TGraphicControl(AOwner), FGlyph(std::make_unique<TBitmap>()) {
+    SetBounds(0, 0, 23, 22);
+    FColor = clBtnFace;
+}
+
+TSpeedButton::~TSpeedButton() = default;
+
+void TSpeedButton::SetGlyph(TBitmap* Value) {
+    TakeGlyph(FGlyph, Value, FNumGlyphs);
+    Invalidate();
+}
+
+void TSpeedButton::SetNumGlyphs(TNumGlyphs Value) {
+    FNumGlyphs = std::clamp(Value, 1, 4);
+    Invalidate();
+}
+
+void TSpeedButton::SetFlat(bool Value) {
+    FFlat = Value;
+    Invalidate();
+}
+
+void TSpeedButton::SetDown(bool Value) {
+    if (Value == FDown) return;
+    if (!Value && FGroupIndex != 0 && !FAllowAllUp) return;
+    FDown = Value;
+    if (Value && FGroupIndex != 0 && FParent)
+        for (int32_t i = 0; i < FParent->GetControlCount(); ++i) {
+            auto* other = dynamic_cast<TSpeedButton*>(FParent->GetControl(i));
+            if (other && other != this && other->FGroupIndex == FGroupIndex && other->FDown) {
+                other->FDown = false;
+                other->Invalidate();
+            }
+        }
+    Invalidate();
+}
+
+void TSpeedButton::Click() {
+    if (FGroupIndex != 0) SetDown(!FDown || !FAllowAllUp);
+    TGraphicControl::Click();
+}
+
+void TSpeedButton::MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
+    if (Button == mbLeft && FEnabled) {
+        FPressed = true;
+        Invalidate();
+    }
+    TGraphicControl::MouseDown(Button, Shift, X, Y);
+}
+
+void TSpeedButton::MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
+    if (FPressed) {
+        FPressed = false;
+        Invalidate();
+    }
+    TGraphicControl::MouseUp(Button, Shift, X, Y);
+}
+
+void TSpeedButton::CMMouseEnter(TMessage& Message) {
+    TGraphicControl::CMMouseEnter(Message);
+    FHot = FEnabled;
+    if (FParent && FParent->Host()) FParent->Host()->SetToolTip(FShowHint ? FHint : std::string());
+    Invalidate();
+}
+
+void TSpeedButton::CMMouseLeave(TMessage& Message) {
+    TGraphicControl::CMMouseLeave(Message);
+    FHot = false;
+    if (FParent && FParent->Host()) FParent->Host()->SetToolTip({});
+    Invalidate();
+}
+
+// A down button shows a lighter face and a sunken frame; a flat one shows a raised frame only while the
+// mouse is over it.
+void TSpeedButton::Paint() {
+    TCanvas* c = GetCanvas();
+    if (!c) return;
+    const bool sunken = FPressed || FDown;
+    const TRect r = Rect(0, 0, FWidth, FHeight);
+    c->GetBrush()->SetStyle(bsSolid);
+    c->GetBrush()->SetColor(FDown && !FPressed ? clBtnHighlight : clBtnFace);
+    c->FillRect(r);
+    TRect frame = r;
+    if (sunken)
+        Frame3D(c, frame, clBtnShadow, clBtnHighlight, 1);
+    else if (FHot || !FFlat)
+        Frame3D(c, frame, clBtnHighlight, clBtnShadow, 1);
+    // The glyph and the caption side by side, 4 pixels apart, centred together.
+    const std::string& caption = GetText();
+    c->GetFont()->Assign(GetFont());
+    const TSize glyph = FGlyph->GetEmpty()
+                            ? TSize{0, 0}
+                            : TSize{FGlyph->GetWidth() / std::max(FNumGlyphs, 1), FGlyph->GetHeight()};
+    const TSize text = caption.empty() ? TSize{0, 0} : c->TextExtent(caption);
+    const int32_t spacing = glyph.cx > 0 && text.cx > 0 ? 4 : 0;
+    const int32_t shift = sunken ? 1 : 0;
+    const int32_t x = (FWidth - glyph.cx - spacing - text.cx) / 2 + shift;
+    if (glyph.cx > 0) {
+        const TButtonState state = !FEnabled ? bsDisabled : sunken ? bsDown : bsUp;
+        DrawGlyphFrame(c, x, (FHeight - glyph.cy) / 2 + shift, FGlyph.get(), FNumGlyphs, state);
+    }
+    if (text.cx == 0) return;
+    c->GetBrush()->SetStyle(bsClear);
+    c->GetFont()->SetColor(FEnabled ? clBtnText : clGrayText);
+    c->TextOut(x + glyph.cx + spacing, (FHeight - text.cy) / 2 + shift, caption);
 }

@@ -1,9 +1,13 @@
 // Buttons with a glyph: TBitBtn, a push button that shows a bitmap beside (or above, below) its caption,
-// with the standard kinds (OK, Cancel, Help, ...) that bring their caption, glyph and modal result.
+// with the standard kinds (OK, Cancel, Help, ...) that bring their caption, glyph and modal result; and
+// TSpeedButton, a windowless button with a glyph that never takes the focus and can stay down.
 //
 // Events on programmatic changes, as the framework raises them:
 //   Kind, Glyph, Layout, Margin, Spacing, NumGlyphs   no event (a repaint)
 //   Click() / clicked / Enter / Escape                OnClick (as TButton); bkClose closes the form
+//   TSpeedButton Down, Flat, Glyph, GroupIndex        no event (a repaint)
+//   TSpeedButton Click() / clicked                    a grouped button goes down (or up, with AllowAllUp,
+//                                                     when it was down), then OnClick
 #pragma once
 
 #include <cstdint>
@@ -70,6 +74,47 @@ class TBitBtn : public TButton {
     TButtonLayout FLayout = blGlyphLeft;
     int32_t FMargin = -1;
     int32_t FSpacing = 4;
+};
+
+class TSpeedButton : public TGraphicControl {
+  public:
+    explicit TSpeedButton(TComponent* AOwner);
+    ~TSpeedButton() override;
+    TBitmap* GetGlyph() const { return FGlyph.get(); }
+    // A width that is a multiple of the height (up to 4) sets NumGlyphs.
+    void SetGlyph(TBitmap* Value);
+    TNumGlyphs GetNumGlyphs() const { return FNumGlyphs; }
+    void SetNumGlyphs(TNumGlyphs Value);
+    // Flat: no frame until the mouse is over the button.
+    bool GetFlat() const { return FFlat; }
+    void SetFlat(bool Value);
+    // Buttons of one parent with the same GroupIndex above 0 are down one at a time; with AllowAllUp
+    // the one down can go up too.
+    int32_t GetGroupIndex() const { return FGroupIndex; }
+    void SetGroupIndex(int32_t Value) { FGroupIndex = Value; }
+    bool GetAllowAllUp() const { return FAllowAllUp; }
+    void SetAllowAllUp(bool Value) { FAllowAllUp = Value; }
+    bool GetDown() const { return FDown; }
+    // Going down lets the group's other buttons up; going up needs AllowAllUp (or no group).
+    void SetDown(bool Value);
+    void Click() override;
+
+  protected:
+    void Paint() override;
+    void MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
+    void CMMouseEnter(TMessage& Message) override;
+    void CMMouseLeave(TMessage& Message) override;
+
+  private:
+    std::unique_ptr<TBitmap> FGlyph;
+    TNumGlyphs FNumGlyphs = 1;
+    bool FFlat = false;
+    int32_t FGroupIndex = 0;
+    bool FAllowAllUp = false;
+    bool FDown = false;
+    bool FPressed = false;
+    bool FHot = false;
 };
 
 // Draws frame Index of a glyph bitmap (NumGlyphs frames side by side) at X, Y: pixels of the colour of

@@ -274,6 +274,10 @@ void TUpDown::ShowPosition() {
 }
 
 void TUpDown::Step(TUDBtnType Button) {
+    // The arrows step from the number the edit shows, which the user may have typed.
+    if (FAssociate)
+        FPosition = std::clamp(StrToIntDef(FAssociate->GetText(), FPosition), std::min(FMin, FMax),
+                               std::max(FMin, FMax));
     int32_t next = FPosition + (Button == udbNext ? FIncrement : -FIncrement);
     if (next > FMax) next = FWrap ? FMin : FMax;
     if (next < FMin) next = FWrap ? FMax : FMin;

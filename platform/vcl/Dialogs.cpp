@@ -38,11 +38,6 @@ TModalResult FirstOf(TMsgDlgButtons buttons, std::initializer_list<TMsgDlgBtn> o
     return mrNone;
 }
 
-bool HasExtension(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    const size_t dot = path.rfind('.');
-    return dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
-}
 
 }  // namespace
 
@@ -88,33 +83,3 @@ std::vector<std::pair<std::string, std::string>> ParseDialogFilter(const std::st
 }
 }  // namespace platform::detail
 
-TOpenDialog::TOpenDialog(TComponent* AOwner) : TComponent(AOwner), FFiles(std::make_unique<TStringList>()) {}
-
-TOpenDialog::~TOpenDialog() = default;
-
-bool TOpenDialog::Execute() {
-    platform::detail::EnsureGui();
-    platform::qt::FileDialogRequest r;
-    r.Title = FTitle;
-    r.InitialDir = FInitialDir;
-    r.FileName = FFileName;
-    r.Filters = platform::detail::ParseDialogFilter(FFilter);
-    r.FilterIndex = FFilterIndex;
-    r.DefaultExt = FDefaultExt;
-    r.Save = IsSaveDialog();
-    r.MultiSelect = FOptions.contains(ofAllowMultiSelect);
-    r.OverwritePrompt = FOptions.contains(ofOverwritePrompt);
-    r.FileMustExist = FOptions.contains(ofFileMustExist);
-    if (OnShow) OnShow(this);
-    platform::qt::FileDialogResult result = platform::qt::ShowFileDialog(r);
-    if (OnClose) OnClose(this);
-    if (!result.Accepted || result.Files.empty()) return false;
-    FFiles->Clear();
-    for (std::string f : result.Files) {
-        if (!FDefaultExt.empty() && !HasExtension(f)) f += "." + FDefaultExt;
-        FFiles->Add(f);
-    }
-    FFileName = FFiles->Get(0);
-    FFilterIndex = result.FilterIndex;
-    return true;
-}

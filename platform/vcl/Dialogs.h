@@ -1,11 +1,15 @@
-// Message dialogs (MessageDlg, ShowMessage) and the open and save file dialogs, shown through Qt's
-// non-native file dialog. Tests answer them through platform/qt/TestHooks.h.
+// Message dialogs (MessageDlg, ShowMessage), the open and save file dialogs (a form of ours around Qt's
+// non-native file dialog), the colour, font and video compression dialogs. Tests answer them through
+// platform/qt/TestHooks.h.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "platform/qt/QtDialogs.h"
 #include "platform/rtl/Classes.h"
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Forms.h"
@@ -31,6 +35,34 @@ enum TOpenOption : uint8_t {
 };
 using TOpenOptions = Set<TOpenOption>;
 
+// A caller's layout around the file area, in dialog units of its font (a horizontal unit is a quarter of
+// the font's average character width, a vertical one an eighth of its height): the whole dialog and the
+// place of the file area within it. The dialog keeps the room the layout gives beside and below the
+// file area for the caller's own controls.
+struct TFileDialogTemplate {
+    int32_t Width = 0, Height = 0;
+    TRect FileArea;
+    std::string FontName;
+    int32_t FontSize = 8;
+};
+
+namespace platform::detail {
+class TFileDialogForm;
+}
+
+// The open file dialog: a form of the framework around the platform's file area, shown modally. While it
+// is open (from OnShow to OnClose) the dialog window can parent the caller's controls, and the selection,
+// the folder, the file type and the accept button are reported as they happen. Tests drive it through
+// platform/qt/TestHooks.h (a scripted answer, or steps run on the shown dialog).
+//
+// Events, all raised while the dialog window exists:
+//   shown                        OnShow (after the window is built, before it is visible)
+//   the list's current item      OnSelectionChange
+//   another folder listed        OnFolderChange
+//   a file type chosen           OnTypeChange
+//   accept button                OnCanClose with the names in Files (false keeps the dialog open)
+//   Help button (ofShowHelp)     OnHelp
+//   the dialog ends              OnClose
 class TOpenDialog : public TComponent {
 public:
     explicit TOpenDialog(TComponent* AOwner);
@@ -39,10 +71,12 @@ public:
     // "caption|patterns|caption|patterns", patterns separated by ';'.
     const std::string& GetFilter() const { return FFilter; }
     void SetFilter(const std::string& Value) { FFilter = Value; }
-    int32_t GetFilterIndex() const { return FFilterIndex; }
+    // The stored index; while the dialog is open, the file type in use.
+    int32_t GetFilterIndex() const;
     void SetFilterIndex(int32_t Value) { FFilterIndex = Value; }
     const std::string& GetDefaultExt() const { return FDefaultExt; }
-    void SetDefaultExt(const std::string& Value) { FDefaultExt = Value; }
+    // Without its leading dot; while the dialog is open it applies to names typed from then on.
+    void SetDefaultExt(const std::string& Value);
     const std::string& GetTitle() const { return FTitle; }
     void SetTitle(const std::string& Value) { FTitle = Value; }
     const std::string& GetInitialDir() const { return FInitialDir; }
@@ -52,18 +86,49 @@ public:
     TStrings* GetFiles() const { return FFiles.get(); }
     TOpenOptions GetOptions() const { return FOptions; }
     void SetOptions(TOpenOptions Value) { FOptions = Value; }
+    // The list of places beside the files.
+    bool GetShowPlacesBar() const { return FShowPlacesBar; }
+    void SetShowPlacesBar(bool Value) { FShowPlacesBar = Value; }
+    // Null (the default) for the file area alone; the template must outlive Execute.
+    const TFileDialogTemplate* GetTemplate() const { return FTemplate; }
+    void SetTemplate(const TFileDialogTemplate* Value) { FTemplate = Value; }
 
     // Shows the dialog; true when the user accepted. FileName, Files and FilterIndex then hold the
-    // choice; a name without an extension gets DefaultExt.
+    // choice; a name without an extension gets DefaultExt (an open dialog only when the name as typed
+    // is no file).
     virtual bool Execute();
+
+    // --- while the dialog is open (nil, empty or "" otherwise) --------------------------------------
+    // The dialog window, which can parent the caller's controls until OnClose.
+    TWinControl* GetDialogWindow() const;
+    // The file area's rectangle in the dialog window's client area.
+    TRect GetFileAreaRect() const;
+    // The full path of the file the name field names (the list's current item when it names none).
+    std::string GetCurrentPath() const;
+    // The name field, read and written.
+    std::string GetNameText() const;
+    void SetNameText(const std::string& Value);
 
     TNotifyEvent OnShow;
     TNotifyEvent OnClose;
+    TNotifyEvent OnSelectionChange;
+    TNotifyEvent OnFolderChange;
+    TNotifyEvent OnTypeChange;
+    std::function<void(TObject* Sender, bool& CanClose)> OnCanClose;
+    TNotifyEvent OnHelp;
 
 protected:
     virtual bool IsSaveDialog() const { return false; }
 
 private:
+    friend class platform::detail::TFileDialogForm;
+    platform::qt::FileDialogRequest Request() const;
+    // The accepted names with the default extension where they need it.
+    std::vector<std::string> WithDefaultExt(const std::vector<std::string>& Files) const;
+    // The accept button: the overwrite question and OnCanClose; true when the dialog closes.
+    bool Accept(const std::vector<std::string>& Files);
+    void TakeFiles(const std::vector<std::string>& Files);
+
     std::string FFilter;
     int32_t FFilterIndex = 1;
     std::string FDefaultExt;
@@ -72,6 +137,9 @@ private:
     std::string FFileName;
     std::unique_ptr<TStringList> FFiles;
     TOpenOptions FOptions{ofHideReadOnly, ofEnableSizing};
+    bool FShowPlacesBar = true;
+    const TFileDialogTemplate* FTemplate = nullptr;
+    platform::detail::TFileDialogForm* FForm = nullptr;
 };
 
 class TSaveDialog : public TOpenDialog {

@@ -148,6 +148,9 @@ public:
 };
 
 using TExceptionEvent = std::function<void(TObject* Sender, Exception& E)>;
+// A help request: the command (HELP_CONTEXT for a topic) and its data; answers whether it was shown.
+using THelpEvent = std::function<bool(uint16_t Command, int32_t Data, bool& CallHelp)>;
+constexpr uint16_t HELP_CONTEXT = 1;
 
 class TApplication : public TComponent {
 public:
@@ -174,6 +177,9 @@ public:
     void HandleException(TObject* Sender);
     void ShowException(const Exception& E);
     int32_t MessageBox(const std::string& Text, const std::string& Caption, uint32_t Flags);
+    // Asks for help topic Context: the application has no help viewer of its own, so OnHelp shows it;
+    // true when a handler did.
+    bool HelpContext(int32_t Context);
 
     const std::string& GetTitle() const { return FTitle; }
     void SetTitle(const std::string& Value) { FTitle = Value; }
@@ -190,6 +196,7 @@ public:
     void SetHint(const std::string& Value);
 
     TExceptionEvent OnException;
+    THelpEvent OnHelp;
     TNotifyEvent OnIdle;
     TNotifyEvent OnHint;
 

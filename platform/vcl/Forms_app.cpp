@@ -79,6 +79,11 @@ void TApplication::HandleMessage() {
     if (OnIdle) OnIdle(this);
 }
 
+bool TApplication::HelpContext(int32_t Context) {
+    bool callHelp = true;
+    return OnHelp && OnHelp(HELP_CONTEXT, Context, callHelp);
+}
+
 void TApplication::HandleException(TObject* Sender) {
     std::exception_ptr current = std::current_exception();
     if (!current) return;

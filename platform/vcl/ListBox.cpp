@@ -419,6 +419,16 @@ void TCustomListBox::DeleteSelected() {
     FItems->EndUpdate();
 }
 
+bool TCustomListBox::GetItemMark(int32_t Index) const {
+    return Index >= 0 && Index < int32_t(FEntries.size()) && FEntries[size_t(Index)].mark;
+}
+
+void TCustomListBox::SetItemMark(int32_t Index, bool Value) {
+    if (Index < 0 || Index >= int32_t(FEntries.size())) throw EListError("List index out of bounds (" + IntToStr(Index) + ")");
+    FEntries[size_t(Index)].mark = Value;
+    Invalidate();
+}
+
 int32_t TCustomListBox::ItemAtPos(TPoint Pos, bool Existing) {
     const TRect area = RowArea();
     const int32_t count = GetCount();
@@ -580,7 +590,8 @@ void TCustomListBox::Paint() {
             text = clHighlightText;
         }
         c->GetFont()->SetColor(text);
-        const int32_t x = row.Left + kTextIndent - FLeftPixel;
+        PaintRowLead(c, i, row);
+        const int32_t x = row.Left + RowLeadWidth() + kTextIndent - FLeftPixel;
         if (FTabWidth > 0)
             TabbedTextOut(dc, x, row.Top, e.text.c_str(), int32_t(e.text.size()), 1, &tab, x);
         else

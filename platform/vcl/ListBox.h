@@ -121,6 +121,12 @@ class TCustomListBox : public TCustomControl {
     void WMSize(TMessage& Message) override;
     void DoEnter() override;
     void DoExit() override;
+    // What a derived box draws at the start of each row, before the text, and its width.
+    virtual int32_t RowLeadWidth() { return 0; }
+    virtual void PaintRowLead(TCanvas* Canvas, int32_t Index, const TRect& Row) {}
+    // A mark kept with each item (a check list box's check), false for a new item.
+    bool GetItemMark(int32_t Index) const;
+    void SetItemMark(int32_t Index, bool Value);
 
   private:
     friend class TListBoxStrings;
@@ -128,6 +134,7 @@ class TCustomListBox : public TCustomControl {
         std::string text;
         intptr_t data = 0;
         bool selected = false;
+        bool mark = false;
     };
     // The list box's own handling of its messages; false for the rest.
     bool ListMessage(TMessage& m);

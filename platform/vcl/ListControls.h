@@ -5,8 +5,12 @@
 #include <cstdint>
 
 #include "platform/vcl/Controls.h"
+#include "platform/vcl/StdCtrls.h"
 
 namespace platform::detail {
+
+// The classic 13 x 13 check box with its top-left corner at X, Y.
+void DrawCheckBox(TCanvas* Canvas, int32_t X, int32_t Y, TCheckBoxState State, bool Enabled, bool Pressed);
 
 // The client rectangle inside the 2-pixel sunken border of bsSingle (never inside out).
 TRect InsideBorder(TRect Client, TBorderStyle Border);

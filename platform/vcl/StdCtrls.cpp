@@ -6,6 +6,7 @@
 #include "platform/qt/QtControls.h"
 #include "platform/qt/QtHost.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/ListControls.h"
 
 namespace platform::detail {
 
@@ -74,6 +75,10 @@ void DrawPattern(TCanvas* Canvas, int32_t X, int32_t Y, const char* const* Rows,
             if (Rows[y][x] == Ch) Canvas->SetPixels(X + x, Y + y, Color);
 }
 
+} // namespace
+
+namespace platform::detail {
+
 // The classic 13 x 13 check box: a sunken two-pixel frame around a white (or grey) square.
 void DrawCheckBox(TCanvas* Canvas, int32_t X, int32_t Y, TCheckBoxState State, bool Enabled, bool Pressed) {
     TRect r = Rect(X, Y, X + 13, Y + 13);
@@ -84,6 +89,12 @@ void DrawCheckBox(TCanvas* Canvas, int32_t X, int32_t Y, TCheckBoxState State, b
     const TColor mark = !Enabled || State == cbGrayed ? clBtnShadow : clWindowText;
     DrawPattern(Canvas, X + 3, Y + 3, kCheckMark, 7, 'X', mark);
 }
+
+} // namespace platform::detail
+
+namespace {
+
+using platform::detail::DrawCheckBox;
 
 // The classic 12 x 12 radio button: two rings (shadow and dark shadow above-left, highlight and light
 // below-right) around a white disc, with a 4-pixel dot when checked.

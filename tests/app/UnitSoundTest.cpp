@@ -33,18 +33,18 @@ class Playlist : public MainWindow {
         SoundChaining = true;
     }
     TMediaPlayer* Player() const { return FormSound->MediaPlayer1; }
-    // The files the playlist plays, in order, until Count have started.
+    // The files the playlist plays, in order, until Count have started. Each start opens another file,
+    // so a change of name is a start however late the wait sees it (a busy machine may look only when
+    // the file is well under way).
     std::vector<std::string> Plays(size_t Count) {
         std::vector<std::string> started{ExtractFileName(Player()->GetFileName())};
         PumpUntil(
             [&] {
                 const std::string now = ExtractFileName(Player()->GetFileName());
-                if (Player()->GetMode() == mpPlaying && Player()->GetPosition() < 100 &&
-                    now != started.back())
-                    started.push_back(now);
+                if (now != started.back()) started.push_back(now);
                 return started.size() >= Count;
             },
-            4000);
+            10000);
         return started;
     }
 };

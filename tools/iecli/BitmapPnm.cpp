@@ -96,4 +96,10 @@ void SavePnmBitmap(const std::string& path, TIEBitmap& bitmap, bool Alpha) {
     writer.Finish();
 }
 
+void SaveTBitmapPnm(const std::string& path, TBitmap* bitmap) {
+    TIEBitmap copy;
+    copy.CopyFromTBitmap(bitmap);
+    SavePnmBitmap(path, copy);
+}
+
 } // namespace iecli

@@ -6,6 +6,7 @@
 
 #include "tools/iecli/Ppm.h"
 
+class TBitmap;
 class TIEBitmap;
 
 namespace iecli {
@@ -15,5 +16,7 @@ namespace iecli {
 // written as an RGB_ALPHA PAM (alpha 255 where the bitmap has no alpha channel).
 void LoadPnmBitmap(const std::string& path, TIEBitmap& bitmap, bool Alpha = false);
 void SavePnmBitmap(const std::string& path, TIEBitmap& bitmap, bool Alpha = false);
+// A framework bitmap, through a copy.
+void SaveTBitmapPnm(const std::string& path, TBitmap* bitmap);
 
 } // namespace iecli

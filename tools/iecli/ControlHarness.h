@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "imagecore/iedefs.h"
+
 class TForm;
 class TWinControl;
 
@@ -21,6 +23,8 @@ bool ParseReal(const std::string& Text, double& Value);
 bool ParsePoint(const std::string& Text, int32_t& X, int32_t& Y);
 // "A,B" of reals.
 bool ParseRealPair(const std::string& Text, double& A, double& B);
+// A message language by its lower-case English name ("system", "english", "italian", ..., "user").
+bool ParseLanguage(const std::string& Name, TMsgLanguage& Language);
 // "WxH", both above 0.
 bool ParseSize(const std::string& Text, int32_t& Width, int32_t& Height);
 

@@ -65,16 +65,6 @@ int RunDetect(const Args& args) {
     return 0;
 }
 
-// The shared values, the fields of the file's own format and the EXIF values that are set.
-bool Shown(const std::string& name, int32_t type, const std::string& value) {
-    static const char* const prefixes[] = {"",     "TIFF_", "GIF_", "JPEG_",  "PCX_",
-                                           "BMP_", "ICO_",  "CUR_", "PNG_",   "",
-                                           "",     "TGA_",  "PXM_", "J2000_", "J2000_"};
-    if (name.find('_') == std::string::npos) return true;
-    if (name.rfind("EXIF_", 0) == 0) return value != "" && value != "0";
-    return type > 0 && type <= 14 && *prefixes[type] && name.rfind(prefixes[type], 0) == 0;
-}
-
 int RunInfo(const Args& given) {
     Args args = given;
     Session s;
@@ -83,10 +73,7 @@ int RunInfo(const Args& given) {
     s.io.ParamsFromFileFormat(args[0], FindFileFormat(args[0], false));
     TIOParamsVals& p = s.io.GetIOParams();
     std::printf("FileTypeStr=%s\n", p.GetFileTypeStr().c_str());
-    for (const std::string& name : ParamsFieldNames()) {
-        const std::string value = GetParamsField(p, name);
-        if (Shown(name, p.FileType, value)) std::printf("%s=%s\n", name.c_str(), value.c_str());
-    }
+    PrintParamsOfType(p, p.FileType);
     for (int32_t i = 0; i < p.IPTC_Info->GetCount(); ++i)
         std::printf("IPTC_%d_%d=%s\n", p.IPTC_Info->GetRecordNumber(i), p.IPTC_Info->GetDataSet(i),
                     p.IPTC_Info->GetStrings(i).c_str());

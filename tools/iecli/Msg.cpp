@@ -4,6 +4,7 @@
 #include <string>
 
 #include "imagecore/Iewords.h"
+#include "tools/iecli/ControlHarness.h"
 #include "tools/iecli/Iecli.h"
 
 namespace {
@@ -52,12 +53,19 @@ int Run(const iecli::Args& args) {
     if (!args[0].empty() && std::isdigit(static_cast<unsigned char>(args[0][0]))) word = std::stoi(args[0]);
     for (int32_t w = 0; w < IEMSG_COUNT && word < 0; ++w)
         if (args[0] == kWordNames[w]) word = w;
-    int32_t language = -1;
-    for (int32_t l = 0; l <= msUser; ++l)
-        if (args[1] == kLanguages[l]) language = l;
-    if (word < 0 || word >= IEMSG_COUNT || language < 0) return iecli::Usage(kCommand);
-    std::printf("%s\n", iemsg(TMsgLanguageWords(word), TMsgLanguage(language)).c_str());
+    TMsgLanguage language = msSystem;
+    if (word < 0 || word >= IEMSG_COUNT || !iecli::ParseLanguage(args[1], language)) return iecli::Usage(kCommand);
+    std::printf("%s\n", iemsg(TMsgLanguageWords(word), language).c_str());
     return 0;
 }
 
 }  // namespace
+
+bool iecli::ParseLanguage(const std::string& Name, TMsgLanguage& Language) {
+    for (int32_t l = 0; l <= msUser; ++l)
+        if (Name == kLanguages[l]) {
+            Language = TMsgLanguage(l);
+            return true;
+        }
+    return false;
+}

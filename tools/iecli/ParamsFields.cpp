@@ -1,6 +1,8 @@
 // The table of the image parameters' fields behind --set and info.
 #include "tools/iecli/ParamsFields.h"
 
+#include <cstdio>
+
 #include <cstdlib>
 #include <functional>
 #include <stdexcept>
@@ -330,5 +332,23 @@ std::vector<std::string> ParamsFieldNames() {
 }
 
 std::string GetParamsField(TIOParamsVals& Params, const std::string& Name) { return Find(Name).get(Params); }
+
+namespace {
+bool Shown(const std::string& name, int32_t type, const std::string& value) {
+    static const char* const prefixes[] = {"",     "TIFF_", "GIF_", "JPEG_",  "PCX_",
+                                           "BMP_", "ICO_",  "CUR_", "PNG_",   "",
+                                           "",     "TGA_",  "PXM_", "J2000_", "J2000_"};
+    if (name.find('_') == std::string::npos) return true;
+    if (name.rfind("EXIF_", 0) == 0) return value != "" && value != "0";
+    return type > 0 && type <= 14 && *prefixes[type] && name.rfind(prefixes[type], 0) == 0;
+}
+} // namespace
+
+void PrintParamsOfType(TIOParamsVals& Params, int32_t FileType) {
+    for (const std::string& name : ParamsFieldNames()) {
+        const std::string value = GetParamsField(Params, name);
+        if (Shown(name, FileType, value)) std::printf("%s=%s\n", name.c_str(), value.c_str());
+    }
+}
 
 } // namespace iecli

@@ -3,6 +3,7 @@
 // R,G,B, lists as lines joined by "|", indexed EXIF values as Name[i].
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -21,5 +22,8 @@ std::vector<std::string> TakeSetOptions(std::vector<std::string>& Args);
 // The names of all fields, in declaration order, and the text of one field's value.
 std::vector<std::string> ParamsFieldNames();
 std::string GetParamsField(TIOParamsVals& Params, const std::string& Name);
+// Prints as Name=value lines the shared fields, the fields of file type FileType's own format and the
+// EXIF values that are set.
+void PrintParamsOfType(TIOParamsVals& Params, int32_t FileType);
 
 } // namespace iecli

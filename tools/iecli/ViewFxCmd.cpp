@@ -67,12 +67,6 @@ void LoadInto(const std::string& Path, TBitmap* Bitmap) {
     picture.CopyToTBitmap(Bitmap);
 }
 
-void SaveBitmap(const std::string& Path, TBitmap* Bitmap) {
-    TIEBitmap copy;
-    copy.CopyFromTBitmap(Bitmap);
-    SavePnmBitmap(Path, copy);
-}
-
 int RunViewFx(const Args& args);
 const Command kViewFx{
     "view-fx", "--effect N --step S SRC TGT OUT.ppm [--background RRGGBB]",
@@ -105,7 +99,7 @@ int RunViewFx(const Args& args) {
     if (!fx.GetRunning()) throw std::runtime_error("a 1 x 1 picture makes no transition");
     fx.DrawStep(0);
     fx.DrawStep(o.step);
-    SaveBitmap(o.files[2], fx.GetFrameBitmap());
+    SaveTBitmapPnm(o.files[2], fx.GetFrameBitmap());
     fx.Stop();
     return 0;
 }
@@ -147,7 +141,7 @@ int RunViewTransition(const Args& args) {
     const auto save = [&] {
         char name[32];
         std::snprintf(name, sizeof name, "/frame_%03d.ppm", ++written);
-        SaveBitmap(o.folder + name, view->GetSurface());
+        SaveTBitmapPnm(o.folder + name, view->GetSurface());
     };
     TTimer* timer = TransitionTimer(view);
     const TNotifyEvent tick = timer->OnTimer;

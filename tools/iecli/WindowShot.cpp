@@ -8,8 +8,7 @@
 
 namespace iecli {
 
-bool ShowAndSave(TForm* Form, const std::string& Path, const char* Command, int Milliseconds) {
-    Form->Show();
+void RunEventLoopFor(int Milliseconds) {
     constexpr int kTick = 20;
     TTimer clock(nullptr);
     clock.SetInterval(kTick);
@@ -17,6 +16,11 @@ bool ShowAndSave(TForm* Form, const std::string& Path, const char* Command, int 
     clock.OnTimer = [&](TObject*) { ++ticks; };
     while (ticks < Milliseconds / kTick)
         Application->HandleMessage();
+}
+
+bool ShowAndSave(TForm* Form, const std::string& Path, const char* Command, int Milliseconds) {
+    Form->Show();
+    RunEventLoopFor(Milliseconds);
     if (TestHooks::SaveWindowImage(Form, Path)) return true;
     std::fprintf(stderr, "iecli %s: cannot write %s\n", Command, Path.c_str());
     return false;

@@ -6,6 +6,9 @@
 class TForm;
 
 namespace iecli {
+// Runs the event loop for about Milliseconds (timers fire, windows paint).
+void RunEventLoopFor(int Milliseconds);
+
 // Shows Form, runs the event loop for about Milliseconds so that every window is shown and painted (and
 // timers such as the selection's outline have run), and saves the window as a PNG file at Path. False,
 // with a message on stderr naming Command, when the file can't be written.

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "platform/os/Vfw.h"
 #include "platform/qt/TestHooks.h"
@@ -169,4 +170,47 @@ TEST(AVISaveOptions, TheFormOffersTheQualityForMotionJpegOnly) {
     };
     EXPECT_EQ(form.ShowModal(), mrOk);
     EXPECT_EQ(form.GetHandler(), mmioFOURCC('D', 'I', 'B', ' '));
+}
+
+// The columns of the form's surface, inside the button, that hold a pixel of Colour.
+static std::vector<int32_t> ColumnsWith(TForm* Form, TControl* Button, TColor Colour) {
+    int32_t w = 0, h = 0;
+    const std::vector<uint32_t> px = TestHooks::ReadSurface(Form, w, h);
+    const COLORREF c = ColorToRGB(Colour);
+    const uint32_t want = uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c);
+    std::vector<int32_t> columns;
+    for (int32_t x = Button->GetLeft() + 2; x < Button->GetLeft() + Button->GetWidth() - 2; ++x)
+        for (int32_t y = Button->GetTop() + 2; y < Button->GetTop() + Button->GetHeight() - 2; ++y)
+            if (px[size_t(y * w + x)] == want) {
+                columns.push_back(x - Button->GetLeft());
+                break;
+            }
+    return columns;
+}
+
+TEST(TSpeedButton, TheCaptionStandsRightOfTheGlyphBothCentredTogether) {
+    TForm* form = new TForm(Application);
+    form->SetBounds(0, 0, 200, 100);
+    auto* b = new TSpeedButton(form);
+    b->SetParent(form);
+    b->SetBounds(10, 10, 120, 28);
+    b->SetCaption("Equalize");
+    form->Show();
+    const std::vector<int32_t> alone = ColumnsWith(form, b, clBtnText);
+    ASSERT_FALSE(alone.empty());
+    EXPECT_NEAR((alone.front() + alone.back()) / 2.0, 60, 3);
+    TBitmap glyph;
+    glyph.SetPixelFormat(pf24bit);
+    glyph.SetSize(16, 16);
+    glyph.GetCanvas()->GetBrush()->SetColor(clRed);
+    glyph.GetCanvas()->FillRect(Rect(0, 0, 16, 16));
+    glyph.GetCanvas()->SetPixels(0, 15, clOlive); // the transparent key
+    b->SetGlyph(&glyph);
+    const std::vector<int32_t> red = ColumnsWith(form, b, clRed), text = ColumnsWith(form, b, clBtnText);
+    ASSERT_FALSE(red.empty());
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(red.back() - red.front(), 15);
+    EXPECT_NEAR(text.front() - red.back(), 5, 1);     // 4 pixels between glyph and caption
+    EXPECT_NEAR(text.front() - alone.front(), 10, 1); // the caption moves by half the glyph and the spacing
+    form->Free();
 }

@@ -148,6 +148,13 @@ TEST(TUpDown, ArrowsStepTheAssociateAndCodeSetsItSilently) {
     EXPECT_EQ(clicks, (std::vector<TUDBtnType>{udbNext, udbNext, udbPrev}));
     EXPECT_EQ(ud->GetPosition(), 2);
     EXPECT_EQ(edit->GetText(), "2");
+    // The arrows step from what the edit shows: a typed number, clamped, or the position for no number.
+    for (const char* typed : {"0", "9", "x"}) {
+        edit->SetText(typed);
+        TestHooks::Click(ud, 8, 18);
+    }
+    EXPECT_EQ(clicks.size(), 6u);
+    EXPECT_EQ(edit->GetText(), "1"); // "0" -> 0, "9" -> 3 -> 2, "x" -> 2 -> 1
     form->Free();
 }
 

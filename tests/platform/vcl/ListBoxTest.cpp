@@ -4,6 +4,7 @@
 
 #include "platform/qt/TestHooks.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/CheckLst.h"
 #include "platform/vcl/ListBox.h"
 #include "tests/platform/vcl/TestUtil.h"
 
@@ -163,5 +164,37 @@ TEST(TListBox, ManyItemsScrollByRowsAndShowTheSelectedRowHighlighted) {
     const COLORREF hl = ColorToRGB(clHighlight);
     const uint32_t rgb = (GetRValue(hl) << 16) | (GetGValue(hl) << 8) | GetBValue(hl);
     EXPECT_EQ(pixels[size_t((r.Top + 1) * w + r.Right - 3)], rgb);
+    form->Free();
+}
+
+TEST(TCheckListBox, AClickOnARowsBoxTogglesItAndRaisesClickCheckThenClick) {
+    TForm* form = new TForm(Application);
+    auto* lb = new TCheckListBox(form);
+    lb->SetParent(form);
+    lb->SetBounds(8, 8, 120, 100);
+    lb->SetBorderStyle(bsNone);
+    for (const char* s : {"Red", "Green", "Blue"})
+        lb->GetItems()->Add(s);
+    lb->SetChecked(2, true);
+    std::string events;
+    lb->OnClickCheck = [&](TObject*) { events += "check" + std::to_string(lb->GetChecked(0)) + " "; };
+    lb->OnClick = [&](TObject*) { events += "click "; };
+    form->Show();
+    const TRect row = lb->ItemRect(0);
+    const LPARAM onBox = MAKELPARAM(row.Left + 4, row.Top + 4), onText = MAKELPARAM(row.Left + 40, row.Top + 4);
+    for (int i = 0; i < 2; ++i) {
+        lb->Perform(WM_LBUTTONDOWN, MK_LBUTTON, onBox);
+        lb->Perform(WM_LBUTTONUP, 0, onBox);
+    }
+    EXPECT_EQ(events, "check1 click check0 click ");
+    events.clear();
+    lb->Perform(WM_LBUTTONDOWN, MK_LBUTTON, onText);
+    lb->Perform(WM_LBUTTONUP, 0, onText);
+    EXPECT_EQ(events, ""); // the row was selected already: no change, no click
+    EXPECT_FALSE(lb->GetChecked(0));
+    EXPECT_TRUE(lb->GetChecked(2));
+    lb->GetItems()->Clear();
+    lb->GetItems()->Add("Red");
+    EXPECT_FALSE(lb->GetChecked(0)); // a new row starts unchecked
     form->Free();
 }

@@ -1,0 +1,137 @@
+// The open and save dialogs shown and driven through the test hooks: the events raised while the dialog
+// is open, the OK query that keeps it open, the Advanced button and the parameters it may change.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "imagedialogs/IEMIO.h"
+#include "imagedialogs/IEOpenSaveDlg.h"
+#include "platform/qt/TestHooks.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/vcl/StdCtrls.h"
+#include "tests/imagecore/ExternalTools.h"
+#include "tests/imagedialogs/MViewFixtures.h"
+
+using TestHooks::FileDialogStep;
+
+namespace {
+
+// A folder holding a.ppm, b.ppm and the subfolder sub.
+std::string MakeFolder() {
+    const std::string dir = imagecore_test::TempPath("dir/");
+    ForceDirectories(dir + "sub");
+    for (const char* name : {"a.ppm", "b.ppm"})
+        std::ofstream(dir + name) << "P6\n2 1\n255\n\xff\0\0\0\xff\0";
+    return dir;
+}
+
+FileDialogStep RunStep(std::function<void()> F) { return {TestHooks::fdRun, "", 0, std::move(F)}; }
+
+// The parameters-form slot records the pages it is asked for and runs Change as the form would.
+struct PreviewsSlot {
+    std::vector<TPreviewParams> Asked;
+    explicit PreviewsSlot(std::function<void(TDarurIdIO*)> Change = {}) {
+        IEDialogSlots().PreviewsForm = [this, Change](TDarurIdIO* IO, TPreviewParams Pages, bool& Accepted) {
+            Asked.push_back(Pages);
+            if (Change) Change(IO);
+            Accepted = false;
+            return static_cast<TCustomForm*>(nullptr);
+        };
+    }
+    ~PreviewsSlot() { IEDialogSlots().PreviewsForm = nullptr; }
+};
+
+} // namespace
+
+TEST(TOpenDarurIdDialogLive, OnCanCloseAnsweringFalseKeepsTheDialogOpen) {
+    const std::string dir = MakeFolder();
+    TOpenDarurIdDialog open(nullptr);
+    open.SetInitialDir(dir);
+    std::vector<std::string> asked;
+    open.OnCanClose = [&](TObject*, bool& CanClose) {
+        asked.push_back(open.GetFiles()->GetCount() > 0 ? open.GetFiles()->Get(0) : "");
+        CanClose = asked.size() > 1;
+    };
+    TestHooks::ScriptFileDialogSteps({{TestHooks::fdSelect, dir + "a.ppm"},
+                                      {TestHooks::fdAccept, ""},
+                                      {TestHooks::fdSelect, dir + "b.ppm"},
+                                      {TestHooks::fdAccept, ""}});
+    ASSERT_TRUE(open.Execute());
+    EXPECT_EQ(asked, (std::vector<std::string>{dir + "a.ppm", dir + "b.ppm"}));
+    EXPECT_EQ(open.GetFileName(), dir + "b.ppm");
+}
+
+TEST(TOpenDarurIdDialogLive, SelectionAndFolderChangesFireWhileOpen) {
+    const std::string dir = MakeFolder();
+    TOpenDarurIdDialog open(nullptr);
+    open.SetInitialDir(dir);
+    std::vector<std::string> selected;
+    int32_t folders = 0;
+    TRect area{};
+    open.OnSelectionChange = [&](TObject*) { selected.push_back(open.GetFileName()); };
+    open.OnFolderChange = [&](TObject*) {
+        ++folders;
+        area = open.GetStaticRect();
+    };
+    open.OnShow = [&](TObject*) { folders = 0; };
+    TestHooks::ScriptFileDialogSteps({{TestHooks::fdSelect, dir + "b.ppm"}, {TestHooks::fdOpenFolder, dir + "sub"}});
+    EXPECT_FALSE(open.Execute());
+    ASSERT_FALSE(selected.empty());
+    EXPECT_EQ(selected.front(), dir + "b.ppm");
+    EXPECT_GE(folders, 1);
+    EXPECT_GT(area.Width(), 0) << "the file area is known while the dialog is open";
+    EXPECT_EQ(open.GetStaticRect().Width(), 0);
+    // The panel leaves the dialog window with it.
+    EXPECT_EQ(open.PicturePanel->GetParent(), nullptr);
+}
+
+TEST(TSaveDarurIdDialogLive, AdvancedOpensThePagesOfTheNamesExtensionAndACancelRestores) {
+    const std::string dir = MakeFolder();
+    PreviewsSlot slot([](TDarurIdIO* IO) { IO->GetIOParams().PNG_Compression = 1; });
+    TDarurIdIO io(nullptr);
+    io.GetIOParams().PNG_Compression = 7;
+    TSaveDarurIdDialog save(nullptr);
+    save.SetInitialDir(dir);
+    save.SetAttachedDarurIdIO(&io);
+    std::string caption;
+    bool visible = false;
+    TestHooks::ScriptFileDialogSteps({{TestHooks::fdTypeName, "picture.png"}, RunStep([&] {
+                                          caption = save.AdvancedButton->GetCaption();
+                                          visible = save.AdvancedButton->GetVisible();
+                                          save.AdvancedButton->Click();
+                                      }),
+                                      RunStep([&] { EXPECT_EQ(io.GetIOParams().PNG_Compression, 1); }),
+                                      {TestHooks::fdCancel, ""}});
+    EXPECT_FALSE(save.Execute());
+    EXPECT_EQ(caption, "Advanced...");
+    EXPECT_TRUE(visible);
+    EXPECT_EQ(slot.Asked, std::vector<TPreviewParams>{TPreviewParams{ppPNG}});
+    EXPECT_EQ(io.GetIOParams().PNG_Compression, 7);
+}
+
+TEST(TSaveDarurIdDialogLive, AMultiImageAttachmentBacksUpFrameZeroOrAnswersFalseWithoutFrames) {
+    const std::string dir = MakeFolder();
+    mviewtest::View h(300, 200);
+    TDarurIdMIO mio(nullptr);
+    mio.SetAttachedMView(h.View);
+    TSaveDarurIdDialog save(nullptr);
+    save.SetInitialDir(dir);
+    save.SetAttachedDarurIdIO(&mio);
+    EXPECT_EQ(save.GetAttachedDarurIdIO(), &mio);
+    TestHooks::ClearFileDialogs();
+    EXPECT_FALSE(save.Execute());
+    EXPECT_TRUE(TestHooks::FileDialogs().empty()) << "no frames: nothing is shown";
+
+    mviewtest::AddPictures(h.View, 2);
+    mio.GetParams(0)->JPEG_Quality = 60;
+    TestHooks::ScriptFileDialogSteps({{TestHooks::fdTypeName, "movie.jpg"}, RunStep([&] {
+                                          mio.GetParams(0)->JPEG_Quality = 95;
+                                          save.DoAdvanced();
+                                      }),
+                                      {TestHooks::fdCancel, ""}});
+    EXPECT_FALSE(save.Execute());
+    EXPECT_EQ(TestHooks::FileDialogs().size(), 1u);
+    EXPECT_EQ(mio.GetParams(0)->JPEG_Quality, 60);
+}
