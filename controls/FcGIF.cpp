@@ -8,7 +8,9 @@
 #include <cstring>
 #include <utility>
 
+#include "controls/AniFile.h"
 #include "controls/FcUtils.h"
+#include "platform/rtl/Filer.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/Clipbrd.h"
 
@@ -809,6 +811,8 @@ void TGIFImage::Assign(const TPersistent* Source) {
         ResetImage();
         AppendFrame(const_cast<TBitmap*>(bitmap));
         Changed(this);
+    } else if (auto* cursor = dynamic_cast<const TAnimatedCursorImage*>(Source)) {
+        AssignCursor(cursor);
     } else {
         TGraphic::Assign(Source);
     }
@@ -872,6 +876,8 @@ void RegisterGIFImage() {
     static const bool registered = [] {
         TPicture::RegisterFileFormat("gif", GIFString(sGIFImageDescription), [] { return new TGIFImage; });
         TPicture::RegisterClipboardFormat(CF_GIF(), [] { return new TGIFImage; });
+        RegisterClass("TGIFFrame", [] { return new TGIFFrame(nullptr); });
+        RegisterClass<TGIFImage>();
         return true;
     }();
     // Made after the picture class's registry, so that it goes first at the end.

@@ -78,6 +78,7 @@ class TExtension : public TPersistent {
 };
 
 class TGIFImage;
+class TAnimatedCursorImage;
 
 class TGIFFrame : public TPersistent {
   public:
@@ -200,6 +201,8 @@ class TGIFImage : public TGraphic {
     void KeepComments(std::vector<std::unique_ptr<TExtension>>& Extensions);
     void AssignImage(const TGIFImage* Source);
     void AssignFrame(const TGIFFrame* Source);
+    // One frame per icon frame, each delayed by its display rate (FcGIF_cursor.cpp).
+    void AssignCursor(const TAnimatedCursorImage* Source);
     void DecodeFirstFrame();
     void ReportProgress(TProgressStage Stage, uint8_t Percent, const std::string& Msg = {});
     // Writing (FcGIF_write.cpp).

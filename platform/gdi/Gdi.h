@@ -485,6 +485,20 @@ bool TransparentBlt(HDC dst, int32_t x, int32_t y, int32_t cx, int32_t cy, HDC s
 // per-pixel alpha, mirrored extents and a source rectangle that leaves the source bitmap.
 bool AlphaBlend(HDC dst, int32_t x, int32_t y, int32_t cx, int32_t cy, HDC src, int32_t xs, int32_t ys,
                 int32_t cxs, int32_t cys, BLENDFUNCTION blend);
+// An icon's pixels as the platform draws them: Argb is 0xAARRGGBB, top row first. Without alpha, each
+// pixel is drawn by its mask then its colour: the destination is ANDed with the mask bit spread over the
+// pixel (1 keeps it, 0 clears it), then XORed with the colour, so masked pixels keep what lies beneath
+// (and a masked non-black colour inverts it). With alpha, each pixel blends its colour over the
+// destination by its alpha, (colour x a + destination x (255 - a)) / 255 rounded, and AndMask is unused.
+struct ICONPIXELS {
+    int32_t width = 0, height = 0;
+    std::vector<uint32_t> argb;
+    std::vector<uint8_t> andMask; // one byte per pixel, 0 or 1
+    bool alpha = false;
+};
+// Draws the icon stretched onto (x, y, cx, cy) by the nearest-pixel rule, through the clip region.
+// False for a missing context or an icon whose pixel arrays do not match its size.
+bool DrawIconPixels(HDC dc, int32_t x, int32_t y, int32_t cx, int32_t cy, const ICONPIXELS& icon);
 // Source rectangles of the two DIB calls are in DIB coordinates: (xs, ys) counts from the bottom row
 // for bottom-up bits, as the classic calls do. Return the number of scan lines drawn (0 on failure).
 int32_t StretchDIBits(HDC dst, int32_t x, int32_t y, int32_t cx, int32_t cy, int32_t xs, int32_t ys,

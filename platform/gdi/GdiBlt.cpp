@@ -227,25 +227,6 @@ class Converter {
     std::unordered_map<uint32_t, uint32_t> cache_;
 };
 
-// One axis of a copy: destination [d0, d0 + dn) reads source index map(d) or nothing.
-struct Axis {
-    int32_t d0 = 0, dn = 0; // normalised destination range, device coordinates
-    int32_t s0 = 0, sn = 0; // normalised source range
-    bool mirror = false;
-    Axis(int32_t d, int32_t dext, int32_t s, int32_t sext) {
-        d0 = dext < 0 ? d + dext : d, dn = std::abs(dext);
-        s0 = sext < 0 ? s + sext : s, sn = std::abs(sext);
-        mirror = (dext < 0) != (sext < 0);
-    }
-    // Nearest pixel: the k-th destination pixel (counted from the origin side) reads source pixel
-    // k * sn div dn, in 64-bit integers.
-    int32_t Map(int32_t dcoord) const {
-        int64_t k = dcoord - d0;
-        if (mirror) k = dn - 1 - k;
-        return int32_t(s0 + k * sn / dn);
-    }
-};
-
 struct Blt {
     GdiDC* dc;
     Axis ax, ay;

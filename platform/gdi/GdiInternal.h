@@ -2,6 +2,7 @@
 // rows in every format and the clip walk. Nothing outside platform/gdi includes this header.
 #pragma once
 
+#include <cstdlib>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -154,6 +155,25 @@ template <typename F> void ForEachClipRect(const GdiDC* dc, const TRect& r, F&& 
     }
     dc->s.clip.ForEachRectIn(area, f);
 }
+
+// One axis of a copy: destination [d0, d0 + dn) reads source index map(d) or nothing.
+struct Axis {
+    int32_t d0 = 0, dn = 0; // normalised destination range, device coordinates
+    int32_t s0 = 0, sn = 0; // normalised source range
+    bool mirror = false;
+    Axis(int32_t d, int32_t dext, int32_t s, int32_t sext) {
+        d0 = dext < 0 ? d + dext : d, dn = std::abs(dext);
+        s0 = sext < 0 ? s + sext : s, sn = std::abs(sext);
+        mirror = (dext < 0) != (sext < 0);
+    }
+    // Nearest pixel: the k-th destination pixel (counted from the origin side) reads source pixel
+    // k * sn div dn, in 64-bit integers.
+    int32_t Map(int32_t dcoord) const {
+        int64_t k = dcoord - d0;
+        if (mirror) k = dn - 1 - k;
+        return int32_t(s0 + k * sn / dn);
+    }
+};
 
 // Device-coordinate helpers.
 inline TPoint ToDevice(const GdiDC* dc, int32_t x, int32_t y) {

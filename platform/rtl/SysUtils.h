@@ -38,6 +38,7 @@ RTL_EXCEPTION(EFCreateError, EFileStreamError)
 RTL_EXCEPTION(EFilerError, EStreamError)
 RTL_EXCEPTION(EReadError, EFilerError)
 RTL_EXCEPTION(EWriteError, EFilerError)
+RTL_EXCEPTION(EClassNotFound, EFilerError)
 RTL_EXCEPTION(EThread, Exception)
 RTL_EXCEPTION(EIniFileException, Exception)
 

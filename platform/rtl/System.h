@@ -13,14 +13,21 @@ public:
     virtual std::string ClassName() const;
 };
 
+class TFiler;
+
 class TPersistent : public TObject {
 public:
     // Copies Source into this object; raises EConvertError when neither side knows how.
     virtual void Assign(const TPersistent* Source);
 
 protected:
+    friend class TWriter;
+    friend class TReader;
     // Called by Assign when this class does not know Source: Dest asks Source to copy itself over.
     virtual void AssignTo(TPersistent* Dest) const;
+    // Tells a filer (platform/rtl/Filer.h) the properties this object stores beside its published ones;
+    // nothing by default.
+    virtual void DefineProperties(TFiler*) {}
 };
 
 // Frees the object and clears the pointer, so that a second free is harmless.

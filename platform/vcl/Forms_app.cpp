@@ -183,27 +183,13 @@ std::map<int32_t, std::unique_ptr<TCursorImage>>& CursorTable() {
     return table;
 }
 
-uint32_t Blend(uint32_t Under, uint32_t Over, uint32_t Alpha, int32_t Shift) {
-    const uint32_t u = (Under >> Shift) & 0xFF, o = (Over >> Shift) & 0xFF;
-    return ((o * Alpha + u * (255 - Alpha) + 127) / 255) << Shift;
-}
-
 } // namespace
 
 bool DrawIconEx(HDC DC, int32_t X, int32_t Y, HICON Icon, int32_t, int32_t, uint32_t, HBRUSH, uint32_t) {
     if (!DC || !Icon) return false;
-    for (int32_t y = 0; y < Icon->Height; ++y)
-        for (int32_t x = 0; x < Icon->Width; ++x) {
-            const uint32_t p = Icon->Argb[size_t(y) * size_t(Icon->Width) + size_t(x)], a = p >> 24;
-            if (a == 0) continue;
-            // COLORREF is 0x00BBGGRR, the cursor's pixels 0xAARRGGBB.
-            const COLORREF over = RGB(uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p));
-            const COLORREF under = a == 255 ? over : GetPixel(DC, X + x, Y + y);
-            if (under == CLR_INVALID) continue;
-            SetPixel(DC, X + x, Y + y,
-                     Blend(under, over, a, 0) | Blend(under, over, a, 8) | Blend(under, over, a, 16));
-        }
-    return true;
+    ICONPIXELS pixels;
+    pixels.width = Icon->Width, pixels.height = Icon->Height, pixels.argb = Icon->Argb, pixels.alpha = true;
+    return DrawIconPixels(DC, X, Y, Icon->Width, Icon->Height, pixels);
 }
 
 TScreen::TScreen(TComponent* AOwner) : TComponent(AOwner) {}

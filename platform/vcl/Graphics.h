@@ -394,6 +394,9 @@ class TGraphic : public TPersistent {
 
   protected:
     virtual void Changed(TObject* Sender);
+    // "Data": ReadData and WriteData, written when the graphic differs from the filer's ancestor, or,
+    // without one, when it is not empty.
+    void DefineProperties(TFiler* Filer) override;
     bool FTransparent = false;
     bool FModified = false;
     bool FPaletteModified = false;
@@ -461,6 +464,14 @@ class TBitmap : public TGraphic {
     std::unique_ptr<TBitmapCanvas> FCanvas;
 };
 
+// Our resources: icon file images that units register under a name, found again by LoadIconA. The
+// instance names a module and is not used: every unit registers into one table.
+using HINSTANCE = void*;
+using HICONRES = const std::vector<uint8_t>*;
+void RegisterIconResource(const std::string& Name, std::vector<uint8_t> FileImage);
+// The registered file image of Name; null when there is none.
+HICONRES LoadIconA(HINSTANCE Instance, const std::string& Name);
+
 // Icons and metafiles are kept as their file image; an icon decoder hands over the decoded picture with
 // SetImage, which Draw then shows stretched.
 class TStoredGraphic : public TGraphic {
@@ -491,14 +502,24 @@ class TStoredGraphic : public TGraphic {
     int32_t FWidth = 0, FHeight = 0;
 };
 
+// An icon or cursor file image. Its first directory entry is decoded at load (DIB entries of 1, 4, 8, 24
+// and 32 bits with their AND mask, PNG entries) and gives the size; Draw draws it as the platform's icons
+// are drawn (DrawIconPixels).
 class TIcon : public TStoredGraphic {
   public:
     TIcon();
     void Assign(const TPersistent* Source) override;
-    // Keeps the file image and reads the size of its first entry; raises EInvalidGraphic for data
-    // that is not an icon directory.
+    // Keeps the file image and decodes its first entry; raises EInvalidGraphic ("Icon image is not
+    // valid") for data that is not an icon directory or whose first entry does not fit the data.
     void LoadFromStream(TStream* Stream) override;
+    void Draw(TCanvas* ACanvas, const TRect& Rect) override;
     TGraphic* NewInstance() const override { return new TIcon; }
+    // Loads the icon file image a handle of LoadIconA stands for; null empties the icon.
+    void SetHandle(HICONRES Value);
+    const ICONPIXELS& GetPixels() const { return FPixels; }
+
+  private:
+    ICONPIXELS FPixels;
 };
 
 // A WMF (with its placeable header) or EMF file image, drawn by the drawing layer's metafile player.

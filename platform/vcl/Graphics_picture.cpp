@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "platform/rtl/Filer.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/Graphics.h"
 
@@ -44,8 +45,6 @@ void EraseFormat(std::vector<TPicture::TFileFormat>& list, const std::string& ex
                               [&](const TPicture::TFileFormat& f) { return f.Extension == ext; }),
                list.end());
 }
-
-uint16_t Le16(const std::vector<uint8_t>& d, size_t at) { return uint16_t(d[at] | (d[at + 1] << 8)); }
 
 std::unique_ptr<TBitmap> CopyOf(TBitmap* Value) {
     if (!Value) return nullptr;
@@ -97,6 +96,13 @@ bool TGraphic::Equals(TGraphic* Graphic) {
            std::equal(static_cast<const uint8_t*>(mine.GetMemory()),
                       static_cast<const uint8_t*>(mine.GetMemory()) + mine.GetSize(),
                       static_cast<const uint8_t*>(theirs.GetMemory()));
+}
+
+void TGraphic::DefineProperties(TFiler* Filer) {
+    auto* ancestor = dynamic_cast<TGraphic*>(Filer->GetAncestor());
+    const bool hasData = ancestor ? !Equals(ancestor) : !GetEmpty();
+    Filer->DefineBinaryProperty(
+        "Data", [this](TStream* S) { ReadData(S); }, [this](TStream* S) { WriteData(S); }, hasData);
 }
 
 void TGraphic::Progress(TObject* Sender, TProgressStage Stage, uint8_t PercentDone, bool RedrawNow,
@@ -270,26 +276,6 @@ void TStoredGraphic::Draw(TCanvas* ACanvas, const TRect& Rect) {
     if (!FImage) return;
     FImage->SetTransparent(GetTransparent());
     FImage->Draw(ACanvas, Rect);
-}
-
-// TIcon
-
-TIcon::TIcon() { FTransparent = true; }
-
-void TIcon::Assign(const TPersistent* Source) {
-    if (auto* i = dynamic_cast<const TIcon*>(Source)) return AssignStored(*i);
-    TGraphic::Assign(Source);
-}
-
-void TIcon::LoadFromStream(TStream* Stream) {
-    std::vector<uint8_t> data = ReadRest(Stream);
-    // Icon directory: reserved 0, type 1 (icon) or 2 (cursor), count, then 16-byte entries whose
-    // first two bytes are the width and height (0 meaning 256).
-    if (data.size() < 22 || Le16(data, 0) != 0 || (Le16(data, 2) != 1 && Le16(data, 2) != 2) ||
-        Le16(data, 4) == 0)
-        throw EInvalidGraphic("Icon image is not valid");
-    int32_t w = data[6] ? data[6] : 256, h = data[7] ? data[7] : 256;
-    Store(std::move(data), w, h);
 }
 
 // TMetafile

@@ -8,6 +8,7 @@
 
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/Graphics.h"
+#include "tests/controls/IconFixtures.h"
 #include "tests/platform/gdi/PpmFile.h"
 #include "tests/platform/rtl/TempDir.h"
 
@@ -381,18 +382,26 @@ TEST(TPicture, BitmapReplacesOtherGraphicsAndGraphicKeepsACopy) {
 }
 
 TEST(TIconAndTMetafile, KeepTheFileImageReadTheSizeAndRefuseOtherData) {
+    // The size is the decoded entry's, whatever the directory says (0 there would mean 256).
     BytesStream ico;
-    ico.data = {0, 0, 1, 0, 1, 0, 48, 0, 0, 0, 1, 0, 32, 0, 0, 0, 0, 0, 22, 0, 0, 0};
+    ico.data = icon_fixtures::Ico(48, 20, 8, 1);
+    ico.data[7] = 0;
     TIcon icon;
     icon.LoadFromStream(&ico);
     EXPECT_EQ(icon.GetWidth(), 48);
-    EXPECT_EQ(icon.GetHeight(), 256); // 0 means 256
+    EXPECT_EQ(icon.GetHeight(), 20);
     BytesStream out;
     icon.SaveToStream(&out);
     EXPECT_EQ(out.data, ico.data);
+    // A directory without the image it points to, and junk, are refused.
+    for (std::vector<uint8_t> bad : {std::vector<uint8_t>{0, 0, 1, 0, 1, 0, 48, 0, 0, 0, 1, 0, 32, 0, 0, 0, 0, 0, 22, 0, 0, 0},
+                                     std::vector<uint8_t>{1, 2, 3}}) {
+        BytesStream junk;
+        junk.data = bad;
+        EXPECT_THROW(icon.LoadFromStream(&junk), EInvalidGraphic);
+    }
     BytesStream junk;
     junk.data = {1, 2, 3};
-    EXPECT_THROW(icon.LoadFromStream(&junk), EInvalidGraphic);
 
     // A placeable metafile header: box (0, 0)-(1440, 720) at 1440 units per inch is 96 x 48 pixels of
     // the 96-DPI screen; then the metafile header (type 1, 9 words).
