@@ -9,6 +9,7 @@
 #include "controls/FcCommon.h"
 #include "controls/FcGIF.h"
 #include "platform/vcl/Graphics.h"
+#include "tests/controls/IconFixtures.h"
 
 namespace {
 
@@ -354,9 +355,10 @@ TEST(TGIFImage, ReportsDecodingProgressAndItsFailure) {
 }
 
 TEST(TGIFImage, FramesFromOtherGraphicsAndBackToBitmaps) {
-    // An icon without a decoded picture cannot be copied by a bitmap: it is drawn over magenta instead.
+    // A bitmap cannot copy an icon: it is drawn over magenta instead, which shows where its mask hides
+    // the first two columns.
     TIcon icon;
-    const std::string ico("\0\0\x01\0\x01\0\x05\x03\0\0\x01\0\x20\0\0\0\0\0\x16\0\0\0", 22);
+    const icon_fixtures::Bytes ico = icon_fixtures::Ico(5, 3, 32, 1);
     TMemoryStream s;
     s.WriteBuffer(ico.data(), int32_t(ico.size()));
     s.SetPosition(0);
@@ -365,7 +367,7 @@ TEST(TGIFImage, FramesFromOtherGraphicsAndBackToBitmaps) {
     TGIFFrame* f = image.GetFrame(image.AppendFrame(&icon));
     TBitmap* b = f->FrameBitmap();
     EXPECT_EQ(b->GetWidth(), 5);
-    EXPECT_EQ(b->GetCanvas()->GetPixels(2, 1), clFuchsia);
+    EXPECT_EQ(b->GetCanvas()->GetPixels(0, 1), clFuchsia);
     EXPECT_EQ(f->GetTransparentColor(), clFuchsia);
     EXPECT_EQ(image.GetScreenWidth(), 5) << "the screen follows the frames";
 
