@@ -4,27 +4,19 @@
 // (BENCH_PREVIEWS_BIG), which times ImageMagick's sample to the fitted view's size on the same file.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
+#include <memory>
 #include <string>
 
+#include "bench/BenchView.h"
 #include "imagedialogs/Previews.h"
-#include "imageview/DarurId.h"
 #include "platform/vcl/Forms.h"
 
 namespace {
 
 void BM_PreviewsCopyOrg(benchmark::State& state) {
-    const char* path = std::getenv("BENCH_PREVIEWS_BIG");
-    if (!path) {
-        state.SkipWithError("BENCH_PREVIEWS_BIG names no file");
-        return;
-    }
-    TDarurId view(nullptr);
-    view.LoadFromFile(path);
-    if (view.GetAborting()) {
-        state.SkipWithError("the picture did not load");
-        return;
-    }
+    const std::unique_ptr<TDarurId> loaded = bench::LoadView(state, "BENCH_PREVIEWS_BIG");
+    if (!loaded) return;
+    TDarurId& view = *loaded;
     TDarurIdProc* proc = view.GetDarurIdProc();
     TForm* form = NewProcPreviews(proc, {peContrast},
                                   Rect(0, 0, view.GetBitmap()->GetWidth(), view.GetBitmap()->GetHeight()));

@@ -7,34 +7,15 @@
 // an error. The operations run on a combined view without undo copies, as the peer keeps none.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <functional>
-#include <memory>
-#include <string>
 
-#include "imageview/DarurId.h"
+#include "bench/BenchView.h"
 #include "imageview/iefft.h"
 
 namespace {
 
-std::unique_ptr<TDarurId> LoadView(benchmark::State& state, const char* Variable) {
-    const char* path = std::getenv(Variable);
-    if (!path) {
-        state.SkipWithError((std::string(Variable) + " names no file").c_str());
-        return nullptr;
-    }
-    auto view = std::make_unique<TDarurId>(nullptr);
-    view->SetAutoUndo(false);
-    view->LoadFromFile(path);
-    if (view->GetAborting()) {
-        state.SkipWithError("the picture did not load");
-        return nullptr;
-    }
-    return view;
-}
-
 void RunOn(benchmark::State& state, const char* Variable, const std::function<void(TDarurId&)>& Operation) {
-    auto view = LoadView(state, Variable);
+    auto view = bench::LoadView(state, Variable);
     if (!view) return;
     for (auto _ : state)
         Operation(*view);
@@ -65,7 +46,7 @@ void BM_ProcCalcImageNumColors(benchmark::State& state) {
 BENCHMARK(BM_ProcCalcImageNumColors)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_ProcComputeImageEquality(benchmark::State& state) {
-    auto other = LoadView(state, "BENCH_PROC_Q");
+    auto other = bench::LoadView(state, "BENCH_PROC_Q");
     if (!other) return;
     RunOnP(state, [&](TDarurId& v) {
         double m[10];

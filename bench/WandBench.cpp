@@ -4,25 +4,17 @@
 // the variable the benchmark reports an error. Each run fills a fresh mask, as the view's selection does.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
+#include <memory>
 
+#include "bench/BenchView.h"
 #include "imagecore/iemask.h"
-#include "imageview/DarurId.h"
 
 namespace {
 
 void BM_WandRegion(benchmark::State& state) {
-    const char* path = std::getenv("BENCH_WAND_P");
-    if (!path) {
-        state.SkipWithError("BENCH_WAND_P names no file");
-        return;
-    }
-    TDarurId view(nullptr);
-    view.LoadFromFile(path);
-    if (view.GetAborting()) {
-        state.SkipWithError("the picture did not load");
-        return;
-    }
+    const std::unique_ptr<TDarurId> loaded = bench::LoadView(state, "BENCH_WAND_P");
+    if (!loaded) return;
+    TDarurId& view = *loaded;
     TBitmap* picture = view.GetFBitmap();
     for (auto _ : state) {
         TIEMask mask;
