@@ -7,36 +7,14 @@
 #include <cstdlib>
 #include <string>
 
+#include "tests/controls/IecliRun.h"
 #include "tests/platform/rtl/TempDir.h"
 
 namespace {
 
-std::string Bin() {
-    const char* bin = std::getenv("BIN_DIR");
-    return std::string(bin ? bin : "build/bin") + "/iecli";
-}
+using namespace iecli_run;
 
-std::string Pack() {
-    const char* src = std::getenv("SOURCE_DIR");
-    return "python3 " + std::string(src ? src : ".") + "/tests/controls/ani_pack.py";
-}
-
-int Shell(const std::string& command) { return std::system(command.c_str()); }
-
-std::string Output(const std::string& command) {
-    std::string out;
-    FILE* p = popen((command + " 2>&1").c_str(), "r");
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0)
-        out.append(buffer, n);
-    pclose(p);
-    return out;
-}
-
-std::string Ae(const std::string& a, const std::string& b) {
-    return Output("compare-im6.q16 -metric AE " + a + " " + b + " null:");
-}
+std::string Pack() { return Python("ani_pack.py"); }
 
 size_t Count(const std::string& text, const std::string& what) {
     size_t n = 0;
@@ -77,7 +55,7 @@ TEST(IecliAni, IconsDrawAsImageMagickFlattensThem) {
     for (const Case& c : cases) {
         const std::string ico = dir + c.name;
         ASSERT_EQ(Shell("convert-im6.q16" + c.make + " " + ico), 0) << c.name;
-        EXPECT_EQ(Count(Output(Bin() + " picture-draw " + ico + " " + dir + "o.ppm --background FF00FF"), "class=TIcon"),
+        EXPECT_EQ(Count(Merged(Bin() + " picture-draw " + ico + " " + dir + "o.ppm --background FF00FF"), "class=TIcon"),
                   1u)
             << c.name;
         ASSERT_EQ(Shell("convert-im6.q16 " + ico + " -background '#FF00FF' -flatten -depth 8 " + dir + "r.ppm"), 0);
@@ -90,7 +68,7 @@ TEST(IecliAni, CursorFramesBecomeGIFFramesAndAStrip) {
     const std::string dir = d.Path(), ani = dir + "x.ani";
     MakeIcons(dir, "16");
     ASSERT_EQ(Shell(Pack() + " " + ani + " --rate 10 " + dir + "i1.ico " + dir + "i2.ico " + dir + "i3.ico"), 0);
-    const std::string info = Output(Bin() + " ani-info " + ani);
+    const std::string info = Merged(Bin() + " ani-info " + ani);
     EXPECT_NE(info.find("Frames=3\n"), std::string::npos) << info;
     EXPECT_NE(info.find("SourceColors=16\n"), std::string::npos) << info;
     for (int k = 0; k < 3; ++k)
@@ -100,7 +78,7 @@ TEST(IecliAni, CursorFramesBecomeGIFFramesAndAStrip) {
             << info;
 
     ASSERT_EQ(Shell(Bin() + " ani-gif " + ani + " " + dir + "o.gif"), 0);
-    const std::string gif = Output("gifsicle --info " + dir + "o.gif");
+    const std::string gif = Merged("gifsicle --info " + dir + "o.gif");
     EXPECT_NE(gif.find("3 images"), std::string::npos) << gif;
     EXPECT_EQ(Count(gif, "delay 0.16s"), 3u) << gif;
     EXPECT_EQ(Count(gif, "transparent"), 3u) << gif;
@@ -115,7 +93,7 @@ TEST(IecliAni, CursorFramesBecomeGIFFramesAndAStrip) {
 
     // The strip: 4 bits, each pixel the nearest of the 16 standard colours to the icons flattened on white.
     ASSERT_EQ(Shell(Bin() + " ani-strip " + ani + " " + dir + "s.bmp"), 0);
-    EXPECT_EQ(Output("od -An -tu2 -j28 -N2 " + dir + "s.bmp"), "     4\n");
+    EXPECT_EQ(Merged("od -An -tu2 -j28 -N2 " + dir + "s.bmp"), "     4\n");
     d.Write("pal.ppm", "P3\n16 1\n255\n0 0 0 128 0 0 0 128 0 128 128 0 0 0 128 128 0 128 0 128 128 128 128 128 "
                        "192 192 192 255 0 0 0 255 0 255 255 0 0 0 255 255 0 255 0 255 255 255 255 255\n");
     std::string flat;
@@ -124,7 +102,7 @@ TEST(IecliAni, CursorFramesBecomeGIFFramesAndAStrip) {
     ASSERT_EQ(Shell("convert-im6.q16" + flat + " +append +dither -remap " + dir + "pal.ppm -depth 8 " + dir +
                     "ref.ppm && convert-im6.q16 " + dir + "s.bmp -depth 8 " + dir + "s.ppm"),
               0);
-    EXPECT_EQ(Output("identify-im6.q16 -format %wx%h " + dir + "s.bmp"), "96x32");
+    EXPECT_EQ(Merged("identify-im6.q16 -format %wx%h " + dir + "s.bmp"), "96x32");
     EXPECT_EQ(Ae(dir + "s.ppm", dir + "ref.ppm"), "0");
 
     // 256-colour icons (80 colours each, so that the strip needs no reduction) give an 8-bit strip equal to
@@ -135,7 +113,7 @@ TEST(IecliAni, CursorFramesBecomeGIFFramesAndAStrip) {
                   0);
     ASSERT_EQ(Shell(Pack() + " " + ani + " " + dir + "i1.ico " + dir + "i2.ico " + dir + "i3.ico"), 0);
     ASSERT_EQ(Shell(Bin() + " ani-strip " + ani + " " + dir + "s.bmp"), 0);
-    EXPECT_EQ(Output("od -An -tu2 -j28 -N2 " + dir + "s.bmp"), "     8\n");
+    EXPECT_EQ(Merged("od -An -tu2 -j28 -N2 " + dir + "s.bmp"), "     8\n");
     ASSERT_EQ(Shell("convert-im6.q16" + flat + " +append -depth 8 " + dir + "ref.ppm && convert-im6.q16 " + dir +
                     "s.bmp -depth 8 " + dir + "s.ppm"),
               0);
@@ -147,16 +125,16 @@ TEST(IecliAni, CursorsTitlesAndFilesWithoutHeader) {
     const std::string dir = d.Path(), ani = dir + "x.ani";
     MakeIcons(dir, "16");
     ASSERT_EQ(Shell(Pack() + " " + ani + " --cursor 5,9 --title @300 --author me " + dir + "i1.ico"), 0);
-    std::string info = Output(Bin() + " ani-info " + ani);
+    std::string info = Merged(Bin() + " ani-info " + ani);
     EXPECT_NE(info.find("Title=" + std::string(255, 'T') + "\n"), std::string::npos) << info;
     EXPECT_NE(info.find("Author=me\n"), std::string::npos) << info;
     EXPECT_NE(info.find("IsIcon=0 HotSpot=5,9\n"), std::string::npos) << info;
     ASSERT_EQ(Shell(Pack() + " " + ani + " --no-anih " + dir + "i1.ico " + dir + "i2.ico"), 0);
-    info = Output(Bin() + " ani-info " + ani);
+    info = Merged(Bin() + " ani-info " + ani);
     EXPECT_NE(info.find("Frame=1 Number=-1 Rate=0 "), std::string::npos) << info;
     ASSERT_EQ(Shell(Pack() + " " + ani + " --flags 0 " + dir + "i1.ico"), 0);
     EXPECT_EQ(WEXITSTATUS(Shell(Bin() + " ani-info " + ani + " >/dev/null 2>&1")), 1);
-    EXPECT_NE(Output(Bin() + " ani-info " + ani).find("Stream read error"), std::string::npos);
+    EXPECT_NE(Merged(Bin() + " ani-info " + ani).find("Stream read error"), std::string::npos);
 }
 
 TEST(IecliAni, IconListStoredFormRoundTrips) {
@@ -172,7 +150,7 @@ TEST(IecliAni, IconListStoredFormRoundTrips) {
         "sys.exit(0 if d==want else 1)\n";
     d.Write("check.py", check);
     EXPECT_EQ(Shell("python3 " + dir + "check.py " + dir + "l.bin " + a + " " + b), 0);
-    EXPECT_EQ(Output(Bin() + " iconlist-load " + dir + "l.bin " + dir + "back"), "Count=3\n");
+    EXPECT_EQ(Merged(Bin() + " iconlist-load " + dir + "l.bin " + dir + "back"), "Count=3\n");
     EXPECT_EQ(Shell("cmp -s " + a + " " + dir + "back0.ico && cmp -s " + b + " " + dir + "back2.ico && test ! -e " +
                     dir + "back1.ico"),
               0);

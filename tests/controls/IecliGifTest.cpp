@@ -10,39 +10,14 @@
 #include <sstream>
 #include <string>
 
+#include "tests/controls/IecliRun.h"
 #include "tests/platform/rtl/TempDir.h"
 
 namespace {
 
-std::string Bin() {
-    const char* bin = std::getenv("BIN_DIR");
-    return std::string(bin ? bin : "build/bin") + "/iecli";
-}
+using namespace iecli_run;
 
-std::string Script() {
-    const char* src = std::getenv("SOURCE_DIR");
-    return "python3 " + std::string(src ? src : ".") + "/tests/controls/gif_raster.py";
-}
-
-int Shell(const std::string& command) { return std::system(command.c_str()); }
-
-// The command's standard output (and its error output when Merge is set).
-std::string Output(const std::string& command, bool Merge = false) {
-    std::string out;
-    FILE* p = popen((command + (Merge ? " 2>&1" : " 2>/dev/null")).c_str(), "r");
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0)
-        out.append(buffer, n);
-    pclose(p);
-    return out;
-}
-
-int Status(const std::string& command) { return WEXITSTATUS(Shell(command + " >/dev/null 2>&1")); }
-
-std::string Ae(const std::string& a, const std::string& b) {
-    return Output("compare-im6.q16 -metric AE " + a + " " + b + " null:", true);
-}
+std::string Script() { return Python("gif_raster.py"); }
 
 // Every frame the class decodes equals netpbm's decoding of it.
 void ExpectFramesAsGiftopnm(const std::string& gif, int frames, const std::string& dir) {
