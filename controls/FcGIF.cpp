@@ -622,7 +622,12 @@ void TGIFImage::LoadFromClipboardFormat(UINT AFormat, HANDLE AData, HPALETTE APa
     if (!dib) return;
     auto bitmap = std::make_unique<TBitmap>();
     bitmap->LoadFromClipboardFormat(CF_DIB, dib, APalette);
-    FFrames[0]->FBitmap = std::move(bitmap);
+    // The picture another program offers beside a GIF file is the file as shown: the whole screen, with
+    // its transparent pixels filled. Only a bitmap that can be frame 0's own picture replaces decoding it.
+    TGIFFrame* first = FFrames[0].get();
+    if (bitmap->GetWidth() == first->FImage->Width && bitmap->GetHeight() == first->FImage->Height &&
+        first->FTransparentColor == clNone)
+        first->FBitmap = std::move(bitmap);
 }
 
 void TGIFImage::ParseStream(int64_t Size, TStream* Stream, bool DecodeFirst) {

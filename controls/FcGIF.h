@@ -163,7 +163,8 @@ class TGIFImage : public TGraphic {
     void SaveToStream(TStream* Stream) override;
     // The clipboard must be open. Loading reads its "GIF Image" item, when it holds one, without decoding
     // (the handle is not used), and frame 0 then takes the clipboard's CF_DIB as its bitmap when there is
-    // one; without that item, a bitmap loaded from AFormat and AData becomes the image.
+    // one of the frame's size and the frame has no transparent colour; without that item, a bitmap loaded
+    // from AFormat and AData becomes the image.
     void LoadFromClipboardFormat(UINT AFormat, HANDLE AData, HPALETTE APalette) override;
     // Frame 0's bitmap fills the arguments; when every frame holds raster data, the file with its length
     // is placed as "GIF Image" as well. An image without frames does nothing.

@@ -451,6 +451,19 @@ std::vector<TColor> Pixels(TGIFFrame* Frame) {
     return pixels;
 }
 
+// A bitmap's packed DIB, as the clipboard holds it.
+std::vector<uint8_t> DibOf(TBitmap& Bitmap) {
+    UINT format = 0;
+    HANDLE data = nullptr;
+    HPALETTE palette = nullptr;
+    Bitmap.SaveToClipboardFormat(format, data, palette);
+    const auto* p = static_cast<const uint8_t*>(GlobalLock(data));
+    std::vector<uint8_t> dib(p, p + GlobalSize(data));
+    GlobalUnlock(data);
+    GlobalFree(data);
+    return dib;
+}
+
 const std::vector<TColor> kFrame0{clRed, clLime, clBlue, clWhite}, kFrame1{clRed, clLime, clRed, clLime};
 
 } // namespace
@@ -481,6 +494,31 @@ TEST(TGIFImage, CopiedThroughTheClipboardAsThePlainFileAndFrameZerosBitmap) {
     EXPECT_FALSE(other.GetFrame(0)->HasBitmap());
     EXPECT_EQ(Pixels(other.GetFrame(0)), kFrame0);
     EXPECT_EQ(Pixels(other.GetFrame(1)), kFrame1);
+
+    // Another program offers the picture as shown beside the file: the screen around a smaller frame, or a
+    // transparent frame's pixels filled. Frame 0 is decoded from its data then.
+    TBitmap shown(4, 3);
+    shown.GetCanvas()->GetBrush()->SetColor(clGray);
+    shown.GetCanvas()->FillRect({0, 0, 4, 3});
+    const std::vector<uint8_t> shownDib = DibOf(shown);
+    TBitmap sameSize(2, 2);
+    const struct {
+        const char* what;
+        std::string file;
+        std::vector<uint8_t> dib;
+    } shownBeside[] = {
+        {"frame smaller than the screen", Header("GIF89a", 2, 4, 3) + Image() + ";", shownDib},
+        {"transparent frame", Header() + Control(true, 3) + Image() + ";", DibOf(sameSize)},
+    };
+    for (const auto& c : shownBeside) {
+        platform::qt::SetClipboardContents(
+            {{"image/gif", std::vector<uint8_t>(c.file.begin(), c.file.end())}}, c.dib);
+        TGIFImage shownImage;
+        Paste(shownImage);
+        ASSERT_EQ(shownImage.GetFrameCount(), 1) << c.what;
+        EXPECT_FALSE(shownImage.GetFrame(0)->HasBitmap()) << c.what;
+        EXPECT_EQ(Pixels(shownImage.GetFrame(0)), kFrame0) << c.what;
+    }
 
     // A file that fails to read leaves the read error and no frames.
     const std::string cut = file.substr(0, 10);
