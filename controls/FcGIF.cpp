@@ -1,6 +1,6 @@
 // The GIF picture class: the shared image data, reading a GIF file into frames that keep their raster
 // data as read, the LZW decoder that makes a frame's bitmap on demand, drawing, copying between
-// graphics, and the registration with the picture class.
+// graphics, the clipboard read and the registration with the picture class.
 #include "controls/FcGIF.h"
 
 #include <algorithm>
@@ -595,10 +595,39 @@ void TGIFImage::LoadFromStream(TStream* Stream) {
     ParseStream(Stream->GetSize() - Stream->GetPosition(), Stream, true);
 }
 
-void TGIFImage::ReadData(TStream* Stream) {
+void TGIFImage::ReadData(TStream* Stream) { ReadWithLength(Stream, true); }
+
+void TGIFImage::ReadWithLength(TStream* Stream, bool DecodeFirst) {
     uint32_t size = 0;
     Stream->ReadBuffer(&size, 4);
-    ParseStream(int64_t(size), Stream, true);
+    ParseStream(int64_t(size), Stream, DecodeFirst);
+}
+
+void TGIFImage::LoadFromClipboardFormat(UINT AFormat, HANDLE AData, HPALETTE APalette) {
+    HANDLE gif = GetClipboardData(CF_GIF());
+    if (!gif) {
+        TBitmap bitmap;
+        bitmap.LoadFromClipboardFormat(AFormat, AData, APalette);
+        Assign(&bitmap);
+        return;
+    }
+    const size_t size = GlobalSize(gif);
+    if (size > size_t(INT32_MAX)) throw EReadError("Stream read error");
+    TMemoryStream block;
+    block.WriteBuffer(GlobalLock(gif), int32_t(size));
+    GlobalUnlock(gif);
+    block.SetPosition(0);
+    ReadWithLength(&block, false);
+    HANDLE dib = FFrames.empty() ? nullptr : GetClipboardData(CF_DIB);
+    if (!dib) return;
+    auto bitmap = std::make_unique<TBitmap>();
+    bitmap->LoadFromClipboardFormat(CF_DIB, dib, APalette);
+    // The picture another program offers beside a GIF file is the file as shown: the whole screen, with
+    // its transparent pixels filled. Only a bitmap that can be frame 0's own picture replaces decoding it.
+    TGIFFrame* first = FFrames[0].get();
+    if (bitmap->GetWidth() == first->FImage->Width && bitmap->GetHeight() == first->FImage->Height &&
+        first->FTransparentColor == clNone)
+        first->FBitmap = std::move(bitmap);
 }
 
 void TGIFImage::ParseStream(int64_t Size, TStream* Stream, bool DecodeFirst) {

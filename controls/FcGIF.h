@@ -161,6 +161,14 @@ class TGIFImage : public TGraphic {
     void WriteData(TStream* Stream) override;
     void LoadFromStream(TStream* Stream) override;
     void SaveToStream(TStream* Stream) override;
+    // The clipboard must be open. Loading reads its "GIF Image" item, when it holds one, without decoding
+    // (the handle is not used), and frame 0 then takes the clipboard's CF_DIB as its bitmap when there is
+    // one of the frame's size and the frame has no transparent colour; without that item, a bitmap loaded
+    // from AFormat and AData becomes the image.
+    void LoadFromClipboardFormat(UINT AFormat, HANDLE AData, HPALETTE APalette) override;
+    // Frame 0's bitmap fills the arguments; when every frame holds raster data, the file with its length
+    // is placed as "GIF Image" as well. An image without frames does nothing.
+    void SaveToClipboardFormat(UINT& AFormat, HANDLE& AData, HPALETTE& APalette) override;
     TGraphic* NewInstance() const override { return new TGIFImage; }
     // Appends a frame made from Graphic and makes it current; returns its index.
     virtual int32_t AppendFrame(TGraphic* Graphic);
@@ -194,6 +202,8 @@ class TGIFImage : public TGraphic {
   private:
     friend class TGIFFrame;
     TBitmap* CurrentBitmap() const;
+    // A 32-bit length, then ParseStream over that many bytes.
+    void ReadWithLength(TStream* Stream, bool DecodeFirst);
     void ReadHeader(TMemoryStream* S);
     TGIFFrame* ReadFrame(TMemoryStream* S, std::vector<std::unique_ptr<TExtension>>& Extensions);
     void ApplyExtensions(TGIFFrame* Frame);

@@ -1,6 +1,6 @@
 // Writing GIF files: frames that hold only a bitmap are coded (reduced to 8 bits by ColorReduction when
 // deeper) with the LZW encoder; each frame's graphic control extension follows its fields; frames read
-// from a file keep their raster data byte for byte.
+// from a file keep their raster data byte for byte. The written file also goes to the clipboard.
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -8,6 +8,7 @@
 #include "controls/ColorReduction.h"
 #include "controls/FcGIF.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/vcl/Clipbrd.h"
 
 using gif_detail::BitsForColorCount;
 using gif_detail::ColorOf;
@@ -166,6 +167,24 @@ void EncodeLZW(TStream* Stream, const BITMAPINFOHEADER& Header, const uint8_t* P
 
 void TGIFImage::SaveToStream(TStream* Stream) { WriteGIF(Stream, false); }
 void TGIFImage::WriteData(TStream* Stream) { WriteGIF(Stream, true); }
+
+// The file is written before frame 0's bitmap fills the arguments, so that a failure leaves no block
+// behind that nobody owns.
+void TGIFImage::SaveToClipboardFormat(UINT& AFormat, HANDLE& AData, HPALETTE& APalette) {
+    if (FFrames.empty()) return;
+    const bool coded = std::all_of(FFrames.begin(), FFrames.end(), [](const auto& f) {
+        return f->FImage->ImageData && f->FImage->ImageData->GetSize() > 0;
+    });
+    TMemoryStream file;
+    if (coded) WriteGIF(&file, true);
+    FFrames[0]->FrameBitmap()->SaveToClipboardFormat(AFormat, AData, APalette);
+    if (!coded) return;
+    HGLOBAL block = GlobalAlloc(GHND, size_t(file.GetSize()));
+    if (!block) return;
+    std::memcpy(GlobalLock(block), file.GetMemory(), size_t(file.GetSize()));
+    GlobalUnlock(block);
+    SetClipboardData(CF_GIF(), block);
+}
 
 void TGIFImage::WriteGIF(TStream* Stream, bool WithLength) {
     if (FFrames.empty()) gif_detail::Raise(sGIFNoDataToWrite);

@@ -51,6 +51,47 @@ std::string PrivateMimeType(const std::string& Name) {
     return type;
 }
 
+// Registered formats that travel as a type other programs know instead of a private one. The block of a
+// length-prefixed format starts with the 32-bit length of the file that follows it; other programs share
+// the file alone, so the length is dropped on the way out and put back on the way in.
+struct SharedFormat {
+    const char* Name;
+    const char* MimeType;
+    bool LengthPrefixed;
+};
+constexpr SharedFormat kSharedFormats[] = {{"GIF Image", "image/gif", true}};
+
+const SharedFormat* SharedFormatOf(const std::string& Name) {
+    for (const SharedFormat& f : kSharedFormats)
+        if (SameText(Name, f.Name)) return &f;
+    return nullptr;
+}
+
+bool LengthPrefixed(UINT Format) {
+    const SharedFormat* shared = SharedFormatOf(GetClipboardFormatName(Format));
+    return shared && shared->LengthPrefixed;
+}
+
+// The file that a length-prefixed block holds; false when the block is shorter than its length says or
+// holds no file at all. Bytes past the length are slack of the block and left out.
+bool DropLength(std::vector<uint8_t>& Bytes) {
+    if (Bytes.size() < 4) return false;
+    const uint32_t length =
+        uint32_t(Bytes[0]) | uint32_t(Bytes[1]) << 8 | uint32_t(Bytes[2]) << 16 | uint32_t(Bytes[3]) << 24;
+    if (length == 0 || length > Bytes.size() - 4) return false;
+    Bytes = std::vector<uint8_t>(Bytes.begin() + 4, Bytes.begin() + 4 + std::ptrdiff_t(length));
+    return true;
+}
+
+std::vector<uint8_t> WithLength(const std::vector<uint8_t>& File) {
+    if (File.empty() || File.size() > UINT32_MAX) return {};
+    const uint32_t length = uint32_t(File.size());
+    std::vector<uint8_t> bytes{uint8_t(length), uint8_t(length >> 8), uint8_t(length >> 16),
+                               uint8_t(length >> 24)};
+    bytes.insert(bytes.end(), File.begin(), File.end());
+    return bytes;
+}
+
 std::vector<uint8_t> BytesOf(HGLOBAL Mem) {
     const auto* p = static_cast<const uint8_t*>(GlobalLock(Mem));
     if (!p) return {};
@@ -70,7 +111,10 @@ HGLOBAL BlockOf(const std::vector<uint8_t>& Bytes) {
 std::vector<uint8_t> ItemBytes(UINT Format) {
     const std::string type = ClipboardFormatMimeType(Format);
     if (type.empty()) return {};
-    if (platform::qt::ClipboardHasMimeType(type)) return platform::qt::ClipboardBytes(type);
+    if (platform::qt::ClipboardHasMimeType(type)) {
+        std::vector<uint8_t> bytes = platform::qt::ClipboardBytes(type);
+        return LengthPrefixed(Format) ? WithLength(bytes) : bytes;
+    }
     if (Format == CF_DIB) return platform::qt::ClipboardImageAsDib();
     return {};
 }
@@ -95,7 +139,9 @@ std::string GetClipboardFormatName(uint32_t Format) {
 std::string ClipboardFormatMimeType(uint32_t Format) {
     if (Format == CF_DIB) return PrivateMimeType("CF_DIB");
     const std::string name = GetClipboardFormatName(Format);
-    return name.empty() ? std::string() : PrivateMimeType(name);
+    if (name.empty()) return {};
+    const SharedFormat* shared = SharedFormatOf(name);
+    return shared ? shared->MimeType : PrivateMimeType(name);
 }
 
 BOOL OpenClipboard(HWND) {
@@ -125,11 +171,11 @@ BOOL EmptyClipboard() {
 HANDLE SetClipboardData(UINT Format, HANDLE Mem) {
     std::lock_guard lock(gSessionMutex);
     const std::string type = ClipboardFormatMimeType(Format);
-    if (!gSession.open || type.empty() || GlobalSize(Mem) == 0) {
+    std::vector<uint8_t> bytes = BytesOf(Mem);
+    if (!gSession.open || type.empty() || bytes.empty() || (LengthPrefixed(Format) && !DropLength(bytes))) {
         GlobalFree(Mem);
         return nullptr;
     }
-    std::vector<uint8_t> bytes = BytesOf(Mem);
     gSession.blocks.push_back(Mem);
     if (Format == CF_DIB) gSession.dib = bytes;
     auto& items = gSession.items;

@@ -383,6 +383,10 @@ class TGraphic : public TPersistent {
     // The graphic as a form stores it (its "Data" property); by default the stream form.
     virtual void ReadData(TStream* Stream) { LoadFromStream(Stream); }
     virtual void WriteData(TStream* Stream) { SaveToStream(Stream); }
+    // The graphic as a clipboard item: a format, a global memory block that the caller hands to
+    // SetClipboardData, and a palette. A graphic without a clipboard form raises EInvalidGraphic.
+    virtual void LoadFromClipboardFormat(UINT AFormat, HANDLE AData, HPALETTE APalette);
+    virtual void SaveToClipboardFormat(UINT& AFormat, HANDLE& AData, HPALETTE& APalette);
     bool GetPaletteModified() const { return FPaletteModified; }
     void SetPaletteModified(bool Value) { FPaletteModified = Value; }
     // Reports a long operation's progress to OnProgress, when one is assigned.
@@ -446,6 +450,10 @@ class TBitmap : public TGraphic {
     // Reads and writes BMP file images (file header, info header, colour table, rows).
     void LoadFromStream(TStream* Stream) override;
     void SaveToStream(TStream* Stream) override;
+    // A bitmap travels as CF_DIB, a packed DIB (info header, colour table, rows) that carries its own
+    // colours: no palette is given, and a given one is not used.
+    void LoadFromClipboardFormat(UINT AFormat, HANDLE AData, HPALETTE APalette) override;
+    void SaveToClipboardFormat(UINT& AFormat, HANDLE& AData, HPALETTE& APalette) override;
     void Draw(TCanvas* ACanvas, const TRect& Rect) override;
     TGraphic* NewInstance() const override { return new TBitmap; }
 

@@ -1,13 +1,18 @@
 // The GIF picture class on files built byte by byte: the reader's tolerance and its errors, decoding,
-// copies that share their data, the graphic control extension kept in step on writing, and progress.
+// copies that share their data, the graphic control extension kept in step on writing, progress, and the
+// clipboard.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "controls/FcCommon.h"
 #include "controls/FcGIF.h"
+#include "platform/qt/QtClipboard.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/vcl/Clipbrd.h"
 #include "platform/vcl/Graphics.h"
 #include "tests/controls/IconFixtures.h"
 
@@ -218,6 +223,28 @@ TEST(TGIFImage, RefusesFramesPastTheBitmapCapAndLengthsPastTheStream) {
     EXPECT_EQ(ErrorOf([&] { image.ReadData(&data); }), "Stream read error");
 }
 
+TEST(TGIFImage, ALengthPastTheDataIsRefusedBeforeAnythingIsReadForIt) {
+    // Records the reads asked of it: a reader that trusted the length would ask for all of it.
+    class TWatchedStream : public TMemoryStream {
+      public:
+        int32_t Read(void* Buffer, int32_t Count) override {
+            Largest = std::max(Largest, Count);
+            return TMemoryStream::Read(Buffer, Count);
+        }
+        int32_t Largest = 0;
+    };
+    for (uint32_t claimed : {11u, 1u << 30, 0xFFFFFFFFu}) {
+        TWatchedStream data;
+        data.WriteBuffer(&claimed, 4);
+        data.WriteBuffer("GIF89a;xyz", 10);
+        data.SetPosition(0);
+        TGIFImage image;
+        EXPECT_EQ(ErrorOf([&] { image.ReadData(&data); }), "Stream read error") << claimed;
+        EXPECT_EQ(data.Largest, 4) << claimed;
+        EXPECT_EQ(image.GetFrameCount(), 0);
+    }
+}
+
 TEST(TGIFImage, CopiesShareTheirDataAndTheSizeIsFixed) {
     TGIFImage a;
     Load(a, Header() + Image() + Image() + ";");
@@ -383,4 +410,147 @@ TEST(TGIFImage, IsRegisteredForGifFilesAndTheClipboardFormat) {
     EXPECT_TRUE(TPicture::FileFormatClass("GIF") == TGraphicClass::Of<TGIFImage>());
     EXPECT_NE(TPicture::GraphicFilter().find("|CompuServe GIF Image (*.gif)|*.gif"), std::string::npos);
     EXPECT_TRUE(TPicture::SupportsClipboardFormat(CF_GIF()));
+}
+
+namespace {
+
+// The clipboard for one step of a test, closed again however the step ends.
+struct OpenedClipboard {
+    OpenedClipboard() { EXPECT_TRUE(OpenClipboard(nullptr)); }
+    ~OpenedClipboard() { CloseClipboard(); }
+};
+
+// Copies Graphic as a program does: the clipboard emptied, the graphic's own item placed.
+UINT Copy(TGraphic& Graphic) {
+    OpenedClipboard open;
+    EmptyClipboard();
+    UINT format = 0;
+    HANDLE data = nullptr;
+    HPALETTE palette = nullptr;
+    Graphic.SaveToClipboardFormat(format, data, palette);
+    if (data) SetClipboardData(format, data);
+    return format;
+}
+
+void Paste(TGraphic& Graphic) {
+    OpenedClipboard open;
+    Graphic.LoadFromClipboardFormat(CF_DIB, GetClipboardData(CF_DIB), nullptr);
+}
+
+std::string ClipboardGif() {
+    const std::vector<uint8_t> bytes = platform::qt::ClipboardBytes("image/gif");
+    return std::string(bytes.begin(), bytes.end());
+}
+
+std::vector<TColor> Pixels(TGIFFrame* Frame) {
+    std::vector<TColor> pixels;
+    TBitmap* b = Frame->FrameBitmap();
+    for (int32_t y = 0; y < b->GetHeight(); ++y)
+        for (int32_t x = 0; x < b->GetWidth(); ++x)
+            pixels.push_back(b->GetCanvas()->GetPixels(x, y));
+    return pixels;
+}
+
+// A bitmap's packed DIB, as the clipboard holds it.
+std::vector<uint8_t> DibOf(TBitmap& Bitmap) {
+    UINT format = 0;
+    HANDLE data = nullptr;
+    HPALETTE palette = nullptr;
+    Bitmap.SaveToClipboardFormat(format, data, palette);
+    const auto* p = static_cast<const uint8_t*>(GlobalLock(data));
+    std::vector<uint8_t> dib(p, p + GlobalSize(data));
+    GlobalUnlock(data);
+    GlobalFree(data);
+    return dib;
+}
+
+const std::vector<TColor> kFrame0{clRed, clLime, clBlue, clWhite}, kFrame1{clRed, clLime, clRed, clLime};
+
+} // namespace
+
+TEST(TGIFImage, CopiedThroughTheClipboardAsThePlainFileAndFrameZerosBitmap) {
+    const std::string file = Header() + Image() + Image(kRasterTableCode) + ";";
+    TGIFImage source;
+    Load(source, file);
+    EXPECT_EQ(Copy(source), CF_DIB) << "the arguments carry frame 0's bitmap";
+    EXPECT_EQ(ClipboardGif(), Saved(source)) << "other programs get the GIF file, no length in front";
+    EXPECT_EQ(ClipboardGif().substr(0, 6), "GIF89a");
+
+    TGIFImage pasted;
+    Paste(pasted);
+    ASSERT_EQ(pasted.GetFrameCount(), 2);
+    EXPECT_EQ(pasted.GetCurrentFrame(), 0);
+    EXPECT_TRUE(pasted.GetFrame(0)->HasBitmap()) << "frame 0 takes the clipboard's bitmap";
+    EXPECT_FALSE(pasted.GetFrame(1)->HasBitmap()) << "the others are not decoded";
+    EXPECT_EQ(Pixels(pasted.GetFrame(0)), kFrame0);
+    EXPECT_EQ(Pixels(pasted.GetFrame(1)), kFrame1);
+    EXPECT_EQ(Saved(pasted), Saved(source));
+
+    // A GIF file that another program placed, without any picture beside it.
+    platform::qt::SetClipboardContents({{"image/gif", std::vector<uint8_t>(file.begin(), file.end())}}, {});
+    TGIFImage other;
+    Paste(other);
+    ASSERT_EQ(other.GetFrameCount(), 2);
+    EXPECT_FALSE(other.GetFrame(0)->HasBitmap());
+    EXPECT_EQ(Pixels(other.GetFrame(0)), kFrame0);
+    EXPECT_EQ(Pixels(other.GetFrame(1)), kFrame1);
+
+    // Another program offers the picture as shown beside the file: the screen around a smaller frame, or a
+    // transparent frame's pixels filled. Frame 0 is decoded from its data then.
+    TBitmap shown(4, 3);
+    shown.GetCanvas()->GetBrush()->SetColor(clGray);
+    shown.GetCanvas()->FillRect({0, 0, 4, 3});
+    const std::vector<uint8_t> shownDib = DibOf(shown);
+    TBitmap sameSize(2, 2);
+    const struct {
+        const char* what;
+        std::string file;
+        std::vector<uint8_t> dib;
+    } shownBeside[] = {
+        {"frame smaller than the screen", Header("GIF89a", 2, 4, 3) + Image() + ";", shownDib},
+        {"transparent frame", Header() + Control(true, 3) + Image() + ";", DibOf(sameSize)},
+    };
+    for (const auto& c : shownBeside) {
+        platform::qt::SetClipboardContents(
+            {{"image/gif", std::vector<uint8_t>(c.file.begin(), c.file.end())}}, c.dib);
+        TGIFImage shownImage;
+        Paste(shownImage);
+        ASSERT_EQ(shownImage.GetFrameCount(), 1) << c.what;
+        EXPECT_FALSE(shownImage.GetFrame(0)->HasBitmap()) << c.what;
+        EXPECT_EQ(Pixels(shownImage.GetFrame(0)), kFrame0) << c.what;
+    }
+
+    // A file that fails to read leaves the read error and no frames.
+    const std::string cut = file.substr(0, 10);
+    platform::qt::SetClipboardContents({{"image/gif", std::vector<uint8_t>(cut.begin(), cut.end())}}, {});
+    TGIFImage broken;
+    EXPECT_EQ(ErrorOf([&] { Paste(broken); }), "Stream read error");
+    EXPECT_EQ(broken.GetFrameCount(), 0);
+}
+
+TEST(TGIFImage, ClipboardWithoutGifDataAndFramesWithoutRasterData) {
+    // Frames made from bitmaps hold no raster data yet: only the bitmap goes to the clipboard.
+    TBitmap bitmap(3, 2);
+    bitmap.GetCanvas()->GetBrush()->SetColor(clYellow);
+    bitmap.GetCanvas()->FillRect({0, 0, 3, 2});
+    TGIFImage made;
+    made.AppendFrame(&bitmap);
+    EXPECT_EQ(Copy(made), CF_DIB);
+    EXPECT_FALSE(platform::qt::ClipboardHasMimeType("image/gif"));
+
+    // Without GIF data the clipboard's bitmap becomes the image's one frame.
+    TGIFImage pasted;
+    Paste(pasted);
+    ASSERT_EQ(pasted.GetFrameCount(), 1);
+    EXPECT_EQ(pasted.GetWidth(), 3);
+    EXPECT_EQ(pasted.GetFrame(0)->FrameBitmap()->GetCanvas()->GetPixels(2, 1), clYellow);
+
+    // An image without frames places nothing and leaves the arguments as they were.
+    TGIFImage empty;
+    UINT format = 1234;
+    HANDLE data = nullptr;
+    HPALETTE palette = nullptr;
+    empty.SaveToClipboardFormat(format, data, palette);
+    EXPECT_EQ(format, 1234u);
+    EXPECT_EQ(data, nullptr);
 }

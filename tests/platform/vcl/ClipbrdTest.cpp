@@ -1,13 +1,18 @@
 // The clipboard: opening and closing, blocks handed over and served, packed DIBs kept as themselves and
-// offered as images, pictures of other programs read as 24-bit DIBs, and the formats' MIME types.
+// offered as images, pictures of other programs read as 24-bit DIBs, the formats' MIME types, the GIF
+// format shared as a plain file, and bitmaps travelling as packed DIBs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/qt/QtClipboard.h"
 #include "platform/qt/TestHooks.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/vcl/Clipbrd.h"
+#include "platform/vcl/Graphics.h"
 
 namespace {
 
@@ -159,4 +164,119 @@ TEST(Clipboard, FormatsTravelAsMimeTypesOfTheirNames) {
     EXPECT_EQ(BytesOf(GetClipboardData(icon)), (std::vector<uint8_t>{9, 8, 7}));
     CloseClipboard();
     EXPECT_EQ(GlobalSize(placed), 0u) << "the placed block is freed when the clipboard closes";
+}
+
+TEST(Clipboard, GifImageTravelsAsThePlainFileWithItsLengthOnlyInTheBlock) {
+    const uint32_t gif = RegisterClipboardFormat("GIF Image");
+    EXPECT_EQ(ClipboardFormatMimeType(gif), "image/gif");
+    const std::vector<uint8_t> file{'G', 'I', 'F', '8', '9', 'a', ';'};
+    std::vector<uint8_t> block{7, 0, 0, 0};
+    block.insert(block.end(), file.begin(), file.end());
+    block.push_back(0xEE); // slack after the file, as a rounded-up block holds
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    EXPECT_NE(SetClipboardData(gif, BlockOf(block)), nullptr);
+    EXPECT_EQ(platform::qt::ClipboardBytes("image/gif"), file) << "other programs get the file alone";
+    block.pop_back();
+    EXPECT_EQ(BytesOf(GetClipboardData(gif)), block) << "the length comes back in front";
+    // Blocks whose length passes their end, or that hold no file, are not placed and are freed.
+    for (const std::vector<uint8_t>& bad :
+         {std::vector<uint8_t>{8, 0, 0, 0, 'G', 'I', 'F', '8', '9', 'a', ';'},
+          std::vector<uint8_t>{0xFF, 0xFF, 0xFF, 0xFF, 'G'}, std::vector<uint8_t>{0, 0, 0, 0, 'G'},
+          std::vector<uint8_t>{1, 0}}) {
+        HGLOBAL placed = BlockOf(bad);
+        EXPECT_EQ(SetClipboardData(gif, placed), nullptr) << bad.size();
+        EXPECT_EQ(GlobalSize(placed), 0u);
+    }
+    EXPECT_EQ(platform::qt::ClipboardBytes("image/gif"), file) << "the refused blocks changed nothing";
+    CloseClipboard();
+
+    // A GIF file that another program placed is served with its length.
+    platform::qt::SetClipboardContents({{"image/gif", file}}, {});
+    EXPECT_TRUE(IsClipboardFormatAvailable(gif));
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EXPECT_EQ(BytesOf(GetClipboardData(gif)), block);
+    CloseClipboard();
+}
+
+namespace {
+
+std::vector<uint8_t> FileImage(TBitmap& Bitmap) {
+    TMemoryStream s;
+    Bitmap.SaveToStream(&s);
+    const auto* p = static_cast<const uint8_t*>(s.GetMemory());
+    return std::vector<uint8_t>(p, p + s.GetSize());
+}
+
+// Copies Graphic as a program does: the clipboard emptied, then the graphic's item placed.
+UINT CopyGraphic(TGraphic& Graphic) {
+    UINT format = 0;
+    HANDLE data = nullptr;
+    HPALETTE palette = nullptr;
+    EXPECT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    Graphic.SaveToClipboardFormat(format, data, palette);
+    EXPECT_EQ(palette, nullptr);
+    EXPECT_NE(SetClipboardData(format, data), nullptr);
+    CloseClipboard();
+    return format;
+}
+
+std::string PasteError(TGraphic& Graphic, UINT Format, const std::vector<uint8_t>& Block) {
+    HGLOBAL block = BlockOf(Block);
+    std::string error;
+    try {
+        Graphic.LoadFromClipboardFormat(Format, block, nullptr);
+    } catch (const Exception& e) {
+        error = e.what();
+    }
+    GlobalFree(block);
+    return error;
+}
+
+} // namespace
+
+TEST(Clipboard, BitmapsTravelAsPackedDibsOfTheirOwnDepth) {
+    for (TPixelFormat format : {pf1bit, pf4bit, pf8bit, pf16bit, pf24bit, pf32bit}) {
+        TBitmap source;
+        source.SetPixelFormat(format);
+        source.SetSize(7, 3);
+        source.GetCanvas()->GetBrush()->SetColor(clBlue);
+        source.GetCanvas()->FillRect({2, 0, 5, 2});
+        ASSERT_EQ(CopyGraphic(source), CF_DIB) << int(format);
+        const std::vector<uint8_t> dib = ReadDib();
+        const std::vector<uint8_t> file = FileImage(source);
+        ASSERT_EQ(dib.size() + 14, file.size()) << int(format);
+        EXPECT_TRUE(std::equal(dib.begin(), dib.end(), file.begin() + 14))
+            << "the file image without its header";
+        TBitmap pasted;
+        EXPECT_EQ(PasteError(pasted, CF_DIB, dib), "") << int(format);
+        EXPECT_EQ(pasted.GetPixelFormat(), source.GetPixelFormat()) << int(format);
+        EXPECT_EQ(FileImage(pasted), file) << int(format);
+    }
+    // A DIB made elsewhere: an 8-bit grey table whose pixel (x, y) is grey x * 10 + y.
+    TBitmap grey;
+    EXPECT_EQ(PasteError(grey, CF_DIB, MakeDib(5, 3, 8)), "");
+    EXPECT_EQ(grey.GetCanvas()->GetPixels(4, 2), TColor(0x2A2A2A));
+
+    std::vector<uint8_t> cut = MakeDib(5, 3, 24);
+    cut.resize(cut.size() - 1);
+    TIcon icon;
+    const struct {
+        const char* what;
+        TGraphic* graphic;
+        UINT format;
+        std::vector<uint8_t> block;
+        std::string error;
+    } refused[] = {
+        {"rows cut short", &grey, CF_DIB, cut, "Bitmap image is not valid"},
+        {"header cut short", &grey, CF_DIB, {40, 0, 0, 0, 5}, "Bitmap image is not valid"},
+        {"another format", &grey, RegisterClipboardFormat("GIF Image"), MakeDib(5, 3, 24),
+         "Unsupported clipboard format"},
+        {"a graphic without a clipboard form", &icon, CF_DIB, MakeDib(5, 3, 24),
+         "Unsupported clipboard format"},
+    };
+    for (const auto& r : refused)
+        EXPECT_EQ(PasteError(*r.graphic, r.format, r.block), r.error) << r.what;
+    EXPECT_EQ(grey.GetWidth(), 5) << "a refused paste leaves the bitmap as it was";
 }
