@@ -70,8 +70,6 @@ struct AniReader {
                 List(c);
         }
         auto& frames = image.FFrames;
-        while (!frames.empty() && !frames.back()->FIcon)
-            frames.pop_back();
         frames.erase(std::remove_if(frames.begin(), frames.end(), [](const auto& f) { return !f->FIcon; }),
                      frames.end());
         image.FHeader.cSteps = uint32_t(frames.size());
@@ -267,8 +265,13 @@ void TAnimatedCursorImage::AssignStrip(TBitmap* Dest) const {
     strip.GetCanvas()->GetBrush()->SetColor(Dest->GetCanvas()->GetBrush()->GetColor());
     strip.SetSize(int32_t(w), int32_t(h));
     strip.GetCanvas()->FillRect(TRect{0, 0, int32_t(w), int32_t(h)});
-    for (size_t i = 0; i < FFrames.size(); ++i)
-        if (TIcon* icon = FFrames[i]->FIcon.get()) strip.GetCanvas()->Draw(int32_t(i) * icon->GetWidth(), 0, icon);
+    // Later icons may be wider than the first: their places are computed in 64 bits and those past the
+    // strip's end are not drawn.
+    for (size_t i = 0; i < FFrames.size(); ++i) {
+        TIcon* icon = FFrames[i]->FIcon.get();
+        const int64_t x = icon ? int64_t(i) * icon->GetWidth() : w;
+        if (x < w) strip.GetCanvas()->Draw(int32_t(x), 0, icon);
+    }
     std::unique_ptr<TMemoryStream> reduced(
         ConvertBitmapToColorCount(&strip, std::max<int32_t>(FSourceColors, 16)));
     reduced->SetPosition(0);

@@ -39,7 +39,12 @@ bool IsPng(const Entry& e) {
     return e.size >= 8 && std::equal(kSignature, kSignature + 8, e.data);
 }
 
+uint32_t Be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+
 ICONPIXELS DecodePng(const Entry& e) {
+    // The size in the header chunk is checked before the decoder allocates for it.
+    if (e.size < 24 || Be32(e.data + 16) > uint32_t(kMaxIconSide) || Be32(e.data + 20) > uint32_t(kMaxIconSide))
+        Invalid();
     QImage image;
     if (e.size > size_t(INT32_MAX) || !image.loadFromData(e.data, int(e.size), "PNG") ||
         image.width() > kMaxIconSide || image.height() > kMaxIconSide)

@@ -207,6 +207,24 @@ TEST(TAnimatedCursorImage, StripIsTheIconsSideBySideReducedToTheirColours) {
     EXPECT_EQ(strip.GetPixelFormat(), pf8bit);
 }
 
+TEST(TAnimatedCursorImage, AStripPastTheBitmapCapIsRefusedBeforeAnythingIsDrawn) {
+    // One 256 x 256 icon shown in 4097 steps: 1,048,832 x 256 pixels, just past 2^28.
+    const uint32_t steps = 4097;
+    auto c_ = Load(Riff({Anih(1, steps, 1, 1), Chunk("seq ", Le32s(std::vector<uint32_t>(steps, 0))),
+                         Chunk("rate", Le32s(std::vector<uint32_t>(steps, 1))),
+                         List("fram", {Chunk("icon", Ico(256, 256, 1, 1))})}));
+    TAnimatedCursorImage& c = *c_;
+    ASSERT_EQ(c.GetFrameCount(), int32_t(steps));
+    EXPECT_EQ(c.GetIcon(0), c.GetIcon(int32_t(steps) - 1));
+    TBitmap strip(3, 2);
+    try {
+        strip.Assign(&c);
+        ADD_FAILURE() << "no error";
+    } catch (const EInvalidGraphic&) {
+    }
+    EXPECT_EQ(strip.GetWidth(), 3);
+}
+
 TEST(TAnimatedCursorImage, SavingShowsNotImplementedAndAborts) {
     TestHooks::RecordMessageBoxes(true);
     TestHooks::ClearMessageBoxes();

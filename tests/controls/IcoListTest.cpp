@@ -87,6 +87,26 @@ TEST(TIconList, EntriesPutMoveExchangeAndIndexOf) {
     EXPECT_EQ(list.GetCount(), 3);
 }
 
+TEST(TIconList, ResourcesAreTheIconsRegisteredUnderTheirNames) {
+    const Bytes a = Ico(16, 16, 4, 5), b = Ico(8, 8, 8, 6);
+    RegisterIconResource("ICONLIST_A", a);
+    RegisterIconResource("ICONLIST_B", b);
+    TIconList list;
+    int32_t changes = 0;
+    list.OnChange = [&](TObject*) { ++changes; };
+    EXPECT_EQ(list.AddResource(nullptr, "ICONLIST_A"), 0);
+    list.InsertResource(0, nullptr, "ICONLIST_B");
+    list.AddResource(nullptr, "NO_SUCH_ICON");
+    EXPECT_EQ(changes, 3);
+    ASSERT_EQ(list.GetCount(), 3);
+    EXPECT_EQ(list.Get(0)->GetWidth(), 8);
+    EXPECT_EQ(list.Get(1)->GetWidth(), 16);
+    EXPECT_TRUE(list.Get(2)->GetEmpty());
+    TMemoryStream s;
+    list.Get(1)->SaveToStream(&s);
+    EXPECT_EQ(Bytes(static_cast<const uint8_t*>(s.GetMemory()), static_cast<const uint8_t*>(s.GetMemory()) + s.GetSize()), a);
+}
+
 TEST(TIconList, StoredFormKeepsEmptyEntriesAndRefusesLengthsPastTheData) {
     TIconList list;
     FillThree(list);

@@ -442,3 +442,81 @@ TEST(TIconAndTMetafile, DrawTheImageADecoderHandsOver) {
     EXPECT_NE(copy.GetImage(), nullptr);
     EXPECT_THROW(copy.Assign(&meta), EConvertError);
 }
+
+TEST(TIcon, DecodesEveryDibDepthAndDrawsTheMaskThenTheColours) {
+    // The fixture's first two columns are masked; their colours are not black, so a masked pixel shows
+    // what lies beneath XOR the colour, as the platform's icons do. A 32-bit entry whose alpha is not all
+    // zero is blended by its alpha instead (0 there). Width 5 leaves padding at every row's end.
+    using icon_fixtures::PaletteColor;
+    const uint32_t seed = 7, beneath = 0x123456;
+    for (int32_t bits : {1, 4, 8, 24, 32}) {
+        BytesStream s;
+        s.data = icon_fixtures::Ico(5, 3, bits, seed);
+        TIcon icon;
+        icon.LoadFromStream(&s);
+        ASSERT_EQ(icon.GetWidth(), 5) << bits;
+        ASSERT_EQ(icon.GetHeight(), 3) << bits;
+        TBitmap target;
+        target.SetPixelFormat(pf24bit);
+        target.SetSize(5, 3);
+        target.GetCanvas()->GetBrush()->SetColor(TColor(0x563412)); // 0xRRGGBB beneath, as a TColor
+        target.GetCanvas()->FillRect(TRect{0, 0, 5, 3});
+        target.GetCanvas()->Draw(0, 0, &icon);
+        for (int32_t y = 0; y < 3; ++y)
+            for (int32_t x = 0; x < 5; ++x) {
+                const uint32_t v = uint32_t(x + y) + seed;
+                const uint32_t colour = PaletteColor(bits <= 8 ? v & ((1u << bits) - 1) : v, seed);
+                const uint32_t expected = x >= 2 ? colour : bits == 32 ? beneath : beneath ^ colour;
+                const uint32_t shown = uint32_t(target.GetCanvas()->GetPixels(x, y));
+                const uint32_t rgb = (shown & 0xFF) << 16 | (shown & 0xFF00) | (shown >> 16 & 0xFF);
+                EXPECT_EQ(rgb, expected) << bits << " bits at " << x << "," << y;
+            }
+    }
+}
+
+TEST(TIcon, EntriesThatDoNotFitTheFileImageAreRefused) {
+    using Bytes = std::vector<uint8_t>;
+    const Bytes good = icon_fixtures::Ico(8, 8, 8, 1);
+    const auto patched = [&](size_t at, uint32_t value) {
+        Bytes b = good;
+        for (int k = 0; k < 4; ++k)
+            b[at + size_t(k)] = uint8_t(value >> (8 * k));
+        return b;
+    };
+    const uint32_t size = uint32_t(good.size() - 22), maskBytes = 4 * 8;
+    Bytes noMask = patched(14, size - maskBytes);
+    noMask.resize(noMask.size() - maskBytes);
+    Bytes junkPng = good;
+    const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::memcpy(&junkPng[22], signature, 8);
+    Bytes hugePng = junkPng; // a header chunk claiming 65536 x 1
+    const uint8_t header[16] = {0, 0, 0, 13, 'I', 'H', 'D', 'R', 0, 1, 0, 0, 0, 0, 0, 1};
+    std::memcpy(&hugePng[30], header, 16);
+    const struct {
+        const char* what;
+        Bytes file;
+    } cases[] = {
+        {"offset past the end", patched(18, uint32_t(good.size()))},
+        {"size past the end", patched(14, size + 1)},
+        {"huge offset", patched(18, 0xFFFFFFF0)},
+        {"header larger than the entry", patched(22, size + 1)},
+        {"width 0", patched(22 + 4, 0)},
+        {"huge width", patched(22 + 4, 0x7FFFFFFF)},
+        {"16 bits", patched(22 + 12, 0x100001)},
+        {"compressed", patched(22 + 16, 1)},
+        {"8 bits without mask", noMask},
+        {"PNG that does not decode", junkPng},
+        {"PNG larger than any icon", hugePng},
+    };
+    for (const auto& c : cases) {
+        BytesStream s;
+        s.data = c.file;
+        TIcon icon;
+        try {
+            icon.LoadFromStream(&s);
+            ADD_FAILURE() << c.what << ": loaded";
+        } catch (const EInvalidGraphic& e) {
+            EXPECT_STREQ(e.what(), "Icon image is not valid") << c.what;
+        }
+    }
+}
