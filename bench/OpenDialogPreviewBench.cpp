@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bench/BenchView.h"
 #include "bench/Yardstick.h"
 #include "imagedialogs/IEOpenSaveDlg.h"
 #include "imageview/DarurIdView.h"
@@ -66,11 +67,8 @@ void LibjpegEighth(const char* Path) {
 }
 
 void BM_OpenDialogPreviewJpeg(benchmark::State& state) {
-    const char* path = std::getenv("BENCH_PREVIEW_JPEG");
-    if (!path) {
-        state.SkipWithError("BENCH_PREVIEW_JPEG names no file");
-        return;
-    }
+    const char* path = bench::BenchFile(state, "BENCH_PREVIEW_JPEG");
+    if (!path) return;
     PreviewDialog dialog;
     const bench::Best best =
         bench::RunAgainst(state, "x_libjpeg", [&] { dialog.Select(path); }, [&] { LibjpegEighth(path); });
