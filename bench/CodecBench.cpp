@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "bench/BenchView.h"
 #include "imagecore/iebitmap.h"
 #include "imageio/DarurIdIO.h"
 #include "imageio/Giflzw.h"
@@ -18,14 +19,8 @@
 
 namespace {
 
-const char* BenchFile(benchmark::State& state, const char* Variable) {
-    const char* path = std::getenv(Variable);
-    if (!path) state.SkipWithError((std::string(Variable) + " names no file").c_str());
-    return path;
-}
-
 void LoadFile(benchmark::State& state, const char* Variable) {
-    const char* path = BenchFile(state, Variable);
+    const char* path = bench::BenchFile(state, Variable);
     if (!path) return;
     for (auto _ : state) {
         TDarurIdIO io(nullptr);
@@ -55,7 +50,7 @@ BENCHMARK(BM_LoadTiffG4File)->Unit(benchmark::kMillisecond)->Iterations(3);
 // The picture of BENCH_TIFF_PLAIN (loaded once) saved as an LZW TIFF beside it, with the encoder hook as
 // the application installs it.
 void BM_SaveTiffLzwFile(benchmark::State& state) {
-    const char* path = BenchFile(state, "BENCH_TIFF_PLAIN");
+    const char* path = bench::BenchFile(state, "BENCH_TIFF_PLAIN");
     if (!path) return;
     DefTIFF_LZWCOMPFUNC = TIFFLZWCompress;
     TDarurIdIO io(nullptr);
@@ -93,7 +88,7 @@ BENCHMARK(BM_LoadJp2File)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // File to file, as an application turns a photo: read, rearrange, write a temporary file, rename.
 void BM_TurnJpegFile(benchmark::State& state) {
-    const char* path = BenchFile(state, "BENCH_TURN_JPEG");
+    const char* path = bench::BenchFile(state, "BENCH_TURN_JPEG");
     if (!path) return;
     const std::string out = ExtractFilePath(path) + "turned.jpg";
     for (auto _ : state)

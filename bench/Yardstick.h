@@ -1,6 +1,7 @@
-// The yardstick of the benchmarks that measure against a copy of the same bytes: each iteration times
-// the operation and then a memcpy of Bytes, and "x_memcpy" is the fastest of the one over the fastest of
-// the other, which is the least disturbed by other work on a shared machine.
+// The yardsticks of the benchmarks that measure against another way of doing the same work: each
+// iteration times the operation and then the yardstick, and the counter is the fastest of the one over the
+// fastest of the other, which is the least disturbed by other work on a shared machine. RunAgainstMemcpy
+// takes a memcpy of the same bytes as its yardstick ("x_memcpy").
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -9,6 +10,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace bench {
@@ -17,9 +19,14 @@ inline double Seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-template <typename Op> void RunAgainstMemcpy(benchmark::State& state, size_t Bytes, Op op) {
-    std::vector<uint8_t> a(Bytes, 1), b(Bytes, 2);
-    double bestOp = 1e9, bestCopy = 1e9;
+struct Best {
+    double Op, Yardstick; // seconds
+};
+
+// Op in the timed part of each iteration, Yardstick in the paused part; the ratio goes to Counter.
+template <typename Op, typename Yard>
+Best RunAgainst(benchmark::State& state, const std::string& Counter, Op op, Yard yardstick) {
+    double bestOp = 1e9, bestYard = 1e9;
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
         op();
@@ -27,13 +34,21 @@ template <typename Op> void RunAgainstMemcpy(benchmark::State& state, size_t Byt
         bestOp = std::min(bestOp, Seconds(t0));
         state.PauseTiming();
         auto t1 = std::chrono::steady_clock::now();
-        std::memcpy(b.data(), a.data(), Bytes);
-        benchmark::DoNotOptimize(b.data());
+        yardstick();
         benchmark::ClobberMemory();
-        bestCopy = std::min(bestCopy, Seconds(t1));
+        bestYard = std::min(bestYard, Seconds(t1));
         state.ResumeTiming();
     }
-    state.counters["x_memcpy"] = bestOp / bestCopy;
+    state.counters[Counter] = bestOp / bestYard;
+    return {bestOp, bestYard};
+}
+
+template <typename Op> void RunAgainstMemcpy(benchmark::State& state, size_t Bytes, Op op) {
+    std::vector<uint8_t> a(Bytes, 1), b(Bytes, 2);
+    RunAgainst(state, "x_memcpy", op, [&] {
+        std::memcpy(b.data(), a.data(), Bytes);
+        benchmark::DoNotOptimize(b.data());
+    });
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(Bytes));
 }
 

@@ -9,6 +9,7 @@
 #include "imagecore/iepixel.h"
 #include "imagecore/ieresample.h"
 #include "imagecore/iestretch.h"
+#include "imagecore/ieutils.h"
 #include "imagedialogs/IEMIO.h"
 #include "imagedialogs/IEMView.h"
 #include "imageio/Giffilter.h"
@@ -88,6 +89,16 @@ int32_t StartAVIStream(TAVIWriteHandles& h, int32_t Delay, const std::vector<uin
         AVIStreamSetFormat(h.Compressed, 0, Dib.data(), LONG(sizeof Header)) != AVIERR_OK)
         return -1;
     return 1;
+}
+
+// Room reserved in the view's store for the frames after the first: the declared length counts only as
+// far as the file could hold that many frames (each takes at least its chunk's header) and their
+// pictures stay within a reader's cap, so a header that claims a giant stream reserves nothing absurd.
+int32_t AVIFramesToReserve(int32_t Declared, int64_t FileBytes, TIEBitmap* First) {
+    const int64_t frameBytes =
+        std::max<int64_t>(IERowLen64(First->GetWidth(), First->GetBitCount()) * First->GetHeight(), 1);
+    const int64_t fileFrames = FileBytes / kMinAVIFrameBytes;
+    return int32_t(std::max<int64_t>(std::min({int64_t(Declared), fileFrames, IEMaxReaderBytes / frameBytes}) - 1, 0));
 }
 
 // Every frame is read from the stream's start: from memory, so that the walks past the earlier frames cost
@@ -311,7 +322,6 @@ void TDarurIdMIO::LoadFromFileAVI(const std::string& FileName) {
         return;
     }
     const int32_t delay = AVIFrameDelay(reader.GetAVIStreamInfo());
-    const int64_t fileFrames = std::max<int64_t>(FileSize(FileName) / kMinAVIFrameBytes, 1);
     int32_t i = std::max(fMView->GetSelectedImage(), 0);
     for (int32_t f = 0; f < n; ++f, ++i) {
         reader.LoadFromAVI(f);
@@ -324,7 +334,7 @@ void TDarurIdMIO::LoadFromFileAVI(const std::string& FileName) {
         fMView->SetIEBitmapEx(i, frame);
         if (f == 0)
             fMView->PrepareSpaceFor(frame->GetWidth(), frame->GetHeight(), frame->GetBitCount(),
-                                    int32_t(std::min<int64_t>(n, fileFrames) - 1));
+                                    AVIFramesToReserve(n, FileSize(FileName), frame));
         fMView->SetImageDelayTime(i, delay);
         TIOParamsVals& params = *GetParams(i);
         const TIOParamsVals& read = reader.GetIOParams();

@@ -265,8 +265,11 @@ void TOpenDarurIdDialog::PreviewFile(const std::string& FileName) {
         PreviewSingle(FileName);
     ProgressBar->SetVisible(false);
     SetZoom();
-    PreviewButton->SetEnabled(true);
-    ZoomCombo->SetEnabled(true);
+    // A strip that plays at once has no selected frame to enlarge: as after the play button, the preview
+    // button and the zoom list wait for it to stop.
+    const bool playing = PlayButton->GetDown();
+    PreviewButton->SetEnabled(!playing);
+    ZoomCombo->SetEnabled(!playing);
 }
 
 // JPEG files decode at the largest reduction that still covers the view.

@@ -437,6 +437,9 @@ private:
     friend struct WinControlHostClient;
     void RouteMouseToChild(TMessage& Message);
     void SyncHostState();
+    // Child's window joins this one's: made now, or, when it exists already (taken from another parent,
+    // which hid it), moved here and shown as Child's Visible says.
+    void AdoptWindow(TWinControl* Child);
     void SyncScrollBar(int32_t Bar);
     void ScrollBarsChanged(bool WasH, bool WasV);
     std::unique_ptr<platform::qt::HostClient> FHostClient;

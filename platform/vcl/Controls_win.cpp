@@ -222,10 +222,19 @@ void TWinControl::CreateHandle() {
     FHandle = AllocateHandle(this);
     SyncHostState();
     for (TControl* c : FControls)
-        if (auto* w = dynamic_cast<TWinControl*>(c)) w->HandleNeeded();
+        if (auto* w = dynamic_cast<TWinControl*>(c)) AdoptWindow(w);
     Perform(WM_CREATE, 0, 0);
     // A new window has everything to paint.
     Invalidate();
+}
+
+void TWinControl::AdoptWindow(TWinControl* Child) {
+    if (!Child->FHandle) {
+        Child->HandleNeeded();
+        return;
+    }
+    Child->FHost->SetParent(FHost.get());
+    Child->FHost->SetVisible(Child->FVisible);
 }
 
 void TWinControl::SyncHostState() {
@@ -272,10 +281,7 @@ void TWinControl::InsertControl(TControl* AControl) {
     AControl->ParentColorChanged();
     AControl->ParentFontChanged();
     if (AControl->FParentShowHint) AControl->FShowHint = FShowHint;
-    if (auto* w = dynamic_cast<TWinControl*>(AControl); w && FHandle) {
-        if (w->FHandle) w->FHost->SetParent(FHost.get());
-        else w->HandleNeeded();
-    }
+    if (auto* w = dynamic_cast<TWinControl*>(AControl); w && FHandle) AdoptWindow(w);
     if (AControl->FAlign != alNone) AlignControls(AControl);
     AControl->Invalidate();
 }

@@ -5,7 +5,10 @@
 #include "imagedialogs/IEOpenSaveDlg.h"
 #include "imageio/Giflzw.h"
 #include "imageio/ieformats.h"
+#include "imageview/DarurIdView.h"
 #include "platform/qt/TestHooks.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/Graphics.h"
 
 namespace {
 
@@ -152,3 +155,37 @@ TEST(IEPreviewPagesForExtension, ChoosesThePagesOfTheFormat) {
 }
 
 } // namespace
+
+// The full-size preview window: named "PreviewForm", titled with the file, with the picture's size as its
+// client size, but 100 pixels for a side of at most 100 and the screen's size for a side that does not fit
+// it; Esc closes it.
+TEST(TOpenDarurIdDialog, ThePreviewWindowTakesThePicturesSizeWithinItsLimitsAndEscClosesIt) {
+    const int32_t sw = Screen->GetWidth(), sh = Screen->GetHeight();
+    struct Case {
+        int32_t w, h;
+        int32_t width, height; // the window's outer size; 0 for the picture's size as client size
+    } cases[] = {{300, 200, 0, 0}, {50, 40, 100, 100}, {100, 101, 100, 0}, {sw + 10, 90, sw, 100}, {120, sh, 0, sh}};
+    for (const Case& c : cases) {
+        TOpenDarurIdDialog dialog(nullptr);
+        dialog.SetFileName("/pictures/photo.png");
+        TBitmap picture;
+        picture.SetPixelFormat(pf24bit);
+        picture.SetSize(c.w, c.h);
+        dialog.DarurIdView->Assign(&picture);
+        const int32_t components = dialog.GetComponentCount();
+        bool shown = false;
+        TestHooks::WhenModalShown([&](TCustomForm* form) {
+            shown = true;
+            EXPECT_EQ(form->GetName(), "PreviewForm");
+            EXPECT_EQ(form->GetCaption(), ": /pictures/photo.png");
+            EXPECT_EQ(c.width ? form->GetWidth() : form->GetClientWidth(), c.width ? c.width : c.w) << c.w;
+            EXPECT_EQ(c.height ? form->GetHeight() : form->GetClientHeight(), c.height ? c.height : c.h) << c.h;
+            TestHooks::PressKey(VK_ESCAPE);
+            EXPECT_NE(form->GetModalResult(), mrNone) << "Esc closes the window";
+            if (form->GetModalResult() == mrNone) form->SetModalResult(mrCancel);
+        });
+        dialog.PreviewClick(nullptr);
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(dialog.GetComponentCount(), components) << "the window is freed when it closes";
+    }
+}

@@ -8,8 +8,10 @@
 
 #include "imagedialogs/IEMIO.h"
 #include "imagedialogs/IEOpenSaveDlg.h"
+#include "platform/qt/QtHost.h"
 #include "platform/qt/TestHooks.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/StdCtrls.h"
 #include "tests/imagecore/ExternalTools.h"
 #include "tests/imagedialogs/MViewFixtures.h"
@@ -85,6 +87,23 @@ TEST(TOpenDarurIdDialogLive, SelectionAndFolderChangesFireWhileOpen) {
     EXPECT_EQ(open.GetStaticRect().Width(), 0);
     // The panel leaves the dialog window with it.
     EXPECT_EQ(open.PicturePanel->GetParent(), nullptr);
+}
+
+// The main window keeps one dialog: every new dialog window shows the same panels again.
+TEST(TOpenDarurIdDialogLive, ThePanelsShowInEveryDialogWindowOfTheSameObject) {
+    const std::string dir = MakeFolder();
+    TOpenDarurIdDialog open(nullptr);
+    open.SetInitialDir(dir);
+    for (int round = 0; round < 2; ++round) {
+        bool picture = false, info = false;
+        TestHooks::ScriptFileDialogSteps({{TestHooks::fdSelect, dir + "a.ppm"}, RunStep([&] {
+                                              picture = open.PicturePanel->Host()->IsVisible();
+                                              info = open.InfoPanel->Host()->IsVisible();
+                                          })});
+        EXPECT_FALSE(open.Execute());
+        EXPECT_TRUE(picture) << round;
+        EXPECT_TRUE(info) << round;
+    }
 }
 
 TEST(TSaveDarurIdDialogLive, AdvancedOpensThePagesOfTheNamesExtensionAndACancelRestores) {

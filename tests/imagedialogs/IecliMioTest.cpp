@@ -3,6 +3,7 @@
 // and the save dialog driven as a person would.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -203,6 +204,16 @@ TEST(IecliOpenDialog, ThePreviewPanelDescribesTheSelectedFile) {
     RunCommand("cp " + d / "two.tif " + d / "two.tiff");
     RunCommand("convert-im6.q16 -size 40x30 xc:red " + d / "one.gif");
     RunCommand("convert-im6.q16 -delay 10 -size 40x30 xc:red xc:lime xc:blue " + d / "d.gif");
+    RunCommand("convert-im6.q16 -size 30x20 gradient:red-blue -depth 16 " + d / "rgb48.png");
+    RunCommand("convert-im6.q16 -size 30x20 gradient:red-blue -depth 16 -alpha set -channel A -evaluate set 50% "
+               "-define png:color-type=6 " + d / "rgba64.png");
+    // Sizes past 32 bits: a JPEG whose frame header declares 60000 x 60000 (described at that size, decoded
+    // at 1/8) and a picture file of 5 GB (a sparse file: a PBM followed by zeros).
+    RunCommand("convert-im6.q16 -size 16x16 xc:gray -quality 80 " + d / "huge.jpg");
+    RunCommand("python3 -c \"import sys; d = bytearray(open(sys.argv[1], 'rb').read()); i = d.find(b'\\xff\\xc0'); "
+               "d[i + 5:i + 9] = bytes([234, 96, 234, 96]); open(sys.argv[1], 'wb').write(d)\" " + d / "huge.jpg");
+    RunCommand("cp " + d / "p.pbm " + d / "big.pbm");
+    std::filesystem::resize_file(d / "big.pbm", uintmax_t(5) << 30);
     struct Case {
         std::string args;
         std::vector<std::string> lines;
@@ -220,6 +231,13 @@ TEST(IecliOpenDialog, ThePreviewPanelDescribesTheSelectedFile) {
         {"d.gif", {"view=strip", "PicLabel1=40 x 30 pixel , 3 frames"}},
         {"--no-lzw-hooks d.gif", {"view=single"}},
         {"big.jpg --unticked", {"view=none", "PicLabel1=4000 x 3000 pixel"}},
+        {"rgb48.png", {"PicLabel2=2^48 Colors (48 bit)"}},
+        {"rgba64.png", {"PicLabel2=2^64 Colors (64 bit)"}},
+        {"huge.jpg", {"PicLabel1=60000 x 60000 pixel", "   Mem: 10546875 Kb"}},
+        {"big.pbm --unticked", {"InfoLabel2=File: 5242880 Kb   Mem: 80 bytes"}},
+        // A strip that plays at once has no selected frame: the preview button waits for it to stop.
+        {"d.gif --always-animate --preview", {"view=strip", "PreviewFormClosedByEsc=0"}},
+        {"one.gif --preview", {"PreviewForm=PreviewForm caption=: " + d / "one.gif" + " client=100x100"}},
     };
     for (const Case& c : cases) {
         const size_t blank = c.args.find(' ');
@@ -230,6 +248,7 @@ TEST(IecliOpenDialog, ThePreviewPanelDescribesTheSelectedFile) {
         for (const std::string& line : c.lines)
             EXPECT_TRUE(Contains(out, line)) << c.args << ": " << line << "\n" << out;
         if (c.args == "big.jpg --unticked") EXPECT_FALSE(Contains(out, "decoded=")) << out;
+        if (c.args == "d.gif --always-animate --preview") EXPECT_FALSE(Contains(out, "PreviewForm=")) << out;
     }
 }
 

@@ -115,8 +115,8 @@ TComponent* FindComponentNamed(TComponent* Owner, const std::string& Name) {
     return nullptr;
 }
 
-void RunDialogAction(TCustomForm* Form, const DialogAction& Action, const NestedModalAction& OnModal) {
-    TComponent* c = FindComponentNamed(Form, Action.Name);
+void RunDialogAction(TComponent* Owner, const DialogAction& Action, const NestedModalAction& OnModal) {
+    TComponent* c = FindComponentNamed(Owner, Action.Name);
     if (!c) Fail(Action.Name, "no such component");
     auto* control = dynamic_cast<TControl*>(c);
     if (!control || !control->GetShowing()) Fail(Action.Name, "is not shown");

@@ -35,11 +35,12 @@ TComponent* FindComponentNamed(TComponent* Owner, const std::string& Name);
 // shown and active; the helper cancels it afterwards if it is still open.
 using NestedModalAction = std::function<void(TCustomForm* Form)>;
 
-// Runs Action on Form's component as a person would, through the test hooks. Throws std::runtime_error
-// naming the component when there is no component of that name, it is not shown, it is of a kind the
-// action does not fit, or it has no such item, sheet or number. Every click queues a WhenModalShown action
+// Runs Action on the component of Owner (a dialog form, or a dialog component owning its controls) as a
+// person would, through the test hooks. Throws std::runtime_error naming the component when there is no
+// component of that name, it is not shown, it is of a kind the action does not fit, or it has no such
+// item, sheet or number. Every click queues a WhenModalShown action
 // for what it may open (OnModal, then Esc, then a cancel) and drops it again when the click opened nothing,
 // so a caller scripts nested dialogs through OnModal, not through WhenModalShown of its own.
-void RunDialogAction(TCustomForm* Form, const DialogAction& Action, const NestedModalAction& OnModal = {});
+void RunDialogAction(TComponent* Owner, const DialogAction& Action, const NestedModalAction& OnModal = {});
 
 } // namespace iecli

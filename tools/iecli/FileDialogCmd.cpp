@@ -12,6 +12,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
+#include "tools/iecli/DialogActions.h"
 #include "tools/iecli/Iecli.h"
 #include "tools/iecli/WindowShot.h"
 
@@ -39,17 +40,35 @@ void PrintPanel(TOpenDarurIdDialog& Dialog) {
         std::printf("%s=%s\n", label->GetName().c_str(), label->GetCaption().c_str());
 }
 
+// The preview button clicked as a person would: the full-size preview window it opens is described (and
+// saved as a PNG file when Shot is given) while it is shown, then Esc is pressed to close it.
+void ShowPreviewForm(TOpenDarurIdDialog& Dialog, const std::string& Shot) {
+    bool closed = false;
+    RunDialogAction(&Dialog, {"PreviewButton", true, {}}, [&](TCustomForm* form) {
+        std::printf("PreviewForm=%s caption=%s client=%dx%d\n", form->GetName().c_str(), form->GetCaption().c_str(),
+                    form->GetClientWidth(), form->GetClientHeight());
+        if (!Shot.empty()) {
+            RunEventLoopFor(300);
+            TestHooks::SaveWindowImage(form, Shot);
+        }
+        TestHooks::PressKey(VK_ESCAPE);
+        closed = form->GetModalResult() != mrNone;
+    });
+    std::printf("PreviewFormClosedByEsc=%d\n", closed ? 1 : 0);
+}
+
 int RunOpen(const Args& args);
 const Command kOpen{
-    "opendlg", "FILE [--unticked] [--always-animate] [--screenshot PNG]",
+    "opendlg", "FILE [--unticked] [--always-animate] [--screenshot PNG] [--preview [PNG]]",
     "shows the open dialog in FILE's folder (offscreen unless a screenshot is asked for), selects FILE, "
-    "prints the preview panel's view, decoded size and information lines, and cancels",
+    "prints the preview panel's view, decoded size and information lines; with --preview clicks the preview "
+    "button, describes the window it opens (saved as PNG when given) and closes it with Esc; then cancels",
     RunOpen};
 const Register regOpen{kOpen};
 
 int RunOpen(const Args& args) {
-    std::string file, shot;
-    bool unticked = false, animate = false;
+    std::string file, shot, previewShot;
+    bool unticked = false, animate = false, preview = false;
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--unticked")
             unticked = true;
@@ -57,13 +76,16 @@ int RunOpen(const Args& args) {
             animate = true;
         else if (args[i] == "--screenshot" && i + 1 < args.size())
             shot = args[++i];
-        else if (args[i].rfind("--", 0) == 0 || !file.empty())
+        else if (args[i] == "--preview") {
+            preview = true;
+            if (i + 1 < args.size() && LowerCase(ExtractFileExt(args[i + 1])) == ".png") previewShot = args[++i];
+        } else if (args[i].rfind("--", 0) == 0 || !file.empty())
             return Usage(kOpen);
         else
             file = args[i];
     }
     if (file.empty()) return Usage(kOpen);
-    if (shot.empty()) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if (shot.empty() && previewShot.empty()) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     file = ExpandFileName(file);
     TOpenDarurIdDialog dialog(nullptr);
     dialog.SetInitialDir(ExtractFileDir(file));
@@ -78,6 +100,7 @@ int RunOpen(const Args& args) {
         steps.push_back(
             {TestHooks::fdRun, "", 0, [&] { TestHooks::SaveWindowImage(dialog.PicturePanel->GetParent(), shot); }});
     }
+    if (preview) steps.push_back({TestHooks::fdRun, "", 0, [&] { ShowPreviewForm(dialog, previewShot); }});
     steps.push_back({TestHooks::fdCancel, ""});
     TestHooks::ScriptFileDialogSteps(std::move(steps));
     dialog.Execute();

@@ -91,6 +91,23 @@ TEST(TPanel, BevelsAndBorderFrameTheCaptionArea) {
     form->Free();
 }
 
+// A dialog that lends its panel to one window after another: taken away, the panel's window is hidden with
+// its old parent; put on the next window it shows again.
+TEST(TPanel, AWindowMovedToAnotherParentShowsThere) {
+    auto* panel = new TPanel(Application);
+    panel->SetBounds(0, 0, 50, 20);
+    for (int round = 0; round < 2; ++round) {
+        TForm* form = new TForm(Application);
+        panel->SetParent(form);
+        form->Show();
+        EXPECT_TRUE(panel->Host()->IsVisible()) << round;
+        panel->SetParent(nullptr);
+        EXPECT_FALSE(panel->Host()->IsVisible()) << round;
+        form->Free();
+    }
+    panel->Free();
+}
+
 TEST(Menus, ShortCutTextsAndKeys) {
     struct Case {
         TShortCut sc;
