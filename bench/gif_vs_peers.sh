@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The GIF picture class and the colour reduction (in process, bench/GifBench.cpp) against peer tools on
-# the same files in the same run (best of $RUNS runs each; the peers write to /dev/null):
+# the same files in the same run (best of $RUNS runs each; the peers write to /dev/null; giftopnm's time
+# is net of its process start, a run on a 1 x 1 GIF taken from it):
 #   decode  FrameBitmap of a 4000 x 3000 256-colour GIF, read from its file, against giftopnm   <= 1.0
 #           (ours: later decodes in one process, which reuse the memory of the picture before)
 #   first   the same, the first decode of a fresh process, whose 48 MB of device pixels are memory
@@ -16,6 +17,7 @@ convert -seed 11 -size 1000x750 plasma:fractal -blur 0x1 -resize '4000x3000!' -d
 convert "$work/photo.ppm" BMP3:"$work/photo.bmp"
 convert "$work/photo.ppm" +dither -colors 256 "$work/big.gif"
 giftopnm "$work/big.gif" 2>/dev/null > "$work/big.ppm"
+convert -size 1x1 xc:red "$work/tiny.gif"
 convert "$work/big.gif" -type Palette -compress none BMP3:"$work/big8.bmp"
 
 ours() {  # best in-process time in ms of the named benchmark, of $2 (default $runs) repetitions
@@ -29,7 +31,7 @@ first_ours() {  # the best of $runs fresh processes' in-process time of the name
 }
 
 decode_ours=$(ours BM_GifFrameBitmap)
-decode_peer=$(best sh -c "giftopnm '$work/big.gif' >/dev/null")
+decode_peer=$(( $(best sh -c "giftopnm '$work/big.gif' >/dev/null") - $(best sh -c "giftopnm '$work/tiny.gif' >/dev/null") ))
 first_ours=$(first_ours BM_GifFrameBitmapFirst)
 first_peer=$decode_peer
 encode_ours=$(ours BM_GifWrite8Bit)
