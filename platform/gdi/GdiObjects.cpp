@@ -352,10 +352,10 @@ int32_t GetDeviceCaps(HDC dc, int32_t index) {
     }
 }
 
-// Monochrome when dc holds a monochrome bitmap its user selected; a fresh memory context stands for
-// the screen, so that its compatible bitmaps have the screen's depth.
 namespace {
 
+// Monochrome when dc holds a monochrome bitmap its user selected; a fresh memory context stands for
+// the screen, so that its compatible bitmaps have the screen's depth.
 BitmapImpl* NewCompatibleBitmap(HDC dc, int32_t width, int32_t height, bool zeroed) {
     bool mono = dc && Bmp(dc)->bpp == 1 && !Bmp(dc)->stock;
     BitmapImpl* b = NewBitmap(width, height, mono ? 1 : 32, nullptr, 0, zeroed);

@@ -147,6 +147,14 @@ def row_order(height, interlaced):
     return [y for start, step in ((0, 8), (4, 8), (2, 4), (1, 2)) for y in range(start, height, step)]
 
 
+def next_entry(next_free, size):
+    """The next free code and the code size once an entry is made, and whether the table is full."""
+    next_free += 1
+    if next_free < 1 << size:
+        return next_free, size, False
+    return (next_free, size + 1, False) if size < 12 else (next_free, size, True)
+
+
 def decode(raster, width, height, bpp, interlaced):
     """The frame's indices (rows top-down), or None when the codes run out before the end code."""
     corrupted = not 2 <= raster[0] <= 9
@@ -202,12 +210,7 @@ def decode(raster, width, height, bpp, interlaced):
                 put(value)
             if not full:
                 prefix[next_free], suffix[next_free] = old, first
-                next_free += 1
-                if next_free >= 1 << size:
-                    if size < 12:
-                        size += 1
-                    else:
-                        full = True
+                next_free, size, full = next_entry(next_free, size)
             old = in_code
         code = read(size)
     return None if code == 0xFFFF else out
@@ -245,12 +248,7 @@ def random_codes(rng, min_size, pixels):
         elif code == end:
             return codes
         elif not full:
-            next_free += 1
-            if next_free >= 1 << size:
-                if size < 12:
-                    size += 1
-                else:
-                    full = True
+            next_free, size, full = next_entry(next_free, size)
     ending = rng.random()
     if ending < 0.8:
         codes.append((end, size))
