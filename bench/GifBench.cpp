@@ -39,6 +39,11 @@ void BM_GifFrameBitmap(benchmark::State& state) {
 }
 BENCHMARK(BM_GifFrameBitmap)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The same decode once in a fresh process, into memory fresh from the system, as the first picture a
+// program decodes gets (later decodes of the same size reuse the pixels a freed one gave back).
+void BM_GifFrameBitmapFirst(benchmark::State& state) { BM_GifFrameBitmap(state); }
+BENCHMARK(BM_GifFrameBitmapFirst)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 void BM_GifWrite8Bit(benchmark::State& state) {
     std::unique_ptr<TBitmap> b = BenchBitmap(state, "BENCH_GIF_BMP8");
     if (!b) return;

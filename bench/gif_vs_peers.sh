@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
 # The GIF picture class and the colour reduction (in process, bench/GifBench.cpp) against peer tools on
-# the same files in the same run (best of $RUNS runs each; the peers write to /dev/null):
+# the same files in the same run (best of $RUNS runs each; the peers write to /dev/null; giftopnm's time
+# is net of its process start, a run on a 1 x 1 GIF taken from it):
 #   decode  FrameBitmap of a 4000 x 3000 256-colour GIF, read from its file, against giftopnm   <= 1.0
+#           (ours: later decodes in one process, which reuse the memory of the picture before)
+#   first   the same, the first decode of a fresh process, whose 48 MB of device pixels are memory
+#           new to the process (giftopnm writes its rows through a small buffer instead)
 #   encode  WriteGIF of that picture as an 8-bit bitmap against pamtogif of it as PPM          <= 1.2
 #   reduce  the median cut of a 12 MP photo-like picture against
 #           convert -limit thread 1 +dither -colors 256                                         <= 1.0
@@ -13,16 +17,23 @@ convert -seed 11 -size 1000x750 plasma:fractal -blur 0x1 -resize '4000x3000!' -d
 convert "$work/photo.ppm" BMP3:"$work/photo.bmp"
 convert "$work/photo.ppm" +dither -colors 256 "$work/big.gif"
 giftopnm "$work/big.gif" 2>/dev/null > "$work/big.ppm"
+convert -size 1x1 xc:red "$work/tiny.gif"
 convert "$work/big.gif" -type Palette -compress none BMP3:"$work/big8.bmp"
 
-ours() {  # best in-process time in ms of the named benchmark
+ours() {  # best in-process time in ms of the named benchmark, of $2 (default $runs) repetitions
     BENCH_GIF_FRAME="$work/big.gif" BENCH_GIF_BMP8="$work/big8.bmp" BENCH_GIF_PHOTO="$work/photo.bmp" \
-        "$bin/benchmarks" --benchmark_filter="^$1(/|$)" --benchmark_repetitions="$runs" --benchmark_format=json 2>/dev/null |
+        "$bin/benchmarks" --benchmark_filter="^$1(/|$)" --benchmark_repetitions="${2:-$runs}" --benchmark_format=json 2>/dev/null |
         python3 -c 'import json,sys; print("%.0f" % min(b["real_time"] for b in json.load(sys.stdin)["benchmarks"] if b.get("run_type") == "iteration"))'
 }
 
+first_ours() {  # the best of $runs fresh processes' in-process time of the named benchmark
+    for _ in $(seq "$runs"); do ours "$1" 1; done | sort -n | head -1
+}
+
 decode_ours=$(ours BM_GifFrameBitmap)
-decode_peer=$(best sh -c "giftopnm '$work/big.gif' >/dev/null")
+decode_peer=$(( $(best sh -c "giftopnm '$work/big.gif' >/dev/null") - $(best sh -c "giftopnm '$work/tiny.gif' >/dev/null") ))
+first_ours=$(first_ours BM_GifFrameBitmapFirst)
+first_peer=$decode_peer
 encode_ours=$(ours BM_GifWrite8Bit)
 encode_peer=$(best sh -c "pamtogif '$work/big.ppm' >/dev/null")
 reduce_ours=$(ours BM_MedianCut)
@@ -31,7 +42,7 @@ reduce_peer=$(best convert -limit thread 1 "$work/photo.ppm" +dither -colors 256
 {
     echo "GIF class and colour reduction against their peers ($(date -u +%F), $(nproc) cores)"
     printf '%-8s %10s %10s %7s %s\n' operation ours_ms peer_ms ratio target
-    for op in decode encode reduce; do
+    for op in decode first encode reduce; do
         o=${op}_ours p=${op}_peer
         target=$([ $op = encode ] && echo 1.2 || echo 1.0)
         printf '%-8s %10s %10s %7s <= %s\n' $op "${!o}" "${!p}" \

@@ -1,6 +1,6 @@
 // The GIF picture class: the shared image data, reading a GIF file into frames that keep their raster
-// data as read, the LZW decoder that makes a frame's bitmap on demand, drawing, copying between
-// graphics, the clipboard read and the registration with the picture class.
+// data as read, decoding a frame into its bitmap on demand (the LZW decoder is in FcGIF_decode.cpp),
+// drawing, copying between graphics, the clipboard read and the registration with the picture class.
 #include "controls/FcGIF.h"
 
 #include <algorithm>
@@ -43,6 +43,7 @@ std::string GIFString(int32_t Id) {
 
 using gif_detail::BitsForColorCount;
 using gif_detail::ColorOf;
+using gif_detail::StreamReadError;
 
 namespace {
 
@@ -50,8 +51,6 @@ constexpr int64_t kMaxFramePixels = int64_t(1) << 28;
 constexpr uint8_t kExtension = '!', kImage = ',', kTrailer = ';';
 constexpr uint8_t kLabelGraphicControl = 0xF9, kLabelComment = 0xFE, kLabelPlainText = 0x01,
                   kLabelApplication = 0xFF;
-
-[[noreturn]] void StreamReadError() { throw EInvalidGraphicOperation("Stream read error"); }
 
 bool AtEnd(TMemoryStream* S) { return S->GetPosition() >= S->GetSize(); }
 
@@ -127,176 +126,6 @@ std::unique_ptr<TExtension> ReadExtension(TMemoryStream* S) {
     return ext;
 }
 
-// Places decoded pixels row by row in a bottom-up DIB, in the interlaced order when asked. Depth 32
-// writes each pixel's colour from Colors (device pixels); the other depths write the index.
-class TPixelWriter {
-  public:
-    TPixelWriter(uint8_t* Bits, int32_t Width, int32_t Height, int32_t Depth, bool Interlaced,
-                 const uint32_t* Colors)
-        : FBits(Bits), FWidth(Width), FHeight(Height), FDepth(Depth), FInterlaced(Interlaced),
-          FStride(size_t((int64_t(Width) * Depth + 31) / 32 * 4)), FColors(Colors) {
-        FRowPtr = FHeight > 0 && FWidth > 0 ? RowAt(0) : nullptr;
-    }
-    bool RowsRemain() const { return FRowPtr != nullptr; }
-    void Put(uint32_t Value) {
-        if (!FRowPtr) return;
-        if (FDepth == 32)
-            reinterpret_cast<uint32_t*>(FRowPtr)[FColumn] = FColors[Value];
-        else if (FDepth == 8)
-            FRowPtr[FColumn] = uint8_t(Value);
-        else if (FDepth == 4)
-            FRowPtr[FColumn >> 1] |= uint8_t(FColumn & 1 ? Value : Value << 4);
-        else
-            FRowPtr[FColumn >> 3] |= uint8_t(Value << (7 - (FColumn & 7)));
-        if (++FColumn >= FWidth) NextRow();
-    }
-
-  private:
-    uint8_t* RowAt(int32_t Row) const { return FBits + size_t(FHeight - 1 - Row) * FStride; }
-    void NextRow() {
-        FColumn = 0;
-        if (!FInterlaced) {
-            ++FRow;
-        } else {
-            static constexpr int32_t kStart[4] = {0, 4, 2, 1}, kStep[4] = {8, 8, 4, 2};
-            FRow += kStep[FPass];
-            while (FRow >= FHeight && ++FPass < 4)
-                FRow = kStart[FPass];
-        }
-        FRowPtr = FRow < FHeight && FPass < 4 ? RowAt(FRow) : nullptr;
-    }
-    uint8_t* FBits;
-    int32_t FWidth, FHeight, FDepth;
-    bool FInterlaced;
-    size_t FStride;
-    const uint32_t* FColors;
-    uint8_t* FRowPtr;
-    int32_t FColumn = 0, FRow = 0, FPass = 0;
-};
-
-// Reads codes least significant bit first from the payload of the data sub-blocks, which are joined
-// first. 0xFFFF once the data cannot hold a whole code.
-class TCodeReader {
-  public:
-    explicit TCodeReader(const uint8_t* Data, size_t Size) {
-        FData.reserve(Size);
-        FBlockEnds.reserve(Size / 256 + 1);
-        size_t at = 1;
-        while (at < Size) {
-            const size_t n = Data[at];
-            if (n == 0 || at + 1 + n > Size) break;
-            FData.insert(FData.end(), Data + at + 1, Data + at + 1 + n);
-            at += 1 + n;
-            FBlockEnds.push_back(at);
-        }
-        FData.resize(FData.size() + 8, 0);
-        FBits = uint64_t(FData.size() - 8) * 8;
-    }
-    uint32_t Read(int32_t Size) {
-        if (FPos + uint64_t(Size) > FBits) return 0xFFFF;
-        uint64_t word;
-        std::memcpy(&word, FData.data() + (FPos >> 3), 8);
-        const uint32_t code = uint32_t(word >> (FPos & 7)) & ((1u << Size) - 1);
-        FPos += uint64_t(Size);
-        return code;
-    }
-    // Where the raster data stream would stand: after the sub-block that holds the last bit read.
-    size_t StreamPosition() {
-        const size_t bytes = size_t((FPos + 7) >> 3);
-        while (FBlock < FBlockEnds.size() && Payload(FBlock) < bytes)
-            ++FBlock;
-        return FBlock < FBlockEnds.size() ? FBlockEnds[FBlock] : FBlockEnds.empty() ? 1 : FBlockEnds.back();
-    }
-
-  private:
-    // Payload bytes up to the end of sub-block K: stream bytes less the code size and the length bytes.
-    size_t Payload(size_t K) const { return FBlockEnds[K] - 1 - (K + 1); }
-    std::vector<uint8_t> FData;
-    std::vector<size_t> FBlockEnds;
-    uint64_t FBits = 0, FPos = 0;
-    size_t FBlock = 0;
-};
-
-struct TDecodeInput {
-    TMemoryStream* Data;
-    int32_t Width, Height, Depth;
-    bool Interlaced;
-    uint8_t BitsPerPixel;
-    const uint32_t* Colors; // for depth 32
-};
-
-// The LZW decoder; returns the corrupted verdict. Progress gets the percentage of the raster data read.
-bool DecodeLZW(const TDecodeInput& In, uint8_t* Bits, const std::function<void(uint8_t)>& Progress) {
-    const auto* data = static_cast<const uint8_t*>(In.Data->GetMemory());
-    const size_t size = size_t(In.Data->GetSize());
-    bool corrupted = false;
-    int32_t minSize = size > 0 ? data[0] : 0;
-    if (minSize < 2 || minSize > 9) {
-        if (!GIFLoadCorrupted) gif_detail::Raise(sGIFCodeSizeRange);
-        corrupted = true;
-        minSize = std::clamp(minSize, 2, 9);
-    }
-    TCodeReader reader(data, size);
-    TPixelWriter out(Bits, In.Width, In.Height, In.Depth, In.Interlaced, In.Colors);
-    std::vector<uint16_t> prefix(4096, 0), stack(4098);
-    std::vector<uint8_t> suffix(4096, 0);
-    const uint32_t clear = 1u << minSize, end = clear + 1, pixelMask = (1u << In.BitsPerPixel) - 1;
-    int32_t codeSize = minSize + 1;
-    uint32_t limit = 1u << codeSize, nextFree = clear + 2, oldCode = 0, firstChar = 0;
-    bool tableFull = false;
-    auto report = [&] {
-        if (Progress && size > 0) Progress(uint8_t(int64_t(reader.StreamPosition()) * 100 / int64_t(size)));
-    };
-    uint32_t code = reader.Read(codeSize);
-    while (code != end && code != 0xFFFF && out.RowsRemain()) {
-        if (code == clear) {
-            codeSize = minSize + 1, limit = 1u << codeSize, nextFree = clear + 2;
-            code = reader.Read(codeSize);
-            if (code == 0xFFFF) break;
-            oldCode = code;
-            firstChar = code & pixelMask;
-            out.Put(firstChar);
-            tableFull = false;
-        } else {
-            const uint32_t inCode = code;
-            size_t sp = 0;
-            if (code >= nextFree) {
-                stack[sp++] = uint16_t(firstChar);
-                code = oldCode;
-            }
-            // Codes below the clear code are pixels; only codes past the end code are table entries.
-            while (code > end && !corrupted) {
-                stack[sp++] = suffix[code];
-                code = prefix[code];
-                if (sp > 4096) {
-                    if (!GIFLoadCorrupted) gif_detail::Raise(sGIFCorruptData);
-                    corrupted = true;
-                }
-            }
-            if (corrupted) break;
-            firstChar = code & pixelMask;
-            stack[sp++] = uint16_t(firstChar);
-            while (sp > 0)
-                out.Put(stack[--sp]);
-            if (!tableFull) {
-                prefix[nextFree] = uint16_t(oldCode);
-                suffix[nextFree] = uint8_t(firstChar);
-                if (++nextFree >= limit) {
-                    if (codeSize < 12)
-                        ++codeSize, limit <<= 1;
-                    else
-                        tableFull = true;
-                }
-            }
-            oldCode = inCode;
-        }
-        code = reader.Read(codeSize);
-        report();
-    }
-    if (code == 0xFFFF) StreamReadError();
-    return corrupted;
-}
-
 // Scoped ownership of a bitmap handle until it is handed over.
 struct TOwnedBitmap {
     HBITMAP Handle = nullptr;
@@ -309,6 +138,7 @@ struct TOwnedBitmap {
 } // namespace
 
 [[noreturn]] void gif_detail::Raise(int32_t Id) { throw EInvalidGraphicOperation(GIFString(Id)); }
+[[noreturn]] void gif_detail::StreamReadError() { throw EInvalidGraphicOperation("Stream read error"); }
 
 TColor gif_detail::ColorOf(const TGIFColorTable& Table, int32_t Index) {
     const uint8_t* c = Table.Colors[Index];
@@ -429,25 +259,26 @@ void TGIFFrame::Decode() {
         colors[i] = inTable ? uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | c[2] : 0x808080u;
     }
     // A 1-bit frame stays a device-independent bitmap; the others become device bitmaps, whose pixels
-    // are written in their colours straight away (a zeroed index is colour 0).
+    // the decoder writes in their colours straight away, every one of them (those the data leaves out in
+    // colour 0, as a zeroed index would be), so their memory is not zeroed first.
     const bool device = depth != 1;
     void* bits = nullptr;
-    TOwnedBitmap dib{device ? CreateCompatibleBitmap(nullptr, w, h)
+    TOwnedBitmap dib{device ? platform::detail::CreateUnclearedCompatibleBitmap(nullptr, w, h)
                             : CreateDIBSection(nullptr, info.info(), DIB_RGB_COLORS, &bits, nullptr, 0)};
     if (!dib.Handle) throw EOutOfMemory("Out of system resources");
     if (device) {
         DIBSECTION ds{};
         GetObject(dib.Handle, sizeof ds, &ds);
         bits = ds.dsBm.bmBits;
-        if (colors[0] != 0) std::fill_n(static_cast<uint32_t*>(bits), size_t(w) * size_t(h), colors[0]);
     }
     FOwner->ReportProgress(psStarting, 0);
     try {
         FImage->ImageData->SetPosition(0);
         std::function<void(uint8_t)> progress;
         if (FOwner->OnProgress) progress = [this](uint8_t p) { FOwner->ReportProgress(psRunning, p); };
-        const TDecodeInput in{FImage->ImageData.get(), w, h, device ? 32 : depth, FInterlaced, bpp, colors};
-        if (DecodeLZW(in, static_cast<uint8_t*>(bits), progress)) FCorrupted = true;
+        const gif_detail::TDecodeInput in{FImage->ImageData.get(), w, h, device ? 32 : depth, FInterlaced, bpp,
+                                          colors};
+        if (gif_detail::DecodeLZW(in, static_cast<uint8_t*>(bits), progress)) FCorrupted = true;
     } catch (const std::exception& e) {
         FOwner->ReportProgress(psEnding, 0, e.what());
         throw;

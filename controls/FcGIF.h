@@ -243,10 +243,25 @@ void EncodeLZW(TStream* Stream, const BITMAPINFOHEADER& Header, const uint8_t* P
 namespace gif_detail {
 // Raises EInvalidGraphicOperation with the string table's message Id.
 [[noreturn]] void Raise(int32_t Id);
+// Raises EInvalidGraphicOperation with the framework's "Stream read error".
+[[noreturn]] void StreamReadError();
 // The framework colour of table entry Index.
 TColor ColorOf(const TGIFColorTable& Table, int32_t Index);
 // 1 for 2 entries up to 8 for 256; any other count raises 61096.
 uint8_t BitsForColorCount(int32_t Count);
+// What the LZW decoder reads and where it writes: the raster data from its start, the frame's size and
+// bits per pixel, the interlaced flag, and the depth of the rows, 1 (indices, into zeroed rows) or 32
+// (device pixels, the colour of each index from Colors; pixels the data leaves out get colour 0).
+struct TDecodeInput {
+    TMemoryStream* Data;
+    int32_t Width, Height, Depth;
+    bool Interlaced;
+    uint8_t BitsPerPixel;
+    const uint32_t* Colors;
+};
+// Decodes the frame's codes into Bits, a bottom-up bitmap of In's size and depth; returns the corrupted
+// verdict. Progress gets the whole percentage of the raster data read after every code.
+bool DecodeLZW(const TDecodeInput& In, uint8_t* Bits, const std::function<void(uint8_t)>& Progress);
 } // namespace gif_detail
 
 // When true (always, in this program), a frame whose data is cut short is kept and marked corrupted.

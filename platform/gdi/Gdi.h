@@ -641,6 +641,9 @@ void SetScreenCaps(int32_t width, int32_t height, int32_t bitsPerPixel, int32_t 
 std::string SubstituteFontFace(const std::string& face);
 // The bitmap selected into dc (its default 1x1 monochrome one when nothing else is).
 HBITMAP SelectedBitmap(HDC dc);
+// CreateCompatibleBitmap for a caller that writes every pixel at once: the memory is not zeroed first
+// (memory fresh from the system is zero anyway; reused memory keeps its old bytes until written).
+HBITMAP CreateUnclearedCompatibleBitmap(HDC dc, int32_t width, int32_t height);
 // A printer's page: the context answers GetDeviceCaps with the printer's resolution and sizes (device
 // pixels; the printable area is the whole paper) instead of the screen's.
 struct DeviceCaps {

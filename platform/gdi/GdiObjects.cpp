@@ -352,13 +352,25 @@ int32_t GetDeviceCaps(HDC dc, int32_t index) {
     }
 }
 
+namespace {
+
 // Monochrome when dc holds a monochrome bitmap its user selected; a fresh memory context stands for
 // the screen, so that its compatible bitmaps have the screen's depth.
-HBITMAP CreateCompatibleBitmap(HDC dc, int32_t width, int32_t height) {
+BitmapImpl* NewCompatibleBitmap(HDC dc, int32_t width, int32_t height, bool zeroed) {
     bool mono = dc && Bmp(dc)->bpp == 1 && !Bmp(dc)->stock;
-    BitmapImpl* b = NewBitmap(width, height, mono ? 1 : 32, nullptr, 0);
+    BitmapImpl* b = NewBitmap(width, height, mono ? 1 : 32, nullptr, 0, zeroed);
     if (b) b->dib = false;
     return b;
+}
+
+} // namespace
+
+HBITMAP CreateCompatibleBitmap(HDC dc, int32_t width, int32_t height) {
+    return NewCompatibleBitmap(dc, width, height, true);
+}
+
+HBITMAP platform::detail::CreateUnclearedCompatibleBitmap(HDC dc, int32_t width, int32_t height) {
+    return NewCompatibleBitmap(dc, width, height, false);
 }
 
 HBITMAP CreateBitmap(int32_t width, int32_t height, uint32_t planes, uint32_t bitsPerPixel,

@@ -15,6 +15,8 @@
 #include "platform/vcl/Clipbrd.h"
 #include "platform/vcl/Graphics.h"
 #include "tests/controls/IconFixtures.h"
+#include "tests/controls/IecliRun.h"
+#include "tests/platform/rtl/TempDir.h"
 
 namespace {
 
@@ -147,6 +149,39 @@ TEST(TGIFImage, DecodesPixelsAndInterlacedRowsAndCodesBelowTheTableSize) {
     TGIFImage mono;
     Load(mono, Header("GIF89a", 1) + Image() + ";");
     EXPECT_EQ(mono.GetFrame(0)->FrameBitmap()->GetHandleType(), bmDIB);
+}
+
+// Random code streams of every kind (the next free code, codes past it, clear and end codes anywhere,
+// data that runs out, long strings that fill the table, interlaced rows, code sizes out of range) decode
+// to the Python model's pixels, or fail where it does.
+TEST(TGIFImage, DecodesRandomCodeStreamsAsTheModel) {
+    TempDir d;
+    constexpr int kCases = 150;
+    ASSERT_EQ(iecli_run::Shell(iecli_run::Python("gif_raster.py") + " decodes 29 " + std::to_string(kCases) + " " +
+                               d.Path()),
+              0);
+    for (int n = 0; n < kCases; ++n) {
+        const std::string name = std::to_string(n), expected = d.Read(name + ".txt");
+        TGIFImage image;
+        const std::string error = ErrorOf([&] { Load(image, d.Read(name + ".gif")); });
+        if (expected == "error\n") {
+            EXPECT_EQ(error, "Stream read error") << name;
+            continue;
+        }
+        ASSERT_EQ(error, "") << name;
+        TBitmap* b = image.GetFrame(0)->FrameBitmap();
+        const std::string hex = expected.substr(7);
+        for (int32_t y = 0, k = 0; y < b->GetHeight(); ++y)
+            for (int32_t x = 0; x < b->GetWidth(); ++x, ++k) {
+                const int i = std::stoi(hex.substr(size_t(k) * 2, 2), nullptr, 16);
+                const TColor color = TColor(i | ((i * 7 + 3) & 255) << 8 | (255 - i) << 16);
+                if (b->GetCanvas()->GetPixels(x, y) != color) {
+                    ADD_FAILURE() << "case " << name << " differs first at " << x << "," << y;
+                    y = b->GetHeight();
+                    break;
+                }
+            }
+    }
 }
 
 TEST(TGIFImage, ExtensionsGiveLoopingCommentsTransparencyAndDelays) {
