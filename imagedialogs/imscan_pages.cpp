@@ -3,6 +3,7 @@
 // picture's length is unknown), or the native transfer's packed DIB imported.
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "imagecore/iebitmap.h"
@@ -263,11 +264,13 @@ void TransferPages(TIETWScanRecord& Rec) {
             Rec.CloseRequested = true;
             return;
         }
+        const bool earlier = std::exchange(Rec.TransferDone, false);
         Transfer(Rec, page);
-        if (!page.Bitmap) {
-            EndTransfer(Rec);
-            continue;
-        }
+        const bool done = Rec.TransferDone;
+        Rec.TransferDone = earlier || done;
+        // A page that failed or was cancelled half-way is no page: it is not handed on, and a source that
+        // fails would otherwise be asked for the same image again and again.
+        if (!done || !page.Bitmap) return EndTransfer(Rec);
         if (page.Bitmap->GetPixelFormat() == ie1g && Rec.Invert1Bit && Rec.BufferedTransfer) _Negative1BitEx(page.Bitmap);
         TIOParamsVals* params = Rec.IOParams;
         if (Rec.MultiCallBack) Rec.MultiCallBack(page.Bitmap, params);

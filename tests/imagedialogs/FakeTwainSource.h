@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "imagedialogs/imscan.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/rtl/Windows.h"
 #include "platform/vcl/Messages.h"
 #include "platform/vcl/Twain.h"
@@ -37,6 +38,7 @@ struct Script {
     std::vector<uint8_t> Dib;
     TW_UINT16 NativeRC = TWRC_XFERDONE;
     int32_t Pages = 1; // pages waiting, this one included
+    TW_UINT16 OpenRC = TWRC_SUCCESS;
     bool PostXferReady = true; // enabling posts the transfer-ready event
     std::function<void()> OnEnable; // after the event is posted
 
@@ -59,7 +61,7 @@ inline TW_UINT16 Identity(TW_UINT16 MSG, TW_IDENTITY* Id, Script& s) {
         std::memset(Id, 0, sizeof *Id);
         std::strcpy(Id->ProductName, "fake");
         return TWRC_SUCCESS;
-    case MSG_OPENDS: ++s.Opens; return TWRC_SUCCESS;
+    case MSG_OPENDS: return ++s.Opens, s.OpenRC;
     case MSG_CLOSEDS: ++s.Closes; return TWRC_SUCCESS;
     default: return TWRC_ENDOFLIST;
     }
@@ -166,6 +168,21 @@ inline TW_IMAGEINFO Info(int32_t Width, int32_t Length, int16_t BitsPerPixel) {
     info.SamplesPerPixel = BitsPerPixel == 24 ? 3 : 1;
     info.PixelType = int16_t(BitsPerPixel == 24 ? TWPT_RGB : BitsPerPixel == 1 ? TWPT_BW : TWPT_GRAY);
     return info;
+}
+
+// A packed bottom-up 24-bit DIB of Width x Height pixels, each byte Value; Height is what the header
+// claims, Rows the rows whose bytes follow.
+inline std::vector<uint8_t> Dib(int32_t Width, int32_t Height, int32_t Rows, uint8_t Value) {
+    const size_t stride = size_t((Width * 24 + 31) / 32 * 4);
+    std::vector<uint8_t> dib(40 + stride * size_t(Rows), Value);
+    BITMAPINFOHEADER h{};
+    h.biSize = 40;
+    h.biWidth = Width;
+    h.biHeight = Height;
+    h.biPlanes = 1;
+    h.biBitCount = 24;
+    std::memcpy(dib.data(), &h, 40);
+    return dib;
 }
 
 } // namespace faketwain

@@ -158,15 +158,34 @@ TEST(ScanTransfer, NativePicturesAreCheckedAgainstTheirBytes) {
     for (int32_t height : {2, 1000000}) {
         Script s;
         s.Infos = {faketwain::Info(4, -1, 24)};
-        s.Dib.assign(40 + 16 * 2, 0x7F);
-        const int32_t header[] = {40, 4, height};
-        std::memcpy(s.Dib.data(), header, sizeof header);
-        const uint16_t planesBits[] = {1, 24};
-        std::memcpy(s.Dib.data() + 12, planesBits, 4);
-        std::memset(s.Dib.data() + 16, 0, 24);
+        s.Dib = faketwain::Dib(4, height, 2, 0x7F);
         Transfer t(s, false);
         TransferOneImage(t.Rec);
         EXPECT_EQ(t.Rec.TransferDone, height == 2) << height;
         EXPECT_EQ(t.Bitmap.GetHeight(), height == 2 ? 2 : 0) << height;
+    }
+}
+
+// A page whose transfer fails or is cancelled half-way is not handed on as a page, and the pages after it
+// are dropped: a source failing on every page would otherwise be asked again and again.
+TEST(ScanTransfer, ThePageLoopStopsAtAPageThatDidNotArrive) {
+    for (TW_UINT16 rc : {TWRC_FAILURE, TWRC_CANCEL}) {
+        Script s;
+        s.Pages = 3;
+        s.Infos = {faketwain::Info(4, 3, 24)};
+        faketwain::Strip ok = MakeStrip(4, 3, 0, 0, 12, 36, 36), bad = MakeStrip(4, 1, 0, 0, 12, 12, 12);
+        ok.RC = TWRC_XFERDONE;
+        bad.RC = rc;
+        s.Strips = {ok, bad, ok};
+        Transfer t(s);
+        t.Rec.MultiPage = true;
+        int32_t pages = 0;
+        t.Rec.MultiCallBack = [&](TIEBitmap*, TIOParamsVals*) { ++pages; };
+        TransferPages(t.Rec);
+        EXPECT_EQ(pages, 1) << rc;
+        EXPECT_TRUE(t.Rec.TransferDone) << rc; // the first page arrived
+        EXPECT_EQ(s.StripCalls, 2) << rc;
+        EXPECT_EQ(s.Resets, 1) << rc;
+        EXPECT_EQ(t.Rec.State, 5) << rc;
     }
 }
