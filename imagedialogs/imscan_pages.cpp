@@ -132,7 +132,7 @@ void BufferedTransfer(TIETWScanRecord& Rec, TPage& Page) {
     if (IETWCall(Rec, true, DG_CONTROL, DAT_SETUPMEMXFER, MSG_GET, &setup) != TWRC_SUCCESS || setup.Preferred == 0)
         return Rec.State = 6, MarkClose(Rec);
     // The source's preferred size is only a wish: the buffer stays within a bound of our own.
-    std::vector<uint8_t> buffer(std::min(setup.Preferred, kMaxStripBuffer), 0);
+    std::vector<uint8_t> buffer(std::min<uint32_t>(uint32_t(setup.Preferred), kMaxStripBuffer), 0);
     uint32_t firstY = 0;
     bool first = true;
     for (;;) {
@@ -140,7 +140,7 @@ void BufferedTransfer(TIETWScanRecord& Rec, TPage& Page) {
         std::memset(&strip, 0xFF, sizeof strip);
         strip.Memory = {TWMF_APPOWNS | TWMF_POINTER, uint32_t(buffer.size()), buffer.data()};
         const TW_UINT16 rc = IETWCall(Rec, true, DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &strip);
-        strip.BytesWritten = std::min<uint32_t>(strip.BytesWritten, uint32_t(buffer.size()));
+        strip.BytesWritten = std::min<uint32_t>(uint32_t(strip.BytesWritten), uint32_t(buffer.size()));
         if (Rec.MultiPage) {
             if (first) firstY = strip.YOffset;
             strip.YOffset -= firstY;

@@ -86,7 +86,7 @@ inline TW_UINT16 MemXfer(TW_IMAGEMEMXFER* Out, Script& s) {
     const Strip& strip = s.Strips[s.NextStrip++];
     *Out = strip.Record;
     Out->Memory = memory;
-    if (memory.TheMem)
+    if (memory.TheMem && !strip.Bytes.empty())
         std::memcpy(memory.TheMem, strip.Bytes.data(), std::min<size_t>(strip.Bytes.size(), memory.Length));
     return strip.RC;
 }
