@@ -136,8 +136,10 @@ TEST(IecliScan, ErrorsAndCancellingLeaveNoPicture) {
         EXPECT_EQ(sane.Run(Iecli() + " scan " + (sane.Dir / "a.ppm")), 1);
         // Pages that never arrived are no pages.
         std::string out;
-        EXPECT_EQ(sane.Run(Iecli() + " scan-pages " + sane.Dir.Path.string(), &out), 1);
-        EXPECT_FALSE(Contains(out, "page=")) << out;
+        for (const char* mode : {"", " --modeless"}) { // the modeless scan ends by itself
+            EXPECT_EQ(sane.Run("timeout 60 " + Iecli() + " scan-pages " + sane.Dir.Path.string() + mode, &out), 1);
+            EXPECT_FALSE(Contains(out, "page=")) << out;
+        }
     }
     {
         SaneConfig sane("resolution 75\nread-limit true\nread-limit-size 100\n");
