@@ -3,6 +3,7 @@
 // picture's length is unknown), or the native transfer's packed DIB imported.
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "imagecore/iebitmap.h"
@@ -27,6 +28,8 @@ struct TPage {
     std::unique_ptr<TIEBitmap> Owned; // the page loop's bitmap
     std::string Name;
 };
+
+constexpr uint32_t kMaxStripBuffer = 16u << 20;
 
 int32_t Round(double v) { return int32_t(v >= 0 ? v + 0.5 : v - 0.5); }
 
@@ -104,8 +107,9 @@ void MarkClose(TIETWScanRecord& Rec) {
     if (Rec.HideDialog) Rec.CloseRequested = true;
 }
 
-// Undefined length: the strips, in the order received, once the size is known.
-void PasteCollected(TIETWScanRecord& Rec, TPage& Page, std::vector<TStrip>& Strips) {
+// Undefined length: the strips, in the order received, once the size is known; false when the size the
+// source gives at the end is refused.
+bool PasteCollected(TIETWScanRecord& Rec, TPage& Page, std::vector<TStrip>& Strips) {
     Rec.Pending.Count = 0;
     IETWCall(Rec, true, DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &Rec.Pending);
     Rec.State = Rec.Pending.Count != 0 ? 6 : 5;
@@ -114,9 +118,10 @@ void PasteCollected(TIETWScanRecord& Rec, TPage& Page, std::vector<TStrip>& Stri
     Rec.State = 6;
     const bool ready = PreparePage(Rec, Page) && !Page.Undefined;
     Rec.State = state;
-    if (!ready) return;
+    if (!ready) return false;
     for (const TStrip& s : Strips)
         PasteStrip(Page.Bitmap, Page.Info, s.Record, s.Bytes.data());
+    return true;
 }
 
 void BufferedTransfer(TIETWScanRecord& Rec, TPage& Page) {
@@ -126,15 +131,16 @@ void BufferedTransfer(TIETWScanRecord& Rec, TPage& Page) {
     TW_SETUPMEMXFER setup{};
     if (IETWCall(Rec, true, DG_CONTROL, DAT_SETUPMEMXFER, MSG_GET, &setup) != TWRC_SUCCESS || setup.Preferred == 0)
         return Rec.State = 6, MarkClose(Rec);
-    std::vector<uint8_t> buffer(setup.Preferred, 0);
+    // The source's preferred size is only a wish: the buffer stays within a bound of our own.
+    std::vector<uint8_t> buffer(std::min<uint32_t>(uint32_t(setup.Preferred), kMaxStripBuffer), 0);
     uint32_t firstY = 0;
     bool first = true;
     for (;;) {
         TW_IMAGEMEMXFER strip;
         std::memset(&strip, 0xFF, sizeof strip);
-        strip.Memory = {TWMF_APPOWNS | TWMF_POINTER, setup.Preferred, buffer.data()};
+        strip.Memory = {TWMF_APPOWNS | TWMF_POINTER, uint32_t(buffer.size()), buffer.data()};
         const TW_UINT16 rc = IETWCall(Rec, true, DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &strip);
-        strip.BytesWritten = std::min<uint32_t>(strip.BytesWritten, uint32_t(buffer.size()));
+        strip.BytesWritten = std::min<uint32_t>(uint32_t(strip.BytesWritten), uint32_t(buffer.size()));
         if (Rec.MultiPage) {
             if (first) firstY = strip.YOffset;
             strip.YOffset -= firstY;
@@ -152,8 +158,7 @@ void BufferedTransfer(TIETWScanRecord& Rec, TPage& Page) {
         if (rc == TWRC_XFERDONE) {
             Page.Name = ReadCaption(Rec);
             Rec.State = 7;
-            Rec.TransferDone = true;
-            if (Page.Undefined) PasteCollected(Rec, Page, strips);
+            Rec.TransferDone = !Page.Undefined || PasteCollected(Rec, Page, strips);
             return;
         }
         if (rc == TWRC_FAILURE) return Rec.State = 6, MarkClose(Rec);
@@ -259,11 +264,13 @@ void TransferPages(TIETWScanRecord& Rec) {
             Rec.CloseRequested = true;
             return;
         }
+        const bool earlier = std::exchange(Rec.TransferDone, false);
         Transfer(Rec, page);
-        if (!page.Bitmap) {
-            EndTransfer(Rec);
-            continue;
-        }
+        const bool done = Rec.TransferDone;
+        Rec.TransferDone = earlier || done;
+        // A page that failed or was cancelled half-way is no page: it is not handed on, and a source that
+        // fails would otherwise be asked for the same image again and again.
+        if (!done || !page.Bitmap) return EndTransfer(Rec);
         if (page.Bitmap->GetPixelFormat() == ie1g && Rec.Invert1Bit && Rec.BufferedTransfer) _Negative1BitEx(page.Bitmap);
         TIOParamsVals* params = Rec.IOParams;
         if (Rec.MultiCallBack) Rec.MultiCallBack(page.Bitmap, params);

@@ -216,17 +216,24 @@ bool ProcessEvent(TIETWScanRecord& Rec, const TMsg& Msg) {
     IETWCall(Rec, true, DG_CONTROL, DAT_EVENT, MSG_PROCESSEVENT, &event);
     const bool taken = Rec.LastRC == TWRC_DSEVENT;
     if (event.TWMessage == MSG_XFERREADY && !Rec.InEvent) {
-        Rec.InEvent = true;
-        struct TGuard {
-            bool& Flag;
-            ~TGuard() { Flag = false; }
-        } guard{Rec.InEvent};
-        Rec.State = 6;
-        if (Rec.MultiPage)
-            TransferPages(Rec);
-        else
-            TransferOneImage(Rec);
-        if (Rec.CloseRequested) DisableSource(Rec);
+        bool ended = false;
+        {
+            Rec.InEvent = true;
+            struct TGuard {
+                bool& Flag;
+                ~TGuard() { Flag = false; }
+            } guard{Rec.InEvent};
+            Rec.State = 6;
+            if (Rec.MultiPage)
+                TransferPages(Rec);
+            else
+                TransferOneImage(Rec);
+            if (Rec.CloseRequested) DisableSource(Rec);
+            ended = Rec.CloseRequested && !Rec.Modal;
+        }
+        // A disabled source sends nothing more, not even its close request: a modeless scan ends here as
+        // it would on that request (the scan record is gone afterwards).
+        if (ended && Rec.Proxy) Rec.Proxy->Free();
     } else if (event.TWMessage == MSG_CLOSEDSREQ) {
         DisableSource(Rec);
         if (!Rec.Modal && Rec.Proxy) Rec.Proxy->Free(); // ends the scan

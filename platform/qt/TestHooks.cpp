@@ -338,7 +338,7 @@ std::vector<uint32_t> ReadSurface(TWinControl* Control, int32_t& Width, int32_t&
 }
 
 namespace {
-std::deque<std::function<void(TCustomForm*)>> gModalActions;
+std::deque<std::function<void(TCustomForm*)>> gModalActions, gShownActions;
 }  // namespace
 
 void MouseMove(TWinControl* Control, int32_t X, int32_t Y) {
@@ -381,6 +381,12 @@ void WhenModalShown(std::function<void(TCustomForm* Form)> Action) {
 void ClearModalActions() {
     std::lock_guard lock(gMutex);
     gModalActions.clear();
+    gShownActions.clear();
+}
+
+void WhenFormShown(std::function<void(TCustomForm* Form)> Action) {
+    std::lock_guard lock(gMutex);
+    gShownActions.push_back(std::move(Action));
 }
 
 void RefuseClipboardOpen(bool On) { platform::qt::detail::SetClipboardOpenRefused(On); }
@@ -566,21 +572,37 @@ void StartFileDialogScript(QWidget* Dialog) {
 
 // The action runs from the modal loop's next pass through Qt's events, not from inside ShowModal, so it
 // sees the form as the loop does and may end it or open other modal forms.
-void ModalFormShown(TCustomForm* Form) {
+namespace {
+
+// Schedules the oldest action of Actions on Form, run while Still(form) holds.
+void ScheduleShownAction(std::deque<std::function<void(TCustomForm*)>>& Actions, TCustomForm* Form,
+                         bool (*Still)(TCustomForm*)) {
     std::function<void(TCustomForm*)> action;
     {
         std::lock_guard lock(TestHooks::gMutex);
-        if (TestHooks::gModalActions.empty()) return;
-        action = std::move(TestHooks::gModalActions.front());
-        TestHooks::gModalActions.pop_front();
+        if (Actions.empty()) return;
+        action = std::move(Actions.front());
+        Actions.pop_front();
     }
     const HWND handle = Form->GetHandle();
-    QTimer::singleShot(0, qApp, [handle, action = std::move(action)] {
+    QTimer::singleShot(0, qApp, [handle, Still, action = std::move(action)] {
         auto* form = dynamic_cast<TCustomForm*>(FindControl(handle));
-        if (!form || !form->GetFormState().contains(fsModal) || form->GetModalResult() != mrNone) return;
+        if (!form || !Still(form)) return;
         platform::detail::PaintPendingWindows();
         platform::detail::GuardDispatch([&] { action(form); });
     });
+}
+
+}  // namespace
+
+void ModalFormShown(TCustomForm* Form) {
+    ScheduleShownAction(TestHooks::gModalActions, Form, [](TCustomForm* f) {
+        return f->GetFormState().contains(fsModal) && f->GetModalResult() == mrNone;
+    });
+}
+
+void FormShown(TCustomForm* Form) {
+    ScheduleShownAction(TestHooks::gShownActions, Form, [](TCustomForm* f) { return f->GetVisible(); });
 }
 
 }  // namespace platform::qt::detail

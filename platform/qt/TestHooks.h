@@ -133,5 +133,10 @@ bool PickComboItem(TWinControl* Control, int32_t Index);
 void WhenModalShown(std::function<void(TCustomForm* Form)> Action);
 // Drops the actions no ShowModal has taken yet.
 void ClearModalActions();
+// WhenFormShown is WhenModalShown for forms shown without a modal loop of their own (Show): Action runs
+// once the next such form is visible, from the event loop, after its pending paints, with the form as
+// argument; actions queue up in the same way. An action whose form is hidden or gone by then is dropped.
+// ClearModalActions drops these too.
+void WhenFormShown(std::function<void(TCustomForm* Form)> Action);
 
 }  // namespace TestHooks

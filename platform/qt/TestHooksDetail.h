@@ -19,4 +19,6 @@ bool TakeScriptedPageSetupDialog(const PageSetupChoice& Request, PageSetupDialog
 bool TakeScriptedCompressionDialog(const CompressionChoice& Request, CompressionDialogResult& Result);
 // ShowModal has shown Form and made it active: the oldest WhenModalShown action, if any, is scheduled.
 void ModalFormShown(TCustomForm* Form);
+// Show has shown Form without a modal loop: the oldest WhenFormShown action, if any, is scheduled.
+void FormShown(TCustomForm* Form);
 }  // namespace platform::qt::detail

@@ -203,8 +203,10 @@ void TCustomForm::SetVisible(bool Value) {
 }
 
 void TCustomForm::Show() {
+    const bool shown = FVisible;
     SetVisible(true);
     BringToFrontAndActivate();
+    if (!shown && !FFormState.contains(fsModal)) platform::qt::detail::FormShown(this);
 }
 
 void TCustomForm::Hide() { SetVisible(false); }

@@ -112,6 +112,11 @@ void DisableSource(TTwainSource& s) {
     CancelPage(s);
     s.Finished.reset();
     s.Enabled = false;
+    // Events still queued belong to this enabling: a source enabled next on the same window (the next
+    // scan's) would take a stale close request for its own.
+    TMsg stale;
+    while (s.Window && PeekMessage(&stale, s.Window, WM_TWAIN_XFERREADY, WM_TWAIN_CLOSEDSREQ, PM_REMOVE)) {
+    }
 }
 
 TW_UINT16 UserInterfaceCall(TTwainSource& s, TW_UINT16 MSG, TW_USERINTERFACE* Ui) {

@@ -13,8 +13,9 @@ namespace {
 
 constexpr int32_t kRow = 26, kLabelWidth = 150, kFieldWidth = 200, kMargin = 8;
 
-TButton* AddButton(TCustomForm* Form, const char* Caption, int32_t Left, int32_t Top) {
+TButton* AddButton(TCustomForm* Form, const char* Name, const char* Caption, int32_t Left, int32_t Top) {
     auto* b = new TButton(Form);
+    b->SetName(Name);
     b->SetParent(Form);
     b->SetCaption(Caption);
     b->SetBounds(Left, Top, 90, 25);
@@ -27,7 +28,7 @@ std::string NumberText(double v) {
     return text;
 }
 
-// One control per settable option; Apply writes what the user left in them to the device.
+// One control per settable option, named as the option; Apply writes what the user left in them to the device.
 class TSourceDialog : public TForm {
   public:
     TSourceDialog(TTwainSource& Source) : TForm(nullptr), FSource(Source) {
@@ -42,13 +43,13 @@ class TSourceDialog : public TForm {
             FControls.push_back({o.Name, o.Type, MakeField(o, top)});
             top += kRow;
         }
-        TButton* scan = AddButton(this, "Scan", kMargin, top + kMargin);
+        TButton* scan = AddButton(this, "ScanButton", "Scan", kMargin, top + kMargin);
         scan->SetDefault(true);
         scan->OnClick = [this](TObject*) {
             Apply();
             PostSourceEvent(FSource, WM_TWAIN_XFERREADY);
         };
-        TButton* cancel = AddButton(this, "Cancel", kMargin + 100, top + kMargin);
+        TButton* cancel = AddButton(this, "CancelButton", "Cancel", kMargin + 100, top + kMargin);
         cancel->SetCancel(true);
         cancel->OnClick = [this](TObject*) { PostSourceEvent(FSource, WM_TWAIN_CLOSEDSREQ); };
         SetClientWidth(kLabelWidth + kFieldWidth + 3 * kMargin);
@@ -88,6 +89,7 @@ class TSourceDialog : public TForm {
             edit->SetText(text);
             field = edit;
         }
+        field->SetName(o.Name); // what scripts find it by
         field->SetParent(this);
         field->SetBounds(kMargin * 2 + kLabelWidth, Top, kFieldWidth, kRow - 4);
         return field;
@@ -135,14 +137,15 @@ int32_t ChooseSource(const std::vector<std::string>& Names, int32_t Current) {
     form.SetClientHeight(220);
     auto* list = new TListBox(&form);
     list->SetParent(&form);
+    list->SetName("Sources");
     list->SetBounds(kMargin, kMargin, 284, 165);
     for (const std::string& name : Names)
         list->GetItems()->Add(name);
     list->SetItemIndex(Current);
-    TButton* select = AddButton(&form, "Select", 106, 185);
+    TButton* select = AddButton(&form, "SelectButton", "Select", 106, 185);
     select->SetDefault(true);
     select->SetModalResult(mrOk);
-    TButton* cancel = AddButton(&form, "Cancel", 202, 185);
+    TButton* cancel = AddButton(&form, "CancelButton", "Cancel", 202, 185);
     cancel->SetCancel(true);
     cancel->SetModalResult(mrCancel);
     const int32_t chosen = form.ShowModal() == mrOk ? list->GetItemIndex() : -1;

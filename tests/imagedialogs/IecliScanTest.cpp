@@ -86,6 +86,20 @@ TEST(IecliScan, PixelsEqualScanimagesWithTheSameOptions) {
     }
 }
 
+// The source's dialog, scripted: what is set in it is what the device scans with; an option it does not
+// have cancels the dialog, and nothing arrives.
+TEST(IecliScan, TheSourceDialogsSettingsReachTheDevice) {
+    SaneConfig sane("resolution 75\nmode Color\ntest-picture \"Color pattern\"\n");
+    const std::string ours = sane.Dir / "ours.ppm", ref = sane.Dir / "ref.pnm";
+    ASSERT_EQ(sane.Run("scanimage -d test:0 --mode Gray --resolution 50 --format=pnm -o " + ref), 0);
+    std::string out;
+    ASSERT_EQ(sane.Run(Iecli() + " scan " + ours + " --ui mode=Gray --ui resolution=50", &out), 0) << out;
+    EXPECT_TRUE(Contains(out, "SamplesPerPixel=1\n") && Contains(out, "DpiX=50\n")) << out;
+    EXPECT_EQ(sane.Run("compare-im6.q16 -metric AE " + ours + " " + ref + " null:"), 0);
+    EXPECT_EQ(sane.Run(Iecli() + " scan " + ours + " --ui depth=3", &out), 1);
+    EXPECT_TRUE(Contains(out, "depth")) << out;
+}
+
 TEST(IecliScan, SixteenBitSamplesKeepTheirHighBytes) {
     SaneConfig sane("resolution 75\nmode Color\ndepth 16\ntest-picture \"Color pattern\"\n");
     const std::string ours = sane.Dir / "ours.ppm", ref = sane.Dir / "ref.ppm", high = sane.Dir / "high.ppm";
@@ -108,7 +122,9 @@ TEST(IecliScan, TheFeederGivesTenPagesEachWithItsParameters) {
         EXPECT_TRUE(Contains(out, "page=9\n") && !Contains(out, "page=10\n")) << mode << out;
         EXPECT_TRUE(Contains(out, "DpiX=25")) << out;
         EXPECT_TRUE(Contains(out, "Name=test:0 page 10")) << out;
-        if (*mode) EXPECT_TRUE(Contains(out, "closed=1")) << out;
+        if (*mode) {
+            EXPECT_TRUE(Contains(out, "closed=1")) << out;
+        }
     }
     std::string one;
     ASSERT_EQ(sane.Run(Iecli() + " scan " + (sane.Dir / "one.ppm") + " --cap FeederEnabled=1", &one), 0) << one;
@@ -118,6 +134,12 @@ TEST(IecliScan, ErrorsAndCancellingLeaveNoPicture) {
     {
         SaneConfig sane("resolution 25\nread-status-code \"SANE_STATUS_JAMMED\"\n");
         EXPECT_EQ(sane.Run(Iecli() + " scan " + (sane.Dir / "a.ppm")), 1);
+        // Pages that never arrived are no pages.
+        std::string out;
+        for (const char* mode : {"", " --modeless"}) { // the modeless scan ends by itself
+            EXPECT_EQ(sane.Run("timeout 60 " + Iecli() + " scan-pages " + sane.Dir.Path.string() + mode, &out), 1);
+            EXPECT_FALSE(Contains(out, "page=")) << out;
+        }
     }
     {
         SaneConfig sane("resolution 75\nread-limit true\nread-limit-size 100\n");

@@ -6,7 +6,12 @@
 #include "imagecore/iebitmap.h"
 #include "imagedialogs/imscan.h"
 #include "imagedialogs/imscan_internal.h"
+#include "platform/qt/TestHooks.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/StdCtrls.h"
 #include "tests/imagecore/PictureFiles.h"
+#include "tests/imagedialogs/FakeTwainSource.h"
 
 TEST(TIETWainParams, StartsWithItsDefaults) {
     for (bool multi : {false, true}) {
@@ -136,6 +141,108 @@ TEST_F(TestScanner, SourcesAreChosenByNameAndListedAnewAfterTheDefaults) {
     EXPECT_EQ(p.GetSources().size(), 0u);
     EXPECT_EQ(p.GetSourceCount(), 2);
     EXPECT_EQ(p.GetDefaultSource(), 0);
+}
+
+// A page callback that raises leaves the acquisition with the source disabled and closed and the manager
+// closed, so the device is free for the next scan.
+TEST_F(TestScanner, APageCallbackThatRaisesClosesTheSourceAndTheNextScanWorks) {
+    const auto raise = [](TIEBitmap*, TIOParamsVals*) { throw Exception("stop"); };
+    {
+        TIETWainShared shared;
+        faketwain::Script s;
+        s.Infos = {faketwain::Info(4, 3, 24)};
+        s.Dib = faketwain::Dib(4, 3, 3, 0);
+        {
+            faketwain::Installed fake(s, shared);
+            EXPECT_THROW(IETW_Acquire(nullptr, true, raise, nullptr, nullptr, nullptr, shared, nullptr), Exception);
+        }
+        EXPECT_EQ(s.Opens, 1);
+        EXPECT_EQ(s.Disables, 1);
+        EXPECT_EQ(s.Closes, 1);
+        IETW_FreeResources(shared, nullptr);
+    }
+    TIETWainParams p(nullptr, true); // the feeder's ten pages
+    p.SetShowSourceDialog(false);
+    TIOParamsVals params;
+    int32_t pages = 0;
+    EXPECT_THROW(IETW_Acquire(nullptr, true, [&](TIEBitmap* b, TIOParamsVals* v) { ++pages, raise(b, v); }, &p,
+                              &params, nullptr, p.GetShared(), nullptr),
+                 Exception);
+    EXPECT_EQ(pages, 1);
+    pages = 0;
+    EXPECT_TRUE(IETW_Acquire(nullptr, true, [&](TIEBitmap*, TIOParamsVals*) { ++pages; }, &p, &params, nullptr,
+                             p.GetShared(), nullptr));
+    EXPECT_EQ(pages, 10);
+}
+
+namespace {
+
+// A shown form, the active window, freed at the end.
+struct ActiveForm {
+    ActiveForm() {
+        Form->SetBounds(10, 10, 200, 120);
+        Form->Show();
+        Application->ProcessMessages();
+    }
+    ~ActiveForm() { Form->Free(); }
+    TForm* Form = new TForm(nullptr);
+};
+
+void ClickButton(TCustomForm* Form, const char* Name) {
+    auto* button = dynamic_cast<TButton*>(Form->FindComponent(Name));
+    ASSERT_NE(button, nullptr) << Name;
+    button->Click();
+}
+
+} // namespace
+
+// Dialogs of the scanner (the source's, the list of sources) take the focus while they are shown; the
+// window active before a call is active again after it, whether it succeeded or not.
+TEST_F(TestScanner, TheWindowActiveBeforeEachCallIsActiveAfterIt) {
+    ActiveForm caller;
+    const HWND active = GetActiveWindow();
+    ASSERT_EQ(active, caller.Form->GetHandle());
+    TIETWainParams p(nullptr);
+    TIEBitmap bitmap;
+    TIOParamsVals params;
+    for (const char* button : {"ScanButton", "CancelButton"}) {
+        bool shown = false;
+        TestHooks::WhenFormShown([&](TCustomForm* f) {
+            shown = GetActiveWindow() == f->GetHandle();
+            ClickButton(f, button);
+        });
+        EXPECT_EQ(IETW_Acquire(&bitmap, false, {}, &p, &params, nullptr, p.GetShared(), active),
+                  button[0] == 'S');
+        EXPECT_TRUE(shown) << button;
+        EXPECT_EQ(GetActiveWindow(), active) << button;
+    }
+    for (TModalResult answer : {mrOk, mrCancel}) {
+        TestHooks::WhenModalShown([&](TCustomForm* f) { f->SetModalResult(answer); });
+        std::string name;
+        EXPECT_EQ(IETW_SelectImageSource(name, p.GetShared(), active), answer == mrOk);
+        EXPECT_EQ(GetActiveWindow(), active) << answer;
+    }
+    p.FreeResources();
+    // A modeless scan, from its start to its end, and one whose source can't be opened.
+    for (TW_UINT16 open : {TWRC_SUCCESS, TWRC_FAILURE}) {
+        faketwain::Script s;
+        s.Infos = {faketwain::Info(4, 3, 24)};
+        s.Dib = faketwain::Dib(4, 3, 3, 0);
+        s.OpenRC = open;
+        TIETWainShared shared;
+        faketwain::Installed fake(s, shared);
+        int32_t pages = 0, closes = 0;
+        TIEAcquisition scan = IETWAINAcquireOpen([&] { ++closes; }, [&](TIEBitmap*, TIOParamsVals*) { ++pages; },
+                                                 nullptr, shared, &params, caller.Form);
+        EXPECT_EQ(scan != nullptr, open == TWRC_SUCCESS);
+        EXPECT_EQ(GetActiveWindow(), active) << open;
+        for (int i = 0; i < 100 && scan && closes == 0; ++i)
+            Application->ProcessMessages();
+        EXPECT_EQ(pages, open == TWRC_SUCCESS ? 1 : 0);
+        EXPECT_EQ(closes, open == TWRC_SUCCESS ? 1 : 0);
+        EXPECT_EQ(GetActiveWindow(), active) << open;
+        IETW_FreeResources(shared, nullptr);
+    }
 }
 
 // Strips as a hostile source might send them: past the bitmap's rows and columns, or claiming more rows

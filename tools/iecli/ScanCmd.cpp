@@ -3,9 +3,11 @@
 // a thumbnail view (modally or modelessly).
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "imagecore/iebitmap.h"
 #include "imagedialogs/IEMIO.h"
@@ -15,7 +17,9 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/Forms.h"
 #include "tools/iecli/BitmapPnm.h"
+#include "platform/qt/TestHooks.h"
 #include "tools/iecli/ControlHarness.h"
+#include "tools/iecli/DialogActions.h"
 #include "tools/iecli/Iecli.h"
 
 namespace iecli {
@@ -25,6 +29,7 @@ struct TScanOptions {
     std::string Source;
     std::map<std::string, std::string> Caps;
     bool Native = false, Modeless = false, Ui = false;
+    std::vector<DialogAction> UiActions; // done in the source's dialog before Scan
     int32_t CancelAfter = 0;
 };
 
@@ -37,6 +42,11 @@ bool ParseOptions(const Args& args, size_t From, TScanOptions& o) {
             o.Native = true;
         } else if (a == "--ui") {
             o.Ui = true;
+            DialogAction action;
+            if (hasValue && args[i + 1].rfind("--", 0) != 0) {
+                if (!ParseDialogAction(args[++i], action)) return false;
+                o.UiActions.push_back(action);
+            }
         } else if (a == "--modeless") {
             o.Modeless = true;
         } else if (a == "--source" && hasValue) {
@@ -75,8 +85,25 @@ bool ApplyCaps(TIETWainParams& p, const TScanOptions& o) {
     return true;
 }
 
+// With --ui actions, the source's dialog gets them once it is shown, then its Scan button is clicked (its
+// Cancel button when an action fails).
+void ScriptSourceDialog(const TScanOptions& o) {
+    if (o.UiActions.empty()) return;
+    TestHooks::WhenFormShown([actions = o.UiActions](TCustomForm* Form) {
+        try {
+            for (const DialogAction& a : actions)
+                RunDialogAction(Form, a);
+            RunDialogAction(Form, {"ScanButton", true, ""});
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "iecli scan: %s\n", e.what());
+            RunDialogAction(Form, {"CancelButton", true, ""});
+        }
+    });
+}
+
 bool Prepare(TIETWainParams& p, const TScanOptions& o) {
     p.SetShowSourceDialog(o.Ui);
+    ScriptSourceDialog(o);
     if (!o.Source.empty() && !p.SelectSourceByName(o.Source)) return false;
     if (o.Native) p.SetBufferedTransfer(false);
     return ApplyCaps(p, o);
@@ -126,16 +153,17 @@ int RunSources(const Args& args) {
 }
 
 int RunScan(const Args& args);
-const Command kScan{"scan", "OUT.ppm|OUT.pbm [--source NAME] [--cap NAME=VALUE]... [--ui] [--native] [--cancel-after N]",
+const Command kScan{"scan", "OUT.ppm|OUT.pbm [--source NAME] [--cap NAME=VALUE]... [--ui [ACTION]]... [--native] [--cancel-after N]",
                     "takes one picture from the scanner through the input/output component; exit 1 when "
-                    "nothing arrived",
+                    "nothing arrived. --ui shows the source's dialog; each ACTION (OPTION=VALUE or "
+                    "OPTION:click, the option by its SANE name) is done in it before Scan is clicked",
                     RunScan};
 const Register regScan{kScan};
 
 int RunScan(const Args& args) {
     TScanOptions o;
     if (args.empty() || !ParseOptions(args, 1, o)) return BadArguments(kScan);
-    ChooseOffscreen(o.Ui);
+    ChooseOffscreen(o.Ui && o.UiActions.empty());
     TIEBitmap bitmap;
     TDarurIdIO io{nullptr};
     io.SetAttachedIEBitmap(&bitmap);

@@ -93,3 +93,20 @@ TEST(TestHooks, MouseMoveIsAHoverWithoutButtons) {
     EXPECT_TRUE(shift.empty());
     form->Free();
 }
+
+// A form shown without a modal loop takes the oldest WhenFormShown action once it is visible; a modal
+// form leaves those actions to the next such form, and one hidden before its turn drops its action.
+TEST(TestHooks, AShownFormActionRunsForTheNextFormShownWithoutAModalLoop) {
+    Dialog modal, first, second;
+    std::vector<TCustomForm*> given;
+    TestHooks::WhenFormShown([&](TCustomForm* form) { given.push_back(form); });
+    TestHooks::WhenFormShown([&](TCustomForm* form) { given.push_back(form); });
+    TestHooks::WhenModalShown([&](TCustomForm* form) { form->SetModalResult(mrOk); });
+    EXPECT_EQ(modal.form->ShowModal(), mrOk);
+    first.form->Show();
+    first.form->Hide(); // before its action's turn
+    second.form->Show();
+    for (int i = 0; i < 10 && given.empty(); ++i)
+        Application->ProcessMessages();
+    EXPECT_EQ(given, std::vector<TCustomForm*>{second.form});
+}
