@@ -4,12 +4,19 @@
 
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/ExtCtrls.h"
-#include "platform/vcl/Forms.h"
 
 namespace {
 constexpr int32_t kTabTop = 2;     // room above the unselected tabs (the selected one rises into it)
 constexpr int32_t kTabPad = 6;     // blank on each side of a tab's caption
 constexpr int32_t kSheetInset = 4; // between the frame and the sheet
+
+bool HoldsFocus(const TWinControl* Control) {
+    if (Control->Focused()) return true;
+    for (int32_t i = 0; i < Control->GetControlCount(); ++i)
+        if (const auto* w = dynamic_cast<const TWinControl*>(Control->GetControl(i)); w && HoldsFocus(w))
+            return true;
+    return false;
+}
 } // namespace
 
 TTabSheet::TTabSheet(TComponent* AOwner) : TWinControl(AOwner) {
@@ -319,8 +326,7 @@ void TPageControl::KeyDown(uint16_t& Key, TShiftState Shift) {
 void TPageControl::Dispatch(TMessage& Message) {
     if (Message.Msg == CM_DIALOGKEY && Message.WParam == VK_TAB) {
         const TShiftState shift = KeyDataToShiftState(Message.LParam);
-        TCustomForm* form = GetParentForm(this);
-        if (shift.contains(ssCtrl) && form && ContainsControl(form->GetActiveControl()) && GetShowing()) {
+        if (shift.contains(ssCtrl) && GetShowing() && HoldsFocus(this)) {
             SelectNextPage(!shift.contains(ssShift));
             Message.Result = 1;
             return;
