@@ -269,7 +269,8 @@ void TPageControl::Paint() {
         line(cl3DDkShadow, t.Right - 1, t.Top + 2, t.Right - 1, t.Bottom);
         c->SetPixels(t.Right - 2, t.Top + 1, cl3DDkShadow);
         TRect text = Rect(t.Left, t.Top + (active ? 1 : 2), t.Right, t.Bottom);
-        DrawText(c->GetHandle(), page->GetCaption().c_str(), -1, &text, DT_CENTER | DT_SINGLELINE | DT_VCENTER);
+        DrawText(c->GetHandle(), page->GetCaption().c_str(), -1, &text,
+                 DT_CENTER | DT_SINGLELINE | DT_VCENTER);
         if (active && Focused()) {
             TRect focus = Rect(t.Left + 3, t.Top + 3, t.Right - 3, t.Bottom - 2);
             c->DrawFocusRect(focus);

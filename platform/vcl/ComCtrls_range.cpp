@@ -38,10 +38,18 @@ void platform::detail::DrawArrowButton(TCanvas* c, const TRect& R, TArrowDirecti
     const TColor arrow = Enabled ? clBtnText : clBtnShadow;
     for (int32_t k = 0; k < 3; ++k) {
         switch (Direction) {
-        case adUp: Fill(c, Rect(cx - k, cy - 1 + k, cx + k + 1, cy + k), arrow); break;
-        case adDown: Fill(c, Rect(cx - k, cy + 1 - k, cx + k + 1, cy + 2 - k), arrow); break;
-        case adLeft: Fill(c, Rect(cx - 1 + k, cy - k, cx + k, cy + k + 1), arrow); break;
-        case adRight: Fill(c, Rect(cx + 1 - k, cy - k, cx + 2 - k, cy + k + 1), arrow); break;
+        case adUp:
+            Fill(c, Rect(cx - k, cy - 1 + k, cx + k + 1, cy + k), arrow);
+            break;
+        case adDown:
+            Fill(c, Rect(cx - k, cy + 1 - k, cx + k + 1, cy + 2 - k), arrow);
+            break;
+        case adLeft:
+            Fill(c, Rect(cx - 1 + k, cy - k, cx + k, cy + k + 1), arrow);
+            break;
+        case adRight:
+            Fill(c, Rect(cx + 1 - k, cy - k, cx + 2 - k, cy + k + 1), arrow);
+            break;
         }
     }
 }
