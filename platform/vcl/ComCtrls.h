@@ -184,7 +184,9 @@ class TTabSheet : public TWinControl {
 
 using TTabChangingEvent = std::function<void(TObject* Sender, bool& AllowChange)>;
 
-// Tabs along the top edge; the active sheet fills the area below them.
+// Tabs in one row along the top edge; the active sheet fills the area below them. A row longer than the
+// control shows two arrow buttons at its right end that scroll it by one tab; the active tab is scrolled
+// into view whenever a page becomes active.
 class TPageControl : public TCustomControl {
   public:
     explicit TPageControl(TComponent* AOwner);
@@ -197,8 +199,13 @@ class TPageControl : public TCustomControl {
     void SetActivePageIndex(int32_t Value);
     // The area the sheets fill.
     TRect DisplayRect() const;
-    // The rectangle of a visible tab, empty for a hidden one.
+    // The rectangle of a visible tab where the scrolled row puts it (left of the control for a tab
+    // scrolled past, under the arrows or beyond them for one not reached yet), empty for a hidden one.
     TRect TabRect(int32_t Index) const;
+    // Whether the visible tab lies wholly in the part of the row that is shown.
+    bool IsTabShown(int32_t Index) const;
+    // The arrow button that scrolls the row forward (or back), empty while the row fits the control.
+    TRect ScrollButtonRect(bool GoForward) const;
     // Activates the next (or previous) visible page as the user does with Ctrl+Tab.
     void SelectNextPage(bool GoForward);
 
@@ -209,10 +216,24 @@ class TPageControl : public TCustomControl {
     void Paint() override;
     void AlignControls(TControl* AControl) override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
     void KeyDown(uint16_t& Key, TShiftState Shift) override;
+    void Dispatch(TMessage& Message) override;
 
   private:
     friend class TTabSheet;
+    // The visible tabs as the row lays them out: their page indices and left and right edges, the
+    // first tab in view, the last one that may come first, and where the shown part of the row ends.
+    struct TTabRow {
+        std::vector<int32_t> pages, left, right;
+        int32_t first = 0, lastFirst = 0, limit = 0, height = 0;
+        int32_t arrows = 0; // the left edge of the arrow buttons, the control's width without them
+        bool scrolls = false;
+        int32_t Find(int32_t PageIndex) const;
+    };
+    TTabRow TabRow() const;
+    void ScrollTabs(int32_t First);
+    void ScrollTabIntoView(int32_t Index);
     void InsertPage(TTabSheet* Page);
     void RemovePage(TTabSheet* Page);
     // The user's change of page: asks OnChanging, activates, raises OnChange.
@@ -220,6 +241,8 @@ class TPageControl : public TCustomControl {
     int32_t TabHeight() const;
     std::vector<TTabSheet*> FPages;
     TTabSheet* FActivePage = nullptr;
+    int32_t FFirstTab = 0;     // the first tab in view, counted among the visible tabs
+    int32_t FPressedArrow = -1; // the scroll arrow held down: 0 back, 1 forward, -1 none
 };
 
 enum TTrackBarOrientation : uint8_t { trHorizontal, trVertical };
@@ -283,6 +306,13 @@ enum TUDBtnType : uint8_t { udbNext, udbPrev };
 enum TUDOrientation : uint8_t { udHorizontal, udVertical };
 using TUDClickEvent = std::function<void(TObject* Sender, TUDBtnType Button)>;
 using TUDChangingEvent = std::function<void(TObject* Sender, bool& AllowChange)>;
+
+namespace platform::detail {
+enum TArrowDirection : uint8_t { adLeft, adRight, adUp, adDown };
+// A raised button in R (sunken while Pressed) with a small triangle pointing in Direction, grey when
+// the button is disabled; the up-down control and the page control's scroll arrows share it.
+void DrawArrowButton(TCanvas* Canvas, const TRect& R, TArrowDirection Direction, bool Pressed, bool Enabled);
+} // namespace platform::detail
 
 // Two arrow buttons that step Position between Min and Max; held down they repeat.
 class TUpDown : public TCustomControl {

@@ -1,5 +1,5 @@
-// TPageControl and TTabSheet: tabs drawn along the top edge in the classic look, the active sheet
-// filling the framed area below them.
+// TPageControl and TTabSheet: tabs drawn in one row along the top edge in the classic look, scrolled by
+// two arrow buttons when they don't fit, the active sheet filling the framed area below them.
 #include <algorithm>
 
 #include "platform/vcl/ComCtrls.h"
@@ -9,6 +9,14 @@ namespace {
 constexpr int32_t kTabTop = 2;     // room above the unselected tabs (the selected one rises into it)
 constexpr int32_t kTabPad = 6;     // blank on each side of a tab's caption
 constexpr int32_t kSheetInset = 4; // between the frame and the sheet
+
+bool HoldsFocus(const TWinControl* Control) {
+    if (Control->Focused()) return true;
+    for (int32_t i = 0; i < Control->GetControlCount(); ++i)
+        if (const auto* w = dynamic_cast<const TWinControl*>(Control->GetControl(i)); w && HoldsFocus(w))
+            return true;
+    return false;
+}
 } // namespace
 
 TTabSheet::TTabSheet(TComponent* AOwner) : TWinControl(AOwner) {
@@ -95,6 +103,7 @@ void TPageControl::SetActivePage(TTabSheet* Value) {
         Value->BringToFront();
     }
     if (old) old->SetVisible(false);
+    if (Value) ScrollTabIntoView(Value->GetPageIndex());
     Invalidate();
 }
 
@@ -138,22 +147,88 @@ TRect TPageControl::DisplayRect() const {
                 std::max(FHeight - kSheetInset, top + kSheetInset));
 }
 
-TRect TPageControl::TabRect(int32_t Index) const {
+int32_t TPageControl::TTabRow::Find(int32_t PageIndex) const {
+    const auto it = std::find(pages.begin(), pages.end(), PageIndex);
+    return it == pages.end() ? -1 : static_cast<int32_t>(it - pages.begin());
+}
+
+// The row keeps kTabTop free at both ends, where the active tab grows; with the arrows it ends that far
+// before them. The first tab in view never goes past the one that brings the row's end into view.
+TPageControl::TTabRow TPageControl::TabRow() const {
+    TTabRow row;
     TBitmap scratch(1, 1);
     TCanvas* c = scratch.GetCanvas();
     c->SetFont(FFont.get());
-    int32_t x = kTabTop;
-    for (int32_t i = 0; i < GetPageCount(); ++i) {
-        const TTabSheet* p = FPages[static_cast<size_t>(i)];
-        if (!p->GetTabVisible()) {
-            if (i == Index) return {};
-            continue;
+    row.height = c->TextHeight("0") + 6;
+    std::vector<int32_t> widths;
+    for (int32_t i = 0; i < GetPageCount(); ++i)
+        if (FPages[static_cast<size_t>(i)]->GetTabVisible()) {
+            row.pages.push_back(i);
+            widths.push_back(c->TextWidth(FPages[static_cast<size_t>(i)]->GetCaption()) + 2 * kTabPad);
         }
-        const int32_t w = c->TextWidth(p->GetCaption()) + 2 * kTabPad;
-        if (i == Index) return Rect(x, kTabTop, x + w, kTabTop + TabHeight());
-        x += w;
+    const int32_t n = static_cast<int32_t>(widths.size());
+    int32_t total = 0;
+    for (int32_t w : widths)
+        total += w;
+    row.scrolls = kTabTop + total > FWidth - kTabTop;
+    row.arrows = row.scrolls ? FWidth - 2 * (row.height - 1) : FWidth;
+    row.limit = row.arrows - kTabTop;
+    row.lastFirst = std::max(n - 1, 0);
+    for (int32_t j = n - 1, tail = 0; j >= 0; --j) {
+        tail += widths[static_cast<size_t>(j)];
+        if (kTabTop + tail > row.limit) break;
+        row.lastFirst = j;
     }
-    return {};
+    row.first = row.scrolls ? std::clamp(FFirstTab, 0, row.lastFirst) : 0;
+    int32_t x = kTabTop;
+    for (int32_t j = 0; j < row.first; ++j)
+        x -= widths[static_cast<size_t>(j)];
+    for (int32_t w : widths) {
+        row.left.push_back(x);
+        x += w;
+        row.right.push_back(x);
+    }
+    return row;
+}
+
+TRect TPageControl::TabRect(int32_t Index) const {
+    const TTabRow row = TabRow();
+    const int32_t j = row.Find(Index);
+    if (j < 0) return {};
+    return Rect(row.left[static_cast<size_t>(j)], kTabTop, row.right[static_cast<size_t>(j)],
+                kTabTop + row.height);
+}
+
+bool TPageControl::IsTabShown(int32_t Index) const {
+    const TTabRow row = TabRow();
+    const int32_t j = row.Find(Index);
+    return j >= row.first && row.right[static_cast<size_t>(j)] <= row.limit;
+}
+
+TRect TPageControl::ScrollButtonRect(bool GoForward) const {
+    const TTabRow row = TabRow();
+    if (!row.scrolls) return {};
+    const int32_t side = row.height - 1;
+    const int32_t left = row.arrows + (GoForward ? side : 0);
+    return Rect(left, kTabTop, left + side, kTabTop + side);
+}
+
+void TPageControl::ScrollTabs(int32_t First) {
+    if (First == FFirstTab) return;
+    FFirstTab = First;
+    Invalidate();
+}
+
+// Scrolls the least that shows the whole tab, or puts it first where it is wider than the shown part.
+void TPageControl::ScrollTabIntoView(int32_t Index) {
+    const TTabRow row = TabRow();
+    const int32_t j = row.Find(Index);
+    if (j < 0 || !row.scrolls) return;
+    int32_t first = std::min(row.first, j);
+    const auto at = [&row](int32_t k) { return row.left[static_cast<size_t>(k)]; };
+    while (first < j && row.right[static_cast<size_t>(j)] - (at(first) - at(row.first)) > row.limit)
+        ++first;
+    ScrollTabs(first);
 }
 
 void TPageControl::AlignControls(TControl* AControl) {
@@ -164,13 +239,14 @@ void TPageControl::AlignControls(TControl* AControl) {
 }
 
 // A raised frame around the sheets; each tab a raised box open at the bottom, the active one two pixels
-// larger and joined to the frame.
+// larger and joined to the frame. A tab only partly in view is cut off at the arrow buttons.
 void TPageControl::Paint() {
     TCanvas* c = GetCanvas();
     c->GetBrush()->SetColor(FColor);
     c->FillRect(GetClientRect());
     c->SetFont(FFont.get());
-    const int32_t frameTop = kTabTop + TabHeight();
+    const TTabRow row = TabRow();
+    const int32_t frameTop = kTabTop + row.height;
     TRect frame = Rect(0, frameTop, FWidth, FHeight);
     Frame3D(c, frame, clBtnHighlight, cl3DDkShadow, 1);
     Frame3D(c, frame, cl3DLight, clBtnShadow, 1);
@@ -179,10 +255,10 @@ void TPageControl::Paint() {
         c->MoveTo(x1, y1);
         c->LineTo(x2, y2);
     };
-    for (int32_t i = 0; i < GetPageCount(); ++i) {
-        TRect t = TabRect(i);
-        if (t.Left >= t.Right) continue;
-        const bool active = FPages[static_cast<size_t>(i)] == FActivePage;
+    for (size_t j = static_cast<size_t>(row.first); j < row.pages.size() && row.left[j] < row.arrows; ++j) {
+        const TTabSheet* page = FPages[static_cast<size_t>(row.pages[j])];
+        TRect t = Rect(row.left[j], kTabTop, row.right[j], frameTop);
+        const bool active = page == FActivePage;
         if (active) t = Rect(t.Left - 2, t.Top - 2, t.Right + 2, t.Bottom + 1);
         c->GetBrush()->SetColor(FColor);
         c->FillRect(Rect(t.Left, t.Top, t.Right, t.Bottom));
@@ -193,26 +269,49 @@ void TPageControl::Paint() {
         line(cl3DDkShadow, t.Right - 1, t.Top + 2, t.Right - 1, t.Bottom);
         c->SetPixels(t.Right - 2, t.Top + 1, cl3DDkShadow);
         TRect text = Rect(t.Left, t.Top + (active ? 1 : 2), t.Right, t.Bottom);
-        DrawText(c->GetHandle(), FPages[static_cast<size_t>(i)]->GetCaption().c_str(), -1, &text,
+        DrawText(c->GetHandle(), page->GetCaption().c_str(), -1, &text,
                  DT_CENTER | DT_SINGLELINE | DT_VCENTER);
         if (active && Focused()) {
             TRect focus = Rect(t.Left + 3, t.Top + 3, t.Right - 3, t.Bottom - 2);
             c->DrawFocusRect(focus);
         }
     }
+    if (!row.scrolls) return;
+    c->GetBrush()->SetColor(FColor);
+    c->FillRect(Rect(row.arrows, 0, FWidth, frameTop));
+    using namespace platform::detail;
+    DrawArrowButton(c, ScrollButtonRect(false), adLeft, FPressedArrow == 0, row.first > 0);
+    DrawArrowButton(c, ScrollButtonRect(true), adRight, FPressedArrow == 1, row.first < row.lastFirst);
 }
 
+// A press on an arrow scrolls the row without taking the focus; a press on a tab (on the part in view)
+// activates its page.
 void TPageControl::MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
-    if (Button == mbLeft)
-        for (int32_t i = 0; i < GetPageCount(); ++i) {
-            const TRect t = TabRect(i);
-            if (X >= t.Left && X < t.Right && Y >= t.Top && Y < t.Bottom) {
+    const TTabRow row = TabRow();
+    const bool inRow = Button == mbLeft && Y >= kTabTop && Y < kTabTop + row.height;
+    if (inRow && X >= row.arrows) {
+        if (Y < ScrollButtonRect(true).Bottom) {
+            FPressedArrow = X >= ScrollButtonRect(true).Left ? 1 : 0;
+            ScrollTabs(std::clamp(row.first + (FPressedArrow == 1 ? 1 : -1), 0, row.lastFirst));
+            Invalidate();
+        }
+    } else if (inRow) {
+        for (size_t j = static_cast<size_t>(row.first); j < row.pages.size(); ++j)
+            if (X >= row.left[j] && X < row.right[j]) {
                 if (CanFocus()) SetFocus();
-                ChangeActivePage(FPages[static_cast<size_t>(i)]);
+                ChangeActivePage(FPages[static_cast<size_t>(row.pages[j])]);
                 break;
             }
-        }
+    }
     TCustomControl::MouseDown(Button, Shift, X, Y);
+}
+
+void TPageControl::MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
+    if (FPressedArrow >= 0) {
+        FPressedArrow = -1;
+        Invalidate();
+    }
+    TCustomControl::MouseUp(Button, Shift, X, Y);
 }
 
 void TPageControl::KeyDown(uint16_t& Key, TShiftState Shift) {
@@ -221,4 +320,18 @@ void TPageControl::KeyDown(uint16_t& Key, TShiftState Shift) {
         SelectNextPage(!Shift.contains(ssShift));
         Key = 0;
     }
+}
+
+// Ctrl+Tab turns the pages wherever the focus is inside the control (an edit on a sheet), not only
+// while the control itself has it: the form hands the key to its children as a dialog key.
+void TPageControl::Dispatch(TMessage& Message) {
+    if (Message.Msg == CM_DIALOGKEY && Message.WParam == VK_TAB) {
+        const TShiftState shift = KeyDataToShiftState(Message.LParam);
+        if (shift.contains(ssCtrl) && GetShowing() && HoldsFocus(this)) {
+            SelectNextPage(!shift.contains(ssShift));
+            Message.Result = 1;
+            return;
+        }
+    }
+    TCustomControl::Dispatch(Message);
 }

@@ -30,6 +30,30 @@ void RaisedBox(TCanvas* c, TRect r, bool Pressed) {
 
 } // namespace
 
+// The triangle has three rows across the direction, 1, 3 and 5 pixels long, its tip at the middle.
+void platform::detail::DrawArrowButton(TCanvas* c, const TRect& R, TArrowDirection Direction, bool Pressed,
+                                       bool Enabled) {
+    RaisedBox(c, R, Pressed);
+    const int32_t cx = (R.Left + R.Right) / 2 + Pressed, cy = (R.Top + R.Bottom) / 2 + Pressed;
+    const TColor arrow = Enabled ? clBtnText : clBtnShadow;
+    for (int32_t k = 0; k < 3; ++k) {
+        switch (Direction) {
+        case adUp:
+            Fill(c, Rect(cx - k, cy - 1 + k, cx + k + 1, cy + k), arrow);
+            break;
+        case adDown:
+            Fill(c, Rect(cx - k, cy + 1 - k, cx + k + 1, cy + 2 - k), arrow);
+            break;
+        case adLeft:
+            Fill(c, Rect(cx - 1 + k, cy - k, cx + k, cy + k + 1), arrow);
+            break;
+        case adRight:
+            Fill(c, Rect(cx + 1 - k, cy - k, cx + 2 - k, cy + k + 1), arrow);
+            break;
+        }
+    }
+}
+
 // --- TTrackBar ---------------------------------------------------------------------------------------
 
 TTrackBar::TTrackBar(TComponent* AOwner) : TCustomControl(AOwner) {
@@ -297,19 +321,9 @@ void TUpDown::Paint() {
         vertical ? Rect(0, FHeight / 2, FWidth, FHeight) : Rect(0, 0, FWidth / 2, FHeight), // udbPrev
     };
     for (int32_t i = 0; i < 2; ++i) {
-        const TRect r = halves[i];
-        RaisedBox(c, r, FPressed == i);
-        const int32_t cx = (r.Left + r.Right) / 2 + (FPressed == i),
-                      cy = (r.Top + r.Bottom) / 2 + (FPressed == i);
-        const TColor arrow = FEnabled ? clBtnText : clBtnShadow;
-        // A three-row triangle pointing away from the middle of the control.
-        for (int32_t k = 0; k < 3; ++k) {
-            const int32_t row = (i == 0) == vertical ? cy - 1 + k : cy + 1 - k;
-            const TRect line = vertical ? Rect(cx - k, row, cx + k + 1, row + 1)
-                                        : Rect(i == 0 ? cx - 1 + k : cx + 1 - k, cy - k,
-                                               (i == 0 ? cx - 1 + k : cx + 1 - k) + 1, cy + k + 1);
-            Fill(c, line, arrow);
-        }
+        using namespace platform::detail;
+        const TArrowDirection d = vertical ? (i == 0 ? adUp : adDown) : (i == 0 ? adRight : adLeft);
+        DrawArrowButton(c, halves[i], d, FPressed == i, FEnabled);
     }
 }
 

@@ -102,6 +102,13 @@ TEST(IecliProcPreview, FlipOnTheRotatePageEqualsImageMagicksFlopAndCancelKeepsTh
         IecliOutput("proc-preview " + p + " " + o + " --pages rotate --do SpeedButtonFlipHor:click --cancel"),
         "DoPreviews=0\npages=TabSheet11\nactive=TabSheet11\n");
     EXPECT_EQ(AE(o, p), "0");
+    // With every page the Rotate tab lies beyond the control's width: the harness scrolls the tab row
+    // with its arrows, as a person does, and clicks the tab.
+    const std::string out =
+        IecliOutput("proc-preview " + p + " " + o +
+                    " --pages all --do PageControl1=Rotate --do SpeedButtonFlipHor:click --ok");
+    EXPECT_NE(out.find("active=TabSheet11\n"), std::string::npos) << out;
+    EXPECT_EQ(AE(o, ref), "0");
 }
 
 TEST(IecliProcPreview, ContrastAndIntensityEqualTheirModelsAndCopyToSourceResetsThePages) {

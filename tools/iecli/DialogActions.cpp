@@ -65,8 +65,14 @@ void ChangePage(TPageControl* Pages, const std::string& Name, const std::string&
     for (int32_t i = 0; i < Pages->GetPageCount() && found < 0; ++i)
         if (Pages->GetPage(i)->GetText() == Text) found = i;
     if (found < 0) Fail(Name, "no sheet \"" + Text + "\"");
+    if (Pages->TabRect(found).Right <= Pages->TabRect(found).Left)
+        Fail(Name, "the tab of \"" + Text + "\" is not shown");
+    // A tab out of view is brought in with the row's arrows, one tab per click.
+    for (int32_t n = 0; n < Pages->GetPageCount() && !Pages->IsTabShown(found); ++n) {
+        const TRect arrow = Pages->ScrollButtonRect(Pages->TabRect(found).Left > 0);
+        TestHooks::Click(Pages, (arrow.Left + arrow.Right) / 2, (arrow.Top + arrow.Bottom) / 2);
+    }
     const TRect tab = Pages->TabRect(found);
-    if (tab.Right <= tab.Left) Fail(Name, "the tab of \"" + Text + "\" is not shown");
     TestHooks::Click(Pages, (tab.Left + tab.Right) / 2, (tab.Top + tab.Bottom) / 2);
 }
 

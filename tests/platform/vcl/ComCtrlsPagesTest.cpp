@@ -130,6 +130,121 @@ TEST(TPageControl, ClickingATabAsksOnChangingWhileCodeChangesPagesSilently) {
     form->Free();
 }
 
+namespace {
+
+// Eight sheets "Page 1" .. "Page 8" on a page control 200 pixels wide, far narrower than their tabs.
+struct NarrowPages {
+    TForm* form = new TForm(Application);
+    TPageControl* pages = Place<TPageControl>(form, form, 0, 0, 200, 120);
+    std::vector<TTabSheet*> sheets;
+    std::vector<std::string> events;
+    NarrowPages() {
+        for (int i = 0; i < 8; ++i) {
+            sheets.push_back(new TTabSheet(form));
+            sheets.back()->SetPageControl(pages);
+            sheets.back()->SetCaption("Page " + std::to_string(i + 1));
+        }
+        pages->OnChanging = [this](TObject*, bool&) { events.push_back("changing"); };
+        pages->OnChange = [this](TObject*) { events.push_back("change"); };
+        form->Show();
+    }
+    ~NarrowPages() { form->Free(); }
+    void ClickArrow(bool GoForward) {
+        const TRect r = pages->ScrollButtonRect(GoForward);
+        TestHooks::Click(pages, (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+    }
+    int32_t ShownTabs() {
+        int32_t n = 0;
+        for (int32_t i = 0; i < pages->GetPageCount(); ++i)
+            n += pages->IsTabShown(i);
+        return n;
+    }
+};
+
+} // namespace
+
+// The arrows scroll by one tab and stop at the ends, grey there; every tab can be brought into view
+// and clicked; the page stays until a tab is clicked.
+TEST(TPageControl, ArrowsScrollARowTooLongForTheControlSoThatEveryTabCanBeClicked) {
+    NarrowPages n;
+    TPageControl* pages = n.pages;
+    const TRect back = pages->ScrollButtonRect(false), forward = pages->ScrollButtonRect(true);
+    ASSERT_LT(forward.Left, forward.Right);
+    EXPECT_EQ(forward.Right, 200);
+    EXPECT_EQ(back.Right, forward.Left);
+    EXPECT_TRUE(pages->IsTabShown(0));
+    EXPECT_FALSE(pages->IsTabShown(7));
+    const int32_t shown = n.ShownTabs();
+    EXPECT_GE(shown, 2);
+    auto arrowColour = [&](const TRect& r) {
+        int32_t w = 0, h = 0;
+        const auto px = TestHooks::ReadSurface(pages, w, h);
+        return px[static_cast<size_t>((r.Top + r.Bottom) / 2 * w + (r.Left + r.Right) / 2)];
+    };
+    EXPECT_EQ(arrowColour(back), Rgb(clBtnShadow));
+    EXPECT_EQ(arrowColour(forward), Rgb(clBtnText));
+    n.ClickArrow(false);
+    EXPECT_EQ(pages->TabRect(0).Left, 2);
+    for (int32_t i = 0; i < 8; ++i) {
+        for (int32_t k = 0; k < 8 && !pages->IsTabShown(i); ++k)
+            n.ClickArrow(true);
+        ASSERT_TRUE(pages->IsTabShown(i)) << i;
+        EXPECT_EQ(pages->GetActivePageIndex(), std::max(i - 1, 0));
+        const TRect t = pages->TabRect(i);
+        TestHooks::Click(pages, (t.Left + t.Right) / 2, (t.Top + t.Bottom) / 2);
+        EXPECT_EQ(pages->GetActivePageIndex(), i);
+    }
+    EXPECT_EQ(n.events.size(), 14u); // changing and change for pages 2 to 8; the arrows raise nothing
+    // At the end the last tab is in view, the forward arrow is grey and does nothing.
+    const TRect last = pages->TabRect(7);
+    n.ClickArrow(true);
+    EXPECT_EQ(pages->TabRect(7), last);
+    EXPECT_LE(last.Right, back.Left);
+    EXPECT_EQ(n.ShownTabs(), shown);
+    EXPECT_EQ(arrowColour(forward), Rgb(clBtnShadow));
+    EXPECT_EQ(arrowColour(back), Rgb(clBtnText));
+    for (int32_t k = 0; k < 8; ++k)
+        n.ClickArrow(false);
+    EXPECT_EQ(pages->TabRect(0).Left, 2);
+    EXPECT_FALSE(pages->IsTabShown(7));
+    EXPECT_EQ(pages->GetActivePageIndex(), 7); // scrolled out of view, still active
+    // Wide enough for every tab, the row drops its arrows and starts at the first tab again.
+    pages->SetWidth(600);
+    EXPECT_EQ(pages->ScrollButtonRect(true), TRect{});
+    EXPECT_EQ(n.ShownTabs(), 8);
+}
+
+// Code and Ctrl+Tab (from the control or from an edit on a sheet) scroll the new active tab into view.
+TEST(TPageControl, ActivatingAPageScrollsItsTabIntoView) {
+    NarrowPages n;
+    TPageControl* pages = n.pages;
+    pages->SetActivePageIndex(6);
+    EXPECT_TRUE(pages->IsTabShown(6));
+    EXPECT_FALSE(pages->IsTabShown(0));
+    pages->SetActivePageIndex(1);
+    EXPECT_TRUE(pages->IsTabShown(1));
+    EXPECT_FALSE(pages->IsTabShown(0)); // scrolled back the least: tab 1 comes first
+    auto* edit = Place<TEdit>(n.sheets[1], n.form, 8, 8, 60, 21);
+    edit->SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return edit->Focused(); }));
+    TestHooks::PressKey(VK_TAB, 2);
+    EXPECT_EQ(pages->GetActivePageIndex(), 2);
+    pages->SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return pages->Focused(); }));
+    std::vector<int32_t> seen;
+    for (int32_t k = 0; k < 8; ++k) {
+        TestHooks::PressKey(VK_TAB, 2);
+        seen.push_back(pages->GetActivePageIndex());
+        EXPECT_TRUE(pages->IsTabShown(pages->GetActivePageIndex())) << k;
+    }
+    EXPECT_EQ(seen, (std::vector<int32_t>{3, 4, 5, 6, 7, 0, 1, 2}));
+    TestHooks::PressKey(VK_TAB, 2 | 1);
+    TestHooks::PressKey(VK_TAB, 2 | 1);
+    TestHooks::PressKey(VK_TAB, 2 | 1);
+    EXPECT_EQ(pages->GetActivePageIndex(), 7);
+    EXPECT_TRUE(pages->IsTabShown(7));
+}
+
 TEST(TUpDown, ArrowsStepTheAssociateAndCodeSetsItSilently) {
     TForm* form = new TForm(Application);
     auto* edit = Place<TEdit>(form, form, 0, 0, 40, 21);
