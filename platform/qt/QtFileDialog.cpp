@@ -124,6 +124,8 @@ FileDialogPeer::FileDialogPeer(WindowHost* Host, FileDialogClient* Client, const
     : NativePeer(Host, &gNoKeys, new EmbeddedFileDialog(Client)) {
     Configure(DialogOf(this), Request);
     Connect(DialogOf(this), Client);
+    // Focusing the file area puts the caret in the name field, where a person types on opening it.
+    if (QLineEdit* e = NameEdit(this)) DialogOf(this)->setFocusProxy(e);
 }
 
 FileDialogPeer::~FileDialogPeer() = default;

@@ -262,13 +262,17 @@ bool ElapseWindowTimer(TWinControl* Control, uintptr_t IDEvent) {
 
 namespace {
 // Where Qt activates no window (the offscreen platform), the framework's active form and the control it
-// gave the focus to take the key.
+// gave the focus to take the key; a window that hands its focus on (the file area to its name field)
+// hands the key on too.
 QWidget* ActiveFormWidget() {
     TCustomForm* form = Screen ? Screen->GetActiveForm() : nullptr;
     if (!form || !form->HandleAllocated()) return nullptr;
     TWinControl* focused = form->GetActiveControl();
-    if (focused && focused->HandleAllocated()) return static_cast<QWidget*>(focused->Host()->Widget());
-    return static_cast<QWidget*>(form->Host()->Widget());
+    TWinControl* target = focused && focused->HandleAllocated() ? focused : form;
+    auto* w = static_cast<QWidget*>(target->Host()->Widget());
+    while (w->focusProxy())
+        w = w->focusProxy();
+    return w;
 }
 }  // namespace
 

@@ -99,6 +99,8 @@ TFileDialogForm::TFileDialogForm(TOpenDialog* Dialog, const qt::FileDialogReques
     FArea->SetParent(this);
     Layout(Dialog->GetTemplate(), Request);
     if (sizeable) FArea->SetAlign(alClient);
+    // The dialog opens with the focus in the file area (its name field), not on the window itself.
+    SetActiveControl(FArea);
 }
 
 // The file area sits where the template's file area is and takes its own natural size; the dialog keeps

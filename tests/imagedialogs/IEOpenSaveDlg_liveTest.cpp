@@ -106,6 +106,25 @@ TEST(TOpenDarurIdDialogLive, ThePanelsShowInEveryDialogWindowOfTheSameObject) {
     }
 }
 
+// With the preview panels beside the file area, keys typed at once still go into the name field.
+TEST(TOpenDarurIdDialogLive, KeysTypedWhenItOpensGoIntoTheNameField) {
+    const std::string dir = MakeFolder();
+    TOpenDarurIdDialog open(nullptr);
+    open.SetInitialDir(dir);
+    TSaveDarurIdDialog save(nullptr);
+    save.SetInitialDir(dir);
+    for (TOpenDarurIdDialog* dialog : {&open, static_cast<TOpenDarurIdDialog*>(&save)}) {
+        std::string typed;
+        TestHooks::ScriptFileDialogSteps({RunStep([] {
+                                              TestHooks::PressKey('A');
+                                              TestHooks::PressKey('B');
+                                          }),
+                                          RunStep([&] { typed = dialog->GetFileName2(); })});
+        EXPECT_FALSE(dialog->Execute());
+        EXPECT_EQ(typed, "ab");
+    }
+}
+
 TEST(TSaveDarurIdDialogLive, AdvancedOpensThePagesOfTheNamesExtensionAndACancelRestores) {
     const std::string dir = MakeFolder();
     PreviewsSlot slot([](TDarurIdIO* IO) { IO->GetIOParams().PNG_Compression = 1; });

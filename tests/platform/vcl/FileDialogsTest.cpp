@@ -1,0 +1,46 @@
+// The open and save dialogs shown as a person meets them: opened from a modal form whose edit has the
+// focus, they take the keys typed at once into their name field.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/qt/TestHooks.h"
+#include "platform/vcl/Dialogs.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/StdCtrls.h"
+
+namespace {
+
+// Opens Dialog from a modal form whose edit has the focus, types "ab" with no click first and returns
+// the dialog's name field as it was then (the dialog is cancelled afterwards).
+std::string TypedIntoShownDialog(TOpenDialog& Dialog) {
+    std::unique_ptr<TForm> form(new TForm(nullptr));
+    form->SetBounds(100, 100, 300, 200);
+    auto* edit = new TEdit(form.get());
+    edit->SetParent(form.get());
+    form->SetActiveControl(edit);
+    std::string typed = "(not shown)";
+    TestHooks::ScriptFileDialogSteps({{TestHooks::fdRun, "", 0,
+                                       [] {
+                                           TestHooks::PressKey('A');
+                                           TestHooks::PressKey('B');
+                                       }},
+                                      {TestHooks::fdRun, "", 0, [&] { typed = Dialog.GetNameText(); }}});
+    TestHooks::WhenModalShown([&](TCustomForm* Form) {
+        Dialog.Execute();
+        Form->SetModalResult(mrCancel);
+    });
+    form->ShowModal();
+    EXPECT_EQ(edit->GetText(), "");
+    return typed;
+}
+
+} // namespace
+
+TEST(TOpenDialog, TheShownDialogTakesTypedKeysInItsNameField) {
+    TOpenDialog open(nullptr);
+    EXPECT_EQ(TypedIntoShownDialog(open), "ab");
+    TSaveDialog save(nullptr);
+    EXPECT_EQ(TypedIntoShownDialog(save), "ab");
+}
