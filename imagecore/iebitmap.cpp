@@ -45,15 +45,24 @@ void TIEBitmap::FreeImage() {
 }
 
 bool TIEBitmap::Allocate(int32_t ImageWidth, int32_t ImageHeight, TIEPixelFormat ImagePixelFormat) {
+    return AllocateAs(ImageWidth, ImageHeight, ImagePixelFormat, true);
+}
+
+bool TIEBitmap::AllocateUncleared(int32_t ImageWidth, int32_t ImageHeight, TIEPixelFormat ImagePixelFormat) {
+    return AllocateAs(ImageWidth, ImageHeight, ImagePixelFormat, false);
+}
+
+bool TIEBitmap::AllocateAs(int32_t ImageWidth, int32_t ImageHeight, TIEPixelFormat ImagePixelFormat,
+                           bool Clear) {
     if (!Encapsulated) FreeImage();
     Width = ImageWidth;
     Height = ImageHeight;
     PixelFormat = ImagePixelFormat;
-    AllocateImage();
+    AllocateImage(Clear);
     return Width > 0 && Height > 0 && PixelFormat != ienull;
 }
 
-void TIEBitmap::AllocateImage() {
+void TIEBitmap::AllocateImage(bool Clear) {
     if (Width <= 0 || Height <= 0 || PixelFormat == ienull) {
         BitCount = IEPixelFormatBitCount[PixelFormat];
         RowLen = 0;
@@ -77,7 +86,7 @@ void TIEBitmap::AllocateImage() {
         Location = ieMemory;
     if (Location == ieFile && !AllocateFileStorage(size)) Location = ieMemory;
     if (Location == ieMemory) {
-        MemoryBits = TZeroedBlock(size_t(size));
+        MemoryBits = TZeroedBlock(size_t(size), Clear);
         if (!MemoryBits) {
             FreeImage();
             throw EOutOfMemory("Out of memory");

@@ -37,6 +37,9 @@ class TIEBitmap : public TIEBaseBitmap {
     int32_t GetRowLen() override { return RowLen; }
     // Refuses (leaving an empty image, false) when the row length or the image size overflows.
     bool Allocate(int32_t ImageWidth, int32_t ImageHeight, TIEPixelFormat ImagePixelFormat) override;
+    // The same for a producer that writes every row itself: memory-stored pixels are left as the memory
+    // holds them (zero on fresh pages, the old bytes of a block used before) instead of being zeroed.
+    bool AllocateUncleared(int32_t ImageWidth, int32_t ImageHeight, TIEPixelFormat ImagePixelFormat);
     // Copies a TIEBitmap or a framework bitmap; other objects are ignored.
     void Assign(TObject* Source) override;
 
@@ -105,7 +108,8 @@ class TIEBitmap : public TIEBaseBitmap {
                          int32_t dySrc, bool UseAlpha, bool RepeatRows);
 
   private:
-    void AllocateImage();
+    bool AllocateAs(int32_t ImageWidth, int32_t ImageHeight, TIEPixelFormat ImagePixelFormat, bool Clear);
+    void AllocateImage(bool Clear = true);
     bool AllocateFileStorage(uint64_t Size);
     void AllocateTBitmapStorage();
     void ReleaseWrappedBitmap();

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "imagecore/iebitmap.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/System.h"
 #include "platform/vcl/Controls.h"
@@ -470,13 +471,18 @@ bool IEDeclaredSizeFits(int32_t Width, int32_t Height, int32_t BitCount, int64_t
     constexpr int64_t AlwaysAccepted = int64_t(1) << 24, Most = int64_t(1) << 50;
     const int64_t rowBytes = IERowLen64(Width, BitCount);
     if (rowBytes <= 0 || Height <= 0) return true;
-    const int64_t available = std::clamp<int64_t>(AvailableBytes, 0, Most / std::max<int64_t>(MaxExpansion, 1));
+    const int64_t available =
+        std::clamp<int64_t>(AvailableBytes, 0, Most / std::max<int64_t>(MaxExpansion, 1));
     return Height <= std::max(AlwaysAccepted, available * MaxExpansion) / rowBytes;
 }
 
-bool IEAllocateForReading(TIEBaseBitmap* Bitmap, int32_t Width, int32_t Height, TIEPixelFormat Format) {
+bool IEAllocateForReading(TIEBaseBitmap* Bitmap, int32_t Width, int32_t Height, TIEPixelFormat Format,
+                          bool Uncleared) {
     try {
-        return Bitmap->Allocate(Width, Height, Format) && Bitmap->GetScanLine(0) != nullptr;
+        auto* own = Uncleared ? dynamic_cast<TIEBitmap*>(Bitmap) : nullptr;
+        const bool made =
+            own ? own->AllocateUncleared(Width, Height, Format) : Bitmap->Allocate(Width, Height, Format);
+        return made && Bitmap->GetScanLine(0) != nullptr;
     } catch (const EOutOfMemory&) {
         return false;
     }

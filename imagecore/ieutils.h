@@ -171,8 +171,10 @@ inline int64_t IERowLen64(int32_t Width, int32_t BitCount) {
     return ((int64_t(Width) * BitCount + 31) / 32) * 4;
 }
 // Allocates the picture a reader fills; false, with the picture left empty, when its memory or temporary
-// file can't be had.
-bool IEAllocateForReading(TIEBaseBitmap* Bitmap, int32_t Width, int32_t Height, TIEPixelFormat Format);
+// file can't be had. Uncleared is for a reader that writes every row or clears the rows it did not
+// reach (IEClearRows): a memory-stored TIEBitmap is then not zeroed first.
+bool IEAllocateForReading(TIEBaseBitmap* Bitmap, int32_t Width, int32_t Height, TIEPixelFormat Format,
+                          bool Uncleared = false);
 // Zeroes rows First to Last (none when First > Last): the rows a reader did not reach stay black.
 void IEClearRows(TIEBaseBitmap* Bitmap, int32_t First, int32_t Last);
 

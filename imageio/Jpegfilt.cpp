@@ -167,13 +167,22 @@ class JpegReader {
         Params.Width = int32_t(c.output_width);
         Params.Height = int32_t(c.output_height);
         if (Preview) return true;
-        if (!IEAllocateForReading(Bitmap, Params.Width, Params.Height, ie24RGB)) return false;
-        const bool ok = ReadRows();
-        // Rows libjpeg never delivered are black rather than whatever the memory held.
-        for (int32_t y = int32_t(c.output_scanline); y < Params.Height; ++y)
-            std::memset(Bitmap->GetScanLine(y), 0, size_t(Bitmap->GetRowLen()));
+        // Every row is written by libjpeg or cleared below, so the memory is not zeroed first.
+        if (!IEAllocateForReading(Bitmap, Params.Width, Params.Height, ie24RGB, true)) return false;
+        bool ok = false;
+        try {
+            ok = ReadRows();
+        } catch (...) {
+            ClearUnreadRows();
+            throw;
+        }
+        ClearUnreadRows();
         return ok && int32_t(c.output_scanline) == Params.Height && !IEAborting(Progress);
     }
+
+    // Rows libjpeg never delivered (a fatal error, an abort, a stream that raised) are black rather than
+    // whatever the memory held.
+    void ClearUnreadRows() { IEClearRows(Bitmap, int32_t(Dec.cinfo.output_scanline), Params.Height - 1); }
 
     bool ReadRows() {
         jpeg_decompress_struct& c = Dec.cinfo;

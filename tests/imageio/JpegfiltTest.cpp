@@ -309,10 +309,14 @@ TEST(ReadJPegStream, BadDataSetsTheAbortFlag) {
 // A stream whose reads fail after some bytes.
 class FailingStream : public TMemoryStream {
   public:
+    explicit FailingStream(int64_t AFailAfter = 100) : FailAfter(AFailAfter) {}
     int32_t Read(void* Buffer, int32_t Count) override {
-        if (GetPosition() > 100) throw EReadError("Stream read error");
+        if (GetPosition() > FailAfter) throw EReadError("Stream read error");
         return TMemoryStream::Read(Buffer, std::min(Count, 200));
     }
+
+  private:
+    int64_t FailAfter;
 };
 
 TEST(ReadJPegStream, AStreamThatRaisesPassesItsExceptionAfterCleaningUp) {
@@ -327,6 +331,56 @@ TEST(ReadJPegStream, AStreamThatRaisesPassesItsExceptionAfterCleaningUp) {
     TProgressRec p;
     p.Aborting = &aborting;
     EXPECT_THROW(ReadJPegStream(&s, &b, params, p, false), EReadError);
+}
+
+// The decode target is not cleared before libjpeg writes its rows, so the rows left unread (an abort at
+// half the rows, a stream that raises halfway, a progress handler that raises) are made black: never
+// what the memory held before. The picture is large enough (over 2 MB) for its block to be kept when
+// freed and handed to the next read as it is, with the rows of the same picture read just before.
+TEST(ReadJPegStream, RowsLeftUnreadAreBlack) {
+    ScratchDir dir("jpeg-unread");
+    TIEBitmap photo;
+    Photo(photo, 1000, 720);
+    WritePpm(photo, dir / "large.ppm");
+    RunCommand("cjpeg -outfile " + dir / "large.jpg " + dir / "large.ppm");
+    const Bytes jpeg = ReadBytes(dir / "large.jpg");
+    const Pnm ref = Djpeg(dir, jpeg);
+    enum Stop { Abort, StreamRaises, HandlerRaises };
+    for (const Stop stop : {Abort, StreamRaises, HandlerRaises}) {
+        Read r(jpeg);
+        ASSERT_FALSE(r.Aborting);
+        FailingStream s(stop == StreamRaises ? int64_t(jpeg.size()) / 2 : INT64_MAX);
+        Fill(s, jpeg);
+        TProgressRec p = r.Progress();
+        p.OnProgress = [&r, stop](TObject*, int32_t percent) {
+            if (percent < 50) return;
+            if (stop == HandlerRaises) throw EAbort("stopped");
+            r.Aborting = r.Aborting || stop == Abort;
+        };
+        if (stop == Abort)
+            ReadJPegStream(&s, &r.Bitmap, r.Params, p, false);
+        else
+            EXPECT_ANY_THROW(ReadJPegStream(&s, &r.Bitmap, r.Params, p, false)) << stop;
+        ASSERT_EQ(r.Bitmap.GetWidth(), ref.Width) << stop;
+        ASSERT_EQ(r.Bitmap.GetHeight(), ref.Height) << stop;
+        int32_t decoded = 0;
+        while (decoded < ref.Height && [&] {
+            for (int32_t x = 0; x < ref.Width; ++x) {
+                const TRGB c = r.Bitmap.GetPixels_ie24RGB(x, decoded);
+                if (c.r != ref.At(x, decoded, 0) || c.g != ref.At(x, decoded, 1) ||
+                    c.b != ref.At(x, decoded, 2))
+                    return false;
+            }
+            return true;
+        }())
+            ++decoded;
+        EXPECT_LT(decoded, ref.Height) << stop;
+        for (int32_t y = decoded; y < ref.Height; ++y)
+            for (int32_t x = 0; x < ref.Width; ++x) {
+                const TRGB c = r.Bitmap.GetPixels_ie24RGB(x, y);
+                ASSERT_EQ(c.r | c.g | c.b, 0) << stop << ": " << x << ", " << y;
+            }
+    }
 }
 
 // A smooth picture, so that chroma subsampling costs little.
