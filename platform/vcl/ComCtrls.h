@@ -30,7 +30,7 @@ using TEdgeBorders = Set<TEdgeBorder>;
 enum TEdgeStyle : uint8_t { esNone, esRaised, esLowered };
 
 class TToolButton : public TGraphicControl {
-  public:
+public:
     explicit TToolButton(TComponent* AOwner);
 
     TToolButtonStyle GetStyle() const { return FStyle; }
@@ -55,7 +55,7 @@ class TToolButton : public TGraphicControl {
     bool CheckMenuDropdown();
     void Click() override;
 
-  protected:
+protected:
     void Paint() override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
@@ -65,10 +65,10 @@ class TToolButton : public TGraphicControl {
     void CMTextChanged(TMessage& Message) override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
-  public:
+public:
     void SetParent(TWinControl* AParent) override;
 
-  private:
+private:
     TToolBar* ToolBar() const;
     bool InArrow(int32_t X) const;
     TToolButtonStyle FStyle = tbsButton;
@@ -83,7 +83,7 @@ class TToolButton : public TGraphicControl {
 };
 
 class TToolBar : public TCustomControl {
-  public:
+public:
     explicit TToolBar(TComponent* AOwner);
 
     int32_t GetButtonWidth() const { return FButtonWidth; }
@@ -117,14 +117,14 @@ class TToolBar : public TCustomControl {
     static constexpr int32_t SeparatorWidth = 8;
     static constexpr int32_t DropDownWidth = 14;
 
-  protected:
+protected:
     void Paint() override;
     void AdjustClientRect(TRect& Rect) const override;
     void AlignControls(TControl* AControl) override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
     bool NoFocus() const override { return true; }
 
-  private:
+private:
     friend class TToolButton;
     void AddButton(TToolButton* Button);
     void RemoveButton(TToolButton* Button);
