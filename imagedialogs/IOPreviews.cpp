@@ -223,6 +223,8 @@ void TfIOPreviews::BuildForm() {
     SpeedButton1->OnClick = [this](TObject* Sender) { SpeedButton1Click(Sender); };
 
     PageControl1 = Put(new TPageControl(this), this, "PageControl1", 8, 172, 417, 217);
+    PageControl1->SetTabPosition(tpBottom);
+    PageControl1->SetHotTrack(true);
     PageControl1->OnChange = [this](TObject* Sender) { PageControl1Change(Sender); };
     PageControl1->OnChanging = [this](TObject* Sender, bool& Allow) { PageControl1Changing(Sender, Allow); };
     ColorDialog1 = new TColorDialog(this);

@@ -217,6 +217,8 @@ void TfPreviews::BuildForm() {
     SpeedButton1->SetHint("Lock preview");
     SpeedButton1->SetShowHint(true);
     PageControl1 = Place<TPageControl>(this, this, "PageControl1", 8, 161, 420, 225);
+    PageControl1->SetTabPosition(tpBottom);
+    PageControl1->SetHotTrack(true);
 
     OpenDialog1 = new TOpenDialog(this);
     OpenDialog1->SetName("OpenDialog1");

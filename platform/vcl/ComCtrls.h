@@ -176,6 +176,9 @@ class TTabSheet : public TWinControl {
     void SetTabVisible(bool Value);
     void SetText(const std::string& Value) override;
 
+  protected:
+    void CMMouseEnter(TMessage& Message) override;
+
   private:
     friend class TPageControl;
     TPageControl* FPageControl = nullptr;
@@ -183,10 +186,12 @@ class TTabSheet : public TWinControl {
 };
 
 using TTabChangingEvent = std::function<void(TObject* Sender, bool& AllowChange)>;
+enum TTabPosition : uint8_t { tpTop, tpBottom };
 
-// Tabs in one row along the top edge; the active sheet fills the area below them. A row longer than the
+// Tabs in one row along the top (or bottom) edge; the active sheet fills the rest. A row longer than the
 // control shows two arrow buttons at its right end that scroll it by one tab; the active tab is scrolled
-// into view whenever a page becomes active.
+// into view whenever a page becomes active. With HotTrack the caption of the tab under the mouse is drawn
+// in the hot-light colour.
 class TPageControl : public TCustomControl {
   public:
     explicit TPageControl(TComponent* AOwner);
@@ -208,6 +213,10 @@ class TPageControl : public TCustomControl {
     TRect ScrollButtonRect(bool GoForward) const;
     // Activates the next (or previous) visible page as the user does with Ctrl+Tab.
     void SelectNextPage(bool GoForward);
+    TTabPosition GetTabPosition() const { return FTabPosition; }
+    void SetTabPosition(TTabPosition Value);
+    bool GetHotTrack() const { return FHotTrack; }
+    void SetHotTrack(bool Value);
 
     TTabChangingEvent OnChanging;
     TNotifyEvent OnChange;
@@ -217,21 +226,27 @@ class TPageControl : public TCustomControl {
     void AlignControls(TControl* AControl) override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
+    void MouseMove(TShiftState Shift, int32_t X, int32_t Y) override;
+    void CMMouseLeave(TMessage& Message) override;
     void KeyDown(uint16_t& Key, TShiftState Shift) override;
     void Dispatch(TMessage& Message) override;
 
   private:
     friend class TTabSheet;
     // The visible tabs as the row lays them out: their page indices and left and right edges, the
-    // first tab in view, the last one that may come first, and where the shown part of the row ends.
+    // first tab in view, the last one that may come first, and where the shown part of the row ends;
+    // the row's top edge and height.
     struct TTabRow {
         std::vector<int32_t> pages, left, right;
-        int32_t first = 0, lastFirst = 0, limit = 0, height = 0;
+        int32_t first = 0, lastFirst = 0, limit = 0, top = 0, height = 0;
         int32_t arrows = 0; // the left edge of the arrow buttons, the control's width without them
         bool scrolls = false;
         int32_t Find(int32_t PageIndex) const;
     };
     TTabRow TabRow() const;
+    // The page whose tab is in view at X, Y, -1 for none.
+    int32_t TabAt(const TTabRow& Row, int32_t X, int32_t Y) const;
+    void SetHotTab(int32_t Index);
     void ScrollTabs(int32_t First);
     void ScrollTabIntoView(int32_t Index);
     void InsertPage(TTabSheet* Page);
@@ -241,8 +256,11 @@ class TPageControl : public TCustomControl {
     int32_t TabHeight() const;
     std::vector<TTabSheet*> FPages;
     TTabSheet* FActivePage = nullptr;
-    int32_t FFirstTab = 0;     // the first tab in view, counted among the visible tabs
+    int32_t FFirstTab = 0;      // the first tab in view, counted among the visible tabs
     int32_t FPressedArrow = -1; // the scroll arrow held down: 0 back, 1 forward, -1 none
+    int32_t FHotTab = -1;       // the page whose tab is under the mouse while HotTrack is on
+    TTabPosition FTabPosition = tpTop;
+    bool FHotTrack = false;
 };
 
 enum TTrackBarOrientation : uint8_t { trHorizontal, trVertical };

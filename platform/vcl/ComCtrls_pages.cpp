@@ -1,12 +1,12 @@
-// TPageControl and TTabSheet: tabs drawn in one row along the top edge in the classic look, scrolled by
-// two arrow buttons when they don't fit, the active sheet filling the framed area below them.
+// TPageControl and TTabSheet: tabs drawn in one row along the top or bottom edge in the classic look,
+// scrolled by two arrow buttons when they don't fit, the active sheet filling the framed area beside them.
 #include <algorithm>
 
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/ExtCtrls.h"
 
 namespace {
-constexpr int32_t kTabTop = 2;     // room above the unselected tabs (the selected one rises into it)
+constexpr int32_t kTabTop = 2;     // room outside the unselected tabs (the selected one grows into it)
 constexpr int32_t kTabPad = 6;     // blank on each side of a tab's caption
 constexpr int32_t kSheetInset = 4; // between the frame and the sheet
 
@@ -51,6 +51,12 @@ void TTabSheet::SetTabVisible(bool Value) {
 void TTabSheet::SetText(const std::string& Value) {
     TWinControl::SetText(Value);
     if (FPageControl) FPageControl->Invalidate();
+}
+
+// The mouse can pass from a tab straight onto the sheet, which the page control doesn't see as leaving.
+void TTabSheet::CMMouseEnter(TMessage& Message) {
+    TWinControl::CMMouseEnter(Message);
+    if (FPageControl) FPageControl->SetHotTab(-1);
 }
 
 TPageControl::TPageControl(TComponent* AOwner) : TCustomControl(AOwner) {
@@ -135,6 +141,24 @@ void TPageControl::SelectNextPage(bool GoForward) {
     }
 }
 
+void TPageControl::SetTabPosition(TTabPosition Value) {
+    if (Value == FTabPosition) return;
+    FTabPosition = Value;
+    Realign();
+    Invalidate();
+}
+
+void TPageControl::SetHotTrack(bool Value) {
+    FHotTrack = Value;
+    SetHotTab(-1);
+}
+
+void TPageControl::SetHotTab(int32_t Index) {
+    if (Index == FHotTab) return;
+    FHotTab = Index;
+    Invalidate();
+}
+
 int32_t TPageControl::TabHeight() const {
     TBitmap scratch(1, 1);
     scratch.GetCanvas()->SetFont(FFont.get());
@@ -142,9 +166,11 @@ int32_t TPageControl::TabHeight() const {
 }
 
 TRect TPageControl::DisplayRect() const {
-    const int32_t top = kTabTop + TabHeight();
+    const int32_t row = kTabTop + TabHeight();
+    const int32_t top = FTabPosition == tpTop ? row : 0;
+    const int32_t bottom = FHeight - (FTabPosition == tpBottom ? row : 0);
     return Rect(kSheetInset, top + kSheetInset, std::max(FWidth - kSheetInset, kSheetInset),
-                std::max(FHeight - kSheetInset, top + kSheetInset));
+                std::max(bottom - kSheetInset, top + kSheetInset));
 }
 
 int32_t TPageControl::TTabRow::Find(int32_t PageIndex) const {
@@ -160,6 +186,7 @@ TPageControl::TTabRow TPageControl::TabRow() const {
     TCanvas* c = scratch.GetCanvas();
     c->SetFont(FFont.get());
     row.height = c->TextHeight("0") + 6;
+    row.top = FTabPosition == tpTop ? kTabTop : FHeight - kTabTop - row.height;
     std::vector<int32_t> widths;
     for (int32_t i = 0; i < GetPageCount(); ++i)
         if (FPages[static_cast<size_t>(i)]->GetTabVisible()) {
@@ -195,8 +222,15 @@ TRect TPageControl::TabRect(int32_t Index) const {
     const TTabRow row = TabRow();
     const int32_t j = row.Find(Index);
     if (j < 0) return {};
-    return Rect(row.left[static_cast<size_t>(j)], kTabTop, row.right[static_cast<size_t>(j)],
-                kTabTop + row.height);
+    return Rect(row.left[static_cast<size_t>(j)], row.top, row.right[static_cast<size_t>(j)],
+                row.top + row.height);
+}
+
+int32_t TPageControl::TabAt(const TTabRow& Row, int32_t X, int32_t Y) const {
+    if (Y < Row.top || Y >= Row.top + Row.height || X >= Row.arrows) return -1;
+    for (size_t j = static_cast<size_t>(Row.first); j < Row.pages.size(); ++j)
+        if (X >= Row.left[j] && X < Row.right[j]) return Row.pages[j];
+    return -1;
 }
 
 bool TPageControl::IsTabShown(int32_t Index) const {
@@ -208,9 +242,11 @@ bool TPageControl::IsTabShown(int32_t Index) const {
 TRect TPageControl::ScrollButtonRect(bool GoForward) const {
     const TTabRow row = TabRow();
     if (!row.scrolls) return {};
+    // Square buttons on the row's outer side, clear of the frame's line next to the row.
     const int32_t side = row.height - 1;
     const int32_t left = row.arrows + (GoForward ? side : 0);
-    return Rect(left, kTabTop, left + side, kTabTop + side);
+    const int32_t top = row.top + (FTabPosition == tpBottom ? 1 : 0);
+    return Rect(left, top, left + side, top + side);
 }
 
 void TPageControl::ScrollTabs(int32_t First) {
@@ -238,47 +274,73 @@ void TPageControl::AlignControls(TControl* AControl) {
     TCustomControl::AlignControls(AControl);
 }
 
-// A raised frame around the sheets; each tab a raised box open at the bottom, the active one two pixels
-// larger and joined to the frame. A tab only partly in view is cut off at the arrow buttons.
-void TPageControl::Paint() {
-    TCanvas* c = GetCanvas();
-    c->GetBrush()->SetColor(FColor);
-    c->FillRect(GetClientRect());
-    c->SetFont(FFont.get());
-    const TTabRow row = TabRow();
-    const int32_t frameTop = kTabTop + row.height;
-    TRect frame = Rect(0, frameTop, FWidth, FHeight);
-    Frame3D(c, frame, clBtnHighlight, cl3DDkShadow, 1);
-    Frame3D(c, frame, cl3DLight, clBtnShadow, 1);
+namespace {
+// A raised box for a tab, open towards the sheets (at the bottom for a top tab, else at the top), its
+// outer corners cut.
+void DrawTabBox(TCanvas* c, const TRect& t, bool AtBottom) {
     auto line = [c](TColor color, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
         c->GetPen()->SetColor(color);
         c->MoveTo(x1, y1);
         c->LineTo(x2, y2);
     };
-    for (size_t j = static_cast<size_t>(row.first); j < row.pages.size() && row.left[j] < row.arrows; ++j) {
-        const TTabSheet* page = FPages[static_cast<size_t>(row.pages[j])];
-        TRect t = Rect(row.left[j], kTabTop, row.right[j], frameTop);
-        const bool active = page == FActivePage;
-        if (active) t = Rect(t.Left - 2, t.Top - 2, t.Right + 2, t.Bottom + 1);
-        c->GetBrush()->SetColor(FColor);
-        c->FillRect(Rect(t.Left, t.Top, t.Right, t.Bottom));
+    if (!AtBottom) {
         line(clBtnHighlight, t.Left, t.Bottom - 1, t.Left, t.Top + 2);
         line(clBtnHighlight, t.Left + 1, t.Top + 1, t.Left + 2, t.Top);
         line(clBtnHighlight, t.Left + 2, t.Top, t.Right - 2, t.Top);
         line(clBtnShadow, t.Right - 2, t.Top + 1, t.Right - 2, t.Bottom);
         line(cl3DDkShadow, t.Right - 1, t.Top + 2, t.Right - 1, t.Bottom);
         c->SetPixels(t.Right - 2, t.Top + 1, cl3DDkShadow);
-        TRect text = Rect(t.Left, t.Top + (active ? 1 : 2), t.Right, t.Bottom);
+        return;
+    }
+    line(clBtnHighlight, t.Left, t.Top, t.Left, t.Bottom - 2);
+    c->SetPixels(t.Left + 1, t.Bottom - 2, clBtnHighlight);
+    line(clBtnShadow, t.Left + 2, t.Bottom - 2, t.Right - 2, t.Bottom - 2);
+    line(cl3DDkShadow, t.Left + 2, t.Bottom - 1, t.Right - 2, t.Bottom - 1);
+    line(clBtnShadow, t.Right - 2, t.Top, t.Right - 2, t.Bottom - 2);
+    line(cl3DDkShadow, t.Right - 1, t.Top, t.Right - 1, t.Bottom - 2);
+    c->SetPixels(t.Right - 2, t.Bottom - 2, cl3DDkShadow);
+}
+} // namespace
+
+// A raised frame around the sheets; each tab a raised box open towards them, the active one two pixels
+// larger and joined to the frame (at the bottom it covers both lines of the frame's lower edge). A tab
+// only partly in view is cut off at the arrow buttons.
+void TPageControl::Paint() {
+    TCanvas* c = GetCanvas();
+    c->GetBrush()->SetColor(FColor);
+    c->FillRect(GetClientRect());
+    c->SetFont(FFont.get());
+    const TTabRow row = TabRow();
+    const bool atBottom = FTabPosition == tpBottom;
+    const int32_t rowBottom = row.top + row.height;
+    TRect frame = atBottom ? Rect(0, 0, FWidth, row.top) : Rect(0, rowBottom, FWidth, FHeight);
+    Frame3D(c, frame, clBtnHighlight, cl3DDkShadow, 1);
+    Frame3D(c, frame, cl3DLight, clBtnShadow, 1);
+    for (size_t j = static_cast<size_t>(row.first); j < row.pages.size() && row.left[j] < row.arrows; ++j) {
+        const TTabSheet* page = FPages[static_cast<size_t>(row.pages[j])];
+        TRect t = Rect(row.left[j], row.top, row.right[j], rowBottom);
+        const bool active = page == FActivePage;
+        if (active) t = Rect(t.Left - 2, t.Top - 2, t.Right + 2, t.Bottom + (atBottom ? 2 : 1));
+        c->GetBrush()->SetColor(FColor);
+        c->FillRect(Rect(t.Left, t.Top, t.Right, t.Bottom));
+        DrawTabBox(c, t, atBottom);
+        TRect text = atBottom ? Rect(t.Left, t.Top + (active ? 1 : 0), t.Right, t.Bottom - (active ? 1 : 2))
+                              : Rect(t.Left, t.Top + (active ? 1 : 2), t.Right, t.Bottom);
+        const bool hot = FHotTrack && row.pages[j] == FHotTab;
+        c->GetFont()->SetColor(hot ? clHotLight : FFont->GetColor());
         DrawText(c->GetHandle(), page->GetCaption().c_str(), -1, &text,
                  DT_CENTER | DT_SINGLELINE | DT_VCENTER);
         if (active && Focused()) {
-            TRect focus = Rect(t.Left + 3, t.Top + 3, t.Right - 3, t.Bottom - 2);
+            TRect focus = atBottom ? Rect(t.Left + 3, t.Top + 2, t.Right - 3, t.Bottom - 3)
+                                   : Rect(t.Left + 3, t.Top + 3, t.Right - 3, t.Bottom - 2);
             c->DrawFocusRect(focus);
         }
     }
+    c->GetFont()->SetColor(FFont->GetColor());
     if (!row.scrolls) return;
     c->GetBrush()->SetColor(FColor);
-    c->FillRect(Rect(row.arrows, 0, FWidth, frameTop));
+    c->FillRect(atBottom ? Rect(row.arrows, row.top, FWidth, FHeight)
+                         : Rect(row.arrows, 0, FWidth, rowBottom));
     using namespace platform::detail;
     DrawArrowButton(c, ScrollButtonRect(false), adLeft, FPressedArrow == 0, row.first > 0);
     DrawArrowButton(c, ScrollButtonRect(true), adRight, FPressedArrow == 1, row.first < row.lastFirst);
@@ -288,22 +350,27 @@ void TPageControl::Paint() {
 // activates its page.
 void TPageControl::MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
     const TTabRow row = TabRow();
-    const bool inRow = Button == mbLeft && Y >= kTabTop && Y < kTabTop + row.height;
-    if (inRow && X >= row.arrows) {
-        if (Y < ScrollButtonRect(true).Bottom) {
-            FPressedArrow = X >= ScrollButtonRect(true).Left ? 1 : 0;
-            ScrollTabs(std::clamp(row.first + (FPressedArrow == 1 ? 1 : -1), 0, row.lastFirst));
-            Invalidate();
-        }
-    } else if (inRow) {
-        for (size_t j = static_cast<size_t>(row.first); j < row.pages.size(); ++j)
-            if (X >= row.left[j] && X < row.right[j]) {
-                if (CanFocus()) SetFocus();
-                ChangeActivePage(FPages[static_cast<size_t>(row.pages[j])]);
-                break;
-            }
+    const TRect forward = ScrollButtonRect(true);
+    const bool onArrows = row.scrolls && X >= row.arrows && Y >= forward.Top && Y < forward.Bottom;
+    if (Button == mbLeft && onArrows) {
+        FPressedArrow = X >= forward.Left ? 1 : 0;
+        ScrollTabs(std::clamp(row.first + (FPressedArrow == 1 ? 1 : -1), 0, row.lastFirst));
+        Invalidate();
+    } else if (const int32_t index = TabAt(row, X, Y); Button == mbLeft && index >= 0) {
+        if (CanFocus()) SetFocus();
+        ChangeActivePage(FPages[static_cast<size_t>(index)]);
     }
     TCustomControl::MouseDown(Button, Shift, X, Y);
+}
+
+void TPageControl::MouseMove(TShiftState Shift, int32_t X, int32_t Y) {
+    if (FHotTrack) SetHotTab(TabAt(TabRow(), X, Y));
+    TCustomControl::MouseMove(Shift, X, Y);
+}
+
+void TPageControl::CMMouseLeave(TMessage& Message) {
+    SetHotTab(-1);
+    TCustomControl::CMMouseLeave(Message);
 }
 
 void TPageControl::MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {

@@ -15,6 +15,7 @@
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/StdCtrls.h"
 #include "tests/imagedialogs/MViewFixtures.h"
+#include "tests/imagedialogs/PageFixtures.h"
 
 namespace {
 
@@ -85,6 +86,28 @@ TEST(TfIOPreviews, SaveDialogsAdvancedOpensThePageOfTheChosenType) {
     });
     EXPECT_FALSE(io.DoPreviews(IEPreviewPagesForExtension(".png")));
     EXPECT_EQ(active, "TabSheetPNG1");
+}
+
+// In the full and the simplified dialog the tabs run along the bottom with hot tracking; each one shows
+// its page, which holds all its controls.
+TEST(TfIOPreviews, EveryTabAtTheBottomShowsItsWholePage) {
+    PreviewsSlot slot;
+    TIEBitmap picture;
+    TwoColours(picture);
+    TDarurIdIO io(nullptr);
+    io.SetAttachedIEBitmap(&picture);
+    for (bool simplified : {false, true}) {
+        io.SetSimplifiedParamsDialogs(simplified);
+        TestHooks::WhenModalShown([&](TCustomForm* form) {
+            auto* f = dynamic_cast<TfIOPreviews*>(form);
+            ASSERT_NE(f, nullptr);
+            EXPECT_EQ(f->PageControl1->GetTabPosition(), tpBottom);
+            EXPECT_TRUE(f->PageControl1->GetHotTrack());
+            pagetest::ClickEveryTabAndCheckItsPage(f->PageControl1);
+            form->SetModalResult(mrCancel);
+        });
+        EXPECT_FALSE(io.DoPreviews(TPreviewParams{ppALL})) << simplified;
+    }
 }
 
 // The page set's answer: False only for ppAUTO alone, whatever the file type adds.

@@ -23,6 +23,7 @@
 #include "platform/vcl/ListBox.h"
 #include "platform/vcl/StdCtrls.h"
 #include "tests/imagecore/ExternalTools.h"
+#include "tests/imagedialogs/PageFixtures.h"
 #include "tests/imageview/ViewFixtures.h"
 
 namespace {
@@ -111,6 +112,16 @@ TEST(TfPreviews, ALensOnlyDialogShowsOnePageWithItsDefaultsAndAFittedSourceWitho
         EXPECT_EQ(VisibleTabs(d->PageControl1), 12);
         EXPECT_EQ(d->PageControl1->GetActivePage(), d->TabSheet1);
         EXPECT_TRUE(d->DarurId1->GetMouseInteract().contains(miZoom));
+    });
+}
+
+// The tabs run along the bottom with hot tracking; each one shows its page, which holds all its controls.
+TEST(TfPreviews, EveryTabAtTheBottomShowsItsWholePage) {
+    Opener o(120, 90);
+    o.Run({peAll}, [](TfPreviews* d) {
+        EXPECT_EQ(d->PageControl1->GetTabPosition(), tpBottom);
+        EXPECT_TRUE(d->PageControl1->GetHotTrack());
+        pagetest::ClickEveryTabAndCheckItsPage(d->PageControl1);
     });
 }
 

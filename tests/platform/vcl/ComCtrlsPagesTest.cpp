@@ -138,7 +138,8 @@ struct NarrowPages {
     TPageControl* pages = Place<TPageControl>(form, form, 0, 0, 200, 120);
     std::vector<TTabSheet*> sheets;
     std::vector<std::string> events;
-    NarrowPages() {
+    explicit NarrowPages(TTabPosition Position = tpTop) {
+        pages->SetTabPosition(Position);
         for (int i = 0; i < 8; ++i) {
             sheets.push_back(new TTabSheet(form));
             sheets.back()->SetPageControl(pages);
@@ -161,17 +162,26 @@ struct NarrowPages {
     }
 };
 
+class TabRowAt : public testing::TestWithParam<TTabPosition> {};
+
 } // namespace
 
+INSTANTIATE_TEST_SUITE_P(TPageControl, TabRowAt, testing::Values(tpTop, tpBottom),
+                         [](const auto& info) { return info.param == tpTop ? "Top" : "Bottom"; });
+
 // The arrows scroll by one tab and stop at the ends, grey there; every tab can be brought into view
-// and clicked; the page stays until a tab is clicked.
-TEST(TPageControl, ArrowsScrollARowTooLongForTheControlSoThatEveryTabCanBeClicked) {
-    NarrowPages n;
+// and clicked; the page stays until a tab is clicked. The arrows sit in the row, at its outer side.
+TEST_P(TabRowAt, ArrowsScrollARowTooLongForTheControlSoThatEveryTabCanBeClicked) {
+    NarrowPages n(GetParam());
     TPageControl* pages = n.pages;
     const TRect back = pages->ScrollButtonRect(false), forward = pages->ScrollButtonRect(true);
     ASSERT_LT(forward.Left, forward.Right);
     EXPECT_EQ(forward.Right, 200);
     EXPECT_EQ(back.Right, forward.Left);
+    const TRect row = pages->TabRect(0);
+    EXPECT_EQ(GetParam() == tpTop ? forward.Top : forward.Bottom, GetParam() == tpTop ? row.Top : row.Bottom);
+    EXPECT_TRUE(GetParam() == tpTop ? row.Bottom <= pages->DisplayRect().Top
+                                    : row.Top >= pages->DisplayRect().Bottom);
     EXPECT_TRUE(pages->IsTabShown(0));
     EXPECT_FALSE(pages->IsTabShown(7));
     const int32_t shown = n.ShownTabs();
@@ -215,8 +225,8 @@ TEST(TPageControl, ArrowsScrollARowTooLongForTheControlSoThatEveryTabCanBeClicke
 }
 
 // Code and Ctrl+Tab (from the control or from an edit on a sheet) scroll the new active tab into view.
-TEST(TPageControl, ActivatingAPageScrollsItsTabIntoView) {
-    NarrowPages n;
+TEST_P(TabRowAt, ActivatingAPageScrollsItsTabIntoView) {
+    NarrowPages n(GetParam());
     TPageControl* pages = n.pages;
     pages->SetActivePageIndex(6);
     EXPECT_TRUE(pages->IsTabShown(6));
@@ -243,6 +253,90 @@ TEST(TPageControl, ActivatingAPageScrollsItsTabIntoView) {
     TestHooks::PressKey(VK_TAB, 2 | 1);
     EXPECT_EQ(pages->GetActivePageIndex(), 7);
     EXPECT_TRUE(pages->IsTabShown(7));
+}
+
+// With the tabs at the bottom the sheets fill the framed area above the row; the active tab covers the
+// frame's lower edge where it meets it, while beside it that edge stays dark. Clicks and TabRect follow
+// the row when the position changes at run time.
+TEST(TPageControl, TabsAtTheBottomSitBelowTheSheetsJoinedToTheActiveTab) {
+    TForm* form = new TForm(Application);
+    auto* pages = Place<TPageControl>(form, form, 0, 0, 300, 200);
+    std::vector<TTabSheet*> sheets;
+    for (const char* caption : {"Contrast", "HSV", "HSL"}) {
+        sheets.push_back(new TTabSheet(form));
+        sheets.back()->SetPageControl(pages);
+        sheets.back()->SetCaption(caption);
+    }
+    const TRect top = pages->DisplayRect(), topTab = pages->TabRect(1);
+    pages->SetTabPosition(tpBottom);
+    form->Show();
+    const TRect display = pages->DisplayRect(), tab = pages->TabRect(1);
+    EXPECT_EQ(display.Top, 4);
+    EXPECT_EQ(display.Height(), top.Height());
+    EXPECT_EQ(sheets[0]->GetBoundsRect(), display);
+    EXPECT_EQ(tab.Bottom, 198);
+    EXPECT_EQ(tab.Height(), topTab.Height());
+    EXPECT_EQ(tab.Left, topTab.Left);
+    EXPECT_GE(tab.Top, display.Bottom + 4);
+    TestHooks::Click(pages, tab.Left + 5, tab.Top + 5);
+    EXPECT_EQ(pages->GetActivePage(), sheets[1]);
+    EXPECT_EQ(sheets[1]->GetBoundsRect(), display);
+    TestHooks::Click(pages, tab.Left + 5, topTab.Top + 5); // where the tab was with the row at the top
+    EXPECT_EQ(pages->GetActivePage(), sheets[1]);
+    int32_t w = 0, h = 0;
+    const auto px = TestHooks::ReadSurface(pages, w, h);
+    auto at = [&](int32_t x, int32_t y) { return px[static_cast<size_t>(y * w + x)]; };
+    const int32_t edge = tab.Top - 1; // the frame's outer lower line
+    EXPECT_EQ(at((tab.Left + tab.Right) / 2, edge), Rgb(clBtnFace));
+    EXPECT_EQ(at((tab.Left + tab.Right) / 2, edge - 1), Rgb(clBtnFace));
+    EXPECT_EQ(at(pages->TabRect(2).Right + 10, edge), Rgb(cl3DDkShadow));
+    EXPECT_EQ(at((tab.Left + tab.Right) / 2, tab.Bottom + 1), Rgb(cl3DDkShadow)); // the active tab's edge
+    pages->SetTabPosition(tpTop);
+    EXPECT_EQ(pages->DisplayRect(), top);
+    EXPECT_EQ(sheets[1]->GetBoundsRect(), top);
+    EXPECT_EQ(pages->TabRect(1), topTab);
+    form->Free();
+}
+
+// With HotTrack the caption of the tab under the mouse turns the hot-light colour, and back when the
+// mouse moves off the row or onto the sheet; without HotTrack hovering changes nothing.
+TEST(TPageControl, HotTrackHighlightsTheCaptionOfTheTabUnderTheMouse) {
+    NarrowPages n(tpBottom);
+    TPageControl* pages = n.pages;
+    auto hotPixels = [&](int32_t Index) {
+        int32_t w = 0, h = 0;
+        pages->Repaint();
+        const auto px = TestHooks::ReadSurface(pages, w, h);
+        const TRect t = pages->TabRect(Index);
+        int32_t count = 0;
+        for (int32_t y = std::max(t.Top - 2, 0); y < std::min(t.Bottom + 2, h); ++y)
+            for (int32_t x = std::max(t.Left - 2, 0); x < std::min(t.Right + 2, w); ++x)
+                count += px[static_cast<size_t>(y * w + x)] == Rgb(clHotLight);
+        return count;
+    };
+    const TRect tab1 = pages->TabRect(1);
+    TestHooks::MouseMove(pages, tab1.Left + 4, tab1.Top + 4);
+    EXPECT_EQ(hotPixels(1), 0);
+    pages->SetHotTrack(true);
+    TestHooks::MouseMove(pages, tab1.Left + 5, tab1.Top + 4);
+    EXPECT_GT(hotPixels(1), 10);
+    EXPECT_EQ(hotPixels(0), 0);
+    const TRect tab0 = pages->TabRect(0);
+    TestHooks::MouseMove(pages, tab0.Left + 4, tab0.Top + 4); // the active tab is tracked too
+    EXPECT_GT(hotPixels(0), 10);
+    EXPECT_EQ(hotPixels(1), 0);
+    const TRect arrow = pages->ScrollButtonRect(true);
+    TestHooks::MouseMove(pages, arrow.Left + 2, arrow.Top + 2);
+    EXPECT_EQ(hotPixels(0), 0);
+    TestHooks::MouseMove(pages, tab1.Left + 5, tab1.Top + 4);
+    ASSERT_GT(hotPixels(1), 10);
+    // The window system reports the mouse entering the sheet, or leaving the control, as these messages.
+    n.sheets[0]->Perform(CM_MOUSEENTER, 0, 0);
+    EXPECT_EQ(hotPixels(1), 0);
+    TestHooks::MouseMove(pages, tab1.Left + 5, tab1.Top + 4);
+    ASSERT_GT(hotPixels(1), 10);
+    pages->Perform(CM_MOUSELEAVE, 0, 0);
+    EXPECT_EQ(hotPixels(1), 0);
 }
 
 TEST(TUpDown, ArrowsStepTheAssociateAndCodeSetsItSilently) {
