@@ -179,11 +179,8 @@ void TGIFImage::SaveToClipboardFormat(UINT& AFormat, HANDLE& AData, HPALETTE& AP
     if (coded) WriteGIF(&file, true);
     FFrames[0]->FrameBitmap()->SaveToClipboardFormat(AFormat, AData, APalette);
     if (!coded) return;
-    HGLOBAL block = GlobalAlloc(GHND, size_t(file.GetSize()));
-    if (!block) return;
-    std::memcpy(GlobalLock(block), file.GetMemory(), size_t(file.GetSize()));
-    GlobalUnlock(block);
-    SetClipboardData(CF_GIF(), block);
+    if (HGLOBAL block = platform::detail::GlobalBlockOf(file.GetMemory(), size_t(file.GetSize())))
+        SetClipboardData(CF_GIF(), block);
 }
 
 void TGIFImage::WriteGIF(TStream* Stream, bool WithLength) {

@@ -34,11 +34,8 @@ bool WriteClipboard(const std::vector<uint8_t>& Dib) {
     ClipboardSession session;
     if (!session.Open()) return false;
     EmptyClipboard();
-    HGLOBAL block = GlobalAlloc(GHND, Dib.size());
-    if (!block) return false;
-    std::memcpy(GlobalLock(block), Dib.data(), Dib.size());
-    GlobalUnlock(block);
-    return SetClipboardData(CF_DIB, block) != nullptr;
+    HGLOBAL block = platform::detail::GlobalBlockOf(Dib.data(), Dib.size());
+    return block && SetClipboardData(CF_DIB, block) != nullptr;
 }
 
 // The rows the DIB writer and the mask copy read are 1- or 24-bit; other depths go as a 24-bit copy.

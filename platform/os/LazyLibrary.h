@@ -1,8 +1,9 @@
-// Libraries the program needs only for some of its work (sound files, video files) are loaded the first
-// time the program calls into them instead of when it starts: each brings dozens of libraries of its own,
-// and loading those at every start cost the program and its tools more than decoding a camera picture.
-// The calls reach them through forwarders of the same names (Sound_libs.cpp, Vfw_libs.cpp), so the code
-// that uses them reads as it would with the libraries linked.
+// Libraries the program needs only for some of its work (sound files, video files, picture databases,
+// JPEG 2000 files) are loaded the first time the program calls into them instead of when it starts: each
+// load costs start-up time, and sound and video bring dozens of libraries of their own, which cost the
+// program and its tools more than decoding a camera picture. The calls reach them through forwarders of
+// the same names (Sound_libs.cpp, Vfw_libs.cpp, platform/vcl/SQLite_libs.cpp, imageio/Iej2000_libs.cpp),
+// so the code that uses them reads as it would with the libraries linked.
 #pragma once
 
 namespace platform::detail {

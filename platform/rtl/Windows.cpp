@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -97,6 +98,14 @@ size_t GlobalSize(HGLOBAL Mem) {
     std::lock_guard lock(gBlocksMutex);
     GlobalBlock* block = LiveBlock(Mem);
     return block ? block->size : 0;
+}
+
+HGLOBAL platform::detail::GlobalBlockOf(const void* Data, size_t Bytes) {
+    HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, Bytes);
+    if (!mem) return nullptr;
+    if (Bytes) std::memcpy(GlobalLock(mem), Data, Bytes);
+    GlobalUnlock(mem);
+    return mem;
 }
 
 HGLOBAL GlobalFree(HGLOBAL Mem) {

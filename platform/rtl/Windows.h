@@ -68,3 +68,8 @@ BOOL GlobalUnlock(HGLOBAL Mem);
 size_t GlobalSize(HGLOBAL Mem);
 // nullptr when freed, else the handle.
 HGLOBAL GlobalFree(HGLOBAL Mem);
+
+namespace platform::detail {
+// A new movable block holding a copy of Bytes bytes at Data; nullptr when the memory can't be had.
+HGLOBAL GlobalBlockOf(const void* Data, size_t Bytes);
+} // namespace platform::detail

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -100,14 +99,6 @@ std::vector<uint8_t> BytesOf(HGLOBAL Mem) {
     return bytes;
 }
 
-HGLOBAL BlockOf(const std::vector<uint8_t>& Bytes) {
-    HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, Bytes.size());
-    if (!mem) return nullptr;
-    if (!Bytes.empty()) std::memcpy(GlobalLock(mem), Bytes.data(), Bytes.size());
-    GlobalUnlock(mem);
-    return mem;
-}
-
 std::vector<uint8_t> ItemBytes(UINT Format) {
     const std::string type = ClipboardFormatMimeType(Format);
     if (type.empty()) return {};
@@ -191,7 +182,7 @@ HANDLE GetClipboardData(UINT Format) {
     if (!gSession.open) return nullptr;
     const std::vector<uint8_t> bytes = ItemBytes(Format);
     if (bytes.empty()) return nullptr;
-    HGLOBAL mem = BlockOf(bytes);
+    HGLOBAL mem = platform::detail::GlobalBlockOf(bytes.data(), bytes.size());
     if (mem) gSession.blocks.push_back(mem);
     return mem;
 }

@@ -82,11 +82,9 @@ void TBitmap::SaveToClipboardFormat(UINT& AFormat, HANDLE& AData, HPALETTE& APal
     TMemoryStream file;
     SaveToStream(&file);
     const size_t size = size_t(file.GetSize()) - sizeof(BITMAPFILEHEADER);
-    HGLOBAL block = GlobalAlloc(GHND, size);
+    HGLOBAL block = platform::detail::GlobalBlockOf(
+        static_cast<const uint8_t*>(file.GetMemory()) + sizeof(BITMAPFILEHEADER), size);
     if (!block) throw EOutOfMemory("Out of memory");
-    std::memcpy(GlobalLock(block), static_cast<const uint8_t*>(file.GetMemory()) + sizeof(BITMAPFILEHEADER),
-                size);
-    GlobalUnlock(block);
     AFormat = CF_DIB;
     AData = block;
     APalette = nullptr;
