@@ -244,6 +244,7 @@ class TPageControl : public TCustomControl {
         int32_t Find(int32_t PageIndex) const;
     };
     TTabRow TabRow() const;
+    TRect ScrollButtonRect(const TTabRow& Row, bool GoForward) const;
     // The page whose tab is in view at X, Y, -1 for none.
     int32_t TabAt(const TTabRow& Row, int32_t X, int32_t Y) const;
     void SetHotTab(int32_t Index);

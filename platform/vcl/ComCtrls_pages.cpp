@@ -10,6 +10,9 @@ constexpr int32_t kTabTop = 2;     // room outside the unselected tabs (the sele
 constexpr int32_t kTabPad = 6;     // blank on each side of a tab's caption
 constexpr int32_t kSheetInset = 4; // between the frame and the sheet
 
+// The height of the tab row for the font selected into C.
+int32_t RowHeight(TCanvas* C) { return C->TextHeight("0") + 6; }
+
 bool HoldsFocus(const TWinControl* Control) {
     if (Control->Focused()) return true;
     for (int32_t i = 0; i < Control->GetControlCount(); ++i)
@@ -162,7 +165,7 @@ void TPageControl::SetHotTab(int32_t Index) {
 int32_t TPageControl::TabHeight() const {
     TBitmap scratch(1, 1);
     scratch.GetCanvas()->SetFont(FFont.get());
-    return scratch.GetCanvas()->TextHeight("0") + 6;
+    return RowHeight(scratch.GetCanvas());
 }
 
 TRect TPageControl::DisplayRect() const {
@@ -185,7 +188,7 @@ TPageControl::TTabRow TPageControl::TabRow() const {
     TBitmap scratch(1, 1);
     TCanvas* c = scratch.GetCanvas();
     c->SetFont(FFont.get());
-    row.height = c->TextHeight("0") + 6;
+    row.height = RowHeight(c);
     row.top = FTabPosition == tpTop ? kTabTop : FHeight - kTabTop - row.height;
     std::vector<int32_t> widths;
     for (int32_t i = 0; i < GetPageCount(); ++i)
@@ -239,13 +242,14 @@ bool TPageControl::IsTabShown(int32_t Index) const {
     return j >= row.first && row.right[static_cast<size_t>(j)] <= row.limit;
 }
 
-TRect TPageControl::ScrollButtonRect(bool GoForward) const {
-    const TTabRow row = TabRow();
-    if (!row.scrolls) return {};
+TRect TPageControl::ScrollButtonRect(bool GoForward) const { return ScrollButtonRect(TabRow(), GoForward); }
+
+TRect TPageControl::ScrollButtonRect(const TTabRow& Row, bool GoForward) const {
+    if (!Row.scrolls) return {};
     // Square buttons on the row's outer side, clear of the frame's line next to the row.
-    const int32_t side = row.height - 1;
-    const int32_t left = row.arrows + (GoForward ? side : 0);
-    const int32_t top = row.top + (FTabPosition == tpBottom ? 1 : 0);
+    const int32_t side = Row.height - 1;
+    const int32_t left = Row.arrows + (GoForward ? side : 0);
+    const int32_t top = Row.top + (FTabPosition == tpBottom ? 1 : 0);
     return Rect(left, top, left + side, top + side);
 }
 
@@ -342,15 +346,15 @@ void TPageControl::Paint() {
     c->FillRect(atBottom ? Rect(row.arrows, row.top, FWidth, FHeight)
                          : Rect(row.arrows, 0, FWidth, rowBottom));
     using namespace platform::detail;
-    DrawArrowButton(c, ScrollButtonRect(false), adLeft, FPressedArrow == 0, row.first > 0);
-    DrawArrowButton(c, ScrollButtonRect(true), adRight, FPressedArrow == 1, row.first < row.lastFirst);
+    DrawArrowButton(c, ScrollButtonRect(row, false), adLeft, FPressedArrow == 0, row.first > 0);
+    DrawArrowButton(c, ScrollButtonRect(row, true), adRight, FPressedArrow == 1, row.first < row.lastFirst);
 }
 
 // A press on an arrow scrolls the row without taking the focus; a press on a tab (on the part in view)
 // activates its page.
 void TPageControl::MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
     const TTabRow row = TabRow();
-    const TRect forward = ScrollButtonRect(true);
+    const TRect forward = ScrollButtonRect(row, true);
     const bool onArrows = row.scrolls && X >= row.arrows && Y >= forward.Top && Y < forward.Bottom;
     if (Button == mbLeft && onArrows) {
         FPressedArrow = X >= forward.Left ? 1 : 0;
