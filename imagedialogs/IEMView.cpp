@@ -466,7 +466,8 @@ void TDarurIdMView::WithPicture(int32_t idx, const std::function<void(TIEVirtual
 
 int32_t TDarurIdMView::PictureValue(int32_t idx, int32_t (TIEVirtualDIBList::*Get)(TIEVirtualImageInfo*)) {
     int32_t value = 0;
-    WithPicture(idx, [&](TIEVirtualImageInfo* Image) { value = (FImageList.get()->*Get)(Image); });
+    // std::invoke rather than ->*: GCC's vptr check misreads `this` inside the lambda.
+    WithPicture(idx, [&](TIEVirtualImageInfo* Image) { value = std::invoke(Get, FImageList.get(), Image); });
     return value;
 }
 

@@ -3,6 +3,7 @@
 // and JPEG 2000 are written to memory and decoded back; the other formats are only counted, and their
 // look is imitated by reducing the colours of a copy of the source.
 #include <climits>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -79,8 +80,10 @@ void TfIOPreviews::applyAct(TDarurIdView* View) {
         TRGB* palette = p.NewColorMap(int32_t(n));
         fPreviewProc->ConvertToPalette(int32_t(n), palette, int32_t(n));
     };
+    // The members are called through std::invoke: GCC's vptr check misreads `this` for a
+    // pointer-to-member call written with ->* inside a lambda of a member function.
     const auto writeCounted = [&](void (TDarurIdIO::*Save)(TStream*), std::vector<const char*> Labels) {
-        (fPreviewIO->*Save)(&counter);
+        std::invoke(Save, fPreviewIO, &counter);
         size = counter.GetSize();
         labels = std::move(Labels);
         IECopyBitmap(source, result);
@@ -88,13 +91,13 @@ void TfIOPreviews::applyAct(TDarurIdView* View) {
     const auto writeAndRead = [&](void (TDarurIdIO::*Save)(TStream*), void (TDarurIdIO::*Load)(TStream*),
                                   std::vector<const char*> Labels) {
         fProgressDivisor = 2;
-        (fPreviewIO->*Save)(&memory);
+        std::invoke(Save, fPreviewIO, &memory);
         size = memory.GetSize();
         labels = std::move(Labels);
         memory.SetPosition(0);
         fPreviewIO->SetAttachedBitmap(result);
         fProgressOffset = 50;
-        (fPreviewIO->*Load)(&memory);
+        std::invoke(Load, fPreviewIO, &memory);
     };
 
     if (page == TabSheetJPEG1 || page == TabSheetJPEG2) {

@@ -239,8 +239,8 @@ struct Blt {
 // The part of the source a copy within one bitmap reads, when it overlaps the destination; else empty.
 TRect OverlappingSource(const Blt& b, const Source& src) {
     if (src.bmp != Bmp(b.dc)) return {};
-    TRect s = IntersectRects({b.ax.s0, b.ay.s0, b.ax.s0 + b.ax.sn, b.ay.s0 + b.ay.sn}, src.bmp->Bounds());
-    TRect d{b.ax.d0, b.ay.d0, b.ax.d0 + b.ax.dn, b.ay.d0 + b.ay.dn};
+    TRect s = ClipRect64(b.ax.s0, b.ay.s0, b.ax.sn, b.ay.sn, src.bmp->Bounds());
+    TRect d = ClipRect64(b.ax.d0, b.ay.d0, b.ax.dn, b.ay.dn, src.bmp->Bounds());
     return IsEmptyRect(IntersectRects(s, d)) ? TRect{} : s;
 }
 
@@ -487,8 +487,7 @@ class BlockTransfer {
 
     void Run() {
         if (b_.ax.dn == 0 || b_.ay.dn == 0 || (b_.src && (b_.ax.sn == 0 || b_.ay.sn == 0))) return;
-        TRect drect{b_.ax.d0, b_.ay.d0, b_.ax.d0 + b_.ax.dn, b_.ay.d0 + b_.ay.dn};
-        visible_ = IntersectRects(drect, dst_.Bounds());
+        visible_ = ClipRect64(b_.ax.d0, b_.ay.d0, b_.ax.dn, b_.ay.dn, dst_.Bounds());
         if (IsEmptyRect(visible_)) return;
         if (b_.src) {
             src_ = *b_.src;
@@ -529,14 +528,15 @@ class BlockTransfer {
         cols_.resize(size_t(visible_.Width()));
         int32_t vx0 = visible_.Right, vx1 = visible_.Left;
         for (int32_t x = visible_.Left; x < visible_.Right; ++x) {
-            int32_t sx = b_.ax.Map(x);
-            cols_[size_t(x - visible_.Left)] = sx - src_.offX;
-            if (sx >= 0 && sx < src_.width) vx0 = std::min(vx0, x), vx1 = std::max(vx1, x + 1);
+            const int64_t sx = b_.ax.Map(x);
+            const bool inside = sx >= 0 && sx < src_.width;
+            cols_[size_t(x - visible_.Left)] = inside ? int32_t(sx) - src_.offX : 0;
+            if (inside) vx0 = std::min(vx0, x), vx1 = std::max(vx1, x + 1);
         }
         rows_.resize(size_t(visible_.Height()));
         for (int32_t y = visible_.Top; y < visible_.Bottom; ++y) {
-            int32_t sy = b_.ay.Map(y);
-            rows_[size_t(y - visible_.Top)] = sy >= 0 && sy < src_.height ? sy - src_.offY : kNoRow;
+            const int64_t sy = b_.ay.Map(y);
+            rows_[size_t(y - visible_.Top)] = sy >= 0 && sy < src_.height ? int32_t(sy) - src_.offY : kNoRow;
         }
         area_ = {vx0, visible_.Top, vx1, visible_.Bottom};
         return vx0 < vx1;
@@ -557,7 +557,7 @@ class BlockTransfer {
             kind_ = b_.ax.sn == b_.ax.dn && !b_.ax.mirror ? kRows : kGather;
         bytesPP_ = dst_.bpp / 8;
         srcBytesPP_ = sbpp / 8;
-        step_ = !b_.ax.mirror && b_.ax.sn % b_.ax.dn == 0 ? b_.ax.sn / b_.ax.dn : 0;
+        step_ = !b_.ax.mirror && b_.ax.sn % b_.ax.dn == 0 ? int32_t(std::min<int64_t>(b_.ax.sn / b_.ax.dn, INT32_MAX)) : 0;
         S_.resize(size_t(visible_.Width())), P_.resize(S_.size()), D_.resize(S_.size()), M_.resize(S_.size());
     }
 
@@ -691,14 +691,16 @@ Source SourceOf(HDC src) {
     return s;
 }
 
-bool StretchCore(HDC dst, int32_t x, int32_t y, int32_t cx, int32_t cy, const Source* src, int32_t xs,
-                 int32_t ys, int32_t cxs, int32_t cys, uint32_t rop, bool transparent = false,
+// Source coordinates are 64-bit: a bottom-up DIB's rows counted from its top may lie beyond the 32-bit
+// range for a hostile record.
+bool StretchCore(HDC dst, int32_t x, int32_t y, int32_t cx, int32_t cy, const Source* src, int64_t xs,
+                 int64_t ys, int32_t cxs, int32_t cys, uint32_t rop, bool transparent = false,
                  COLORREF key = 0) {
     if (!dst) return false;
     uint8_t code = uint8_t(rop >> 16);
     if (RopUsesSource(code) && !src) return false;
-    TPoint d = ToDevice(dst, x, y);
-    Blt b{dst, Axis(d.X, cx, xs, cxs), Axis(d.Y, cy, ys, cys), code};
+    const int64_t dx = int64_t(x) + dst->s.viewport.X, dy = int64_t(y) + dst->s.viewport.Y;
+    Blt b{dst, Axis(dx, cx, xs, cxs), Axis(dy, cy, ys, cys), code};
     b.src = RopUsesSource(code) ? src : nullptr;
     b.transparent = transparent;
     b.transparentRgb = ColorRefToRgb(key);
@@ -797,7 +799,7 @@ namespace {
 
 // The DIB calls count source rows from the bottom of a bottom-up DIB; this turns (ys, cys) into top-down
 // coordinates of the same rows, keeping the direction of the extent.
-int32_t TopDownY(const BitmapImpl& b, int32_t ys, int32_t cys) {
+int64_t TopDownY(const BitmapImpl& b, int64_t ys, int64_t cys) {
     return b.topDown ? ys : b.height - ys - cys;
 }
 
@@ -813,7 +815,7 @@ int32_t StretchDIBits(HDC dst, int32_t x, int32_t y, int32_t cx, int32_t cy, int
     s.width = wrap->width, s.height = wrap->height;
     s.monoFromDc = false;
     if (!StretchCore(dst, x, y, cx, cy, &s, xs, TopDownY(*wrap, ys, cys), cxs, cys, rop)) return 0;
-    return std::abs(cys);
+    return cys == INT32_MIN ? INT32_MAX : std::abs(cys);
 }
 
 int32_t SetDIBitsToDevice(HDC dst, int32_t x, int32_t y, uint32_t cx, uint32_t cy, int32_t xs, int32_t ys,
@@ -828,8 +830,8 @@ int32_t SetDIBitsToDevice(HDC dst, int32_t x, int32_t y, uint32_t cx, uint32_t c
     s.bmp = wrap.get();
     s.width = wrap->width, s.height = wrap->height;
     s.monoFromDc = false;
-    int32_t sy =
-        wrap->topDown ? ys - int32_t(startScan) : TopDownY(*wrap, ys - int32_t(startScan), int32_t(cy));
+    const int64_t first = int64_t(ys) - int64_t(startScan);
+    const int64_t sy = wrap->topDown ? first : TopDownY(*wrap, first, int64_t(cy));
     StretchCore(dst, x, y, int32_t(cx), int32_t(cy), &s, xs, sy, int32_t(cx), int32_t(cy), SRCCOPY);
     return wrap->height;
 }

@@ -28,11 +28,11 @@ bool DrawIconPixels(HDC dc, int32_t x, int32_t y, int32_t cx, int32_t cy, const 
     const size_t n = size_t(std::max(icon.width, 0)) * size_t(std::max(icon.height, 0));
     if (!dc || !Bmp(dc) || icon.argb.size() != n || (!icon.alpha && icon.andMask.size() != n)) return false;
     if (n == 0 || cx == 0 || cy == 0) return true;
-    const TPoint d = ToDevice(dc, x, y);
-    const Axis ax(d.X, cx, 0, icon.width), ay(d.Y, cy, 0, icon.height);
+    const Axis ax(int64_t(x) + dc->s.viewport.X, cx, 0, icon.width);
+    const Axis ay(int64_t(y) + dc->s.viewport.Y, cy, 0, icon.height);
     BitmapImpl& target = *Bmp(dc);
     std::vector<uint32_t> row;
-    ForEachClipRect(dc, {ax.d0, ay.d0, ax.d0 + ax.dn, ay.d0 + ay.dn}, [&](const TRect& piece) {
+    ForEachClipRect(dc, ClipRect64(ax.d0, ay.d0, ax.dn, ay.dn, target.Bounds()), [&](const TRect& piece) {
         row.resize(size_t(piece.Width()));
         for (int32_t yy = piece.Top; yy < piece.Bottom; ++yy) {
             const size_t sy = size_t(ay.Map(yy)) * size_t(icon.width);

@@ -157,23 +157,32 @@ template <typename F> void ForEachClipRect(const GdiDC* dc, const TRect& r, F&& 
 }
 
 // One axis of a copy: destination [d0, d0 + dn) reads source index map(d) or nothing.
+// The ranges are kept in 64 bits: a start near one end of the 32-bit range plus an extent near the other
+// (as a metafile record may give) must neither wrap nor overflow.
 struct Axis {
-    int32_t d0 = 0, dn = 0; // normalised destination range, device coordinates
-    int32_t s0 = 0, sn = 0; // normalised source range
+    int64_t d0 = 0, dn = 0; // normalised destination range, device coordinates
+    int64_t s0 = 0, sn = 0; // normalised source range
     bool mirror = false;
-    Axis(int32_t d, int32_t dext, int32_t s, int32_t sext) {
-        d0 = dext < 0 ? d + dext : d, dn = std::abs(dext);
-        s0 = sext < 0 ? s + sext : s, sn = std::abs(sext);
+    Axis(int64_t d, int64_t dext, int64_t s, int64_t sext) {
+        d0 = dext < 0 ? d + dext : d, dn = dext < 0 ? -dext : dext;
+        s0 = sext < 0 ? s + sext : s, sn = sext < 0 ? -sext : sext;
         mirror = (dext < 0) != (sext < 0);
     }
     // Nearest pixel: the k-th destination pixel (counted from the origin side) reads source pixel
-    // k * sn div dn, in 64-bit integers.
-    int32_t Map(int32_t dcoord) const {
+    // k * sn div dn (k and sn are below 2^32, so the product fits).
+    int64_t Map(int32_t dcoord) const {
         int64_t k = dcoord - d0;
         if (mirror) k = dn - 1 - k;
-        return int32_t(s0 + k * sn / dn);
+        return s0 + k * sn / dn;
     }
 };
+
+// The 64-bit rectangle [x0, x0 + w) x [y0, y0 + h) cut to bounds; empty when they don't meet.
+inline TRect ClipRect64(int64_t x0, int64_t y0, int64_t w, int64_t h, const TRect& bounds) {
+    auto cut = [](int64_t v, int32_t lo, int32_t hi) { return int32_t(std::clamp<int64_t>(v, lo, hi)); };
+    return {cut(x0, bounds.Left, bounds.Right), cut(y0, bounds.Top, bounds.Bottom),
+            cut(x0 + w, bounds.Left, bounds.Right), cut(y0 + h, bounds.Top, bounds.Bottom)};
+}
 
 // Device-coordinate helpers.
 inline TPoint ToDevice(const GdiDC* dc, int32_t x, int32_t y) {

@@ -25,6 +25,9 @@ inline std::string SourceDir() {
     return d ? d : ".";
 }
 
+// Runs what follows on a virtual X screen of its own, whatever other tests do at the same time.
+inline std::string XvfbOwn() { return SourceDir() + "/scripts/xvfb-own"; }
+
 inline std::string BinDir() {
     const char* d = std::getenv("BIN_DIR");
     return d ? d : ".";

@@ -130,20 +130,29 @@ TEST(IecliScan, TheFeederGivesTenPagesEachWithItsParameters) {
     ASSERT_EQ(sane.Run(Iecli() + " scan " + (sane.Dir / "one.ppm") + " --cap FeederEnabled=1", &one), 0) << one;
 }
 
+// The test backend reads each page on a thread of its own and cancels that thread asynchronously when a
+// scan stops early: when that lands while the thread is inside the allocator, the thread dies holding the
+// allocator's lock, and a leak check at exit (the sanitizer builds) waits for that lock for ever. The
+// runs that stop a transfer early therefore skip the exit-time leak check; their code paths are checked
+// for leaks in process by the scanning dialog's tests.
+const std::string kStopsEarly = "LSAN_OPTIONS=${LSAN_OPTIONS:-}:detect_leaks=0 ";
+
 TEST(IecliScan, ErrorsAndCancellingLeaveNoPicture) {
     {
         SaneConfig sane("resolution 25\nread-status-code \"SANE_STATUS_JAMMED\"\n");
-        EXPECT_EQ(sane.Run(Iecli() + " scan " + (sane.Dir / "a.ppm")), 1);
+        EXPECT_EQ(sane.Run(kStopsEarly + Iecli() + " scan " + (sane.Dir / "a.ppm")), 1);
         // Pages that never arrived are no pages.
         std::string out;
         for (const char* mode : {"", " --modeless"}) { // the modeless scan ends by itself
-            EXPECT_EQ(sane.Run("timeout 60 " + Iecli() + " scan-pages " + sane.Dir.Path.string() + mode, &out), 1);
+            EXPECT_EQ(sane.Run(kStopsEarly + "timeout 60 " + Iecli() + " scan-pages " + sane.Dir.Path.string() + mode,
+                               &out),
+                      1);
             EXPECT_FALSE(Contains(out, "page=")) << out;
         }
     }
     {
         SaneConfig sane("resolution 75\nread-limit true\nread-limit-size 100\n");
-        EXPECT_EQ(sane.Run(Iecli() + " scan " + (sane.Dir / "a.ppm") + " --cancel-after 1"), 1);
+        EXPECT_EQ(sane.Run(kStopsEarly + Iecli() + " scan " + (sane.Dir / "a.ppm") + " --cancel-after 1"), 1);
         // The device was closed: the next scan works.
         EXPECT_EQ(sane.Run(Iecli() + " scan " + (sane.Dir / "b.ppm")), 0);
     }

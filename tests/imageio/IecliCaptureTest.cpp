@@ -1,4 +1,4 @@
-// iecli capture on a real X server: the test starts its own virtual screen (xvfb-run), shows the
+// iecli capture on a real X server: the test starts its own virtual screen (scripts/xvfb-own), shows the
 // patterned window, and compares our captures of the screen, the foreground window and its client area
 // with ImageMagick's grab of the root window, and a capture with the cursor with one without.
 #include <gtest/gtest.h>
@@ -17,7 +17,7 @@ TEST(IecliCapture, TheScreenWindowAndClientAreaAreWhatTheXServerShows) {
     // where xdotool put it when xdotool disconnects.
     RunCommand(
         "cd " + dir.Path.string() +
-        " && env -u QT_QPA_PLATFORM xvfb-run -a -s '-screen 0 320x240x24 -noreset' sh -c '" + iecli +
+        " && env -u QT_QPA_PLATFORM " + XvfbOwn() + " -s '-screen 0 320x240x24 -noreset' sh -c '" + iecli +
         " capture screen --no-cursor --pattern c.ppm & sleep 2; import-im6.q16 -window root r.png; wait; " +
         iecli + " capture window --no-cursor --pattern w.ppm; " + iecli +
         " capture client --no-cursor --pattern cl.ppm; xdotool mousemove 100 80; " + iecli +
@@ -67,7 +67,7 @@ TEST(IecliCapture, TheWindowManagersActiveWindowWithItsFrame) {
                                "xprop -root -f _NET_ACTIVE_WINDOW 32x -set _NET_ACTIVE_WINDOW 0; " + iecli +
                                " capture window --no-cursor none.ppm || echo none-failed";
     const std::string out = RunCommand("cd " + dir.Path.string() +
-                                       " && env -u QT_QPA_PLATFORM xvfb-run -a -s '-screen 0 320x240x24 "
+                                       " && env -u QT_QPA_PLATFORM " + XvfbOwn() + " -s '-screen 0 320x240x24 "
                                        "-noreset' sh -c '" +
                                        script + "'");
     EXPECT_NE(out.find("none-failed"), std::string::npos) << out;

@@ -2,11 +2,13 @@
 #pragma once
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -52,6 +54,22 @@ inline IecliRun IecliMeasured(const std::vector<std::string>& args) {
         run.PeakKiB = usage.ru_maxrss;
     }
     return run;
+}
+
+// What a run of iecli held beyond what iecli holds for a tiny picture: the memory a file made us take,
+// without the program's own (which a sanitizer build multiplies).
+inline long IecliPeakBeyondBaselineKiB(const IecliRun& run) {
+    static const long baseline = [] {
+        const std::string dir = testing::TempDir() + "/iecli-baseline";
+        std::system(("mkdir -p " + dir).c_str());
+        const std::string tiny = dir + "/tiny.ppm";
+        if (FILE* f = std::fopen(tiny.c_str(), "wb")) {
+            std::fputs("P6 1 1 255\n\x01\x02\x03", f);
+            std::fclose(f);
+        }
+        return IecliMeasured({"load", tiny, dir + "/out.ppm"}).PeakKiB;
+    }();
+    return run.PeakKiB - baseline;
 }
 
 // Pixels whose colour differs by more than Tolerance in some channel (grey pictures compared in each

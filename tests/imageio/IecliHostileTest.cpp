@@ -33,7 +33,7 @@ TEST(IecliLoad, HostileFilesNeverTakeWhatTheyClaim) {
         SCOPED_TRACE(c.file);
         const IecliRun run = IecliMeasured({"load", c.file, dir / "o.ppm"});
         EXPECT_EQ(run.Status, c.status);
-        EXPECT_LT(run.PeakKiB, 300 * 1024);
+        EXPECT_LT(IecliPeakBeyondBaselineKiB(run), 200 * 1024);
     }
 }
 
@@ -57,7 +57,7 @@ TEST(IecliLoad, NetpbmHeadersDeclaringMoreThanTheFileHoldsAreRefused) {
                                        dir / "o.ppm"}}) {
             const IecliRun run = IecliMeasured(args);
             EXPECT_EQ(run.Status, 1) << args[0];
-            EXPECT_LT(run.PeakKiB, 300 * 1024) << args[0];
+            EXPECT_LT(IecliPeakBeyondBaselineKiB(run), 200 * 1024) << args[0];
         }
     }
 }

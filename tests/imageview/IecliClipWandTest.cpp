@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "tests/imagecore/PictureFiles.h"
 #include "tests/imageview/ViewFixtures.h"
 #include "tools/iecli/Ppm.h"
 
@@ -135,18 +136,18 @@ TEST(IecliClip, PicturesTravelToAndFromOtherProgramsThroughTheClipboard) {
                              " --hold 60 & pid=$!; " +
                              "for i in $(seq 300); do xclip -selection clipboard -t image/png -o > " + c +
                              " 2>/dev/null && [ -s " + c + " ] && break; sleep 0.1; done; kill $pid";
-    ASSERT_EQ(Shell("xvfb-run -a sh -c '" + copy + "'"), 0);
+    ASSERT_EQ(Shell(testpics::XvfbOwn() + " sh -c '" + copy + "'"), 0);
     EXPECT_EQ(DifferentPixels(p, c), "0");
 
     const std::string paste =
         "export QT_QPA_PLATFORM=xcb; xclip -selection clipboard -t image/png -i " + q + "; " +
         "for i in $(seq 300); do xclip -selection clipboard -t TARGETS -o 2>/dev/null | " +
         "grep -q image/png && break; sleep 0.1; done; " + Iecli() + " clip-paste " + o;
-    ASSERT_EQ(Shell("xvfb-run -a sh -c '" + paste + "'"), 0);
+    ASSERT_EQ(Shell(testpics::XvfbOwn() + " sh -c '" + paste + "'"), 0);
     EXPECT_EQ(DifferentPixels(q, o), "0");
     // Text is no picture.
     EXPECT_NE(
-        Shell("xvfb-run -a sh -c 'export QT_QPA_PLATFORM=xcb; echo hi | xclip -selection clipboard -i; " +
+        Shell(testpics::XvfbOwn() + " sh -c 'export QT_QPA_PLATFORM=xcb; echo hi | xclip -selection clipboard -i; " +
               Iecli() + " clip-paste " + o + " 2>/dev/null'"),
         0);
 }

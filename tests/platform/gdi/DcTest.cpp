@@ -154,6 +154,40 @@ TEST(DibCalls, StretchDIBitsCountsSourceRowsFromTheBottom) {
     EXPECT_EQ(StretchDIBits(d.dc, 0, 0, 2, 2, 0, 0, 2, 2, nullptr, &bi, DIB_RGB_COLORS, SRCCOPY), 0);
 }
 
+TEST(DibCalls, CoordinatesAtTheEdgesOfTheIntegerRangeDrawOnlyWhatTheSourceHolds) {
+    // The same 2 x 4 bottom-up DIB of rows 0..3; each call's rows or columns lie near the ends of the
+    // 32-bit range, where a 32-bit sum would wrap. The destination is 4 x 4, filled with 9.
+    uint8_t bits[4][8] = {};
+    for (int r = 0; r < 4; ++r)
+        bits[r][0] = bits[r][3] = uint8_t(r);
+    BITMAPINFO bi{};
+    bi.bmiHeader = {sizeof(BITMAPINFOHEADER), 2, 4, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+    struct Case {
+        int32_t x, y, cx, cy, xs, ys, cxs, cys;
+        const char* column0; // destination column 0 afterwards, top to bottom
+    };
+    const Case cases[] = {
+        {0, 0, 4, 4, 0, -2147483646, 2, 2, "9999"},
+        {0, 0, 4, 4, 0, -2147483647, 2, -2147483647, "9999"},
+        {0, 0, 4, 4, 0, 2147483647, 2, INT32_MIN, "9999"},
+        {0, 0, 4, 4, INT32_MIN, 0, 2, 4, "9999"},
+        {INT32_MIN, 0, INT32_MAX, 4, 0, 0, 2, 4, "9999"},
+        {2147483647, 2147483647, 4, 4, 0, 0, 2, 4, "9999"},
+        {0, 0, 4, 4, 0, 0, 2, 4, "3210"}, // the plain call, for comparison
+    };
+    for (const Case& c : cases) {
+        TestDib d(4, 4, 24);
+        for (int32_t y = 0; y < 4; ++y)
+            for (int32_t x = 0; x < 4; ++x)
+                d.SetRaw(x, y, 9);
+        StretchDIBits(d.dc, c.x, c.y, c.cx, c.cy, c.xs, c.ys, c.cxs, c.cys, bits, &bi, DIB_RGB_COLORS, SRCCOPY);
+        std::string col;
+        for (int32_t y = 0; y < 4; ++y)
+            col += std::to_string(d.Raw(0, y));
+        EXPECT_EQ(col, c.column0) << c.x << " " << c.y << " " << c.xs << " " << c.ys << " " << c.cys;
+    }
+}
+
 TEST(DibCalls, GetDIBitsConvertsAndDescribes) {
     TestDib d(3, 2, 32);
     d.SetRaw(0, 0, 0xFFFFFF);

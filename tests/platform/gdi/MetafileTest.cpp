@@ -258,7 +258,8 @@ TEST(Metafile, HostileFilesDrawWhatCameBeforeTheFault) {
     // Each holds the red rectangle of rect.wmf (or its EMF twin) before the broken part.
     for (const char* name :
          {"size0.wmf", "size1.wmf", "sizepastend.wmf", "countpastrecord.wmf", "dibclaims.wmf",
-          "index65535.wmf", "savedc100000.wmf", "records2pow31.emf", "emfsize4.emf", "emfcount.emf"}) {
+          "index65535.wmf", "savedc100000.wmf", "records2pow31.emf", "emfsize4.emf", "emfcount.emf",
+          "dibrows2pow31.emf"}) {
         Sheet s(200, 100);
         ASSERT_TRUE(s.Play(name)) << name;
         EXPECT_EQ(s.Box(kRed), (RECT{50, 25, 150, 75})) << name;

@@ -221,10 +221,10 @@ class Emf:
     def comment(self, data):
         return self.add(70, struct.pack("<I", len(data)) + data + b"\0" * (-len(data) % 4))
 
-    def stretch_dibits(self, x, y, w, h, dib_header, bits, sw, sh, rop=0x00CC0020):
+    def stretch_dibits(self, x, y, w, h, dib_header, bits, sw, sh, rop=0x00CC0020, src=(0, 0)):
         off_bmi = 8 + 72
         off_bits = off_bmi + len(dib_header)
-        data = self.rect(0, 0, 0, 0) + struct.pack("<4i2i", x, y, 0, 0, sw, sh)
+        data = self.rect(0, 0, 0, 0) + struct.pack("<4i2i", x, y, *src, sw, sh)
         data += struct.pack("<4I", off_bmi, len(dib_header), off_bits, len(bits))
         data += struct.pack("<II2i", 0, rop, w, h)
         return self.add(81, data + dib_header + bits)
@@ -353,6 +353,14 @@ def hostile(out):
     e.select(NULL_PEN).brush(1, 0, RED).select(1).rectangle(50, 25, 150, 75)
     e.write(out / "records2pow31.emf", records_claimed=2 ** 31)
     e.raw(struct.pack("<II", 43, 4)).write(out / "emfsize4.emf", eof=False)
+    # StretchDIBits records whose source rows and heights lie near the ends of the 32-bit range.
+    e3 = Emf((0, 0, 199, 99), (0, 0, 5292, 2646))
+    e3.select(NULL_PEN).brush(1, 0, RED).select(1).rectangle(50, 25, 150, 75)
+    hd, bt = dib(2, 2, 24, [bytes([255, 0, 0] * 2), bytes([0, 255, 0] * 2)])
+    for src, sh in (((0, -2147483646), 2), ((0, -2147483647), -2147483647), ((2147483647, 2147483647), -2147483648),
+                    ((-2147483648, 0), 2)):
+        e3.stretch_dibits(0, 0, 20, 20, hd, bt, 2, sh, src=src)
+    e3.write(out / "dibrows2pow31.emf")
     e2 = Emf((0, 0, 199, 99), (0, 0, 5292, 2646))
     e2.select(NULL_PEN).brush(1, 0, RED).select(1).rectangle(50, 25, 150, 75)
     e2.add(4, e2.rect(0, 0, 0, 0) + struct.pack("<I", 1 << 28) + struct.pack("<2i", 0, 0))
