@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Makes seed folders for the AniLoad, IconsLoad and IconDraw fuzz targets under OUT (default
-# build-fuzz/seeds): animated cursors packed from ImageMagick icons, icon lists in their stored form
+# build-fuzz/corpus): animated cursors packed from ImageMagick icons, icon lists in their stored form
 # behind the filer's property header, and icons of every entry kind.
 set -euo pipefail
-out=${1:-build-fuzz/seeds}
+out=${1:-build-fuzz/corpus}
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
