@@ -2,6 +2,7 @@
 // rows in every format and the clip walk. Nothing outside platform/gdi includes this header.
 #pragma once
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstdint>
 #include <memory>
