@@ -24,10 +24,12 @@ function(all_unit_libs out)
     set(${out} ${libs} PARENT_SCOPE)
 endfunction()
 
-# unit_tests(NAME [DEPS target...]) — one test executable from the current folder's *.cpp, run by CTest
-# on Qt's offscreen platform with the source tree and the build's bin folder in its environment.
+# unit_tests(NAME [SHARDS n] [DEPS target...]) — one test executable from the current folder's *.cpp, run
+# by CTest on Qt's offscreen platform with the source tree and the build's bin folder in its environment.
+# With SHARDS, CTest runs it as n tests (NAME_0 ...), each a share of its cases, so that a long suite runs
+# on several cores and each share has a timeout of its own.
 function(unit_tests name)
-    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "" "SHARDS" "DEPS" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     if(NOT sources)
         return()
@@ -35,10 +37,21 @@ function(unit_tests name)
     add_executable(${name} ${sources})
     target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
-    add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT
+    set(environment
         "QT_QPA_PLATFORM=offscreen;SOURCE_DIR=${CMAKE_SOURCE_DIR};BIN_DIR=${CMAKE_BINARY_DIR}/bin;TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/data")
-    sanitizer_environment(${name})
+    if(NOT ARG_SHARDS)
+        add_test(NAME ${name} COMMAND ${name})
+        set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}")
+        sanitizer_environment(${name})
+        return()
+    endif()
+    math(EXPR last "${ARG_SHARDS} - 1")
+    foreach(i RANGE ${last})
+        add_test(NAME ${name}_${i} COMMAND ${name})
+        set_tests_properties(${name}_${i} PROPERTIES ENVIRONMENT
+            "${environment};GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${i}")
+        sanitizer_environment(${name}_${i})
+    endforeach()
 endfunction()
 
 # In a sanitizer build every finding fails the test (undefined behaviour included, which would otherwise

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <fcntl.h>
-#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -60,14 +59,13 @@ inline IecliRun IecliMeasured(const std::vector<std::string>& args) {
 // without the program's own (which a sanitizer build multiplies).
 inline long IecliPeakBeyondBaselineKiB(const IecliRun& run) {
     static const long baseline = [] {
-        const std::string dir = testing::TempDir() + "/iecli-baseline";
-        std::system(("mkdir -p " + dir).c_str());
-        const std::string tiny = dir + "/tiny.ppm";
+        const testpics::ScratchDir dir("iecli-baseline");
+        const std::string tiny = dir / "tiny.ppm";
         if (FILE* f = std::fopen(tiny.c_str(), "wb")) {
             std::fputs("P6 1 1 255\n\x01\x02\x03", f);
             std::fclose(f);
         }
-        return IecliMeasured({"load", tiny, dir + "/out.ppm"}).PeakKiB;
+        return IecliMeasured({"load", tiny, dir / "out.ppm"}).PeakKiB;
     }();
     return run.PeakKiB - baseline;
 }
