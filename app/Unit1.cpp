@@ -363,7 +363,7 @@ void TFormMain::ReportLoadError() {
 }
 
 void TFormMain::LoadProject(const std::string& Path) {
-    ShowList->LoadFromFile(Path);
+    LoadProjectFile(Path, ShowList.get());
     for (int32_t i = ShowList->GetCount() - 1; i >= 0; --i)
         if (!IsKnownFormat(ShowList->Get(i))) ShowList->Delete(i);
     ShowList->SetSorted(true);
