@@ -83,7 +83,8 @@ TEST(IecliSave, NetpbmReadsOurFiles) {
 }
 
 // A Targa file keeps its description as its identification, with its picture and alpha: saving it twice
-// leaves the file's size; a PNM file keeps it as its first comment line, right after the magic.
+// leaves the file's size; a PNM file keeps it as its first comment line, right after the magic, its
+// raster as it was.
 TEST(IecliDescription, TargaAndPnmFilesKeepTheirDescription) {
     ScratchDir dir("iecli-codec-desc");
     const std::string photo = PhotoPpm(dir), tga = dir / "a.tga", pgm = dir / "a.pgm";
@@ -99,7 +100,7 @@ TEST(IecliDescription, TargaAndPnmFilesKeepTheirDescription) {
 
     RunCommand("ppmtopgm " + photo + " > " + pgm);
     Iecli("set-description " + pgm + " 'Low tide'");
-    EXPECT_EQ(RunCommand("head -c 20 " + pgm), "P5 \n# Low tide\n83 61");
+    EXPECT_EQ(RunCommand("head -c 20 " + pgm), "P5\n# Low tide\n83 61\n");
     EXPECT_EQ(Iecli("get-description " + pgm), "Low tide\n");
     RunCommand("ppmtopgm " + photo + " > " + dir / "ref.pgm");
     EXPECT_EQ(RunCommand("pnmtopnm " + pgm + " | cmp - " + dir / "ref.pgm" + " && echo same"), "same\n");
