@@ -325,29 +325,45 @@ void TFormMain::HandOver() {
     SlideStage1->Execute();
 }
 
-bool TFormMain::ShowFirstPicture(const std::string& Path) {
+bool TFormMain::TryLoadPicture(const std::string& Path) {
     try {
-        if (!LoadPicture(Path)) return false;
+        return LoadPicture(Path);
     } catch (const std::exception&) {
-        if (!FBuildError) FBuildError = std::current_exception();
+        if (!FLoadError) FLoadError = std::current_exception();
         return false;
     }
+}
+
+bool TFormMain::ShowFirstPicture(const std::string& Path) {
+    if (!TryLoadPicture(Path)) return false;
     HandOver();
     return true;
 }
 
-void TFormMain::ShowFirstOfList() {
-    for (CurrentIndex = 0; CurrentIndex < ShowList->GetCount(); ++CurrentIndex)
+void TFormMain::ShowFirstOfList(int32_t From) {
+    const int32_t n = ShowList->GetCount();
+    if (n == 0) return;
+    for (int32_t tries = 0; tries < n; ++tries) {
+        CurrentIndex = (From + tries) % n;
         if (ShowFirstPicture(ShowList->Get(CurrentIndex))) return;
-    CurrentIndex = 0;
+    }
+    // Nothing to show: the stage shows no picture of an earlier show either.
+    CurrentIndex = -1;
+    SlideStage1->Clear();
+    SlideStage1->GetPicture()->SetGraphic(nullptr);
 }
 
-void TFormMain::ReportBuildError() {
-    if (const std::exception_ptr error = std::exchange(FBuildError, nullptr)) std::rethrow_exception(error);
+void TFormMain::ShowFromOpened() {
+    ShowFirstOfList(CurrentIndex);
+    if (CurrentIndex >= 0 && CurrentIndex < ShowList->GetCount()) OpenedPath = ShowList->Get(CurrentIndex);
+}
+
+void TFormMain::ReportLoadError() {
+    if (const std::exception_ptr error = std::exchange(FLoadError, nullptr)) std::rethrow_exception(error);
 }
 
 void TFormMain::LoadProject(const std::string& Path) {
-    ShowList->LoadFromFile(Path);
+    LoadProjectFile(Path, ShowList.get());
     for (int32_t i = ShowList->GetCount() - 1; i >= 0; --i)
         if (!IsKnownFormat(ShowList->Get(i))) ShowList->Delete(i);
     ShowList->SetSorted(true);
@@ -355,10 +371,10 @@ void TFormMain::LoadProject(const std::string& Path) {
         CurrentIndex = -1;
         return;
     }
-    ShowFirstOfList();
+    ShowFirstOfList(0);
 }
 
-void TFormMain::ScanFolder(bool ShowFirst) {
+void TFormMain::ScanFolder() {
     // Files only: a folder whose name ends like a picture is no picture.
     const std::string folder = ShowFolder.empty() ? std::string("./") : ShowFolder;
     TSearchRec sr;
@@ -366,12 +382,7 @@ void TFormMain::ScanFolder(bool ShowFirst) {
          found = FindNext(sr)) {
         if (sr.Attr & faDirectory) continue;
         CurrentFile = ShowFolder + sr.Name;
-        if (!IsKnownFormat(CurrentFile)) continue;
-        ShowList->Add(CurrentFile);
-        if (ShowFirst && ShowFirstPicture(CurrentFile)) {
-            ShowFirst = false;
-            OpenedPath = CurrentFile;
-        }
+        if (IsKnownFormat(CurrentFile)) ShowList->Add(CurrentFile);
     }
     FindClose(sr);
     ShowList->SetSorted(true);
@@ -398,14 +409,15 @@ void TFormMain::ButtonOpenClick(TObject*) {
         if (IsProjectFile(OpenedPath)) {
             LoadProject(OpenedPath);
         } else {
-            ShowFirstPicture(OpenedPath);
+            const bool shown = ShowFirstPicture(OpenedPath);
             ShowFolder = ExtractFilePath(OpenedPath);
-            ScanFolder(false);
+            ScanFolder();
+            if (!shown) ShowFromOpened();
         }
         FinishBuild();
     }
     ApplyShowState();
-    ReportBuildError();
+    ReportLoadError();
 }
 
 void TFormMain::FormActivate(TObject*) {
@@ -420,59 +432,63 @@ void TFormMain::FormActivate(TObject*) {
     if (IsProjectFile(OpenedPath)) {
         LoadProject(OpenedPath);
     } else {
-        bool shown = false;
-        if (IsKnownFormat(OpenedPath)) {
-            ShowFirstPicture(OpenedPath);
-            shown = true;
-        }
+        const bool shown = IsKnownFormat(OpenedPath) && ShowFirstPicture(OpenedPath);
         // A path whose attributes cannot be read counts as a folder.
         const int32_t attr = FileGetAttr(OpenedPath);
         ShowFolder = attr == -1 || (attr & faDirectory) ? IncludeTrailingPathDelimiter(OpenedPath)
                                                         : ExtractFilePath(OpenedPath);
-        ScanFolder(!shown);
+        ScanFolder();
+        if (!shown) ShowFromOpened();
     }
     FinishBuild();
     ApplyShowState();
-    ReportBuildError();
+    ReportLoadError();
 }
 
 void TFormMain::ButtonManagerClick(TObject*) {
     if (FormProject->ShowModal() == mrOk) {
         // A manager with an empty list hands nothing over: the show stays as it was.
         if (FormProject->TextListBox1->GetItems()->GetCount() > 0) {
-            ShowFirstOfList();
-            OpenedPath = ShowList->Get(CurrentIndex);
+            OpenedPath.clear();
+            ShowFromOpened();
             FinishBuild();
         }
         ApplyShowState();
     }
     FormProject->Close();
-    ReportBuildError();
+    ReportLoadError();
 }
 
-void TFormMain::ShowCurrentImage() {
-    CurrentFile = ShowList->Get(CurrentIndex);
-    // A picture that can't be decoded is not shown: the stage keeps the last one and the show goes on.
-    // One that can't be opened is reported once the step is done, and the show goes on from it.
+void TFormMain::ShowCurrentImage() { ShowPictureFrom(CurrentIndex, 1, false); }
+
+void TFormMain::ShowPictureFrom(int32_t Index, int32_t Direction, bool Wrap) {
+    const int32_t n = ShowList->GetCount();
     bool loaded = false;
-    try {
-        loaded = LoadPicture(CurrentFile);
-    } catch (const std::exception&) {
-        SetShowCaption(CurrentFile);
-        ApplyShowState();
-        throw;
+    for (int32_t tries = 0; tries < n && !loaded && Index >= 0 && Index < n; ++tries) {
+        loaded = TryLoadPicture(ShowList->Get(Index));
+        if (!loaded) Index = Wrap ? (Index + Direction + n) % n : Index + Direction;
     }
     if (loaded) {
-        FitToStage();
-        SlideStage1->SetStyle(Settings.Effect == 0 ? RandomEffectStyle() : Settings.Effect & 0xFF);
-        SlideStage1->Clear();
-        SlideStage1->GetPicture()->SetBitmap(DarurId1->GetFBitmap());
-        SlideStage1->SetStep(Settings.Duration);
+        CurrentIndex = Index;
+        PresentLoaded();
+        ApplyShowState();
+    } else {
+        // Nothing further can be shown: the show stays on its picture, as at the end of the list.
+        Timer1->SetEnabled(false);
     }
+    ReportLoadError();
+}
+
+void TFormMain::PresentLoaded() {
+    CurrentFile = ShowList->Get(CurrentIndex);
+    FitToStage();
+    SlideStage1->SetStyle(Settings.Effect == 0 ? RandomEffectStyle() : Settings.Effect & 0xFF);
+    SlideStage1->Clear();
+    SlideStage1->GetPicture()->SetBitmap(DarurId1->GetFBitmap());
+    SlideStage1->SetStep(Settings.Duration);
     SetShowCaption(CurrentFile);
     UpdateDescriptionPanel(CurrentFile);
-    if (loaded) SlideStage1->Execute();
-    ApplyShowState();
+    SlideStage1->Execute();
 }
 
 void TFormMain::UpdateDescriptionPanel(const std::string& Path) {

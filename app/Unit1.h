@@ -101,6 +101,7 @@ class TFormMain : public TForm {
     void FormActivate(TObject* Sender);
     void ButtonOpenClick(TObject* Sender);
     void ButtonManagerClick(TObject* Sender);
+    // The show step for the entry at CurrentIndex (passing over, forward, entries that can't be shown).
     void ShowCurrentImage();
     void ApplyBackground();
     void UpdateDescriptionPanel(const std::string& Path);
@@ -163,26 +164,36 @@ class TFormMain : public TForm {
     void HandOver();
     void TakeStageSize();
     void LoadProject(const std::string& Path);
-    // Adds every known picture file of ShowFolder; with ShowFirst, shows the first one met and makes
-    // it OpenedPath.
-    void ScanFolder(bool ShowFirst);
+    // Adds every known picture file of ShowFolder; the entry of OpenedPath becomes current (else 0).
+    void ScanFolder();
     // Enables the navigation buttons for a list with entries, then the caption and the caption bar.
     void FinishBuild();
     void SetShowCaption(const std::string& Path);
     void NormalScreen();
+    // Loads Path into the hidden view; false when it can't be shown. An error opening it is kept for
+    // ReportLoadError (the first only: the others are met again when the show reaches them).
+    bool TryLoadPicture(const std::string& Path);
     // Loads and hands over Path as the first picture of a new list; false when it could not be shown.
-    // An error opening it is kept for ReportBuildError (the first of a build only: the others are met
-    // again when the show reaches them).
     bool ShowFirstPicture(const std::string& Path);
-    // Shows the first picture of ShowList that can be shown and makes it current (0 when none can).
-    void ShowFirstOfList();
-    // Raises the error kept while the list was built, once the build is complete.
-    void ReportBuildError();
+    // Shows the first picture of ShowList that can be shown, from the entry From on and around the end,
+    // and makes it current; with none, CurrentIndex is -1 and the stage is left empty.
+    void ShowFirstOfList(int32_t From);
+    // Shows the first picture that can be shown from CurrentIndex on, and makes it OpenedPath.
+    void ShowFromOpened();
+    // The show step from the entry Index on: an entry that can't be opened or decoded is passed over for
+    // the next one in Direction (1 or -1), around the end of the list only with Wrap, so that the position
+    // and the captions always name the picture shown. When none can be shown the position stays and the
+    // timer stops. The first error opening an entry is raised once the step is done.
+    void ShowPictureFrom(int32_t Index, int32_t Direction, bool Wrap);
+    // Fits the loaded picture of the current entry and runs the transition to it, with the captions.
+    void PresentLoaded();
+    // Raises the error kept while pictures were loaded, once the build or the step is complete.
+    void ReportLoadError();
     // Loads the background picture file into the stage; false when it can't be read. The error is shown
     // once and the file is not tried again in this run.
     bool LoadBackgroundPicture();
     bool FFirstActivation = true;
-    std::exception_ptr FBuildError;
+    std::exception_ptr FLoadError;
     std::string FUnreadableBackground;
 };
 

@@ -21,12 +21,11 @@ void TFormMain::ButtonRightClick(TObject*) {
     if (SlideStage1->GetBusy()) return;
     const int32_t n = ShowList->GetCount();
     if (CurrentIndex < n - 1 || Settings.Repeat) {
-        CurrentIndex = CurrentIndex < n - 1 ? CurrentIndex + 1 : 0;
         if (n < 1) {
             CurrentIndex = 0;
             return;
         }
-        ShowCurrentImage();
+        ShowPictureFrom(CurrentIndex < n - 1 ? CurrentIndex + 1 : 0, 1, Settings.Repeat);
     } else {
         Timer1->SetEnabled(false);
     }
@@ -39,19 +38,17 @@ void TFormMain::ButtonLeftClick(TObject*) {
         Timer1->SetEnabled(false);
         return;
     }
-    CurrentIndex = CurrentIndex > 0 ? CurrentIndex - 1 : n - 1;
     if (n < 1) {
         CurrentIndex = 0;
         return;
     }
-    ShowCurrentImage();
+    ShowPictureFrom(CurrentIndex > 0 ? CurrentIndex - 1 : n - 1, -1, Settings.Repeat);
 }
 
 void TFormMain::ShowRandomImage() {
     const int32_t n = ShowList->GetCount();
     if (n < 1) return;
-    CurrentIndex = Random(2147483647) % n;
-    ShowCurrentImage();
+    ShowPictureFrom(Random(2147483647) % n, 1, true);
 }
 
 void TFormMain::Timer1Timer(TObject*) {

@@ -105,7 +105,8 @@ void TFormDescription::ShellTree1Change(TObject*) {
 
 void TFormDescription::BitBtnSaveClick(TObject*) {
     DescriptionText = Edit1->GetText();
-    // The view would hold the previous picture: saving it anew would put that picture into this file.
+    // A file the library could not read is not written into: its bytes need not be laid out as its
+    // format says.
     if (!FPictureLoaded && HoldsDescription(DescriptionFile))
         throw EDescriptionError(
             Format("The description was not saved: the picture %s could not be read.", DescriptionFile));

@@ -17,8 +17,8 @@ class TEdit;
 class TLabel;
 class TBitBtn;
 
-// A description that cannot be saved: the file's other pages could not be kept, its picture could not
-// be read, or the writer failed. The file is then left as it was.
+// A description that cannot be saved: the file's structure could not be followed to its description,
+// its picture could not be read, or the file could not be written. The file is then left as it was.
 class EDescriptionError : public Exception {
   public:
     using Exception::Exception;
@@ -33,12 +33,11 @@ bool HoldsDescription(const std::string& Path);
 std::string ReadDescription(TDarurId* View, const std::string& Path, int32_t& Index);
 
 // Writes Text as the description of the picture at Path, which View holds with the parameters of the
-// last read (Index: the caption item's position from that read). A JPEG file gets a new IPTC block
-// without its picture being encoded again; the other formats are saved anew, except that a GIF of
-// several frames only has its comment rewritten and a TIFF of several pages gets the page written anew
-// in its place beside the others, copied as they are. The file is replaced only once the new one is
-// complete. Raises EDescriptionError, leaving the file as it was, when the write fails or would lose
-// pages; does nothing for formats without a description.
+// last read (Index: the caption item's position from that read). No picture is encoded again: a JPEG
+// file gets a new IPTC block; a TIFF file the ImageDescription of the page View read, a Targa file its
+// identification, a GIF or PNM file its first comment line, every other byte kept. The file is replaced
+// only once the new one is complete. Raises EDescriptionError, leaving the file as it was, when the
+// file's structure can't be followed to its field; does nothing for formats without a description.
 void WriteDescription(TDarurId* View, const std::string& Path, const std::string& Text, int32_t Index);
 
 // Loads the picture at Path into View and reads its parameters again, as the description manager does

@@ -1,8 +1,8 @@
 // Where each format keeps a picture's description, reading it from the parameters of the picture just
-// loaded, and writing it back into the file: an IPTC block injected into a JPEG, the whole picture
-// saved anew for the other formats (a GIF animation only gets its comment rewritten, a TIFF of several
-// pages the one page put back among the others). The fields hold the file's bytes; the description is
-// their text in UTF-8, and goes back in the code page the field had.
+// loaded, and writing it back into the file without encoding the picture again: an IPTC block injected
+// into a JPEG, the description field rewritten in the file's own bytes for the other formats. The fields
+// hold the file's bytes; the description is their text in UTF-8, and goes back in the code page the
+// field had.
 #include "app/UnitDescription.h"
 
 #include <initializer_list>
@@ -10,6 +10,8 @@
 #include "imagecore/ieiptc.h"
 #include "imagecore/ietext.h"
 #include "imageio/Giffilter.h"
+#include "imageio/Ietgafil.h"
+#include "imageio/Pxmfilt.h"
 #include "imageio/Tiffilt.h"
 #include "imageview/DarurId.h"
 #include "platform/rtl/Classes.h"
@@ -81,24 +83,14 @@ void WriteJpegCaption(TDarurId* View, const std::string& Path, const std::string
     if (!View->InjectJpegIPTC(Path)) Refuse(Path, "is not a JPEG file");
 }
 
-void SaveAnew(TDarurId* View, const std::string& Path) {
-    View->SaveToFile(Path);
-    if (View->GetAborting()) Refuse(Path, "could not be written");
-}
-
-// Saving writes one page: in a file of several pages that page is written anew into its place and the
-// others are copied as they are. Pages that cannot all be kept (a file in the other byte order) keep
-// the file as it was.
-void ReplaceTiffPage(TDarurId* View, const std::string& Path) {
-    const int32_t index = View->GetIOParams().TIFF_ImageIndex;
-    TMemoryStream page, others, result;
-    View->SaveToStreamTIFF(&page);
-    if (View->GetAborting()) Refuse(Path, "could not be written");
-    others.LoadFromFile(Path);
-    const int32_t pages = _DeleteTIFFImStream(&others, index);
-    if (pages < 2 || InsertTIFFImageStream(&others, &page, &result, index) != pages)
-        Refuse(Path, Format("holds %d pages that could not all be kept", pages));
-    result.SaveToFile(Path);
+// Reading the whole file, the edit puts the description into its bytes and leaves the others as they
+// were: saving the picture anew would lose what the library does not hold (bit depth, alpha, tags,
+// frames). The file is replaced only once the edit is complete.
+template <typename Edit> void RewriteFile(const std::string& Path, const char* Kind, Edit&& EditBytes) {
+    TMemoryStream file;
+    file.LoadFromFile(Path);
+    if (!EditBytes(file)) Refuse(Path, Format("is not a %s file whose structure the edit can follow", Kind));
+    file.SaveToFile(Path);
 }
 
 // The field's bytes as they are in the file.
@@ -143,21 +135,24 @@ void WriteDescription(TDarurId* View, const std::string& Path, const std::string
         return WriteJpegCaption(View, Path, Text, Index);
     case dgTIFF:
         SetText(params.TIFF_ImageDescription, Text);
-        return params.TIFF_ImageCount > 1 ? ReplaceTiffPage(View, Path) : SaveAnew(View, Path);
+        return RewriteFile(Path, "TIFF", [&](TMemoryStream& File) {
+            return TIFFReplaceDescription(File, params.TIFF_ImageIndex, params.TIFF_ImageDescription);
+        });
     case dgTGA:
         SetText(params.TGA_Descriptor, Text);
-        return SaveAnew(View, Path);
+        return RewriteFile(Path, "Targa", [&](TMemoryStream& File) {
+            return TGAReplaceDescription(File, params.TGA_Descriptor);
+        });
     case dgGIF:
         SetFirstLine(*params.GIF_Comments, Text);
-        // Saving writes one frame: an animation keeps its frames and only gets the new comment.
-        if (params.GIF_ImageCount > 1) {
-            if (!_GifReplaceComments(Path, *params.GIF_Comments)) Refuse(Path, "is not a GIF file");
-            return;
-        }
-        return SaveAnew(View, Path);
+        return RewriteFile(Path, "GIF", [&](TMemoryStream& File) {
+            return GIFReplaceDescription(File, params.GIF_Comments->Get(0));
+        });
     case dgPNM:
         SetFirstLine(*params.PXM_Comments, Text);
-        return SaveAnew(View, Path);
+        return RewriteFile(Path, "PNM", [&](TMemoryStream& File) {
+            return PXMReplaceDescription(File, params.PXM_Comments->Get(0));
+        });
     case dgNone:
         break;
     }

@@ -229,9 +229,11 @@ void TFormOptions::FormShow(TObject*) {
 void TFormOptions::TrackBar1Change(TObject*) { Edit1->SetText(FloatToStr(TrackBar1->GetPosition() * 0.25L)); }
 
 void TFormOptions::Edit1Change(TObject*) {
-    // Text that is no number (yet) leaves the delay as it was: the user may still be typing.
+    // The delay box converts its text as a variant does on the way to the track bar's whole position, so
+    // text that is no number raises that conversion's error and the track bar stays where it was.
+    const std::string& text = Edit1->GetText();
     long double seconds = 0;
-    if (!TryStrToFloat(Edit1->GetText(), seconds)) return;
+    if (!TryStrToFloat(text, seconds)) throw EConvertError("'" + text + "' is not a valid integer value");
     TrackBar1->SetPosition(int32_t(Round(std::clamp(seconds * 4, -1e6L, 1e6L))));
 }
 

@@ -252,8 +252,21 @@ void TFormProject::BitBtnSaveClick(TObject*) {
     if (SaveDialog1->Execute()) TextListBox1->GetItems()->SaveToFile(SaveDialog1->GetFileName());
 }
 
+void LoadProjectFile(const std::string& FileName, TStrings* List) {
+    TStringList lines;
+    lines.LoadFromFile(FileName);
+    const std::string folder = ExtractFilePath(ExpandFileName(FileName));
+    List->BeginUpdate();
+    List->Clear();
+    for (int32_t i = 0; i < lines.GetCount(); ++i) {
+        const std::string line = lines.Get(i);
+        List->Add(line.empty() || line[0] == '/' ? line : ExpandFileName(folder + line));
+    }
+    List->EndUpdate();
+}
+
 void TFormProject::BitBtnOpenClick(TObject*) {
-    if (OpenDialog1->Execute()) TextListBox1->GetItems()->LoadFromFile(OpenDialog1->GetFileName());
+    if (OpenDialog1->Execute()) LoadProjectFile(OpenDialog1->GetFileName(), TextListBox1->GetItems());
     UpdateCounter();
 }
 

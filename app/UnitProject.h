@@ -16,10 +16,15 @@ class TBitBtn;
 class TDarurId;
 class TSaveDialog;
 class TOpenDialog;
+class TStrings;
 
 // A path names a file when it is not empty and its attributes lack the directory bit; a path whose
 // attributes cannot be read counts as a folder.
 bool IsFilePath(const std::string& Path);
+
+// Replaces List's lines by the project file's: one path a line, a relative one taken from the project
+// file's folder (a blank line stays blank). A file that can't be read raises and leaves List as it was.
+void LoadProjectFile(const std::string& FileName, TStrings* List);
 
 // The settings both managers give their folder tree: rooted at the drives, listing folders and the files
 // that Mask lets through, sorted by name, following changes on disc, with the shell's icons, overlays,

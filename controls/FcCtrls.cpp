@@ -6,6 +6,7 @@
 
 #include "controls/FcCommon.h"
 #include "controls/FcUtils.h"
+#include "platform/vcl/ActnList.h"
 #include "platform/vcl/Forms.h"
 
 // Each bevel is one pixel wide; after the bevels the rectangle shrinks by one more pixel. Our system has
@@ -176,6 +177,32 @@ void TFcSpeedButton::SetDown(bool Value) {
     Repaint();
     if (Value) NotifyGroup();
     Invalidate();
+}
+
+// --- Action ----------------------------------------------------------------------------------------
+
+void TFcSpeedButton::ActionChange(TObject* Sender, bool CheckDefaults) {
+    TGraphicControl::ActionChange(Sender, CheckDefaults);
+    auto* action = dynamic_cast<TCustomAction*>(Sender);
+    if (!action) return;
+    if (FGroupIndex != 0 && (!CheckDefaults || !FDown)) SetDown(action->GetChecked());
+    TCustomImageList* images = action->GetActionList() ? action->GetActionList()->GetImages() : nullptr;
+    const int32_t index = action->GetImageIndex();
+    if (GetGlyph()->GetEmpty() && images && index >= 0 && index < images->GetCount())
+        CopyActionImage(images, index);
+}
+
+// The entry is drawn over fuchsia, which then keys out wherever the entry is transparent.
+void TFcSpeedButton::CopyActionImage(TCustomImageList* Images, int32_t Index) {
+    TBitmap glyph;
+    glyph.SetPixelFormat(pf24bit);
+    glyph.SetSize(Images->GetWidth(), Images->GetHeight());
+    TCanvas* c = glyph.GetCanvas();
+    c->GetBrush()->SetColor(clFuchsia);
+    c->FillRect(Rect(0, 0, Images->GetWidth(), Images->GetHeight()));
+    Images->Draw(c, 0, 0, Index);
+    glyph.SetTransparentColor(clFuchsia);
+    SetGlyph(&glyph);
 }
 
 // --- Painting ----------------------------------------------------------------------------------------

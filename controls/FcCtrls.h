@@ -11,6 +11,8 @@
 //   Click()                                               OnClick (the form's ModalResult takes the
 //                                                         button's first)
 //   mouse enter / leave                                   OnMouseEnter / OnMouseLeave
+//   linked action changes                                 no event; a grouped button's Down follows the
+//                                                         action's Checked
 #pragma once
 
 #include <cstdint>
@@ -191,10 +193,14 @@ class TFcSpeedButton : public TGraphicControl {
     virtual void MouseLeft();
     void Dispatch(TMessage& Message) override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
+    // Beyond the control's own properties: a grouped button goes down as the action is checked (while
+    // linking, only when it is up), and an empty glyph takes the action's picture from its list.
+    void ActionChange(TObject* Sender, bool CheckDefaults) override;
     // The look state the paint uses (bfsInactive for a flat button without the mouse over it).
     TButtonFaceState LookState() const;
 
   private:
+    void CopyActionImage(TCustomImageList* Images, int32_t Index);
     void FinishPress(TMouseButton Button, int32_t X, int32_t Y);
     void RepeatTick();
     void RefreshHover();

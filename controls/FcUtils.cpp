@@ -182,7 +182,7 @@ void CopyBytes(void* Dest, const void* Source, size_t Count) {
     if (Count) std::memmove(Dest, Source, Count);
 }
 
-size_t NextCommandToken(const std::string& Text, size_t Position, std::string& Token) {
+size_t NextCommandToken(std::string_view Text, size_t Position, std::string& Token) {
     Token.clear();
     const size_t n = Text.size();
     auto blank = [&](size_t i) { return static_cast<unsigned char>(Text[i]) <= 32; };
@@ -222,15 +222,34 @@ void CommandToken(const std::string& Text, int32_t N, std::string& Token) {
     }
 }
 
+namespace {
+
+// A token holding a character the tokenizer splits on must be quoted to come back as one token.
+bool NeedsQuotes(const std::string& Token) {
+    return std::any_of(Token.begin(), Token.end(),
+                       [](char c) { return static_cast<unsigned char>(c) <= 32; });
+}
+
+} // namespace
+
 void SplitProgramAndArgs(const std::string& Text, std::string& First, std::string& Rest) {
     First.clear();
     Rest.clear();
+    const std::unique_ptr<char[]> copy = DuplicateText(Text);
+    const std::string_view line(copy.get());
     std::string token;
-    size_t pos = NextCommandToken(Text, 0, token);
+    size_t pos = NextCommandToken(line, 0, token);
     if (token.empty()) return;
     First = token;
-    for (pos = NextCommandToken(Text, pos, token); !token.empty(); pos = NextCommandToken(Text, pos, token)) {
+    for (pos = NextCommandToken(line, pos, token); !token.empty(); pos = NextCommandToken(line, pos, token)) {
         if (!Rest.empty()) Rest += ' ';
-        Rest += token.find(' ') != std::string::npos ? "\"" + token + "\"" : token;
+        Rest += NeedsQuotes(token) ? "\"" + token + "\"" : token;
     }
+}
+
+std::unique_ptr<char[]> DuplicateText(const std::string& Text) {
+    auto buffer = std::make_unique<char[]>(Text.size() + 1);
+    std::memcpy(buffer.get(), Text.data(), Text.size());
+    buffer[Text.size()] = '\0';
+    return buffer;
 }

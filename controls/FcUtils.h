@@ -6,7 +6,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/ImgList.h"
@@ -67,9 +69,13 @@ constexpr size_t kMaxCommandToken = 256;
 // One token of a command line from Position (0-based): blanks and control characters are skipped, as are
 // empty quoted arguments; a token runs to the next blank outside double quotes, without its quotes.
 // Returns the position after the token; Token is empty at the end of the text.
-size_t NextCommandToken(const std::string& Text, size_t Position, std::string& Token);
+size_t NextCommandToken(std::string_view Text, size_t Position, std::string& Token);
 int32_t CommandTokenCount(const std::string& Text);
 // Token N (from 0); empty when the text has fewer.
 void CommandToken(const std::string& Text, int32_t N, std::string& Token);
-// First: the first token; Rest: the others joined with blanks, each holding a blank in double quotes.
+// First: the first token; Rest: the others joined with single blanks, each token that holds a blank or
+// another separator in double quotes, so that Rest tokenises back to the same tokens. The text is read
+// as a zero-terminated string: it ends at its first NUL character.
 void SplitProgramAndArgs(const std::string& Text, std::string& First, std::string& Rest);
+// A zero-terminated copy of Text in a new buffer of Text.size() + 1 characters.
+std::unique_ptr<char[]> DuplicateText(const std::string& Text);

@@ -11,13 +11,12 @@
 #include "imagecore/iepixel.h"
 #include "imagecore/ieutils.h"
 #include "imageio/IOParamsVals.h"
+#include "platform/gdi/DibRle.h"
 #include "platform/rtl/Classes.h"
 
 namespace {
 
 constexpr uint32_t kRle8 = 1, kRle4 = 2, kBitFields = 3;
-// Run-length data may expand a lot (a run of 255 pixels in two bytes, whole rows skipped by escapes).
-constexpr int64_t kMaxRleExpansion = 1024;
 
 int32_t PpmToDpi(int32_t PixelsPerMetre, int32_t Screen) {
     const int32_t dpi = int32_t(Round(PixelsPerMetre / 100.0 * 2.54));
@@ -182,22 +181,20 @@ class BmpReader {
         const int32_t bits = OneBit ? 1 : 24;
         const int64_t pictureRow = IERowLen64(H.Width, bits), fileRow = FileRowLen();
         const bool rle = H.Compression == kRle8 || H.Compression == kRle4;
-        RleEnd = In.GetPosition() + RleLength(DataSize);
-        const int64_t available = rle ? RleEnd - In.GetPosition() : In.GetSize() - In.GetPosition();
-        const int64_t expansion = rle ? kMaxRleExpansion : pictureRow / fileRow + 1;
+        RleSize = RleLength(DataSize);
+        const int64_t available = rle ? RleSize : In.GetSize() - In.GetPosition();
+        const int64_t expansion = rle ? platform::detail::kMaxRleExpansion : pictureRow / fileRow + 1;
         return IEDeclaredSizeFits(H.Width, H.Height, bits, available, expansion) &&
                IEAllocateForReading(Bitmap, H.Width, H.Height, OneBit ? ie1g : ie24RGB);
     }
 
     int64_t FileRowLen() const { return IERowLen64(H.Width, H.BitCount); }
 
-    // Bytes of run-length data: what the data size leaves after the headers (the file header's size
-    // when the caller knows none), else the header's image size; never more than the stream holds.
+    // Bytes of run-length data after the headers, by the data size when the caller knows it.
     int64_t RleLength(int32_t DataSize) {
-        const int64_t here = In.GetPosition(), left = std::max<int64_t>(In.GetSize() - here, 0);
-        const int64_t size = DataSize >= 1 ? DataSize : H.FileSize;
-        const int64_t length = size != 0 ? size - (here - Start) : H.ImageSize;
-        return std::clamp<int64_t>(length, 0, left);
+        const int64_t here = In.GetPosition();
+        return platform::detail::RleDataLength(DataSize >= 1 ? DataSize : H.FileSize, here - Start,
+                                               H.ImageSize, In.GetSize() - here);
     }
 
     int32_t PictureRow(int32_t FileRow) const { return H.TopDown ? FileRow : H.Height - 1 - FileRow; }
@@ -260,53 +257,24 @@ class BmpReader {
         }
     }
 
-    // Runs, absolute runs and escapes from the bottom row up; pixels that no code reaches stay black, and
-    // nothing is written outside the picture. True when the data ends the picture (end of bitmap, or the
+    // Pixels that no code reaches stay black. True when the data ends the picture (end of bitmap, or the
     // end of the top row) before it runs out.
     bool DecodeRle() {
         IEClearRows(Bitmap, 0, H.Height - 1);
-        const bool rle8 = H.Compression == kRle8;
-        int64_t x = 0; // runs past the row may add up beyond 32 bits
-        int32_t y = 0;
-        uint8_t* row = nullptr;
-        auto put = [&](uint8_t Index) {
-            if (x < H.Width && y < H.Height) {
-                if (!row) row = static_cast<uint8_t*>(Bitmap->GetScanLine(PictureRow(y)));
-                reinterpret_cast<TRGB*>(row)[x] = Palette[Index];
-            }
-            ++x;
+        std::vector<uint8_t> data(static_cast<size_t>(RleSize));
+        In.Read(data.data(), RleSize);
+        int32_t rowY = -1;
+        TRGB* row = nullptr;
+        auto put = [&](int32_t x, int32_t y, uint8_t Index) {
+            if (y != rowY) row = static_cast<TRGB*>(Bitmap->GetScanLine(PictureRow(rowY = y)));
+            row[x] = Palette[Index];
         };
-        auto nextRows = [&](int32_t Count) {
-            for (int32_t i = 0; i < Count && y < H.Height; ++i, ++y)
-                IEProgressStep(Progress);
-            row = nullptr;
+        auto rowDone = [&] {
+            IEProgressStep(Progress);
+            return !IEAborting(Progress);
         };
-        while (y < H.Height && !IEAborting(Progress)) {
-            if (In.GetPosition() + 2 > RleEnd) return false;
-            const uint8_t n = In.Byte(), c = In.Byte();
-            if (n > 0) {
-                for (int32_t i = 0; i < n; ++i)
-                    put(rle8 ? c : (i & 1) ? c & 15 : c >> 4);
-            } else if (c == 0) {
-                nextRows(1);
-                x = 0;
-            } else if (c == 1) {
-                return true;
-            } else if (c == 2) {
-                if (In.GetPosition() + 2 > RleEnd) return false;
-                x += In.Byte();
-                nextRows(In.Byte());
-            } else {
-                const int32_t bytes = rle8 ? c : (c + 1) / 2;
-                if (In.GetPosition() + bytes + (bytes & 1) > RleEnd) return false;
-                for (int32_t i = 0; i < c; ++i) {
-                    if (rle8 || !(i & 1)) Absolute = In.Byte();
-                    put(rle8 ? Absolute : (i & 1) ? Absolute & 15 : Absolute >> 4);
-                }
-                if (bytes & 1) In.Byte();
-            }
-        }
-        return y >= H.Height;
+        return platform::detail::ExpandRle(data.data(), data.size(), H.Compression == kRle8, H.Width,
+                                           H.Height, put, rowDone) == platform::detail::TRleEnd::Picture;
     }
 
     TIEBufferedReader In;
@@ -319,8 +287,7 @@ class BmpReader {
     std::array<TRGB, 256> Palette{};
     bool OneBit = false;
     bool Invert = false;
-    int64_t RleEnd = 0;
-    uint8_t Absolute = 0;
+    int64_t RleSize = 0;
     std::vector<uint8_t> Line;
 };
 

@@ -7,10 +7,10 @@
 #include <string>
 
 class TStream;
+class TMemoryStream;
 class TIEBitmap;
 class TIOParamsVals;
 class TIEMask;
-class TStrings;
 struct TProgressRec;
 
 // Reads frame GIF_ImageIndex of the GIF at the stream's position; NumImages receives the frames seen.
@@ -37,6 +37,8 @@ void _GifMakeAnimate(const std::string& FileName, uint16_t IterationCount, int32
                      int32_t WinHeight);
 // True when the first block after the global colour table is the "NETSCAPE2.0" application extension.
 bool _CheckGifAnimate(const std::string& FileName);
-// Rewrites the file with Comments as its only comment extension, placed where the first one was (or
-// before the trailer); every frame and every other block stays as it was. False when it is not a GIF.
-bool _GifReplaceComments(const std::string& FileName, const TStrings& Comments);
+// Puts Text as the first comment line of the GIF held whole in File: the first comment extension gets it
+// in place of its first line, or a new one holding it goes before the first image; every other block,
+// frames and extensions alike, stays as it was byte for byte. An empty Text that leaves a comment with
+// no line removes that extension. False, changing nothing, when File holds no GIF.
+bool GIFReplaceDescription(TMemoryStream& File, const std::string& Text);

@@ -1,6 +1,7 @@
-// Frame edits of GIF files: inserting and deleting frames, counting them, the looping block and the
-// comment extensions. Each rebuilds the file block by block in memory; files are replaced through a
-// temporary file beside them, and only when the edit succeeded.
+// Frame edits of GIF files: inserting and deleting frames, counting them and the looping block, each
+// rebuilding the file block by block in memory (files are replaced through a temporary file beside them,
+// and only when the edit succeeded); and the description, put into the first comment extension of the
+// file's own bytes, every other byte left as it was.
 #include <cstring>
 #include <string>
 
@@ -9,6 +10,7 @@
 #include "imageio/Giffilter.h"
 #include "imageio/Giffilter_blocks.h"
 #include "imageio/IOParamsVals.h"
+#include "imageio/iefileedit.h"
 #include "platform/rtl/Classes.h"
 
 using namespace imageio::gif;
@@ -323,22 +325,82 @@ bool _CheckGifAnimate(const std::string& FileName) {
     }
 }
 
-bool _GifReplaceComments(const std::string& FileName, const TStrings& Comments) {
-    TMemoryStream out;
-    {
-        TFileStream file(FileName, fmOpenRead | fmShareDenyWrite);
-        BlockWalk walk(&file, &out);
-        if (!walk.CopyHeader()) return false;
-        bool written = false;
-        walk.CopyRest([&] {
-            if (walk.GetLabel() != kCommentLabel) return walk.CopyExtension();
-            walk.SkipExtension();
-            if (!written) walk.Put(CommentExtensions(Comments));
-            written = true;
-        });
-        if (!written) walk.Put(CommentExtensions(Comments));
-        walk.Trailer();
+namespace {
+
+// The comment extension a description edit rewrites: the first one that holds a line (the reader takes
+// the description from there), else the first one at all; and where a new one goes when the file has
+// none: before the first image and the graphic control extension that leads it.
+struct TCommentPlace {
+    int64_t Start = -1, End = -1;
+    bool HasLines = false;
+    int64_t Insert = -1;
+};
+
+// Walks the blocks as the reader does, so that both take the same extension for the first comment.
+TCommentPlace FindCommentPlace(TStream* File) {
+    TCommentPlace place;
+    int64_t control = -1;
+    for (;;) {
+        const int64_t at = File->GetPosition();
+        const int32_t b = ReadByte(File);
+        if (b < 0 || b == kTrailer || AtEnd(File)) {
+            if (place.Insert < 0) place.Insert = at;
+            return place;
+        }
+        if (b == kExtension) {
+            const int32_t label = ReadByte(File);
+            if (label == kControlLabel && control < 0) control = at;
+            if (label != kCommentLabel) {
+                SkipSubBlocks(File);
+                continue;
+            }
+            TStringList lines;
+            ReadComment(File, lines);
+            if (place.HasLines || (place.Start >= 0 && lines.GetCount() == 0)) continue;
+            place.Start = at;
+            place.End = File->GetPosition();
+            place.HasLines = lines.GetCount() > 0;
+        } else if (b == kImage) {
+            if (place.Insert < 0) place.Insert = control >= 0 ? control : at;
+            TImageDescriptor d;
+            if (!d.Read(File)) return place;
+            if (d.HasTable()) File->Seek(3 << d.TableBits(), soCurrent);
+            SkipImageData(File);
+        }
     }
-    out.SaveToFile(FileName);
+}
+
+} // namespace
+
+bool GIFReplaceDescription(TMemoryStream& File, const std::string& Text) {
+    File.SetPosition(0);
+    TScreenDescriptor screen;
+    if (!screen.Read(&File)) return false;
+    if (screen.HasTable()) File.Seek(3 << screen.TableBits(), soCurrent);
+    const TCommentPlace place = FindCommentPlace(&File);
+    // A file cut inside a colour table has no place the walk could vouch for.
+    if (place.Start < 0 && place.Insert > File.GetSize()) return false;
+    TStringList lines;
+    if (place.Start >= 0) {
+        File.SetPosition(place.Start + 2);
+        ReadComment(&File, lines);
+    }
+    if (lines.GetCount() > 0)
+        lines.Put(0, Text);
+    else
+        lines.Add(Text);
+    // A comment left without text goes altogether rather than stay as an empty extension.
+    const bool empty = Text.empty() && lines.GetCount() == 1;
+    const Bytes comment = empty ? Bytes() : CommentExtensions(lines);
+    const std::string bytes(comment.begin(), comment.end());
+    if (place.Start >= 0)
+        IESpliceStream(File, place.Start, place.End - place.Start, bytes);
+    else if (!empty)
+        IESpliceStream(File, place.Insert, 0, bytes);
+    // Extensions came with GIF89a: a GIF87a file that gets one says so.
+    if (!empty && std::memcmp(screen.Bytes, "GIF87a", 6) == 0) {
+        File.SetPosition(3);
+        File.WriteBuffer("89a", 3);
+    }
     return true;
 }

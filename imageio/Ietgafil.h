@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 class TStream;
+class TMemoryStream;
 class TIEBitmap;
 class TIOParamsVals;
 class TIEMask;
@@ -17,6 +19,11 @@ void ReadTGAStream(TStream* Stream, TIEBitmap* Bitmap, TIOParamsVals& IOParams, 
                    bool Preview, TIEMask*& Alpha, bool IgnoreAlpha);
 void WriteTGAStream(TStream* Stream, TIEBitmap* Bitmap, TIOParamsVals& IOParams, TProgressRec& Progress,
                     TIEMask* Alpha);
+// Puts Text (cut to fit, as the writer cuts it) as the identification field of the Targa file held whole
+// in File; the colour map, the pixels and the 2.0 areas stay as they were, the offsets that point to
+// them moved by the change of length. False, changing nothing, when File holds no Targa header or an
+// offset points where the edit can't follow it.
+bool TGAReplaceDescription(TMemoryStream& File, const std::string& Text);
 
 // The 2.0 file layout shared by the reader and the writer: the footer at the end of the file (extension
 // area offset, developer directory offset, signature) and the extension area it points to.

@@ -1,7 +1,9 @@
 // The Targa writer: 1, 4, 8, 24 or 32 bits with a top-left origin, 8 and 24-bit rows optionally
-// run-length coded, the description as image identification, a 2.0 extension area and the footer.
+// run-length coded, the description as image identification, a 2.0 extension area and the footer; and
+// the description put into an existing file's identification field, the rest of the file kept.
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "imagecore/ieutils.h"
 #include "imageio/IOParamsVals.h"
 #include "imageio/Ietgafil.h"
+#include "imageio/iefileedit.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -231,4 +234,95 @@ class TgaWriter {
 void WriteTGAStream(TStream* Stream, TIEBitmap* Bitmap, TIOParamsVals& IOParams, TProgressRec& Progress,
                     TIEMask* Alpha) {
     TgaWriter(Stream, Bitmap, IOParams, Progress, Alpha).Run();
+}
+
+namespace {
+
+// Where the extension area keeps its offsets of the colour correction table, the postage stamp and the
+// scan line table.
+constexpr int64_t kColourTablePointer = 482, kStampPointer = 486, kScanLinePointer = 490;
+
+// The 32-bit offsets of a 2.0 file, all of which point past the identification field and move with it
+// when it changes length: the footer's two, the extension area's three, each entry of the scan line
+// table and each tag of the developer directory.
+class TgaPointers {
+  public:
+    TgaPointers(const uint8_t* AFile, int64_t ASize, int64_t ADataStart)
+        : File(AFile), Size(ASize), DataStart(ADataStart) {}
+
+    // False when one of them points outside the file, into the header or the identification, or two of
+    // them share bytes: a layout the edit can't keep.
+    bool Collect() {
+        const int64_t footer = Size - kTgaFooterSize;
+        if (footer < DataStart || std::memcmp(File + footer + 8, kTgaSignature, sizeof kTgaSignature) != 0)
+            return true; // a 1.0 file: no offsets
+        if (!Extension(footer) || !Developer(footer + 4)) return false;
+        std::sort(Fields.begin(), Fields.end());
+        return std::adjacent_find(Fields.begin(), Fields.end(),
+                                  [](int64_t a, int64_t b) { return b - a < 4; }) == Fields.end();
+    }
+
+    // The places in the file of the offsets that are not 0.
+    std::vector<int64_t> Fields;
+
+  private:
+    // The offset kept at Field; one that is not 0 must leave Length bytes in the file after the data's
+    // start.
+    bool Pointer(int64_t Field, int64_t Length, int64_t& Target) {
+        Target = IEGetLE32(File + Field);
+        if (Target == 0) return true;
+        if (Target < DataStart || Target + Length > Size) return false;
+        Fields.push_back(Field);
+        return true;
+    }
+
+    bool Extension(int64_t Field) {
+        int64_t area = 0, target = 0;
+        if (!Pointer(Field, kTgaExtensionSize, area)) return false;
+        if (area == 0) return true;
+        for (int64_t pointer : {kColourTablePointer, kStampPointer})
+            if (!Pointer(area + pointer, 1, target)) return false;
+        const int64_t rows = IEGetLE16(File + 14);
+        int64_t table = 0;
+        if (!Pointer(area + kScanLinePointer, rows * 4, table)) return false;
+        for (int64_t row = 0; table != 0 && row < rows; ++row)
+            if (!Pointer(table + row * 4, 1, target)) return false;
+        return true;
+    }
+
+    // The directory: a count, then tags of 10 bytes (number, offset, size).
+    bool Developer(int64_t Field) {
+        int64_t directory = 0, target = 0;
+        if (!Pointer(Field, 2, directory)) return false;
+        if (directory == 0) return true;
+        const int64_t tags = IEGetLE16(File + directory);
+        if (directory + 2 + tags * 10 > Size) return false;
+        for (int64_t tag = directory + 2; tag < directory + 2 + tags * 10; tag += 10)
+            if (!Pointer(tag + 2, IEGetLE32(File + tag + 6), target)) return false;
+        return true;
+    }
+
+    const uint8_t* File;
+    int64_t Size;
+    int64_t DataStart;
+};
+
+} // namespace
+
+bool TGAReplaceDescription(TMemoryStream& File, const std::string& Text) {
+    File.SetPosition(0);
+    if (!TryTGA(&File)) return false;
+    auto* bytes = static_cast<uint8_t*>(File.GetMemory());
+    const int64_t size = File.GetSize(), field = bytes[0];
+    TgaPointers pointers(bytes, size, 18 + field);
+    if (18 + field > size || !pointers.Collect()) return false;
+    const std::string text = FittedDescriptor(Text);
+    const std::string id = text.empty() ? text : text + '\0';
+    const int64_t shift = int64_t(id.size()) - field;
+    if (size + shift > int64_t(UINT32_MAX)) return false;
+    for (int64_t at : pointers.Fields)
+        IEPutLE32(bytes + at, uint32_t(IEGetLE32(bytes + at) + shift));
+    bytes[0] = uint8_t(id.size());
+    IESpliceStream(File, 18, field, id);
+    return true;
 }

@@ -54,6 +54,7 @@ class PngWriter {
         PrepareWorkingPicture();
         ChooseLayout();
         if (ColorType == PNG_COLOR_TYPE_PALETTE) BuildPalette();
+        if (ColorType == PNG_COLOR_TYPE_PALETTE && Mask) ChoosePaletteAlpha();
         Scratch.resize(ColorType == PNG_COLOR_TYPE_PALETTE     ? size_t(Working->GetWidth())
                        : ColorType == PNG_COLOR_TYPE_RGB_ALPHA ? size_t(Working->GetWidth()) * 4
                                                                : 0);
@@ -111,6 +112,46 @@ class PngWriter {
             PaletteEntries[i] = {colours[i - 1].r, colours[i - 1].g, colours[i - 1].b};
     }
 
+    // A pixel of alpha 0 takes entry 0; other pixels keep their colour's entry, whose alpha goes into the
+    // transparency table. Alpha other than 0 and 255 survives only when all pixels of an entry share
+    // it; otherwise the picture is written with an alpha channel.
+    void ChoosePaletteAlpha() {
+        EntryAlpha.assign(1, 0);
+        if (!HasPartialAlpha()) return;
+        EntryAlpha.assign(PaletteEntries.size(), 255);
+        EntryAlpha[0] = 0;
+        std::vector<bool> used(PaletteEntries.size());
+        for (int32_t y = 0; y < Working->GetHeight(); ++y) {
+            const auto* pixels = static_cast<const TRGB*>(Working->GetScanLine(y));
+            const uint8_t* alpha = Mask->GetScanLine(y);
+            for (int32_t x = 0; x < Working->GetWidth(); ++x) {
+                if (alpha[x] == 0) continue;
+                const size_t entry = size_t(Quantizer->GetRGBIndex(pixels[x]) + 1);
+                if (used[entry] && EntryAlpha[entry] != alpha[x]) return UseAlphaChannel();
+                used[entry] = true;
+                EntryAlpha[entry] = alpha[x];
+            }
+        }
+        while (EntryAlpha.back() == 255)
+            EntryAlpha.pop_back();
+    }
+
+    bool HasPartialAlpha() const {
+        for (int32_t y = 0; y < Mask->GetHeight(); ++y) {
+            const uint8_t* alpha = Mask->GetScanLine(y);
+            if (std::any_of(alpha, alpha + Mask->GetWidth(), [](uint8_t a) { return a != 0 && a != 255; }))
+                return true;
+        }
+        return false;
+    }
+
+    void UseAlphaChannel() {
+        ColorType = PNG_COLOR_TYPE_RGB_ALPHA;
+        Quantizer.reset();
+        PaletteEntries.clear();
+        EntryAlpha.clear();
+    }
+
     void WriteHeader() {
         png_structp png = P.Png;
         png_infop info = P.Info;
@@ -120,8 +161,7 @@ class PngWriter {
         png_color_16 background{};
         if (ColorType == PNG_COLOR_TYPE_PALETTE) {
             png_set_PLTE(png, info, PaletteEntries.data(), int(PaletteEntries.size()));
-            png_byte transparent = 0;
-            if (Mask) png_set_tRNS(png, info, &transparent, 1, nullptr);
+            if (Mask) png_set_tRNS(png, info, EntryAlpha.data(), int(EntryAlpha.size()), nullptr);
             background.index = png_byte(Quantizer->GetRGBIndex(Params.PNG_Background) + 1);
         } else if (ColorType != PNG_COLOR_TYPE_GRAY) {
             background.red = Params.PNG_Background.r;
@@ -150,7 +190,7 @@ class PngWriter {
                     const auto* pixels = reinterpret_cast<const TRGB*>(row);
                     for (int32_t x = 0; x < w; ++x)
                         Scratch[size_t(x)] =
-                            alpha && alpha[x] < 255 ? 0 : png_byte(Quantizer->GetRGBIndex(pixels[x]) + 1);
+                            alpha && alpha[x] == 0 ? 0 : png_byte(Quantizer->GetRGBIndex(pixels[x]) + 1);
                     row = Scratch.data();
                 } else if (ColorType == PNG_COLOR_TYPE_RGB_ALPHA) {
                     for (int32_t x = 0; x < w; ++x) {
@@ -175,6 +215,7 @@ class PngWriter {
     std::unique_ptr<TIEBitmap> Copy;
     std::unique_ptr<TIEQuantizer> Quantizer;
     std::vector<png_color> PaletteEntries;
+    std::vector<png_byte> EntryAlpha;
     std::vector<png_byte> Scratch;
     int ColorType = PNG_COLOR_TYPE_RGB;
     int Depth = 8;

@@ -11,6 +11,7 @@
 #include "imagecore/iepixel.h"
 #include "imagecore/ieutils.h"
 #include "imageio/IOParamsVals.h"
+#include "imageio/iefileedit.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -28,24 +29,34 @@ bool IsWordChar(int32_t c) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
+// Where a token lies in the stream: its first byte, and the byte after its last (a comment ends before
+// its line break).
+struct TokenSpan {
+    int64_t Start = -1;
+    int64_t End = -1;
+};
+
 // The header's tokens: a comment ("#" and its trimmed text up to the line's end) or a run of letters and
 // digits (the byte that ends it is consumed); empty at the end of the stream or at the position Limit.
-std::string NextToken(TIEBufferedReader& In, int64_t Limit = INT64_MAX) {
+std::string NextToken(TIEBufferedReader& In, int64_t Limit = INT64_MAX, TokenSpan* Span = nullptr) {
     auto next = [&] { return In.GetPosition() < Limit ? In.Next() : -1; };
     int32_t c;
     do
         c = next();
     while (c >= 0 && !IsWordChar(c) && c != '#');
     if (c < 0) return {};
+    const int64_t start = In.GetPosition() - 1;
     std::string token(1, char(c));
     if (c == '#') {
         std::string text;
         while ((c = next()) >= 0 && c != '\n' && c != '\r')
             if (text.size() < kMaxTokenLength) text += char(c);
-        return "#" + Trim(text);
+        token += Trim(text);
+    } else {
+        while ((c = next()) >= 0 && IsWordChar(c))
+            if (token.size() < kMaxTokenLength) token += char(c);
     }
-    while ((c = next()) >= 0 && IsWordChar(c))
-        if (token.size() < kMaxTokenLength) token += char(c);
+    if (Span) *Span = {start, In.GetPosition() - (c >= 0 ? 1 : 0)};
     return token;
 }
 
@@ -67,20 +78,25 @@ struct Header {
     int32_t Width = -1;
     int32_t Height = -1;
     int32_t MaxValue = -1;
+    // Where the magic and the first comment lie (a Start of -1: the header has no comment).
+    TokenSpan Magic, FirstComment;
 };
 
 // Comments go to Comments when it is given. False when the stream ends before the magic.
 bool ReadHeader(TIEBufferedReader& In, Header& H, TStrings* Comments) {
     std::string token;
+    TokenSpan span;
     auto next = [&] {
         for (;;) {
-            token = NextToken(In);
+            token = NextToken(In, INT64_MAX, &span);
             if (token.empty() || token[0] != '#') return;
             if (Comments) Comments->Add(token.substr(1));
+            if (H.FirstComment.Start < 0) H.FirstComment = span;
         }
     };
     next();
     if (!IsMagic(token)) return false;
+    H.Magic = span;
     H.Kind = token[1];
     const bool oneBit = H.Kind == '1' || H.Kind == '4';
     int32_t* values[] = {&H.Width, &H.Height, &H.MaxValue};
@@ -248,14 +264,16 @@ class PxmReader {
 };
 
 // A comment line can't hold a line break: it would end the comment and spoil the header.
+std::string CommentLine(std::string Text) {
+    std::replace_if(
+        Text.begin(), Text.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+    return "# " + Text;
+}
+
 std::string CommentBlock(TStrings* Comments) {
     std::string block;
-    for (int32_t i = 0; i < Comments->GetCount(); ++i) {
-        std::string line = Comments->Get(i);
-        std::replace_if(
-            line.begin(), line.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
-        block += "\n# " + line + "\n";
-    }
+    for (int32_t i = 0; i < Comments->GetCount(); ++i)
+        block += "\n" + CommentLine(Comments->Get(i)) + "\n";
     return block;
 }
 
@@ -359,4 +377,24 @@ bool TryPXM(TStream* Stream) {
     }
     Stream->SetPosition(start);
     return count >= 3 && IsMagic(words[0]) && NumberOf(words[1]) > 0 && NumberOf(words[2]) > 0;
+}
+
+// The header is read as the reader reads it, so that the comment replaced is the one it takes for the
+// first; the raster is never looked at.
+bool PXMReplaceDescription(TMemoryStream& File, const std::string& Text) {
+    File.SetPosition(0);
+    TIEBufferedReader in(&File, 4096);
+    Header h;
+    if (!ReadHeader(in, h, nullptr) || h.Width < 1 || h.Height < 1 || h.MaxValue < 1 || h.MaxValue > 65535)
+        return false;
+    if (h.FirstComment.Start >= 0) {
+        IESpliceStream(File, h.FirstComment.Start, h.FirstComment.End - h.FirstComment.Start,
+                       CommentLine(Text));
+        return true;
+    }
+    // A new comment gets a line of its own: what followed the magic on its line goes on the next.
+    const char after = static_cast<const char*>(File.GetMemory())[h.Magic.End];
+    const bool lineEnds = after == '\n' || after == '\r';
+    IESpliceStream(File, h.Magic.End, 0, "\n" + CommentLine(Text) + (lineEnds ? "" : "\n"));
+    return true;
 }

@@ -11,6 +11,7 @@
 #include "platform/rtl/System.h"
 
 class TStream;
+class TMemoryStream;
 class TIEBitmap;
 class TIOParamsVals;
 class TIEMask;
@@ -32,6 +33,12 @@ int32_t _EnumTIFFImStream(TStream* Stream);
 int32_t _DeleteTIFFImStream(TStream* Stream, int32_t Index);
 int32_t _ExtractTIFFImStream(TStream* Source, int32_t Index, TStream* Dest);
 int32_t _InsertTIFFImStream(TStream* Source, TStream* Inserting, int32_t Index, TStream* Dest);
+// Puts Text (up to a NUL) as the ImageDescription of page Page of the TIFF held whole in File: into the
+// entry's own field, over the old text, or at the end of the file; a page without the tag gets its
+// directory written anew at the end with the entry added in tag order. Every other byte stays as it
+// was. False, changing nothing, when File holds no TIFF, the page is missing, or a directory on the way
+// to it lies outside the file.
+bool TIFFReplaceDescription(TMemoryStream& File, int32_t Page, const std::string& Text);
 // Reads an APP1 payload beginning "Exif\0" into the EXIF values and the thumbnail; false, changing
 // nothing, otherwise.
 bool LoadEXIFFromStandardBuffer(const void* Buffer, int32_t BufferSize, TIOParamsVals& IOParams);

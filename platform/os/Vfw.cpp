@@ -88,6 +88,7 @@ struct IGetFrame {
     AVPacketPtr Packet{av_packet_alloc()};
     AVFramePtr Frame{av_frame_alloc()};
     SwsContextPtr Scaler;
+    AVFramePtr Converted; // the last conversion to 24 bits
     std::vector<uint8_t> Dib;
     int64_t Next = 0;     // the position the decoder gives next
     bool Drained = false; // the demuxer reached the end and the decoder was told so
@@ -317,13 +318,36 @@ const uint8_t* IGetFrame::Pack(const AVFrame* f, size_t* Length) {
     } else {
         Scaler.reset(sws_getCachedContext(Scaler.release(), w, h, AVPixelFormat(f->format), w, h,
                                           AV_PIX_FMT_BGR24, kAVIScaleFlags, nullptr, nullptr, nullptr));
-        uint8_t* dst[4] = {bottom};
-        const int dstStride[4] = {-int(rowLen)};
-        if (!Scaler || sws_scale(Scaler.get(), f->data, f->linesize, 0, h, dst, dstStride) != h)
+        if (!ScaleToBgrRows(Scaler.get(), f->data, f->linesize, w, h, Converted, bottom, -rowLen))
             return nullptr;
     }
     if (Length) *Length = Dib.size();
     return Dib.data();
+}
+
+AVFramePtr platform::detail::NewPicture(AVPixelFormat Format, int32_t Width, int32_t Height) {
+    AVFramePtr f(av_frame_alloc());
+    if (!f) return nullptr;
+    f->format = Format;
+    f->width = Width;
+    f->height = Height;
+    if (av_frame_get_buffer(f.get(), 0) < 0) return nullptr;
+    return f;
+}
+
+bool platform::detail::ScaleToBgrRows(SwsContext* Scaler, const uint8_t* const Src[4], const int SrcStride[4],
+                                      int32_t Width, int32_t Height, AVFramePtr& Work, uint8_t* Dst,
+                                      int64_t Stride) {
+    if (!Scaler) return false;
+    if (!Work || Work->width != Width || Work->height != Height) {
+        Work = NewPicture(AV_PIX_FMT_BGR24, Width, Height);
+        if (!Work) return false;
+    }
+    if (sws_scale(Scaler, Src, SrcStride, 0, Height, Work->data, Work->linesize) != Height) return false;
+    const size_t used = size_t(Width) * 3;
+    for (int32_t y = 0; y < Height; ++y)
+        std::memcpy(Dst + Stride * y, Work->data[0] + int64_t(Work->linesize[0]) * y, used);
+    return true;
 }
 
 PGETFRAME AVIStreamGetFrameOpen(PAVISTREAM Stream, const BITMAPINFOHEADER* Wanted) {

@@ -56,6 +56,16 @@ constexpr int64_t kAVIMaxFramePixels = int64_t(1) << 28;
 // the pixels those tools give.
 constexpr int kAVIScaleFlags = SWS_BICUBIC;
 
+// A picture's frame with buffers of libav's own alignment and padding; null when they can't be had.
+AVFramePtr NewPicture(AVPixelFormat Format, int32_t Width, int32_t Height);
+
+// Converts a picture of Height rows into 24-bit blue-green-red rows at Dst, Stride bytes apart (negative
+// for bottom-up rows); only each row's Width pixels are written. libswscale's vector code stores whole
+// groups of pixels past a row's end, and its last pixels depend on how the destination is aligned, so it
+// converts into Work, a frame of libav's own alignment and padding, and the rows are copied out from there.
+bool ScaleToBgrRows(SwsContext* Scaler, const uint8_t* const Src[4], const int SrcStride[4], int32_t Width,
+                    int32_t Height, AVFramePtr& Work, uint8_t* Dst, int64_t Stride);
+
 // Writing: AVIFileOpenA's create mode and the stream calls on a file being written.
 HRESULT CreateAviFile(PAVIFILE* File, const std::string& FileName);
 } // namespace platform::detail

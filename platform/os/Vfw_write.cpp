@@ -36,6 +36,8 @@ struct FrameWriter {
     AVPixelFormat SourceFormat = AV_PIX_FMT_NONE;
     bool CopyRows = false; // stored as they come (24 bits, or 8 with the palette)
     SwsContextPtr Scaler;
+    AVFramePtr Source;    // the frame being converted, top-down
+    AVFramePtr Converted; // uncompressed frames converted to 24 bits
     AVCodecContextPtr Encoder;
     AVFramePtr Picture;
     AVPacketPtr Packet;
@@ -161,12 +163,8 @@ HRESULT SetUpStream(AviWriteStream* s, FrameWriter& w) {
         if (avcodec_open2(c.get(), codec, nullptr) < 0 || avcodec_parameters_from_context(p, c.get()) < 0)
             return AVIERR_COMPRESSOR;
         p->codec_tag = kHandlerMJPG;
-        w.Picture.reset(av_frame_alloc());
+        w.Picture = NewPicture(target, w.Width, w.Height);
         if (!w.Picture) return AVIERR_MEMORY;
-        w.Picture->format = target;
-        w.Picture->width = w.Width;
-        w.Picture->height = w.Height;
-        if (av_frame_get_buffer(w.Picture.get(), 0) < 0) return AVIERR_MEMORY;
         w.Encoder = std::move(c);
     } else {
         w.CopyRows = w.Bits == 24 || w.Bits == 8;
@@ -181,6 +179,9 @@ HRESULT SetUpStream(AviWriteStream* s, FrameWriter& w) {
         w.Scaler.reset(sws_getContext(w.Width, w.Height, w.SourceFormat, w.Width, w.Height, target,
                                       kAVIScaleFlags, nullptr, nullptr, nullptr));
         if (!w.Scaler) return AVIERR_BADFORMAT;
+        w.Source = NewPicture(w.SourceFormat, w.Width, w.Height);
+        if (!w.Source) return AVIERR_MEMORY;
+        if (w.Bits == 8) std::memcpy(w.Source->data[1], w.Palette.data(), AVPALETTE_SIZE);
     }
     AVStream* st = avformat_new_stream(format, nullptr);
     if (!st || avcodec_parameters_copy(st->codecpar, p) < 0) return AVIERR_MEMORY;
@@ -198,14 +199,32 @@ bool Mux(AviWriteFile* file, FrameWriter& w, AVPacket* pkt, bool key) {
     return !file->Failed;
 }
 
+// The caller's bottom-up rows into the top-down source frame, each row's last pixel repeated over its
+// padding: libswscale reads whole groups of pixels past a row's end, and averages pixel pairs for colour
+// samples, so what lies beyond the picture must be its edge, not another row or bytes past the caller's
+// block.
+void LoadSource(FrameWriter& w, const uint8_t* Rows) {
+    const AVFrame* src = w.Source.get();
+    const size_t used = size_t((int64_t(w.Width) * w.Bits + 7) / 8), pixel = size_t(w.Bits / 8);
+    for (int32_t y = 0; y < w.Height; ++y) {
+        uint8_t* row = src->data[0] + int64_t(src->linesize[0]) * y;
+        std::memcpy(row, Rows + w.RowLen * (w.Height - 1 - y), used);
+        if (pixel == 0) {
+            std::memset(row + used, 0, size_t(src->linesize[0]) - used);
+            continue;
+        }
+        for (size_t x = used; x + pixel <= size_t(src->linesize[0]); x += pixel)
+            std::memcpy(row + x, row + used - pixel, pixel);
+    }
+}
+
 // One frame through the encoder, which gives one packet a picture.
 bool Encode(AviWriteFile* file, FrameWriter& w, const uint8_t* Rows, LONG Start, bool key) {
     AVFrame* pic = w.Picture.get();
     if (av_frame_make_writable(pic) < 0) return false;
-    const uint8_t* src[4] = {Rows + w.RowLen * (w.Height - 1),
-                             reinterpret_cast<const uint8_t*>(w.Palette.data())};
-    const int srcStride[4] = {-int(w.RowLen), 0};
-    if (sws_scale(w.Scaler.get(), src, srcStride, 0, w.Height, pic->data, pic->linesize) != w.Height)
+    LoadSource(w, Rows);
+    if (sws_scale(w.Scaler.get(), w.Source->data, w.Source->linesize, 0, w.Height, pic->data,
+                  pic->linesize) != w.Height)
         return false;
     pic->pts = Start;
     pic->quality = w.Encoder->global_quality;
@@ -230,18 +249,16 @@ AVPacket* NextPacket(FrameWriter& w) {
 }
 
 // Rows converted to 24 bits, in a packet buffer that serves every frame (the muxer writes a packet out
-// before it returns; it would copy one it kept). Rows stay bottom-up, as the muxer is told, so a
-// conversion of every pixel on its own needs no flip.
+// before it returns; it would copy one it kept). Rows go back bottom-up, as the muxer is told.
 bool ConvertRows(FrameWriter& w, AVPacket* pkt, const uint8_t* Rows) {
     const int64_t rowLen = ((int64_t(w.Width) * 24 + 31) / 32) * 4;
     if (rowLen * w.Height > INT32_MAX - AV_INPUT_BUFFER_PADDING_SIZE) return false;
     if (!pkt->buf ? av_new_packet(pkt, int(rowLen * w.Height)) < 0 : av_packet_make_writable(pkt) < 0)
         return false;
-    const uint8_t* src[4] = {Rows, reinterpret_cast<const uint8_t*>(w.Palette.data())};
-    const int srcStride[4] = {int(w.RowLen), 0};
-    uint8_t* dst[4] = {pkt->data};
-    const int dstStride[4] = {int(rowLen)};
-    if (sws_scale(w.Scaler.get(), src, srcStride, 0, w.Height, dst, dstStride) != w.Height) return false;
+    LoadSource(w, Rows);
+    if (!ScaleToBgrRows(w.Scaler.get(), w.Source->data, w.Source->linesize, w.Width, w.Height, w.Converted,
+                        pkt->data + rowLen * (w.Height - 1), -rowLen))
+        return false;
     const size_t used = size_t(w.Width) * 3;
     for (int32_t y = 0; y < w.Height && int64_t(used) < rowLen; ++y)
         std::memset(pkt->data + rowLen * y + used, 0, size_t(rowLen) - used);

@@ -110,8 +110,9 @@ struct TListView::Client : platform::qt::NativeClient {
     void NativeFocus(bool Gained, bool) override {
         view->MainWndProc(Gained ? WM_SETFOCUS : WM_KILLFOCUS, 0, 0);
     }
-    void NativeChanged() override { view->UserSelectionChanged(); }
-    void NativeDblClick() override { view->DblClick(); }
+    // Both come from the widget's signals: an exception of a handler never travels back into Qt.
+    void NativeChanged() override { platform::detail::GuardDispatch([this] { view->UserSelectionChanged(); }); }
+    void NativeDblClick() override { platform::detail::GuardDispatch([this] { view->DblClick(); }); }
 };
 
 TListView::TListView(TComponent* AOwner)

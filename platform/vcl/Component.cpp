@@ -22,15 +22,19 @@ TComponent::TComponent(TComponent* AOwner) {
 
 TComponent::~TComponent() {
     Destroying();
-    // Tell everyone who asked; they drop their references before the memory goes.
+    SendFreeNotifications();
+    DestroyComponents();
+    if (FOwner) FOwner->RemoveComponent(this);
+}
+
+// Tells everyone who asked; they drop their references before the memory goes.
+void TComponent::SendFreeNotifications() {
     while (!FFreeNotifies.empty()) {
         TComponent* other = FFreeNotifies.back();
         FFreeNotifies.pop_back();
         Erase(other->FFreeNotifies, this);
         other->Notification(this, opRemove);
     }
-    DestroyComponents();
-    if (FOwner) FOwner->RemoveComponent(this);
 }
 
 void TComponent::SetName(const std::string& Value) {

@@ -58,6 +58,9 @@ public:
 protected:
     virtual void Notification(TComponent* AComponent, TOperation Operation);
     virtual void BeforeDestruction() {}
+    // Tells every component that asked for a free notification now (the destructor does it otherwise),
+    // for a derived destructor whose listeners still need the derived part.
+    void SendFreeNotifications();
     void SetComponentStateItem(TComponentStateItem Item, bool On);
 
 private:

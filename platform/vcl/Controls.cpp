@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/qt/QtHost.h"
+#include "platform/vcl/ActnList.h"
 #include "platform/vcl/Gui.h"
 #include "platform/vcl/Menus.h"
 
@@ -323,7 +324,10 @@ void TControl::CMEnabledChanged(TMessage& Message) { Invalidate(); }
 void TControl::CMTextChanged(TMessage& Message) { Invalidate(); }
 
 void TControl::Click() {
-    if (OnClick) OnClick(this);
+    if (OnClick)
+        OnClick(this);
+    else if (FActionLink)
+        FActionLink->Execute(this);
 }
 
 void TControl::DblClick() {
@@ -350,7 +354,43 @@ void TControl::ColorChanged() { Perform(CM_COLORCHANGED, 0, 0); }
 
 void TControl::Notification(TComponent* AComponent, TOperation Operation) {
     TComponent::Notification(AComponent, Operation);
-    if (Operation == opRemove && AComponent == FPopupMenu) FPopupMenu = nullptr;
+    if (Operation != opRemove) return;
+    if (AComponent == FPopupMenu) FPopupMenu = nullptr;
+    if (AComponent && AComponent == GetAction()) SetAction(nullptr);
+}
+
+// --- Actions -----------------------------------------------------------------------------------------
+
+TBasicAction* TControl::GetAction() const { return FActionLink ? FActionLink->GetAction() : nullptr; }
+
+void TControl::SetAction(TBasicAction* Value) {
+    TBasicAction* old = GetAction();
+    if (Value == old) return;
+    if (old) old->RemoveFreeNotification(this);
+    if (!Value) {
+        FActionLink.reset();
+        return;
+    }
+    if (!FActionLink) {
+        FActionLink = std::make_unique<TBasicActionLink>();
+        FActionLink->OnChange = [this](TObject* Sender) { ActionChange(Sender, false); };
+    }
+    FActionLink->SetAction(Value);
+    Value->FreeNotification(this);
+    ActionChange(Value, Value->GetComponentState().contains(csLoading));
+}
+
+void TControl::InitiateAction() {
+    if (FActionLink) FActionLink->Update();
+}
+
+void TControl::ActionChange(TObject* Sender, bool CheckDefaults) {
+    auto* action = dynamic_cast<TCustomAction*>(Sender);
+    if (!action) return;
+    if (!CheckDefaults || FText.empty() || FText == GetName()) SetCaption(action->GetCaption());
+    if (!CheckDefaults || FEnabled) SetEnabled(action->GetEnabled());
+    if (!CheckDefaults || FHint.empty()) SetHint(action->GetHint());
+    if (!CheckDefaults || FVisible) SetVisible(action->GetVisible());
 }
 
 TGraphicControl::TGraphicControl(TComponent* AOwner) : TControl(AOwner) {}

@@ -28,6 +28,8 @@
 
 class TWinControl;
 class TPopupMenu;
+class TBasicAction;
+class TBasicActionLink;
 namespace platform::qt {
 class WindowHost;
 class HostClient;
@@ -176,6 +178,14 @@ public:
     // Mouse enter and leave as the framework reports them (CM_MOUSEENTER / CM_MOUSELEAVE).
     bool GetMouseInControl() const { return FMouseInControl; }
 
+    // The action the control shows (caption, enabled state, hint, visibility) and that a click runs when
+    // OnClick is not assigned; the action's later changes reach the control, and freeing either side
+    // unlinks them.
+    TBasicAction* GetAction() const;
+    void SetAction(TBasicAction* Value);
+    // Lets the linked action update its state (its OnUpdate); the application calls it while idle.
+    virtual void InitiateAction();
+
     // dmAutomatic: a left button press starts a drag once the mouse has moved 5 pixels.
     TDragMode GetDragMode() const { return FDragMode; }
     void SetDragMode(TDragMode Value) { FDragMode = Value; }
@@ -254,6 +264,11 @@ protected:
     virtual void CMHitTest(TMessage& Message) { Message.Result = 1; }
 
     void Notification(TComponent* AComponent, TOperation Operation) override;
+    // The linked action changed, or was just linked. CheckDefaults false takes every property from a
+    // TCustomAction Sender; true (an action linked while it loads) only those the control left at their
+    // defaults.
+    virtual void ActionChange(TObject* Sender, bool CheckDefaults);
+    TBasicActionLink* GetActionLink() const { return FActionLink.get(); }
     // The window whose surface this control's pixels live in.
     TWinControl* PaintWindow() const;
 
@@ -277,6 +292,7 @@ protected:
     bool FMouseInControl = false;
     TDragMode FDragMode = dmManual;
     TCursor FDragCursor = crDrag;
+    std::unique_ptr<TBasicActionLink> FActionLink;
 
     friend class TWinControl;
     friend struct DragDriver;
@@ -372,6 +388,9 @@ protected:
     void PaintHandler(const TRect& Area);
     void PaintControls(TCanvas* Canvas, const TRect& Area);
 
+    // A shortcut of the top-level window (a form's actions) runs before the key reaches any control: true
+    // when one ran.
+    virtual bool IsShortCut(uint16_t Key, TShiftState Shift) { return false; }
     // The form's key preview: true when it consumed the key.
     virtual bool PreviewKeyDown(uint16_t& Key, TShiftState Shift) { return false; }
     virtual bool PreviewKeyPress(char& Key) { return false; }

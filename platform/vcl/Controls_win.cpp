@@ -712,6 +712,7 @@ TWinControl* TopLevelOf(TWinControl* c) {
 
 bool TWinControl::DoKeyDown(uint16_t& Key, TShiftState Shift) {
     TWinControl* top = TopLevelOf(this);
+    if (top->IsShortCut(Key, Shift)) return true;
     if (top != this && top->PreviewKeyDown(Key, Shift)) return true;
     KeyDown(Key, Shift);
     return Key == 0;

@@ -8,6 +8,7 @@
 #include "platform/qt/QtHost.h"
 #include "platform/qt/QtMenu.h"
 #include "platform/qt/TestHooksDetail.h"
+#include "platform/vcl/ActnList.h"
 #include "platform/vcl/Gui.h"
 #include "platform/vcl/Menus.h"
 
@@ -387,6 +388,13 @@ void TCustomForm::SelectNext(TWinControl* CurControl, bool GoForward, bool Check
             return;
         }
     }
+}
+
+bool TCustomForm::IsShortCut(uint16_t Key, TShiftState Shift) {
+    for (int32_t i = 0; i < GetComponentCount(); ++i)
+        if (auto* list = dynamic_cast<TCustomActionList*>(GetComponent(i)); list && list->IsShortCut(Key, Shift))
+            return true;
+    return false;
 }
 
 bool TCustomForm::PreviewKeyDown(uint16_t& Key, TShiftState Shift) {

@@ -110,6 +110,8 @@ protected:
     virtual void Activate();
     virtual void Deactivate();
     virtual void CMDialogKey(TMessage& Message);
+    // The shortcuts of the action lists the form owns.
+    bool IsShortCut(uint16_t Key, TShiftState Shift) override;
     bool PreviewKeyDown(uint16_t& Key, TShiftState Shift) override;
     bool PreviewKeyPress(char& Key) override;
     bool PreviewKeyUp(uint16_t& Key, TShiftState Shift) override;

@@ -27,6 +27,24 @@ void QuitRequested(int32_t exitCode) {
 
 } // namespace platform::detail
 
+namespace {
+
+// Every control of a shown form lets its action update its state while the application is idle, so an
+// action's OnUpdate keeps its clients current.
+void UpdateActions(TControl* Control) {
+    Control->InitiateAction();
+    if (auto* w = dynamic_cast<TWinControl*>(Control))
+        for (int32_t i = 0; i < w->GetControlCount(); ++i)
+            UpdateActions(w->GetControl(i));
+}
+
+void UpdateShownFormsActions() {
+    for (int32_t i = 0; Screen && i < Screen->GetFormCount(); ++i)
+        if (TCustomForm* form = Screen->GetForms(i); form->GetVisible()) UpdateActions(form);
+}
+
+} // namespace
+
 TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner) {}
 
 TApplication::~TApplication() = default;
@@ -76,6 +94,7 @@ void TApplication::HandleMessage() {
     platform::detail::ServeSentMessages();
     platform::detail::DispatchPostedMessages();
     platform::detail::PaintPendingWindows();
+    UpdateShownFormsActions();
     if (OnIdle) OnIdle(this);
 }
 

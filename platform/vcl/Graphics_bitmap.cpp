@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/gdi/DibRle.h"
 #include "platform/gdi/GdiInternal.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/Graphics.h"
@@ -385,6 +386,24 @@ template <typename T> T ReadValue(TStream* s) {
     return v;
 }
 
+// Size bytes of run-length coded indices into a zeroed DIB of 4 or 8 bits: pixels the data doesn't reach
+// (skipped by a delta, or after the data ends early) keep colour 0.
+void ReadRle(TStream* Stream, int32_t Size, BitmapImpl& b, bool TopDown) {
+    std::vector<uint8_t> data(static_cast<size_t>(Size));
+    Stream->ReadBuffer(data.data(), Size);
+    const bool rle8 = b.bpp == 8;
+    auto put = [&](int32_t x, int32_t y, uint8_t Index) {
+        uint8_t* row = b.Row(TopDown ? y : b.height - 1 - y);
+        if (rle8)
+            row[x] = Index;
+        else if (x & 1)
+            row[x / 2] = uint8_t((row[x / 2] & 0xF0) | Index);
+        else
+            row[x / 2] = uint8_t((row[x / 2] & 0x0F) | (Index << 4));
+    };
+    platform::detail::ExpandRle(data.data(), data.size(), rle8, b.width, b.height, put, [] { return true; });
+}
+
 } // namespace
 
 void TBitmap::LoadFromStream(TStream* Stream) {
@@ -412,7 +431,8 @@ void TBitmap::LoadFromStream(TStream* Stream) {
     bool validBpp = bpp == 1 || bpp == 4 || bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32;
     if (!validBpp || w <= 0 || h <= 0 || int64_t(w) * h > kMaxPixels) BadBitmap();
     bool fields = ih.biCompression == BI_BITFIELDS && (bpp == 16 || bpp == 32);
-    if (ih.biCompression != BI_RGB && !fields)
+    bool rle = (ih.biCompression == BI_RLE8 && bpp == 8) || (ih.biCompression == BI_RLE4 && bpp == 4);
+    if (ih.biCompression != BI_RGB && !fields && !rle)
         throw EInvalidGraphic("Compressed bitmaps are not supported here");
     uint32_t masks[3] = {0, 0, 0};
     if (fields) {
@@ -443,19 +463,28 @@ void TBitmap::LoadFromStream(TStream* Stream) {
     }
     int32_t stride = platform::detail::StrideOf(w, bpp);
     if (fh.bfOffBits >= 14 + hsize && fh.bfOffBits < size) Stream->SetPosition(start + fh.bfOffBits);
-    if (int64_t(stride) * h > size - (Stream->GetPosition() - start)) BadBitmap();
+    const int64_t headers = Stream->GetPosition() - start;
+    const int64_t data =
+        rle ? platform::detail::RleDataLength(fh.bfSize, headers, ih.biSizeImage, size - headers)
+            : size - headers;
+    if (int64_t(stride) * h > data * (rle ? platform::detail::kMaxRleExpansion : 1) ||
+        (rle && data > INT32_MAX))
+        BadBitmap();
 
     FormatSpec spec{bpp, true, false};
-    HBITMAP handle = NewHandle(spec, w, int32_t(h), false);
+    HBITMAP handle = NewHandle(spec, w, int32_t(h), rle);
     BitmapImpl& b = *Impl(handle);
     for (size_t i = 0; i < colors.size(); ++i)
         b.colors[i] = colors[i];
     if (fields && bpp == 16) std::copy(masks, masks + 3, b.masks);
     try {
-        for (int32_t row = 0; row < int32_t(h); ++row) {
-            int32_t y = ih.biHeight < 0 ? row : int32_t(h) - 1 - row;
-            Stream->ReadBuffer(b.Row(y), stride);
-        }
+        if (rle)
+            ReadRle(Stream, int32_t(data), b, ih.biHeight < 0);
+        else
+            for (int32_t row = 0; row < int32_t(h); ++row) {
+                int32_t y = ih.biHeight < 0 ? row : int32_t(h) - 1 - row;
+                Stream->ReadBuffer(b.Row(y), stride);
+            }
     } catch (const EReadError&) {
         DeleteObject(handle);
         BadBitmap();

@@ -12,6 +12,12 @@ namespace {
 // The part shared by both controls: keys and focus reach the control as window messages.
 struct NativeKeys : platform::qt::NativeClient {
     explicit NativeKeys(TWinControl* c) : c(c) {}
+    // What the user changed comes from a widget's signal: an exception of a handler is shown here and
+    // never travels back into Qt.
+    template <typename F>
+    static void Guard(F&& Handler) {
+        platform::detail::GuardDispatch(std::forward<F>(Handler));
+    }
     TWinControl* c;
     char lastChar = 0;
     bool* mouseEntering = nullptr;
@@ -67,8 +73,10 @@ template <typename Peer> bool PeerMessage(TMessage& Message, std::unique_ptr<Pee
 struct TCustomEdit::Client : NativeKeys {
     Client(TCustomEdit* e) : NativeKeys(e), edit(e) { mouseEntering = &e->FMouseEntering; }
     TCustomEdit* edit;
-    void NativeChanged() override { edit->UserChanged(); }
-    void NativeDropFiles(const std::vector<std::string>& Files) override { edit->DropFiles(Files); }
+    void NativeChanged() override { Guard([this] { edit->UserChanged(); }); }
+    void NativeDropFiles(const std::vector<std::string>& Files) override {
+        Guard([&] { edit->DropFiles(Files); });
+    }
 };
 
 TCustomEdit::TCustomEdit(TComponent* AOwner) : TWinControl(AOwner), FClient(std::make_unique<Client>(this)) {
@@ -253,17 +261,19 @@ struct TCustomComboBox::Client : NativeKeys {
 
     void NativeChanged() override {
         box->FText = box->FPeer->Text();
-        box->Change();
+        Guard([this] { box->Change(); });
     }
     void NativeSelect(int32_t Index) override {
         box->FItemIndex = Index;
         box->FText = Index >= 0 && Index < box->FItems->GetCount() ? box->FItems->Get(Index) : std::string();
-        box->Change();
-        box->Select();
+        Guard([this] {
+            box->Change();
+            box->Select();
+        });
     }
     void NativeDropDown(bool Open) override {
         TNotifyEvent& e = Open ? box->OnDropDown : box->OnCloseUp;
-        if (e) e(box);
+        if (e) Guard([&] { e(box); });
     }
 };
 

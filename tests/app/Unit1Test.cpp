@@ -213,17 +213,73 @@ TEST_F(MainWindowShow, AReducedJpegIsDecodedAtTheLargestReductionThatCoversItsFi
     }
 }
 
-TEST_F(MainWindowShow, APictureThatCannotBeDecodedIsSkippedButTheShowGoesOn) {
+// Pictures that can't be decoded are passed over in the direction of travel: the position, the title and
+// the caption bar always name the picture on the stage.
+TEST_F(MainWindowShow, APictureThatCannotBeDecodedIsSkippedInTheDirectionOfTravel) {
+    MakePicture(dir.Path() + "a.jpg", 60, 40, "red");
+    WriteFile(dir.Path() + "b.jpg", "");
+    WriteFile(dir.Path() + "c.png", "this is no picture at all");
+    MakePicture(dir.Path() + "d.jpg", 60, 40, "blue");
+    WriteFile(dir.Path() + "e.gif", "GIF89a");
+    Settings.ShowCaption = true;
+    Open({dir.Path() + "a.jpg"});
+    const auto expectShown = [&](int position, const std::string& name, uint32_t colour) {
+        EXPECT_EQ(Caption(), CaptionFor(position, 5, dir.Path() + name));
+        EXPECT_EQ(form->CurrentIndex, position - 1);
+        EXPECT_EQ(form->PanelDescription->GetCaption(), name);
+        EXPECT_NEAR(int(StagePixel(5, 5) >> 16), int(colour >> 16), 2);
+        EXPECT_NEAR(int(StagePixel(5, 5) & 0xFF), int(colour & 0xFF), 2);
+    };
+    Key(VK_RIGHT);
+    expectShown(4, "d.jpg", 0x0000FF);
+    Key(VK_LEFT);
+    expectShown(1, "a.jpg", 0xFF0000);
+    Key(VK_RIGHT);
+    // Nothing readable after the last picture: without Repeat the show stays; with it, the walk goes on
+    // around the end, both ways.
+    Key(VK_RIGHT);
+    expectShown(4, "d.jpg", 0x0000FF);
+    Settings.Repeat = true;
+    form->ButtonRightClick(form);
+    expectShown(1, "a.jpg", 0xFF0000);
+    form->ButtonLeftClick(form);
+    expectShown(4, "d.jpg", 0x0000FF);
+    EXPECT_TRUE(MessageTexts().empty());
+    form->Free();
+    form = nullptr;
+
+    // An unreadable picture picked to start the show gives way to the next one of its folder.
+    Open({dir.Path() + "b.jpg"});
+    expectShown(4, "d.jpg", 0x0000FF);
+    TestHooks::ScriptFileDialog(true, {dir.Path() + "e.gif"});
+    form->ButtonOpenClick(form);
+    expectShown(1, "a.jpg", 0xFF0000);
+}
+
+TEST_F(MainWindowShow, AShowWithNothingReadableLeavesTheStageEmpty) {
     MakePicture(dir.Path() + "a.png", 60, 40, "red");
-    WriteFile(dir.Path() + "b.png", "this is no picture at all");
-    MakePicture(dir.Path() + "c.png", 60, 40, "blue");
     Open({dir.Path() + "a.png"});
-    form->ButtonRightClick(form);
-    EXPECT_EQ(Caption(), CaptionFor(2, 3, dir.Path() + "b.png"));
-    EXPECT_EQ(StagePixel(5, 5), 0xFF0000u) << "the stage keeps the last picture";
-    form->ButtonRightClick(form);
-    EXPECT_EQ(Caption(), CaptionFor(3, 3, dir.Path() + "c.png"));
-    EXPECT_EQ(StagePixel(5, 5), 0x0000FFu);
+    ASSERT_GT(StagePicture()->GetWidth(), 0);
+    std::filesystem::create_directory(dir.Path() + "dud");
+    WriteFile(dir.Path() + "dud/empty.jpg", "");
+    WriteFile(dir.Path() + "dud/notes.png", "this is no picture at all");
+    Settings.Repeat = true;
+    Settings.Timed = true;
+    TestHooks::ScriptFileDialog(true, {dir.Path() + "dud/empty.jpg"});
+    form->ButtonOpenClick(form);
+    EXPECT_EQ(form->CurrentIndex, -1);
+    EXPECT_EQ(StagePicture()->GetWidth(), 0);
+    EXPECT_EQ(Caption(), CaptionFor(0, 2, dir.Path() + "dud/empty.jpg"));
+    for (auto step : {&TFormMain::ButtonRightClick, &TFormMain::ButtonLeftClick, &TFormMain::Timer1Timer}) {
+        (form->*step)(form);
+        EXPECT_EQ(form->CurrentIndex, -1);
+        EXPECT_FALSE(form->Timer1->GetEnabled());
+    }
+    Settings.Random = true;
+    form->ShowRandomImage();
+    EXPECT_EQ(form->CurrentIndex, -1);
+    EXPECT_EQ(StagePicture()->GetWidth(), 0);
+    EXPECT_TRUE(MessageTexts().empty());
 }
 
 // The pictures a new show can't open or decode are passed over to the first it can show; the first error
@@ -257,8 +313,9 @@ TEST_F(MainWindowShow, ANewShowStartsOnTheFirstPictureThatCanBeOpened) {
     EXPECT_EQ(StagePixel(5, 5), 0x0000FFu);
 }
 
-// A picture gone from the list in the middle of a timed show: each tick that meets it shows the error,
-// and the ticks go on (six periods of 3 s, driven here without waiting for the clock).
+// A picture gone from the list in the middle of a timed show: each tick that meets it shows the next
+// picture and then the error, and the ticks go on (six periods of 3 s, driven here without waiting for
+// the clock).
 TEST_F(MainWindowShow, ATimedShowGoesOnPastAMissingPicture) {
     MakePicture(dir.Path() + "a.png", 60, 40, "red");
     MakePicture(dir.Path() + "c.png", 60, 40, "blue");
@@ -276,13 +333,13 @@ TEST_F(MainWindowShow, ATimedShowGoesOnPastAMissingPicture) {
         TestHooks::ElapseTimer(form->Timer1);
         visits.push_back(form->CurrentIndex);
     }
-    EXPECT_EQ(visits, (std::vector<int>{1, 2, 3, 0, 1, 2}));
+    EXPECT_EQ(visits, (std::vector<int>{2, 3, 0, 2, 3, 0}));
     EXPECT_TRUE(form->Timer1->GetEnabled());
     EXPECT_EQ(form->ButtonStart->GetCaption(), "Stop");
     const std::string missing = "Cannot open file " + dir.Path() + "b.png.";
     EXPECT_EQ(MessageTexts(), (std::vector<std::string>{missing, missing}));
-    EXPECT_EQ(StagePixel(5, 5), 0x0000FFu);
-    EXPECT_EQ(Caption(), CaptionFor(3, 4, dir.Path() + "c.png"));
+    EXPECT_EQ(StagePixel(5, 5), 0xFF0000u);
+    EXPECT_EQ(Caption(), CaptionFor(1, 4, dir.Path() + "a.png"));
 }
 
 TEST_F(MainWindowShow, AJpegCutShortIsStillShown) {
@@ -294,6 +351,7 @@ TEST_F(MainWindowShow, AJpegCutShortIsStillShown) {
     EXPECT_EQ(StagePicture()->GetHeight(), 100);
 }
 
+// The show starts on the first picture of the file's folder instead, and the title names that one.
 TEST_F(MainWindowShow, AFileOfUnknownKindPickedInTheOpenDialogIsNotHandedToTheStage) {
     MakeThree();
     WriteFile(dir.Path() + "letter.doc", "Dear ...");
@@ -302,7 +360,7 @@ TEST_F(MainWindowShow, AFileOfUnknownKindPickedInTheOpenDialogIsNotHandedToTheSt
     form->ButtonOpenClick(form);
     EXPECT_EQ(StagePixel(5, 5), 0xFF0000u);
     EXPECT_EQ(form->CurrentIndex, 0);
-    EXPECT_EQ(Caption(), CaptionFor(1, 3, dir.Path() + "letter.doc"));
+    EXPECT_EQ(Caption(), CaptionFor(1, 3, dir.Path() + "a.png"));
 }
 
 TEST_F(MainWindowShow, TheOpenDialogShowsThePickedPictureAndItsFolderAndACancelKeepsTheShow) {

@@ -73,7 +73,118 @@ class Descriptions : public MainWindow {
         return dir / Name;
     }
     const std::string picture = "convert -size 64x48 gradient:orange-navy ";
+
+    // Files of each format whose description is written in place, each with what must stay as it was:
+    // Kept gets the copy made before the edit and the edited file.
+    struct KeptCase {
+        std::string name, make;
+        std::function<void(const std::string& Before, const std::string& After)> kept;
+    };
+    std::vector<KeptCase> KeptCases() const;
+
+    // Makes every file, copies each to "orig-NAME", lets Describe write the text into each, and checks
+    // that the text reads back and that nothing else changed.
+    void ExpectOnlyTheDescriptionChanges(const std::function<void(const std::string& Path)>& Describe) {
+        const std::vector<KeptCase> cases = KeptCases();
+        for (const KeptCase& c : cases)
+            Make("orig-" + c.name, c.make + " && cp " + c.name + " orig-" + c.name);
+        for (const KeptCase& c : cases) {
+            SCOPED_TRACE(c.name);
+            const std::string path = dir / c.name;
+            Describe(path);
+            EXPECT_EQ(Described(path), kHarbour);
+            c.kept(dir / ("orig-" + c.name), path);
+        }
+    }
+    const std::string kHarbour = "Harbour at dawn";
 };
+
+// Every frame or page of the two files has the same pixels, alpha included.
+void ExpectSamePictures(const std::string& Before, const std::string& After) {
+    const std::string frames = Output("identify '" + Before + "' | wc -l");
+    ASSERT_EQ(Output("identify '" + After + "' | wc -l"), frames);
+    for (int k = 0; k < std::stoi(frames); ++k) {
+        const std::string frame = "[" + std::to_string(k) + "]' ";
+        EXPECT_EQ(Output("compare -metric AE '" + Before + frame + "'" + After + frame + "null: 2>&1"), "0")
+            << k;
+        EXPECT_EQ(Output("convert '" + Before + frame + "-alpha extract gray:- | md5sum"),
+                  Output("convert '" + After + frame + "-alpha extract gray:- | md5sum"))
+            << k;
+    }
+}
+
+// Length bytes that start From bytes before the file's end, the same in both files.
+void ExpectSameNearEnd(const std::string& Before, const std::string& After, size_t From, size_t Length) {
+    const std::string before = ReadFile(Before), after = ReadFile(After);
+    ASSERT_GE(after.size(), From);
+    EXPECT_TRUE(before.substr(before.size() - From, Length) == after.substr(after.size() - From, Length));
+}
+
+// libtiff reads the file without a complaint; exiftool finds the description and the other tags as they
+// were.
+void ExpectTiffKept(const std::string& Before, const std::string& After) {
+    EXPECT_EQ(Output("tiffinfo '" + After + "' 2>&1 | grep -ci 'warn\\|error'"), "0\n");
+    EXPECT_EQ(Output("exiftool -s3 -ImageDescription '" + After + "'"), "Harbour at dawn\n");
+    const std::string others = "exiftool -s -G -a -x ImageDescription -x FileName -x Directory -x FileSize "
+                               "-x FileModifyDate -x FileAccessDate -x FileInodeChangeDate '";
+    EXPECT_EQ(Output(others + After + "'"), Output(others + Before + "'"));
+    ExpectSamePictures(Before, After);
+}
+
+std::vector<Descriptions::KeptCase> Descriptions::KeptCases() const {
+    return {
+        {"deep.tif",
+         "convert -size 40x30 gradient:red-blue -alpha set -channel A -fx 'i<10?0:j/h' +channel -depth 16 "
+         "-compress lzw deep.tif && exiftool -q -overwrite_original -Artist=Me -Copyright=C -XMP:Subject=kw "
+         "-ImageDescription=Old deep.tif",
+         [](const std::string& Before, const std::string& After) {
+             ExpectTiffKept(Before, After);
+             EXPECT_EQ(Output("exiftool -s3 -Artist -Copyright -XMP:Subject -BitsPerSample -Compression '" +
+                              After + "'"),
+                       "Me\nC\nkw\n16 16 16 16\nLZW\n");
+         }},
+        {"pages.tif", "convert -size 20x10 xc:red xc:lime -size 30x10 xc:blue pages.tif", ExpectTiffKept},
+        {"bare.tif", "convert -size 20x10 gradient:red-blue -depth 8 bare.tif",
+         [](const std::string& Before, const std::string& After) {
+             ASSERT_EQ(Output("exiftool -s3 -ImageDescription '" + Before + "'"), "");
+             ExpectTiffKept(Before, After);
+         }},
+        {"motorola.tif", "convert -size 20x10 gradient:red-blue one.tif && tiffcp -B one.tif motorola.tif",
+         [](const std::string& Before, const std::string& After) {
+             EXPECT_EQ(ReadFile(After).substr(0, 2), "MM");
+             ExpectTiffKept(Before, After);
+         }},
+        {"deep.ppm", "convert -size 40x30 gradient:red-blue -depth 16 deep.ppm",
+         [](const std::string& Before, const std::string& After) {
+             EXPECT_NE(Output("pnmfile '" + After + "'").find("maxval 65535"), std::string::npos);
+             EXPECT_EQ(ReadFile(After).substr(0, 20), "P6\n# Harbour at dawn");
+             ExpectSameNearEnd(Before, After, 40 * 30 * 6, 40 * 30 * 6);
+         }},
+        {"bw.pbm", "convert -size 40x30 pattern:checkerboard -monochrome bw.pbm",
+         [](const std::string& Before, const std::string& After) {
+             ExpectSameNearEnd(Before, After, 30 * 5, 30 * 5);
+         }},
+        {"anim.gif", "convert -size 20x10 xc:red xc:lime xc:blue -loop 0 -delay 10 anim.gif",
+         [](const std::string& Before, const std::string& After) {
+             // Without the comment extension the file is the one it was.
+             const std::string comment =
+                 std::string("\x21\xFE\x0F", 3) + "Harbour at dawn" + std::string(1, '\0');
+             std::string after = ReadFile(After);
+             const size_t at = after.find(comment);
+             ASSERT_NE(at, std::string::npos);
+             EXPECT_TRUE(after.erase(at, comment.size()) == ReadFile(Before));
+         }},
+        {"ext.tga",
+         "convert -size 40x30 gradient:red-blue -alpha set -channel A -fx 'i<10?0:1' +channel ext.pam && " +
+             Iecli() + " save ext.pam ext.tga",
+         [](const std::string& Before, const std::string& After) {
+             ExpectSamePictures(Before, After);
+             // The extension area, and the footer after its offset of that area.
+             ExpectSameNearEnd(Before, After, 495 + 26, 495);
+             ExpectSameNearEnd(Before, After, 22, 22);
+         }},
+    };
+}
 
 // Every group of formats: what the file held, and where a reference tool finds the written text.
 TEST_F(Descriptions, EachFormatKeepsItsDescriptionWhereTheReferenceToolsFindIt) {
@@ -138,6 +249,14 @@ TEST_F(Descriptions, TheFirstGifCommentLineIsReplacedAndTheOthersKept) {
     EXPECT_EQ(Output(Iecli() + " get-description " + gif), "C\n");
 }
 
+// Only the description changes: tags, metadata, bit depth, alpha, pages, frames and the 2.0 Targa areas
+// stay, byte for byte where the format allows, with the picture never encoded again.
+TEST_F(Descriptions, SetDescriptionChangesOnlyTheDescription) {
+    ExpectOnlyTheDescriptionChanges([&](const std::string& Path) {
+        EXPECT_EQ(Shell(Iecli() + " set-description '" + Path + "' '" + kHarbour + "'"), 0);
+    });
+}
+
 // Formats without a description read as empty and are never written.
 TEST_F(Descriptions, OtherFormatsHaveNoneAndAreLeftUntouched) {
     for (const char* name : {"a.png", "b.bmp", "c.pcx"}) {
@@ -170,17 +289,21 @@ TEST_F(Descriptions, AnimationsAndPagedFilesKeepTheirOtherFramesAndPages) {
     EXPECT_EQ(Output("convert '" + tif + "[2]' -format '%[pixel:p{1,1}]' info:"), "srgb(0,0,255)");
 }
 
-// A TIFF of several pages in the other byte order (whose pages could not all be kept), a file that is no
-// JPEG under a JPEG name, or a read-only one, is not written: the refusal says why and leaves the file.
+// A TIFF whose first directory lies past its end, a file that is no JPEG under a JPEG name, or a read-only
+// one, is not written: the refusal says why and leaves the file.
 TEST_F(Descriptions, WritesThatWouldLoseDataAreRefused) {
-    const std::string tif =
-        Make("motorola.tif", "convert -size 20x10 xc:red xc:lime two.tif && tiffcp -B two.tif motorola.tif");
+    const std::string tif = Make("lost.tif", "convert -size 20x10 xc:red xc:lime lost.tif");
+    {
+        std::string data = ReadFile(tif);
+        WriteFile(tif, data.replace(4, 4, std::string("\x00\xff\xff\x7f", 4)));
+    }
     const std::string fake = Make("fake.jpg", picture + "PNG:fake.jpg");
     const std::string locked = Make("locked.tga", picture + "locked.tga && chmod 444 locked.tga");
     const struct Case {
         std::string path, message;
     } cases[] = {
-        {tif, "The description was not saved: " + tif + " holds 2 pages that could not all be kept."},
+        {tif, "The description was not saved: " + tif +
+                  " is not a TIFF file whose structure the edit can follow."},
         {fake, "The description was not saved: " + fake + " is not a JPEG file."},
         {locked, "Cannot create file " + locked},
     };
@@ -348,6 +471,17 @@ TEST_F(DescriptionManager, APictureThatCouldNotBeReadGetsNoDescription) {
     EXPECT_EQ(MessageTexts(), (std::vector<std::string>{"The description was not saved: the picture " +
                                                         broken + " could not be read."}));
     EXPECT_EQ(ReadFile(broken), std::string(40, '\x7f'));
+}
+
+TEST_F(DescriptionManager, SavingChangesOnlyTheDescription) {
+    bool shown = false;
+    ExpectOnlyTheDescriptionChanges([&](const std::string& Path) {
+        if (!shown) ShowAtFolder();
+        shown = true;
+        Select(ExtractFileName(Path));
+        Save(kHarbour);
+    });
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{});
 }
 
 TEST_F(DescriptionManager, TheResetButtonTakesTheTreeBackToTheDrives) {

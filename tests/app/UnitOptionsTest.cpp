@@ -236,19 +236,26 @@ TEST_F(OptionsDialog, TheCaptionFontActsAtOnceAndIsShownInTheDialog) {
     EXPECT_EQ(FormOptions->LabelFontSize->GetCaption(), "14");
 }
 
-TEST_F(OptionsDialog, TypingInTheDelayBoxMovesTheTrackBarAndTextThatIsNoNumberIsIgnored) {
+TEST_F(OptionsDialog, TypingInTheDelayBoxMovesTheTrackBarAndTextThatIsNoNumberRaisesTheConversionError) {
     OpenShow();
+    TestHooks::ClearMessageBoxes();
     Options([](TFormOptions* o) {
-        o->Edit1->SetText("1.5");
+        ASSERT_TRUE(TestHooks::TypeText(o->Edit1, "1.5"));
         EXPECT_EQ(o->TrackBar1->GetPosition(), 6);
-        o->Edit1->SetText("1,5");
-        o->Edit1->SetText("abc");
-        o->Edit1->SetText("");
-        EXPECT_EQ(o->TrackBar1->GetPosition(), 6);
-        o->Edit1->SetText("1e30");
+        for (const char* text : {"1,5", "abc", ""}) {
+            ASSERT_TRUE(TestHooks::TypeText(o->Edit1, text));
+            EXPECT_EQ(o->TrackBar1->GetPosition(), 6) << text;
+        }
+        ASSERT_TRUE(TestHooks::TypeText(o->Edit1, "1e30"));
         EXPECT_EQ(o->TrackBar1->GetPosition(), 60);
     });
-    EXPECT_TRUE(TestHooks::MessageBoxes().empty());
+    const auto boxes = TestHooks::MessageBoxes();
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[0].Text, "'1,5' is not a valid integer value.");
+    EXPECT_EQ(boxes[1].Text, "'abc' is not a valid integer value.");
+    EXPECT_EQ(boxes[2].Text, "'' is not a valid integer value.");
+    EXPECT_EQ(boxes[1].Icon, platform::qt::miStop);
+    EXPECT_EQ(boxes[1].Buttons, std::vector<int32_t>{IDOK});
     EXPECT_EQ(Settings.ShowDelay, 15000);
 }
 

@@ -159,6 +159,32 @@ TEST_F(ProjectManager, SavesAProjectFileThatTheShowOpensAndOpensItAgain) {
     EXPECT_EQ(Items().size(), 2u);
 }
 
+// Relative lines are taken from the project file's folder, wherever the program was started: by the
+// show's own reading and by the manager's Open.
+TEST_F(ProjectManager, RelativePathsInAProjectFileAreTakenFromItsFolder) {
+    ShowFolder();
+    std::filesystem::create_directories(dir / "lists");
+    const std::string project = dir / "lists/p.kvnd";
+    WriteFile(project, "../sub/d.png\r\n" + dir / "b.png\r\n\r\n../a.jpg\r\n./../c.gif\r\n");
+    const std::filesystem::path started = std::filesystem::current_path();
+    std::filesystem::current_path("/");
+    const std::vector<std::string> expected{dir / "a.jpg", dir / "b.png", dir / "c.gif", dir / "sub/d.png"};
+
+    Open({project});
+    std::vector<std::string> shown;
+    for (int32_t i = 0; i < form->ShowList->GetCount(); ++i)
+        shown.push_back(form->ShowList->Get(i));
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(StagePixel(5, 5) & 0xF0F0F0u, 0xF00000u);
+
+    TestHooks::ScriptFileDialog(true, {project});
+    ClickButton(pm->BitBtnOpen);
+    std::vector<std::string> listed = expected;
+    listed.insert(listed.begin(), "");
+    EXPECT_EQ(Items(), listed);
+    std::filesystem::current_path(started);
+}
+
 // OK from the main window's button: the show takes the list, sorted, and shows its first picture; with
 // an empty list the show stays as it was.
 TEST_F(ProjectManager, OkHandsTheSortedListToTheShow) {

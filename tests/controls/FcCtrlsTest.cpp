@@ -4,6 +4,7 @@
 
 #include "controls/FcCtrls.h"
 #include "platform/qt/TestHooks.h"
+#include "platform/vcl/ActnList.h"
 #include "platform/vcl/Forms.h"
 #include "tests/platform/vcl/TestUtil.h"
 
@@ -35,6 +36,12 @@ TColor StatePixel(TFcButtonGlyph& g, TButtonFaceState state, int32_t x, int32_t 
     g.DrawStateGlyph(target.GetCanvas(), 0, 0, state);
     return target.GetCanvas()->GetPixels(x, y);
 }
+
+// A speed button whose action handling a test can call as a loading action would.
+struct ActionButton : TFcSpeedButton {
+    using TFcSpeedButton::ActionChange;
+    using TFcSpeedButton::TFcSpeedButton;
+};
 
 } // namespace
 
@@ -185,5 +192,69 @@ TEST(TFcSpeedButton, ClickSetsTheFormsModalResult) {
     b->SetModalResult(mrOk);
     b->Click();
     EXPECT_EQ(form->GetModalResult(), mrOk);
+    form->Free();
+}
+
+TEST(TFcSpeedButton, AGroupedButtonIsDownAsItsActionIsChecked) {
+    TForm* form = new TForm(Application);
+    auto* action = new TAction(form);
+    action->SetChecked(true);
+    auto* grouped = new ActionButton(form);
+    grouped->SetGroupIndex(1);
+    grouped->SetAllowAllUp(true);
+    auto* loose = new TFcSpeedButton(form);
+    grouped->SetAction(action);
+    loose->SetAction(action);
+    EXPECT_TRUE(grouped->GetDown());
+    EXPECT_FALSE(loose->GetDown());
+    action->SetChecked(false);
+    EXPECT_FALSE(grouped->GetDown());
+    // While an action loads, only a button that is up takes its Checked.
+    struct Case {
+        bool down, checked, after;
+    } cases[] = {{false, true, true}, {true, false, true}, {false, false, false}, {true, true, true}};
+    for (const Case& c : cases) {
+        grouped->SetDown(c.down);
+        action->SetChecked(c.checked);
+        grouped->SetDown(c.down);
+        grouped->ActionChange(action, true);
+        EXPECT_EQ(grouped->GetDown(), c.after) << c.down << c.checked;
+    }
+    form->Free();
+}
+
+TEST(TFcSpeedButton, AnEmptyGlyphTakesTheActionsImageOverFuchsia) {
+    TForm* form = new TForm(Application);
+    auto* images = new TImageList(form, 16, 16);
+    auto entry = Glyph(16, 16);
+    entry->GetCanvas()->SetPixels(5, 5, clBlue);
+    images->AddMasked(entry.get(), clFuchsia);
+    images->AddMasked(entry.get(), clFuchsia);
+    auto* list = new TActionList(form);
+    auto* action = new TAction(form);
+    action->SetActionList(list);
+    action->SetImageIndex(1);
+    auto* empty = new TFcSpeedButton(form);
+    auto* own = new TFcSpeedButton(form);
+    auto mine = Glyph(32, 16);
+    own->SetGlyph(mine.get());
+    empty->SetAction(action);
+    own->SetAction(action);
+    EXPECT_TRUE(empty->GetGlyph()->GetEmpty()); // the list has no images yet
+    list->SetImages(images);
+    TBitmap* g = empty->GetGlyph();
+    ASSERT_EQ(g->GetWidth(), 16);
+    ASSERT_EQ(g->GetHeight(), 16);
+    EXPECT_EQ(g->GetTransparentColor(), clFuchsia);
+    EXPECT_EQ(g->GetCanvas()->GetPixels(0, 1), clBlack);
+    EXPECT_EQ(g->GetCanvas()->GetPixels(5, 5), clBlue);
+    EXPECT_EQ(g->GetCanvas()->GetPixels(9, 9), clFuchsia);
+    EXPECT_EQ(empty->GetNumGlyphs(), 1);
+    EXPECT_EQ(own->GetGlyph()->GetWidth(), 32);
+    // An index outside the list leaves an empty glyph empty.
+    auto* outside = new TFcSpeedButton(form);
+    action->SetImageIndex(2);
+    outside->SetAction(action);
+    EXPECT_TRUE(outside->GetGlyph()->GetEmpty());
     form->Free();
 }

@@ -55,6 +55,9 @@ TEST(FcUtils, CommandLineTokens) {
         {"\"C:\\My Photos\\a.jpg\" -x", 2, "C:\\My Photos\\a.jpg", "-x"},
         {"prog \"two words\" three", 3, "prog", "\"two words\" three"},
         {"/photos/my beach.jpg", 2, "/photos/my", "beach.jpg"},
+        {"\"my prog\" \"\" \"a b\"c \"tab\there\"", 3, "my prog", "\"a bc\" \"tab\there\""},
+        {"\tprog\r\n-a  -b ", 3, "prog", "-a -b"},
+        {"prog \"unclosed quote", 2, "prog", "\"unclosed quote\""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(CommandTokenCount(c.text), c.count) << c.text;
@@ -62,6 +65,10 @@ TEST(FcUtils, CommandLineTokens) {
         SplitProgramAndArgs(c.text, first, rest);
         EXPECT_EQ(first, c.first) << c.text;
         EXPECT_EQ(rest, c.rest) << c.text;
+        // The arguments tokenise back to the same tokens.
+        if (c.count > 0) {
+            EXPECT_EQ(CommandTokenCount(rest), c.count - 1) << c.text;
+        }
     }
     std::string token;
     CommandToken("a b c", 1, token);
@@ -74,6 +81,19 @@ TEST(FcUtils, CommandLineTokens) {
     EXPECT_EQ(token.size(), kMaxCommandToken);
     CommandToken(longToken + " next", 1, token);
     EXPECT_EQ(token, "next");
+}
+
+TEST(FcUtils, DuplicateTextIsAZeroTerminatedCopyAndTheSplitEndsAtTheFirstNul) {
+    const std::string texts[] = {"", "\"C:\\My Photos\" -x", std::string("a\0b", 3)};
+    for (const std::string& text : texts) {
+        const std::unique_ptr<char[]> copy = DuplicateText(text);
+        EXPECT_EQ(std::string(copy.get(), text.size()), text);
+        EXPECT_EQ(copy[text.size()], '\0');
+    }
+    std::string first, rest;
+    SplitProgramAndArgs(std::string("prog \"a b\"\0 hidden", 18), first, rest);
+    EXPECT_EQ(first, "prog");
+    EXPECT_EQ(rest, "\"a b\"");
 }
 
 TEST(FcUtils, ShortenTextDropsTwoCharactersAtATimeDownToTheEllipsis) {

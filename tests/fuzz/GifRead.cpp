@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the GIF reader (the frame, the preview flag and the mask chosen by the last
-// byte) and to the frame insertion's block walk, whose result is read again: neither may crash, hang or
-// leak whatever the stream holds.
+// byte), to the frame insertion's block walk and to the description edit, whose results are read again:
+// none may crash, hang or leak whatever the stream holds.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -59,5 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Insert(in, index);
         Read(in, index, false, false);
     }
+    if (options & 0x10 && GIFReplaceDescription(in, (options & 8) != 0 ? "" : "a description"))
+        Read(in, index, false, false);
     return 0;
 }

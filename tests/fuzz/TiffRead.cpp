@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the TIFF reader (page and options from the last byte), the EXIF loader, the
-// tag reader and the page copies, which must never crash, hang, leak or allocate what the data can't back.
+// tag reader, the page copies and the description edit, which must never crash, hang, leak or allocate
+// what the data can't back.
 #include <vector>
 
 #include "imagecore/iemask.h"
@@ -42,6 +43,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         TMemoryStream merged;
         in.SetPosition(0);
         _InsertTIFFImStream(&in, &out, 1, &merged);
+    }
+    if (options & 128) {
+        TMemoryStream edited;
+        edited.CopyFrom(&in, 0);
+        if (TIFFReplaceDescription(edited, options & 3, (options & 4) != 0 ? "abc" : "a description"))
+            TIETifTagsReader(&edited, options & 3).GetString(270);
     }
     return 0;
 }

@@ -254,4 +254,33 @@ inline int64_t DifferentAlpha(const TIEMask& m, const Pnm& ref) {
     return n;
 }
 
+inline uint32_t Le32(const Bytes& b, size_t at) {
+    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24;
+}
+inline void PutLe32(Bytes& b, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        b[at + size_t(i)] = uint8_t(v >> (8 * i));
+}
+
+// A 40-byte-header BMP of the given depth and compression around Data, with Palette (blue, green, red
+// triples) as its colour table and ColorsUsed as the header says it (by default the palette's size).
+inline Bytes MakeBmp(int32_t w, int32_t h, int bits, int compression, const std::vector<TRGB>& palette,
+                     const Bytes& data, int64_t colorsUsed = -1) {
+    Bytes b(54, 0);
+    b[0] = 'B', b[1] = 'M';
+    PutLe32(b, 14, 40);
+    PutLe32(b, 18, uint32_t(w));
+    PutLe32(b, 22, uint32_t(h));
+    b[26] = 1;
+    b[28] = uint8_t(bits);
+    PutLe32(b, 30, uint32_t(compression));
+    PutLe32(b, 46, uint32_t(colorsUsed < 0 ? int64_t(palette.size()) : colorsUsed));
+    for (const TRGB& c : palette)
+        b.insert(b.end(), {c.b, c.g, c.r, 0});
+    PutLe32(b, 10, uint32_t(b.size()));
+    b.insert(b.end(), data.begin(), data.end());
+    PutLe32(b, 2, uint32_t(b.size()));
+    return b;
+}
+
 } // namespace codectest

@@ -2,10 +2,14 @@
 // frames that can't be delivered, reopening, damaged files and the video file service's start and end.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <limits>
 
 #include "imagecore/iebitmap.h"
+#include "imagecore/iedib.h"
 #include "imageio/DarurIdIO.h"
+#include "platform/os/Vfw.h"
 #include "platform/rtl/Windows.h"
 #include "tests/imagecore/PictureFiles.h"
 #include "tests/imageio/AviFiles.h"
@@ -48,7 +52,104 @@ int OpenDescriptorsOf(const std::string& file) {
     return n;
 }
 
+// Writes the pictures as a Motion JPEG AVI file through the video file service, as avi-write does with
+// the quality Quality (0 to 10000); false when a call fails.
+bool WriteMotionJpeg(const std::string& path, std::vector<TIEBitmap>& pictures, DWORD Quality) {
+    AVIFileInit();
+    PAVIFILE file = nullptr;
+    PAVISTREAM stream = nullptr, compressed = nullptr;
+    AVISTREAMINFOA info{};
+    info.fccType = streamtypeVIDEO;
+    info.dwScale = 1;
+    info.dwRate = 25;
+    AVICOMPRESSOPTIONS options{};
+    options.fccType = streamtypeVIDEO;
+    options.fccHandler = mmioFOURCC('M', 'J', 'P', 'G');
+    options.dwQuality = Quality;
+    bool ok = AVIFileOpenA(&file, path.c_str(), OF_WRITE | OF_CREATE, nullptr) == AVIERR_OK &&
+              AVIFileCreateStreamA(file, &stream, &info) == AVIERR_OK &&
+              AVIMakeCompressedStream(&compressed, stream, &options, nullptr) == AVIERR_OK;
+    for (size_t k = 0; ok && k < pictures.size(); ++k) {
+        const std::vector<uint8_t> dib = _CopyBitmaptoDIBEx(&pictures[k], 0, 0, 0, 0);
+        const LONG header = sizeof(BITMAPINFOHEADER);
+        ok = (k > 0 || AVIStreamSetFormat(compressed, 0, dib.data(), header) == AVIERR_OK) &&
+             AVIStreamWrite(compressed, LONG(k), 1, dib.data() + header, LONG(dib.size()) - header,
+                            AVIIF_KEYFRAME, nullptr, nullptr) == AVIERR_OK;
+    }
+    AVIStreamRelease(compressed);
+    AVIStreamRelease(stream);
+    AVIFileRelease(file);
+    AVIFileExit();
+    return ok;
+}
+
+// Peak signal-to-noise ratio in dB of a picture against the one it stands for (infinite when equal).
+double Psnr(TIEBitmap& b, const codectest::Pnm& ref) {
+    if (b.GetWidth() != ref.Width || b.GetHeight() != ref.Height) return 0;
+    double squares = 0;
+    for (int32_t y = 0; y < ref.Height; ++y)
+        for (int32_t x = 0; x < ref.Width; ++x) {
+            const TRGB p = b.GetPixels(x, y);
+            const int32_t d[3] = {p.r - ref.At(x, y, 0), p.g - ref.At(x, y, 1), p.b - ref.At(x, y, 2)};
+            for (int32_t c : d)
+                squares += double(c) * c;
+        }
+    if (squares == 0) return std::numeric_limits<double>::infinity();
+    return 10 * std::log10(255.0 * 255.0 * 3 * ref.Width * ref.Height / squares);
+}
+
 } // namespace
+
+TEST(DarurIdIO_avi, MotionJpegFramesOfEveryWidthReadAsWellAsFfmpegReadsThem) {
+    // Two frames of every width from 1 to 70, written by the service and by ffmpeg; the decoder's planes,
+    // the conversion to 24 bits and the DIB rows each have their own row padding, so every width meets a
+    // different remainder. Each frame read through the component must be no further from its picture
+    // than ffmpeg's decode of the same file.
+    testpics::ScratchDir dir("avi-widths");
+    constexpr int32_t kMaxWidth = 70, kHeight = 18, kFrames = 2;
+    // One ffmpeg run writes every file and one reads them all; a thread apiece keeps 140 codecs cheap.
+    const std::string ffmpeg = "ffmpeg -v error -y -filter_threads 1";
+    std::string encode = ffmpeg, encodeOut, decode = ffmpeg, decodeOut;
+    std::vector<std::string> files;
+    for (int32_t w = 1; w <= kMaxWidth; ++w) {
+        std::vector<TIEBitmap> pictures(kFrames);
+        for (int32_t k = 0; k < kFrames; ++k) {
+            testpics::Fill24(pictures[size_t(k)], w, kHeight, [k](int32_t x, int32_t y) {
+                return CreateRGB(uint8_t(x * 37 + y * 11 + k * 50), uint8_t((x ^ y) * 23),
+                                 uint8_t(255 - x * 5 - (y & 3) * 60));
+            });
+            testpics::WritePpm(pictures[size_t(k)],
+                               dir / ("p" + std::to_string(w) + "_" + std::to_string(k + 1) + ".ppm"));
+        }
+        const std::string n = std::to_string(w);
+        ASSERT_TRUE(WriteMotionJpeg(dir / ("ours" + n + ".avi"), pictures, 9000)) << w;
+        encode += " -threads 1 -f image2 -i " + dir / ("p" + n + "_%d.ppm");
+        encodeOut += " -map " + std::to_string(w - 1) + " -threads 1 -c:v mjpeg -q:v 4 " +
+                     dir / ("ffmpeg" + n + ".avi");
+        files.push_back("ours" + n);
+        files.push_back("ffmpeg" + n);
+    }
+    testpics::RunCommand(encode + encodeOut);
+    for (size_t i = 0; i < files.size(); ++i) {
+        decode += " -threads 1 -i " + dir / (files[i] + ".avi");
+        decodeOut += " -map " + std::to_string(i) + " -threads 1 " + dir / (files[i] + "_%d.ppm");
+    }
+    testpics::RunCommand(decode + decodeOut);
+    for (const std::string& name : files) {
+        const std::string w = name.substr(name.find_first_of("0123456789"));
+        Component t;
+        ASSERT_EQ(t.io.OpenAVIFile(dir / (name + ".avi")), kFrames) << name;
+        for (int32_t k = 0; k < kFrames; ++k) {
+            t.io.LoadFromAVI(k);
+            ASSERT_FALSE(t.io.GetAborting()) << name << " frame " << k;
+            const std::string frame = std::to_string(k + 1);
+            const codectest::Pnm picture = codectest::ReadPnm(dir / ("p" + w + "_" + frame + ".ppm"));
+            TIEBitmap theirs;
+            testpics::ReadPpm(dir / (name + "_" + frame + ".ppm"), theirs);
+            EXPECT_GE(Psnr(t.bitmap, picture), Psnr(theirs, picture) - 1) << name << " frame " << k;
+        }
+    }
+}
 
 TEST(DarurIdIO_avi, OpeningSetsTheCountAndLoadingTheDelayAndTheFramesParameters) {
     struct Case {

@@ -638,25 +638,109 @@ TEST(GifMakeAnimate, WritesOneLoopingBlockWithTheScreenSize) {
     EXPECT_EQ(Complaints("giftopnm -image=all " + dir / "odd.gif", dir), "");
 }
 
-TEST(GifReplaceComments, RewritesTheCommentOfAnAnimationAndKeepsEveryFrame) {
+// The bytes of comment extensions holding Lines.
+Bytes Comments(std::initializer_list<const char*> Lines) {
+    TStringList list;
+    for (const char* line : Lines)
+        list.Add(line);
+    return imageio::gif::CommentExtensions(list);
+}
+
+Bytes Replaced(Bytes File, size_t At, size_t Count, const Bytes& With) {
+    File.erase(File.begin() + ptrdiff_t(At), File.begin() + ptrdiff_t(At + Count));
+    File.insert(File.begin() + ptrdiff_t(At), With.begin(), With.end());
+    return File;
+}
+
+// The edit of File's description to Text; false when it was refused.
+bool Describe(Bytes& File, const std::string& Text) {
+    TMemoryStream s;
+    Fill(s, File);
+    const bool done = GIFReplaceDescription(s, Text);
+    File = Contents(s);
+    return done;
+}
+
+// The edit changes the first comment line and nothing else: a new extension goes before the first image
+// and its control extension, the first extension holding a line has that line replaced (its other lines
+// and later comments kept), and an empty description leaves no empty extension behind.
+TEST(GIFReplaceDescription, ChangesTheFirstCommentLineAndNoOtherByte) {
     GifHooks hooks;
-    ScratchDir dir("gif-comment-edit");
-    const std::string path = Animation(dir);
-    TStringList lines;
-    lines.Add(std::string(300, 'd'));
-    lines.Add("second");
-    ASSERT_TRUE(_GifReplaceComments(path, lines));
-    ASSERT_TRUE(_GifReplaceComments(path, lines));
-    EXPECT_EQ(IdentifyCount(path), 3);
-    Frame f;
-    f.Run(path, 2);
-    ASSERT_FALSE(f.Aborting);
-    ASSERT_EQ(f.Params.GIF_Comments->GetCount(), 2);
-    EXPECT_EQ(f.Params.GIF_Comments->Get(0), std::string(300, 'd'));
-    EXPECT_EQ(FrameColour(path, 1), kLime);
-    EXPECT_TRUE(CheckAniGif(path));
-    WriteBytes(dir / "not.gif", Bytes{'x'});
-    EXPECT_FALSE(_GifReplaceComments(dir / "not.gif", lines));
+    ScratchDir dir("gif-description");
+    const Bytes anim = ReadBytes(Animation(dir));
+    const size_t firstControl = Find(anim, {0x21, 0xF9, 0x04});
+    GifBuild(dir / "built.gif", kThreeFrames);
+    const Bytes built = ReadBytes(dir / "built.gif");
+    const Bytes builtComment = Comments({"first line"});
+    const size_t builtAt = Find(built, builtComment);
+    ASSERT_NE(builtAt, std::string::npos);
+    const Bytes twoLines = Replaced(built, builtAt, builtComment.size(), Comments({"A", "B"}));
+    const size_t twoAt = builtAt;
+    const Bytes empty = Replaced(built, builtAt, builtComment.size(), {0x21, 0xFE, 0});
+
+    const struct Case {
+        const char* what;
+        Bytes before;
+        std::string text;
+        Bytes after;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"a new comment",
+         anim,
+         "Harbour",
+         Replaced(anim, firstControl, 0, Comments({"Harbour"})),
+         {"Harbour"}},
+        {"no new empty comment", anim, "", anim, {}},
+        {"the only line",
+         built,
+         std::string(300, 'w'),
+         Replaced(built, builtAt, builtComment.size(), Comments({std::string(300, 'w').c_str()})),
+         {std::string(300, 'w')}},
+        {"the first of two",
+         twoLines,
+         "C",
+         Replaced(twoLines, twoAt, Comments({"A", "B"}).size(), Comments({"C", "B"})),
+         {"C", "B"}},
+        {"emptied", built, "", Replaced(built, builtAt, builtComment.size(), {}), {}},
+        {"an empty extension", empty, "D", Replaced(empty, builtAt, 3, Comments({"D"})), {"D"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes file = c.before;
+        ASSERT_TRUE(Describe(file, c.text));
+        EXPECT_TRUE(file == c.after);
+        Frame f;
+        f.Run(file, 2);
+        ASSERT_FALSE(f.Aborting);
+        std::vector<std::string> lines;
+        for (int32_t i = 0; i < f.Params.GIF_Comments->GetCount(); ++i)
+            lines.push_back(f.Params.GIF_Comments->Get(i));
+        EXPECT_EQ(lines, c.lines);
+        EXPECT_EQ(f.Count, 3);
+        WriteBytes(dir / "t.gif", file);
+        EXPECT_EQ(Complaints("giftopnm -image=all " + dir / "t.gif", dir), "");
+    }
+}
+
+// Extensions came with GIF89a: a GIF87a file given a comment says so; a file that is no GIF, or that ends
+// in its colour table, is refused as it was.
+TEST(GIFReplaceDescription, UpgradesGif87aAndRefusesWhatItCannotFollow) {
+    GifHooks hooks;
+    ScratchDir dir("gif-description-87a");
+    RunCommand("convert -size 4x4 xc:red " + dir / "a.gif");
+    Bytes old = ReadBytes(dir / "a.gif");
+    std::copy_n("GIF87a", 6, old.begin());
+    Bytes file = old;
+    ASSERT_TRUE(Describe(file, "Old"));
+    EXPECT_EQ(std::string(file.begin(), file.begin() + 6), "GIF89a");
+    WriteBytes(dir / "b.gif", file);
+    EXPECT_EQ(RunCommand("exiftool -s3 -Comment " + dir / "b.gif"), "Old\n");
+
+    for (const Bytes& refused : {Bytes{'x'}, Bytes(old.begin(), old.begin() + 16)}) {
+        Bytes edited = refused;
+        EXPECT_FALSE(Describe(edited, "Old"));
+        EXPECT_TRUE(edited == refused);
+    }
 }
 
 TEST(TDarurIdIO, InsertToFileGifEnlargesTheScreenAndLoops) {

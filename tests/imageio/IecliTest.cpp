@@ -156,6 +156,37 @@ TEST(IecliSave, PngWithInterlaceAndResolutionPassesPngcheck) {
     EXPECT_EQ(PixelsDiffering(dir / "back.ppm", src), 0);
 }
 
+// A palette file whose transparency table holds alphas between 0 and 255 keeps every alpha through a
+// save, as a palette when each colour has one alpha, else with an alpha channel.
+TEST(IecliSave, PngPaletteAlphaSurvivesASave) {
+    ScratchDir dir("iecli-pngalpha");
+    RunCommand("convert -size 30x40 gradient:red-blue -rotate 90 -depth 8 " + dir / "rgb.ppm");
+    const struct {
+        const char* name;
+        std::string alpha; // ImageMagick's arguments for a 40 x 30 alpha picture
+        const char* layout;
+    } cases[] = {
+        {"per-colour", "-size 10x30 xc:'#FFF' xc:'#CCC' xc:'#808080' xc:'#000' +append", "8-bit palette"},
+        {"per-pixel", "-size 40x15 xc:'#CCC' xc:'#808080' -append", "32-bit RGB+alpha"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunCommand("convert " + c.alpha + " -depth 8 " + dir / "a.pgm");
+        RunCommand("pnmtopng -alpha=" + dir / "a.pgm " + dir / "rgb.ppm > " + dir / "p.png");
+        ASSERT_NE(RunCommand("pngcheck -v " + dir / "p.png").find("tRNS"), std::string::npos);
+        Iecli("save " + dir / "p.png " + dir / "o.png");
+        EXPECT_NE(RunCommand("pngcheck -v " + dir / "o.png").find(c.layout), std::string::npos);
+        const auto differing = [&](const std::string& how) {
+            RunCommand("convert " + dir / "p.png " + how + " " + dir / "in.pam");
+            RunCommand("convert " + dir / "o.png " + how + " " + dir / "out.pam");
+            return RunCommand("compare -metric AE " + dir / "in.pam " + dir / "out.pam null: 2>&1; true");
+        };
+        EXPECT_EQ(differing("-alpha extract"), "0");
+        // Colour wherever a pixel shows at all.
+        EXPECT_EQ(differing("-background black -alpha remove"), "0");
+    }
+}
+
 TEST(IecliTransform, EveryOperationMatchesJpegtran) {
     ScratchDir dir("iecli-transform");
     RunCommand("convert -seed 4 -size 61x43 plasma:fractal " + dir / "p.ppm");

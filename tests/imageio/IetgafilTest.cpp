@@ -70,7 +70,133 @@ Bytes MakeTga(uint8_t type, int32_t w, int32_t h, uint8_t depth, uint8_t descrip
     return b;
 }
 
+void Put32(Bytes& b, size_t at, uint32_t v) {
+    Put16(b, at, v & 0xFFFF);
+    Put16(b, at + 2, v >> 16);
+}
+uint32_t Get32(const Bytes& b, size_t at) {
+    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24;
+}
+
+// A 2 x 2 true-colour 2.0 file with an identification, a postage stamp, a colour correction table, a scan
+// line table, a developer area of one tag, the extension area and the footer. Pointers receives where
+// each of their offsets lies.
+Bytes TgaWithAreas(const std::string& Id, std::vector<size_t>& Pointers) {
+    Bytes b = MakeTga(2, 2, 2, 24, 0x20, {});
+    b[0] = uint8_t(Id.size());
+    b.insert(b.end(), Id.begin(), Id.end());
+    const size_t rows = b.size();
+    for (uint8_t v = 1; v <= 12; ++v)
+        b.push_back(uint8_t(v * 20));
+    const size_t stamp = b.size(), colours = stamp + 5, scanLines = colours + 8, developer = scanLines + 8,
+                 directory = developer + 5, extension = directory + 12, footer = extension + 495;
+    b.resize(footer + 26, 0);
+    const uint8_t stampBytes[] = {1, 1, 7, 8, 9}; // 1 x 1, one pixel
+    std::copy_n(stampBytes, 5, b.begin() + ptrdiff_t(stamp));
+    std::fill_n(b.begin() + ptrdiff_t(colours), 8, uint8_t(0xC0));
+    Put32(b, scanLines, uint32_t(rows));
+    Put32(b, scanLines + 4, uint32_t(rows + 6));
+    std::copy_n("devel", 5, b.begin() + ptrdiff_t(developer));
+    Put16(b, directory, 1);
+    Put16(b, directory + 2, 60000);
+    Put32(b, directory + 4, uint32_t(developer));
+    Put32(b, directory + 8, 5);
+    Put16(b, extension, 495);
+    std::copy_n("An author", 9, b.begin() + ptrdiff_t(extension + 2));
+    Put32(b, extension + 482, uint32_t(colours));
+    Put32(b, extension + 486, uint32_t(stamp));
+    Put32(b, extension + 490, uint32_t(scanLines));
+    Put32(b, footer, uint32_t(extension));
+    Put32(b, footer + 4, uint32_t(directory));
+    std::copy_n(kTgaSignature, sizeof kTgaSignature, b.begin() + ptrdiff_t(footer + 8));
+    Pointers = {scanLines,       scanLines + 4,   directory + 4, extension + 482,
+                extension + 486, extension + 490, footer,        footer + 4};
+    return b;
+}
+
 } // namespace
+
+// The identification is replaced and every byte after it moves along, the offsets that point past it
+// shifted by the change of length: the pixels, the extension area and the developer area stay.
+TEST(TGAReplaceDescription, ReplacesTheIdentificationAndMovesWhatFollows) {
+    ScratchDir dir("tga-description");
+    const struct {
+        const char* what;
+        std::string oldId, text, newId;
+    } cases[] = {
+        {"shorter", "an old identification", "new", std::string("new\0", 4)},
+        {"longer", "", "a new identification", std::string("a new identification\0", 21)},
+        {"emptied", std::string("old\0", 4), "", ""},
+        {"cut to fit", "old", std::string(300, 'd'), std::string(254, 'd') + '\0'},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<size_t> pointers;
+        const Bytes before = TgaWithAreas(c.oldId, pointers);
+        TMemoryStream s;
+        Fill(s, before);
+        ASSERT_TRUE(TGAReplaceDescription(s, c.text));
+        const Bytes after = Contents(s);
+        const int64_t shift = int64_t(c.newId.size()) - int64_t(c.oldId.size());
+        ASSERT_EQ(int64_t(after.size()), int64_t(before.size()) + shift);
+        EXPECT_EQ(after[0], c.newId.size());
+        EXPECT_EQ(std::string(after.begin() + 18, after.begin() + 18 + ptrdiff_t(c.newId.size())), c.newId);
+        Bytes expected = before;
+        for (size_t at : pointers)
+            Put32(expected, at, uint32_t(Get32(before, at) + shift));
+        expected.erase(expected.begin() + 18, expected.begin() + 18 + ptrdiff_t(c.oldId.size()));
+        expected.insert(expected.begin() + 18, c.newId.begin(), c.newId.end());
+        expected[0] = uint8_t(c.newId.size());
+        EXPECT_TRUE(after == expected);
+
+        Read was(before), is(after);
+        ASSERT_FALSE(is.Aborting);
+        EXPECT_EQ(is.Params.TGA_Descriptor, c.newId.substr(0, c.newId.find('\0')));
+        EXPECT_EQ(is.Params.TGA_Author, "An author");
+        EXPECT_EQ(DifferentSamples(was.Bitmap, is.Bitmap), 0);
+        WriteBytes(dir / "before.tga", before);
+        WriteBytes(dir / "after.tga", after);
+        EXPECT_EQ(RunCommand("tgatoppm " + dir / "after.tga" + " | md5sum"),
+                  RunCommand("tgatoppm " + dir / "before.tga" + " | md5sum"));
+    }
+}
+
+// Offsets that point outside the file or into the header and identification can't be moved along: such
+// a file is refused as it was, as is one that is no Targa file.
+TEST(TGAReplaceDescription, RefusesOffsetsItCannotFollow) {
+    std::vector<size_t> pointers;
+    const Bytes good = TgaWithAreas("id", pointers);
+    const size_t footer = good.size() - 26, extension = footer - 495, directory = extension - 12;
+    auto with = [&](size_t at, uint32_t value) {
+        Bytes b = good;
+        Put32(b, at, value);
+        return b;
+    };
+    Bytes longId = good;
+    longId[0] = 255;
+    const struct {
+        const char* what;
+        Bytes file;
+    } cases[] = {
+        {"no Targa", MakeTga(7, 2, 2, 24, 0, Bytes(12, 0))},
+        {"an identification past the end", Bytes(longId.begin(), longId.begin() + 100)},
+        {"an extension area past the end", with(footer, uint32_t(footer))},
+        {"an extension area in the header", with(footer, 4)},
+        {"a scan line table past the end", with(extension + 490, uint32_t(good.size() - 4))},
+        {"a scan line in the identification", with(pointers[0], 19)},
+        {"a postage stamp past the end", with(extension + 486, 0x7FFFFFFF)},
+        {"a developer tag past the end", with(directory + 4, uint32_t(good.size()))},
+        {"a developer directory longer than the file", with(footer + 4, uint32_t(extension))},
+        {"offsets sharing bytes", with(extension + 490, uint32_t(footer))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TMemoryStream s;
+        Fill(s, c.file);
+        EXPECT_FALSE(TGAReplaceDescription(s, "new"));
+        EXPECT_TRUE(Contents(s) == c.file);
+    }
+}
 
 // ppmtotga's and ImageMagick's files, raw and run-length coded, true colour, colour-mapped (24 and 15-bit
 // maps), grey and with alpha, read as tgatoppm and ImageMagick read them, alpha included; 5-bit samples

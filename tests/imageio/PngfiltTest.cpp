@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -260,22 +261,25 @@ TEST(WritePNGStream, WritesTheLayoutTheParametersAskFor) {
     ScratchDir dir("png-layouts");
     TIEBitmap photo;
     Photo(photo);
-    TIEMask mask;
-    FillMask(mask, 83, 61, [](int32_t x, int32_t) { return x < 40 ? 255 : x * 2; });
+    TIEMask graded, binary;
+    FillMask(graded, 83, 61, [](int32_t x, int32_t) { return x < 40 ? 255 : x * 2; });
+    FillMask(binary, 83, 61, [](int32_t x, int32_t) { return x < 40 ? 255 : 0; });
     const struct {
         const char* what;
         int32_t bits, samples;
-        bool masked;
+        TIEMask* mask;
         TIOPNGFilter filter;
         int32_t compression;
         const char* layout;
     } cases[] = {
-        {"RGB", 8, 3, false, ioPNG_FILTER_NONE, 5, "24-bit RGB"},
-        {"RGB with alpha", 8, 3, true, ioPNG_FILTER_PAETH, 9, "32-bit RGB+alpha"},
-        {"palette", 8, 1, false, ioPNG_FILTER_SUB, 0, "8-bit palette"},
-        {"palette with transparency", 8, 1, true, ioPNG_FILTER_NONE, 42, "8-bit palette"},
-        {"1 bit", 1, 1, false, ioPNG_FILTER_NONE, -3, "1-bit grayscale"},
-        {"1 bit with three samples", 1, 3, false, ioPNG_FILTER_NONE, 5, "1-bit grayscale"},
+        {"RGB", 8, 3, nullptr, ioPNG_FILTER_NONE, 5, "24-bit RGB"},
+        {"RGB with alpha", 8, 3, &graded, ioPNG_FILTER_PAETH, 9, "32-bit RGB+alpha"},
+        {"palette", 8, 1, nullptr, ioPNG_FILTER_SUB, 0, "8-bit palette"},
+        {"palette with transparency", 8, 1, &binary, ioPNG_FILTER_NONE, 42, "8-bit palette"},
+        // The photo's colours share no alpha per palette entry: only an alpha channel keeps them.
+        {"palette with graded alpha", 8, 1, &graded, ioPNG_FILTER_NONE, 6, "32-bit RGB+alpha"},
+        {"1 bit", 1, 1, nullptr, ioPNG_FILTER_NONE, -3, "1-bit grayscale"},
+        {"1 bit with three samples", 1, 3, nullptr, ioPNG_FILTER_NONE, 5, "1-bit grayscale"},
     };
     for (const auto& c : cases) {
         TIOParamsVals params;
@@ -284,22 +288,61 @@ TEST(WritePNGStream, WritesTheLayoutTheParametersAskFor) {
         params.PNG_Filter = c.filter;
         params.PNG_Compression = c.compression;
         params.PNG_Background = CreateRGB(1, 2, 3);
-        WriteBytes(dir / "o.png", Encode(photo, params, c.masked ? &mask : nullptr));
+        WriteBytes(dir / "o.png", Encode(photo, params, c.mask));
         const std::string check = RunCommand("pngcheck -v " + dir / "o.png");
         EXPECT_NE(check.find(c.layout), std::string::npos) << c.what << check;
         const Pnm ref = Reference(dir, dir / "o.png");
-        if (c.bits == 8 && c.samples == 3) {
+        if (c.bits == 8 && (c.samples == 3 || c.mask == &graded)) {
             EXPECT_EQ(DifferentPixels(photo, ref), 0) << c.what;
         }
-        if (c.masked) {
+        if (c.mask) {
             for (int32_t x : {0, 39, 40, 82})
-                EXPECT_EQ(ref.At(x, 5, ref.Channels - 1),
-                          c.samples == 1 ? (x < 40 ? 255 : 0) : mask.GetPixel(x, 5))
-                    << c.what << " x " << x;
+                EXPECT_EQ(ref.At(x, 5, ref.Channels - 1), c.mask->GetPixel(x, 5)) << c.what << " x " << x;
         }
-        if (c.samples == 1 && c.bits == 8) {
+        if (c.samples == 1 && c.bits == 8 && c.mask != &graded) {
             EXPECT_NE(check.find("256 palette entries"), std::string::npos) << check;
         }
+    }
+}
+
+// Alpha between 0 and 255 is kept: in the palette's transparency table when each colour has one alpha,
+// else in an alpha channel. Colours under alpha 0 are the transparent entry's.
+TEST(WritePNGStream, GradedAlphaSurvivesAPaletteSave) {
+    const TRGB red = CreateRGB(220, 20, 10), blue = CreateRGB(0, 40, 230), green = CreateRGB(30, 200, 60);
+    TIEBitmap b;
+    Fill24(b, 30, 20, [&](int32_t x, int32_t y) { return y < 5 ? red : y < 10 ? blue : green; });
+    const struct {
+        const char* what;
+        std::function<int32_t(int32_t, int32_t)> alpha;
+        const char* layout;
+    } cases[] = {
+        {"one alpha a colour",
+         [](int32_t x, int32_t y) { return y < 5    ? 255
+                                           : y < 10 ? 204
+                                           : x < 20 ? 128
+                                                    : 0; }, "8-bit palette"},
+        {"a colour with two alphas", [](int32_t x, int32_t y) { return y < 5    ? 255
+                                                                       : x < 15 ? 204
+                                                                                : 128; },
+         "32-bit RGB+alpha"},
+    };
+    ScratchDir dir("png-graded");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TIEMask mask;
+        FillMask(mask, 30, 20, c.alpha);
+        TIOParamsVals params;
+        params.SamplesPerPixel = 1;
+        const Bytes png = Encode(b, params, &mask);
+        WriteBytes(dir / "o.png", png);
+        EXPECT_NE(RunCommand("pngcheck -v " + dir / "o.png").find(c.layout), std::string::npos);
+        Read r(png);
+        ASSERT_FALSE(r.Aborting);
+        for (int32_t y = 0; y < 20; ++y)
+            for (int32_t x = 0; x < 30; ++x) {
+                ASSERT_EQ(r.Mask->GetPixel(x, y), mask.GetPixel(x, y)) << x << "," << y;
+                if (mask.GetPixel(x, y) != 0) ASSERT_EQ(r.Bitmap.GetPixels(x, y), b.GetPixels(x, y));
+            }
     }
 }
 

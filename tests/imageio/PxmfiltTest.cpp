@@ -117,6 +117,43 @@ TEST(PXMReadStream, CommentsAndPlainLayouts) {
     }
 }
 
+// The first header comment is replaced, or a comment added after the magic; raster bytes that look like
+// header text (a "#", line breaks) are never touched, nor are the other comments.
+TEST(PXMReplaceDescription, ReplacesOrAddsTheFirstCommentAndKeepsTheRest) {
+    const Bytes raster{'#', '\n', 0xFF, '\r', '2', 0};
+    const struct {
+        const char* what;
+        std::string header, text, expected;
+    } cases[] = {
+        {"replaced", "P6\n# old one\n# second\n1 2\n255\n", "new", "P6\n# new\n# second\n1 2\n255\n"},
+        {"added", "P5\n3 1\n65535\n", "new", "P5\n# new\n3 1\n65535\n"},
+        {"added after a tight magic", "P4 9 1\n", "new", "P4\n# new\n 9 1\n"},
+        {"between width and height", "P2 3 #old\n 1 255\n", "new", "P2 3 # new\n 1 255\n"},
+        {"before the magic", "#old\r\nP6\r\n1 1\r\n255\n", "new", "# new\r\nP6\r\n1 1\r\n255\n"},
+        {"line breaks", "P6 1 1 255\n", "a\nb\rc", "P6\n# a b c\n 1 1 255\n"},
+        {"emptied", "P6\n# old\n1 1 255\n", "", "P6\n# \n1 1 255\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TMemoryStream s;
+        Fill(s, Text(c.header) + raster);
+        ASSERT_TRUE(PXMReplaceDescription(s, c.text));
+        EXPECT_TRUE(Contents(s) == Text(c.expected) + raster) << std::string(c.expected);
+    }
+    Read described(Text("P6\n# new\n# second\n1 2\n255\n") + raster);
+    ASSERT_EQ(described.Params.PXM_Comments->GetCount(), 2);
+    EXPECT_EQ(described.Params.PXM_Comments->Get(0), "new");
+}
+
+TEST(PXMReplaceDescription, RefusesFilesThatAreNoPnmAndLeavesThem) {
+    for (const std::string text : {"", "GIF89a", "P7\n1 1 255\n", "P6 1", "P5 0 1 255\n", "P5 1 1 70000\n"}) {
+        TMemoryStream s;
+        Fill(s, Text(text));
+        EXPECT_FALSE(PXMReplaceDescription(s, "new")) << text;
+        EXPECT_TRUE(Contents(s) == Text(text)) << text;
+    }
+}
+
 TEST(TryPXM, KnowsTheSixKindsAndLeavesThePosition) {
     const struct {
         std::string text;

@@ -52,9 +52,10 @@ const Command kGetDescription{"get-description", "FILE", "prints the picture des
                               RunGetDescription};
 const Command kSetDescription{
     "set-description", "FILE TEXT [--set Field=value ...]",
-    "writes TEXT as the file's picture description, chosen by the extension (JPEG: IPTC caption, "
-    "without re-encoding; TIFF: the page's ImageDescription, the other pages kept; GIF: first comment "
-    "line, an animation keeping every frame; Targa: image identification; PNM: first comment line)",
+    "writes TEXT as the file's picture description, chosen by the extension, into the file's own bytes "
+    "without encoding the picture again (JPEG: IPTC caption; TIFF: ImageDescription of page TIFF_ImageIndex; "
+    "GIF: first comment line; Targa: image identification; PNM: first comment line); exit 1, the file "
+    "unchanged, when its structure can't be followed to that field",
     RunSetDescription};
 const Register regs[] = {Register{kDetect}, Register{kInfo},           Register{kLoad},
                          Register{kSave},   Register{kGetDescription}, Register{kSetDescription}};

@@ -52,6 +52,30 @@ void PaintSample(TBitmap& a, TPixelFormat pf) {
             a.GetCanvas()->SetPixels(x, y, TColor(RGB(x * 19, y * 36, (x ^ y) * 16)));
 }
 
+// A BMP file image with a 40-byte header, 16 palette entries (entry i is Palette(i)) and Data as its pixels.
+TColor Palette(int32_t i) { return TColor(RGB(10 + i * 15, 200 - i * 9, 30 + i * 4)); }
+std::vector<uint8_t> BmpImage(int32_t w, int32_t h, int32_t bits, uint32_t compression,
+                              const std::vector<uint8_t>& data) {
+    std::vector<uint8_t> b(54, 0);
+    auto put32 = [&](size_t at, uint32_t v) { std::memcpy(&b[at], &v, 4); };
+    b[0] = 'B', b[1] = 'M';
+    put32(10, 54 + 16 * 4);
+    put32(14, 40);
+    put32(18, uint32_t(w));
+    put32(22, uint32_t(h));
+    b[26] = 1;
+    b[28] = uint8_t(bits);
+    put32(30, compression);
+    put32(46, 16);
+    for (int32_t i = 0; i < 16; ++i) {
+        const uint32_t c = uint32_t(Palette(i));
+        b.insert(b.end(), {uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c), 0});
+    }
+    b.insert(b.end(), data.begin(), data.end());
+    put32(2, uint32_t(b.size()));
+    return b;
+}
+
 } // namespace
 
 TEST(TColor, SystemColoursAndColorToRGB) {
@@ -256,6 +280,53 @@ TEST(TBitmap, BadBmpDataRaisesEInvalidGraphic) {
     }
 }
 
+// Run-length coded bitmaps load as palette bitmaps of their own depth. Runs and absolute runs past the
+// row's end are dropped rather than carried into the next row, a delta past the top ends the picture,
+// and pixels that no code reaches (data that ends early, a delta) keep colour 0.
+TEST(TBitmap, RunLengthBitmapsLoadClippedToThePicture) {
+    const struct {
+        const char* what;
+        int32_t bits;
+        uint32_t compression;
+        std::vector<uint8_t> data;
+        const char* rows; // top row first, one hex digit a palette index
+    } cases[] = {
+        {"RLE8 runs past the row's end",
+         8,
+         BI_RLE8,
+         {6, 1, 0, 0, 0, 5, 2, 3, 4, 5, 6, 0, 0, 1},
+         "2345\n1111"},
+        {"RLE4 runs past the row's end",
+         4,
+         BI_RLE4,
+         {5, 0x12, 0, 0, 0, 5, 0x34, 0x56, 0x70, 0, 0, 1},
+         "3456\n1212"},
+        {"data that ends in the second row", 8, BI_RLE8, {4, 3, 0, 0, 2, 4}, "4400\n3333"},
+        {"a delta past the top", 4, BI_RLE4, {1, 0x50, 0, 2, 1, 5, 9, 0x99}, "0000\n5000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        BytesStream in;
+        in.data = BmpImage(4, 2, c.bits, c.compression, c.data);
+        TBitmap b;
+        b.LoadFromStream(&in);
+        EXPECT_EQ(b.GetPixelFormat(), c.bits == 8 ? pf8bit : pf4bit);
+        ASSERT_EQ(b.GetWidth(), 4);
+        ASSERT_EQ(b.GetHeight(), 2);
+        for (int32_t y = 0; y < 2; ++y)
+            for (int32_t x = 0; x < 4; ++x)
+                EXPECT_EQ(b.GetCanvas()->GetPixels(x, y), Palette(c.rows[y * 5 + x] - '0')) << x << "," << y;
+    }
+    // A compression the depth doesn't have, and a picture far larger than its data could describe.
+    for (const auto& bytes : {BmpImage(4, 2, 4, BI_RLE8, {0, 1}), BmpImage(4, 2, 8, BI_RLE4, {0, 1}),
+                              BmpImage(3000, 3000, 8, BI_RLE8, {0, 1})}) {
+        BytesStream in;
+        in.data = bytes;
+        TBitmap b;
+        EXPECT_THROW(b.LoadFromStream(&in), EInvalidGraphic);
+    }
+}
+
 TEST(TBitmap, DrawCopiesStretchesAndHonoursTransparency) {
     TBitmap src;
     src.SetPixelFormat(pf24bit);
@@ -394,8 +465,9 @@ TEST(TIconAndTMetafile, KeepTheFileImageReadTheSizeAndRefuseOtherData) {
     icon.SaveToStream(&out);
     EXPECT_EQ(out.data, ico.data);
     // A directory without the image it points to, and junk, are refused.
-    for (std::vector<uint8_t> bad : {std::vector<uint8_t>{0, 0, 1, 0, 1, 0, 48, 0, 0, 0, 1, 0, 32, 0, 0, 0, 0, 0, 22, 0, 0, 0},
-                                     std::vector<uint8_t>{1, 2, 3}}) {
+    for (std::vector<uint8_t> bad :
+         {std::vector<uint8_t>{0, 0, 1, 0, 1, 0, 48, 0, 0, 0, 1, 0, 32, 0, 0, 0, 0, 0, 22, 0, 0, 0},
+          std::vector<uint8_t>{1, 2, 3}}) {
         BytesStream junk;
         junk.data = bad;
         EXPECT_THROW(icon.LoadFromStream(&junk), EInvalidGraphic);
@@ -406,8 +478,8 @@ TEST(TIconAndTMetafile, KeepTheFileImageReadTheSizeAndRefuseOtherData) {
     // A placeable metafile header: box (0, 0)-(1440, 720) at 1440 units per inch is 96 x 48 pixels of
     // the 96-DPI screen; then the metafile header (type 1, 9 words).
     BytesStream wmf;
-    wmf.data = {0xD7, 0xCD, 0xC6, 0x9A, 0, 0, 0, 0, 0, 0, 0xA0, 0x05, 0xD0, 0x02, 0xA0, 0x05, 0, 0, 0, 0,
-                0,    0,    1,    0,    9, 0, 0, 3, 12, 0, 0, 0, 0, 0, 3, 0, 0, 0, 0, 0};
+    wmf.data = {0xD7, 0xCD, 0xC6, 0x9A, 0, 0, 0, 0, 0,  0, 0xA0, 0x05, 0xD0, 0x02, 0xA0, 0x05, 0, 0, 0, 0,
+                0,    0,    1,    0,    9, 0, 0, 3, 12, 0, 0,    0,    0,    0,    3,    0,    0, 0, 0, 0};
     TMetafile meta;
     meta.LoadFromStream(&wmf);
     EXPECT_EQ(meta.GetWidth(), 96);
