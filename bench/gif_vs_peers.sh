@@ -9,6 +9,8 @@
 #   encode  WriteGIF of that picture as an 8-bit bitmap against pamtogif of it as PPM          <= 1.2
 #   reduce  the median cut of a 12 MP photo-like picture against
 #           convert -limit thread 1 +dither -colors 256                                         <= 1.0
+#   load    the whole process of `iecli load` of the GIF (the input/output component's reader, the
+#           picture written as PPM to /dev/null) against the whole process of giftopnm            <= 1.2
 # Run after a build from the tree's root; RUNS of 7 or more steady the figures.
 cd "$(dirname "$0")/.."
 source bench/common.sh
@@ -38,13 +40,15 @@ encode_ours=$(ours BM_GifWrite8Bit)
 encode_peer=$(best sh -c "pamtogif '$work/big.ppm' >/dev/null")
 reduce_ours=$(ours BM_MedianCut)
 reduce_peer=$(best convert -limit thread 1 "$work/photo.ppm" +dither -colors 256 BMP3:/dev/null)
+load_ours=$(best "$bin/iecli" load "$work/big.gif" /dev/null)
+load_peer=$(best sh -c "giftopnm '$work/big.gif' >/dev/null")
 
 {
-    echo "GIF class and colour reduction against their peers ($(date -u +%F), $(nproc) cores)"
+    echo "GIF class, colour reduction and GIF loading against their peers ($(date -u +%F), $(nproc) cores, load average $(cut -d' ' -f1 /proc/loadavg))"
     printf '%-8s %10s %10s %7s %s\n' operation ours_ms peer_ms ratio target
-    for op in decode first encode reduce; do
+    for op in decode first encode reduce load; do
         o=${op}_ours p=${op}_peer
-        target=$([ $op = encode ] && echo 1.2 || echo 1.0)
+        target=$([ $op = encode ] || [ $op = load ] && echo 1.2 || echo 1.0)
         printf '%-8s %10s %10s %7s <= %s\n' $op "${!o}" "${!p}" \
             "$(awk -v a="${!o}" -v b="${!p}" 'BEGIN { printf "%.2f", a / b }')" "$target"
     done
