@@ -4,7 +4,7 @@
 # run (cpu_ms prints nothing without perf), median(), the median of the numbers on its input,
 # peak_mib(), which prints one run's peak resident memory in MiB, benchmark_ms(), the best wall time
 # in ms of $runs repetitions of one in-process benchmark, and user_ms() and peer(), which time a peer
-# tool in user processor time.
+# tool in user processor time; colour_photo() makes the scripts' photo-like colour test picture.
 set -euo pipefail
 bin=${BIN_DIR:-build/bin}
 work=$(mktemp -d)
@@ -64,4 +64,14 @@ peer() {
         t=$(user_ms "${op[@]}"); (( t < best_op )) && best_op=$t
     done
     echo "$best_op $best_read"
+}
+
+# WIDTHxHEIGHT OUT: a photo-like colour picture as a PPM, made at a quarter of the size and enlarged:
+# ImageMagick's plasma fractal (areas of changing colour) with noise of its own in each channel, softened,
+# so that every channel carries its own detail and the files compress about as camera pictures (and the
+# grey blurred noise these scripts used before) do.
+colour_photo() {
+    local w=${1%x*} h=${1#*x}
+    convert -seed 7 -size "$((w / 4))x$((h / 4))" plasma:fractal -attenuate 2 +noise Gaussian -blur 0x1.5 \
+        -resize "${1}!" -depth 8 "$2"
 }
