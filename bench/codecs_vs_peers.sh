@@ -9,8 +9,7 @@
 cd "$(dirname "$0")/.."
 source bench/common.sh
 
-# Photo-like pictures: smooth noise, so that the files compress as camera pictures do.
-convert -size 1500x1000 xc:gray +noise Random -blur 0x1.5 -resize '6000x4000!' -depth 8 "$work/photo.ppm"
+colour_photo 6000x4000 "$work/photo.ppm"
 cjpeg -quality 90 -outfile "$work/photo.jpg" "$work/photo.ppm"
 convert "$work/photo.ppm" -resize '4000x3000!' -depth 8 "$work/photo.png"
 convert "$work/photo.ppm" -resize '2000x2000!' -colors 256 "$work/photo.gif"

@@ -4,7 +4,8 @@
 # run (cpu_ms prints nothing without perf), median(), the median of the numbers on its input,
 # peak_mib(), which prints one run's peak resident memory in MiB, benchmark_ms(), the best wall time
 # in ms of $runs repetitions of one in-process benchmark, and user_ms() and peer(), which time a peer
-# tool in user processor time.
+# tool in user processor time; best_and_first() reads Google Benchmark's JSON; colour_photo() makes the
+# scripts' photo-like colour test picture.
 set -euo pipefail
 bin=${BIN_DIR:-build/bin}
 work=$(mktemp -d)
@@ -43,9 +44,17 @@ subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNUL
 print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss // 1024)' "$@"
 }
 
+# Google Benchmark's JSON on the input: "BEST FIRST", the warm minimum over the repetitions and the first,
+# cold repetition (the one that meets the process's fresh memory and caches), in ms with $1 decimals.
+best_and_first() {
+    python3 -c 'import json,sys
+t = [b["real_time"] for b in json.load(sys.stdin)["benchmarks"] if b.get("run_type") == "iteration"]
+print("%.*f %.*f" % (int(sys.argv[1]), min(t), int(sys.argv[1]), t[0]))' "$1"
+}
+
 benchmark_ms() {
     "$bin/benchmarks" --benchmark_filter="^$1\$" --benchmark_repetitions="$runs" --benchmark_format=json 2>/dev/null |
-        python3 -c 'import json,sys; print("%.1f" % min(b["real_time"] for b in json.load(sys.stdin)["benchmarks"] if b.get("run_type") == "iteration"))'
+        best_and_first 1 | cut -d' ' -f1
 }
 
 user_ms() {  # the user processor time in ms of one run of a command
@@ -64,4 +73,14 @@ peer() {
         t=$(user_ms "${op[@]}"); (( t < best_op )) && best_op=$t
     done
     echo "$best_op $best_read"
+}
+
+# WIDTHxHEIGHT OUT: a photo-like colour picture as a PPM, made at a quarter of the size and enlarged:
+# ImageMagick's plasma fractal (areas of changing colour) with noise of its own in each channel, softened,
+# so that every channel carries its own detail and the files compress about as camera pictures (and the
+# grey blurred noise these scripts used before) do.
+colour_photo() {
+    local w=${1%x*} h=${1#*x}
+    convert -seed 7 -size "$((w / 4))x$((h / 4))" plasma:fractal -attenuate 2 +noise Gaussian -blur 0x1.5 \
+        -resize "${1}!" -depth 8 "$2"
 }

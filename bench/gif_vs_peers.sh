@@ -9,6 +9,9 @@
 #   encode  WriteGIF of that picture as an 8-bit bitmap against pamtogif of it as PPM          <= 1.2
 #   reduce  the median cut of a 12 MP photo-like picture against
 #           convert -limit thread 1 +dither -colors 256                                         <= 1.0
+#   load    the whole process of `iecli load` of the GIF (the input/output component's reader, the
+#           picture written as PPM to /dev/null) against the whole process of giftopnm            <= 1.2
+# In-process rows give the warm best and beside it the first, cold repetition of the same run.
 # Run after a build from the tree's root; RUNS of 7 or more steady the figures.
 cd "$(dirname "$0")/.."
 source bench/common.sh
@@ -20,32 +23,34 @@ giftopnm "$work/big.gif" 2>/dev/null > "$work/big.ppm"
 convert -size 1x1 xc:red "$work/tiny.gif"
 convert "$work/big.gif" -type Palette -compress none BMP3:"$work/big8.bmp"
 
-ours() {  # best in-process time in ms of the named benchmark, of $2 (default $runs) repetitions
+ours() {  # "BEST FIRST" in-process times in ms of the named benchmark, of $2 (default $runs) repetitions
     BENCH_GIF_FRAME="$work/big.gif" BENCH_GIF_BMP8="$work/big8.bmp" BENCH_GIF_PHOTO="$work/photo.bmp" \
         "$bin/benchmarks" --benchmark_filter="^$1(/|$)" --benchmark_repetitions="${2:-$runs}" --benchmark_format=json 2>/dev/null |
-        python3 -c 'import json,sys; print("%.0f" % min(b["real_time"] for b in json.load(sys.stdin)["benchmarks"] if b.get("run_type") == "iteration"))'
+        best_and_first 0
 }
 
 first_ours() {  # the best of $runs fresh processes' in-process time of the named benchmark
-    for _ in $(seq "$runs"); do ours "$1" 1; done | sort -n | head -1
+    for _ in $(seq "$runs"); do ours "$1" 1 | cut -d' ' -f1; done | sort -n | head -1
 }
 
-decode_ours=$(ours BM_GifFrameBitmap)
+read -r decode_ours decode_cold < <(ours BM_GifFrameBitmap)
 decode_peer=$(( $(best sh -c "giftopnm '$work/big.gif' >/dev/null") - $(best sh -c "giftopnm '$work/tiny.gif' >/dev/null") ))
 first_ours=$(first_ours BM_GifFrameBitmapFirst)
 first_peer=$decode_peer
-encode_ours=$(ours BM_GifWrite8Bit)
+read -r encode_ours encode_cold < <(ours BM_GifWrite8Bit)
 encode_peer=$(best sh -c "pamtogif '$work/big.ppm' >/dev/null")
-reduce_ours=$(ours BM_MedianCut)
+read -r reduce_ours reduce_cold < <(ours BM_MedianCut)
 reduce_peer=$(best convert -limit thread 1 "$work/photo.ppm" +dither -colors 256 BMP3:/dev/null)
+load_ours=$(best "$bin/iecli" load "$work/big.gif" /dev/null)
+load_peer=$(best sh -c "giftopnm '$work/big.gif' >/dev/null")
 
 {
-    echo "GIF class and colour reduction against their peers ($(date -u +%F), $(nproc) cores)"
-    printf '%-8s %10s %10s %7s %s\n' operation ours_ms peer_ms ratio target
-    for op in decode first encode reduce; do
-        o=${op}_ours p=${op}_peer
-        target=$([ $op = encode ] && echo 1.2 || echo 1.0)
-        printf '%-8s %10s %10s %7s <= %s\n' $op "${!o}" "${!p}" \
+    echo "GIF class, colour reduction and GIF loading against their peers ($(date -u +%F), $(nproc) cores, load average $(cut -d' ' -f1 /proc/loadavg))"
+    printf '%-8s %10s %10s %10s %7s %s\n' operation ours_ms cold_ms peer_ms ratio target
+    for op in decode first encode reduce load; do
+        o=${op}_ours c=${op}_cold p=${op}_peer
+        target=$([ $op = encode ] || [ $op = load ] && echo 1.2 || echo 1.0)
+        printf '%-8s %10s %10s %10s %7s <= %s\n' $op "${!o}" "${!c:--}" "${!p}" \
             "$(awk -v a="${!o}" -v b="${!p}" 'BEGIN { printf "%.2f", a / b }')" "$target"
     done
 } | tee -a build/bench-results.txt

@@ -8,7 +8,7 @@
 cd "$(dirname "$0")/.."
 source bench/common.sh
 
-convert -size 1500x1000 xc:gray +noise Random -blur 0x1.5 -resize '6000x4000!' -depth 8 "$work/photo.ppm"
+colour_photo 6000x4000 "$work/photo.ppm"
 cjpeg -quality 90 -outfile "$work/photo.jpg" "$work/photo.ppm"
 
 ratio() { python3 -c "print('%.2f' % ($1 / max($2, 1)))"; }

@@ -8,10 +8,9 @@
 cd "$(dirname "$0")/.."
 source bench/common.sh
 
-# Photo-like pictures: smooth noise, so that the files compress as camera pictures do.
-convert -size 960x540 xc:gray +noise Random -blur 0x1 -resize '1920x1080!' -depth 8 "$work/hd.ppm"
+colour_photo 1920x1080 "$work/hd.ppm"
 opj_compress -i "$work/hd.ppm" -o "$work/hd.jp2" >/dev/null
-convert -size 1500x1000 xc:gray +noise Random -blur 0x1.5 -resize '6000x4000!' -depth 8 "$work/photo.ppm"
+colour_photo 6000x4000 "$work/photo.ppm"
 cjpeg -quality 90 -outfile "$work/photo.jpg" "$work/photo.ppm"
 ln -s /dev/null "$work/null.ppm"
 

@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 RUNS=${RUNS:-15}
 source bench/common.sh
 
-convert -size 1000x750 xc:gray +noise Random -blur 0x1.5 -resize '4000x3000!' -depth 8 "$work/photo.ppm"
+colour_photo 4000x3000 "$work/photo.ppm"
 cjpeg -quality 90 -outfile "$work/photo.jpg" "$work/photo.ppm"
 read -r preview_ms libjpeg_ms ratio width < <(BENCH_PREVIEW_JPEG="$work/photo.jpg" QT_QPA_PLATFORM=offscreen \
     "$bin/benchmarks" --benchmark_filter='^BM_OpenDialogPreviewJpeg(/|$)' --benchmark_format=json 2>/dev/null |

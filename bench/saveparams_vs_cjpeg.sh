@@ -12,7 +12,7 @@
 cd "$(dirname "$0")/.."
 source bench/common.sh
 
-convert -size 1000x750 xc:gray +noise Random -blur 0x1.5 -resize '4000x3000!' -depth 8 "$work/big.ppm"
+colour_photo 4000x3000 "$work/big.ppm"
 
 pipe_ms=$(best bash -c "cjpeg -quality 75 '$work/big.ppm' | djpeg > /dev/null")
 seq_ms=$(best bash -c "cjpeg -quality 75 '$work/big.ppm' > '$work/big.jpg'; djpeg '$work/big.jpg' > /dev/null")

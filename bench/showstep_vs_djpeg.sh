@@ -15,9 +15,7 @@ ratio() { python3 -c "print('%.2f' % ($1 / max($2, 1)))"; }
 {
     echo "show step against djpeg ($(date -u +%F), $(nproc) cores, load $(cut -d' ' -f1 /proc/loadavg))"
     for size in 6000x4000 8000x6000; do
-        w=${size%x*} h=${size#*x}
-        convert -size $((w / 4))x$((h / 4)) xc:gray +noise Random -blur 0x1.5 -resize "${size}!" -depth 8 \
-            "$work/photo.ppm"
+        colour_photo "$size" "$work/photo.ppm"
         cjpeg -quality 90 -outfile "$work/photo.jpg" "$work/photo.ppm"
         djpeg_ms=$(best djpeg -bmp -outfile /dev/null "$work/photo.jpg")
         step_ms=$(BENCH_JPEG="$work/photo.jpg" QT_QPA_PLATFORM=offscreen \

@@ -12,11 +12,15 @@ void TIEBitmap::CopyFromTIEMask(TIEMask* Mask) {
     }
     const int32_t bits = Mask->GetBitsPerPixel();
     if (bits != 1 && bits != 8) return;
-    Allocate(Mask->GetWidth(), Mask->GetHeight(), bits == 1 ? ie1g : ie8g);
+    // Every byte is written below, so the memory is not cleared first.
+    AllocateUncleared(Mask->GetWidth(), Mask->GetHeight(), bits == 1 ? ie1g : ie8g);
     // 8-bit mask rows are exactly Width bytes long; the bitmap's rows are padded.
     const int32_t bytes = std::min(RowLen, Mask->GetRowLen());
-    for (int32_t y = 0; y < Height; ++y)
-        std::memcpy(GetScanLine(y), Mask->GetScanLine(y), size_t(bytes));
+    for (int32_t y = 0; y < Height; ++y) {
+        auto* row = static_cast<uint8_t*>(GetScanLine(y));
+        std::memcpy(row, Mask->GetScanLine(y), size_t(bytes));
+        std::memset(row + bytes, 0, size_t(RowLen - bytes));
+    }
     Full = Mask->GetFull();
 }
 

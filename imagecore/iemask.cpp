@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstring>
 #include <list>
+#include <new>
 #include <vector>
 
 #include "imagecore/iedefs.h"
@@ -39,7 +40,9 @@ void TIEMask::AllocateBits(int32_t AWidth, int32_t AHeight, int32_t ABitsPerPixe
     BitsPerPixel = ABitsPerPixel;
     if (BitsPerPixel == 1 || BitsPerPixel == 8) {
         RowLen = BitsPerPixel == 1 ? _BitmapRowLen(Width, 1) : Width;
-        Bits = std::make_unique<uint8_t[]>(size_t(RowLen) * size_t(Height));
+        // Fresh pages are zero at no cost: a mask that is filled next is written once.
+        Bits = TZeroedBlock(size_t(RowLen) * size_t(Height));
+        if (!Bits) throw std::bad_alloc();
     }
     SetEmptyBox();
     Full = false;

@@ -8,6 +8,7 @@
 
 #include "platform/rtl/System.h"
 #include "platform/rtl/Types.h"
+#include "platform/rtl/ZeroedBlock.h"
 
 class TBitmap;
 class TCanvas;
@@ -80,7 +81,7 @@ class TIEMask : public TObject {
     int32_t Height = 0;
     int32_t BitsPerPixel = 0;
     int32_t RowLen = 0;
-    std::unique_ptr<uint8_t[]> Bits;
+    TZeroedBlock Bits;
     int32_t X1 = EmptyBox;
     int32_t Y1 = EmptyBox;
     int32_t X2 = 0;

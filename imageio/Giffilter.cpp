@@ -4,17 +4,20 @@
 #include "imageio/Giffilter.h"
 
 #include <algorithm>
-#include <new>
+#include <cstring>
 #include <vector>
 
 #include "imagecore/iebitmap.h"
 #include "imagecore/iedefs.h"
 #include "imagecore/iemask.h"
+#include "imagecore/ieutils.h"
 #include "imageio/Giffilter_blocks.h"
+#include "imageio/Giflzw.h"
 #include "imageio/IOParamsVals.h"
 #include "imageio/ieformats.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/ZeroedBlock.h"
 #include "platform/vcl/Graphics.h"
 
 using namespace imageio::gif;
@@ -110,49 +113,56 @@ class GifReader {
         Params.GIF_DelayTime = Control.Delay;
         Params.GIF_FlagTranspColor = (Control.Packed & 1) != 0;
         Params.GIF_Interlaced = d.Interlaced();
-        std::vector<uint8_t> indices;
         if (Preview) {
             SkipImageData(Stream);
         } else {
-            if (!Decode(d, indices)) return IESetAborting(Progress);
+            if (!Decode(d, Table, Bits)) return IESetAborting(Progress);
             ReportPercent(Progress, 70);
             if (IEAborting(Progress)) return;
         }
         Params.BitsPerSample = Bits;
         std::copy_n(Table.begin(), 1 << Bits, Params.NewColorMap(1 << Bits));
         Found = true;
-        if (!Preview && !FillPicture(d, Table, Bits, indices)) IESetAborting(Progress);
     }
 
-    bool Decode(const TImageDescriptor& d, std::vector<uint8_t>& Indices) {
+    // Our decoder hands over each row as it is decoded, straight into the picture; another decoder fills
+    // a buffer of the whole frame's indices first.
+    bool Decode(const TImageDescriptor& d, const TColorTable& Table, int32_t Bits) {
         const TGIFLZWDecompFunc decode =
             Params.GIF_LZWDecompFunc ? Params.GIF_LZWDecompFunc : DefGIF_LZWDECOMPFUNC;
-        if (!decode || d.Width() == 0 || d.Height() == 0) return false;
+        const int32_t w = d.Width(), h = d.Height();
+        if (!decode || w == 0 || h == 0) return false;
         const int64_t start = Stream->GetPosition();
-        if (!FrameSizeFits(d.Width(), d.Height(), Stream->GetSize() - start)) return false;
-        try {
-            Indices.assign(size_t(d.Width()) * size_t(d.Height()), 0);
-        } catch (const std::bad_alloc&) {
-            return false;
+        if (!FrameSizeFits(w, h, Stream->GetSize() - start) || !StartPicture(w, h, Table, Bits)) return false;
+        const auto putRow = [&](int32_t y, const uint8_t* Indices) { PutRow(y, w, Indices); };
+        if (decode == GIFLZWDecompress) {
+            GIFLZWDecompressRows(Stream, h, w, d.Interlaced(), putRow);
+        } else {
+            TZeroedBlock indices(size_t(w) * size_t(h));
+            if (!indices) return false;
+            decode(Stream, h, w, d.Interlaced(), indices.get());
+            for (int32_t y = 0; y < h; ++y)
+                putRow(y, indices.get() + size_t(y) * size_t(w));
         }
-        decode(Stream, d.Height(), d.Width(), d.Interlaced(), Indices.data());
         return Stream->GetPosition() != start;
     }
 
-    bool FillPicture(const TImageDescriptor& d, const TColorTable& Table, int32_t Bits,
-                     const std::vector<uint8_t>& Indices) {
-        const int32_t w = d.Width(), h = d.Height();
-        const bool blackWhite = Bits == 1 && Table[0] == TRGB{0, 0, 0} && Table[1] == TRGB{255, 255, 255};
-        if (!Bitmap->Allocate(w, h, blackWhite ? ie1g : ie24RGB) || !Bitmap->GetScanLine(0)) return false;
-        for (int32_t y = 0; y < h; ++y) {
-            const uint8_t* src = Indices.data() + size_t(y) * size_t(w);
-            if (blackWhite)
-                PackRow(src, w, static_cast<uint8_t*>(Bitmap->GetScanLine(y)));
-            else
-                MapRow(src, w, Table, static_cast<TRGB*>(Bitmap->GetScanLine(y)));
-        }
-        if (!NoMask) FillMask(w, h, Indices);
+    // Every row is written as it comes, so the picture's memory is not cleared first. A mask handed in
+    // must cover the new picture; otherwise one is made only when a transparent pixel turns up.
+    bool StartPicture(int32_t w, int32_t h, const TColorTable& Table, int32_t Bits) {
+        Colours = &Table;
+        BlackWhite = Bits == 1 && Table[0] == TRGB{0, 0, 0} && Table[1] == TRGB{255, 255, 255};
+        if (!IEAllocateForReading(Bitmap, w, h, BlackWhite ? ie1g : ie24RGB, true)) return false;
+        if (!NoMask && Mask) OpaqueMask(w, h);
         return true;
+    }
+
+    void PutRow(int32_t y, int32_t w, const uint8_t* Indices) {
+        if (BlackWhite)
+            PackRow(Indices, w, static_cast<uint8_t*>(Bitmap->GetScanLine(y)));
+        else
+            MapRow(Indices, w, *Colours, static_cast<TRGB*>(Bitmap->GetScanLine(y)));
+        if (!NoMask && Params.GIF_FlagTranspColor) MaskRow(y, w, Indices);
     }
 
     // Index 1 is the white entry; any other index (also those past the two entries) is black.
@@ -169,22 +179,21 @@ class GifReader {
             Dst[x] = Table[Src[x]];
     }
 
-    void FillMask(int32_t w, int32_t h, const std::vector<uint8_t>& Indices) {
+    void OpaqueMask(int32_t w, int32_t h) {
         if (!Mask) Mask = new TIEMask();
         Mask->AllocateBits(w, h, 8);
         Mask->Fill(255);
-        if (!Params.GIF_FlagTranspColor) return;
-        bool any = false;
-        for (int32_t y = 0; y < h; ++y) {
-            const uint8_t* src = Indices.data() + size_t(y) * size_t(w);
-            uint8_t* row = Mask->GetScanLine(y);
-            for (int32_t x = 0; x < w; ++x)
-                if (src[x] == Control.TransparentIndex) {
-                    row[x] = 0;
-                    any = true;
-                }
-        }
-        if (any) Mask->SetFull(false);
+    }
+
+    void MaskRow(int32_t y, int32_t w, const uint8_t* Indices) {
+        const uint8_t transparent = Control.TransparentIndex;
+        const auto* first = static_cast<const uint8_t*>(std::memchr(Indices, transparent, size_t(w)));
+        if (!first) return;
+        if (!Mask) OpaqueMask(w, Bitmap->GetHeight());
+        uint8_t* row = Mask->GetScanLine(y);
+        for (int32_t x = int32_t(first - Indices); x < w; ++x)
+            if (Indices[x] == transparent) row[x] = 0;
+        Mask->SetFull(false);
     }
 
     TStream* Stream;
@@ -200,6 +209,8 @@ class GifReader {
     TColorTable GlobalTable{};
     TGraphicControl Control;
     bool Found = false;
+    const TColorTable* Colours = nullptr;
+    bool BlackWhite = false;
 };
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/rtl/Classes.h"
@@ -111,12 +112,14 @@ class CodeReader {
     uint64_t BitPos = 0;
 };
 
-// Places decoded bytes into the display-order buffer row by row, following the interlace passes; bytes
-// past the last row are dropped.
+// Places decoded bytes row by row, following the interlace passes: into the display-order buffer, or,
+// without one, into a scratch row handed to RowDone once complete. Bytes past the last row are dropped.
 class PixelSink {
   public:
-    PixelSink(uint8_t* ABuffer, int32_t AWidth, int32_t AHeight, bool Interlaced)
-        : Buffer(ABuffer), Width(AWidth), Rows(CodedRowOrder(AHeight, Interlaced)) {
+    PixelSink(uint8_t* ABuffer, int32_t AWidth, int32_t AHeight, bool Interlaced, TGifRowDone ARowDone = {})
+        : Buffer(ABuffer), Width(AWidth), Rows(CodedRowOrder(AHeight, Interlaced)),
+          RowDone(std::move(ARowDone)) {
+        if (!Buffer) Scratch.resize(size_t(std::max(Width, 0)));
         SetRow();
     }
     void Put(const uint8_t* String, int32_t Length) {
@@ -133,20 +136,32 @@ class PixelSink {
     void Advance(int32_t Length) {
         Col += Length;
         if (Col == Width) {
+            if (RowDone) RowDone(Rows[RowIndex], Row);
             ++RowIndex;
             SetRow();
+        }
+    }
+    // Index 0 for every pixel the data did not reach, so that no row needs clearing beforehand.
+    void ClearRest() {
+        while (Row) {
+            std::memset(Row + Col, 0, size_t(Width - Col));
+            Advance(Width - Col);
         }
     }
 
   private:
     void SetRow() {
         Col = 0;
-        Row = Width > 0 && RowIndex < Rows.size() ? Buffer + int64_t(Rows[RowIndex]) * Width : nullptr;
+        Row = nullptr;
+        if (Width > 0 && RowIndex < Rows.size())
+            Row = Buffer ? Buffer + int64_t(Rows[RowIndex]) * Width : Scratch.data();
     }
 
     uint8_t* Buffer;
     int32_t Width;
     std::vector<int32_t> Rows;
+    TGifRowDone RowDone;
+    std::vector<uint8_t> Scratch;
     size_t RowIndex = 0;
     uint8_t* Row = nullptr;
     int32_t Col = 0;
@@ -518,7 +533,9 @@ class RunEncoder {
 
 } // namespace
 
-void GIFLZWDecompress(TStream* Stream, int32_t Height, int32_t Width, bool Interlaced, uint8_t* Buffer) {
+namespace {
+
+void DecodeInto(TStream* Stream, PixelSink& Sink) {
     const int64_t start = Stream->GetPosition();
     uint8_t codeSize = 0;
     // Indices must fit a byte, so minimum code sizes above 8 are refused like those below 2.
@@ -529,9 +546,23 @@ void GIFLZWDecompress(TStream* Stream, int32_t Height, int32_t Width, bool Inter
     std::vector<uint8_t> data = ReadSubBlocks(Stream);
     if (data.empty()) return;
     CodeReader in(data);
-    PixelSink sink(Buffer, Width, Height, Interlaced);
-    auto decoder = std::make_unique<Decoder>(codeSize, sink);
+    auto decoder = std::make_unique<Decoder>(codeSize, Sink);
     if (!decoder->Run(in)) Stream->SetPosition(start);
+}
+
+} // namespace
+
+void GIFLZWDecompress(TStream* Stream, int32_t Height, int32_t Width, bool Interlaced, uint8_t* Buffer) {
+    PixelSink sink(Buffer, Width, Height, Interlaced);
+    DecodeInto(Stream, sink);
+    sink.ClearRest();
+}
+
+void GIFLZWDecompressRows(TStream* Stream, int32_t Height, int32_t Width, bool Interlaced,
+                          const TGifRowDone& RowDone) {
+    PixelSink sink(nullptr, Width, Height, Interlaced, RowDone);
+    DecodeInto(Stream, sink);
+    sink.ClearRest();
 }
 
 void GIFLZWCompress(TStream* Stream, int32_t Height, int32_t Width, bool Interlaced, uint8_t* Buffer,

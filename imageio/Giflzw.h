@@ -3,11 +3,19 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 class TStream;
 
-// Height x Width indices into Buffer (display order). On failure the stream is put back where it was.
+// Height x Width indices into Buffer (display order), every one written: those the data don't reach are 0.
+// On failure the stream is put back where it was.
 void GIFLZWDecompress(TStream* Stream, int32_t Height, int32_t Width, bool Interlaced, uint8_t* Buffer);
+// Row y of Width indices, complete.
+using TGifRowDone = std::function<void(int32_t y, const uint8_t* Indices)>;
+// Decodes as GIFLZWDecompress but hands each row to RowDone as soon as it is complete (interlaced pictures
+// in their coded order) instead of keeping the whole picture's indices.
+void GIFLZWDecompressRows(TStream* Stream, int32_t Height, int32_t Width, bool Interlaced,
+                          const TGifRowDone& RowDone);
 // The code-size byte, the data sub-blocks and the zero terminator for Buffer.
 void GIFLZWCompress(TStream* Stream, int32_t Height, int32_t Width, bool Interlaced, uint8_t* Buffer,
                     int32_t BitsPerPixel);

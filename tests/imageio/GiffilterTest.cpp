@@ -128,8 +128,11 @@ TEST(ReadGifStream, EveryFrameOfImageMagickAndGiflibFilesMatchesGiftopnm) {
             EXPECT_EQ(f.Count, frames);
             EXPECT_EQ(f.Params.GIF_ImageCount, frames);
             EXPECT_EQ(DifferentPixels(f.Bitmap, ReadPnm(GiftopnmFrame(fixture.Path, k, dir))), 0);
-            ASSERT_TRUE(f.Mask);
-            EXPECT_EQ(DifferentMask(*f.Mask, ReadPnm(dir / "a.pgm")), 0);
+            // A frame without transparent pixels comes without a mask.
+            TIEMask opaque;
+            opaque.AllocateBits(f.Bitmap.GetWidth(), f.Bitmap.GetHeight(), 8);
+            opaque.Fill(255);
+            EXPECT_EQ(DifferentMask(f.Mask ? *f.Mask : opaque, ReadPnm(dir / "a.pgm")), 0);
         }
     }
 }
@@ -171,7 +174,17 @@ TEST(ReadGifStream, FillsTheParametersOfTheWantedFrame) {
     EXPECT_FALSE(last.Params.GIF_FlagTranspColor);
     EXPECT_EQ(last.Params.GIF_DelayTime, 0);
     EXPECT_EQ(last.Params.BitsPerSample, 2);
-    EXPECT_TRUE(last.Mask->GetFull());
+    EXPECT_EQ(last.Mask, nullptr);
+    // A mask handed in is made to cover the frame, opaque.
+    Frame handed;
+    handed.Mask = std::make_unique<TIEMask>();
+    handed.Mask->AllocateBits(3, 3, 8);
+    handed.Run(dir / "t.gif", 2);
+    ASSERT_TRUE(handed.Mask);
+    EXPECT_EQ(handed.Mask->GetWidth(), handed.Bitmap.GetWidth());
+    EXPECT_EQ(handed.Mask->GetHeight(), handed.Bitmap.GetHeight());
+    EXPECT_TRUE(handed.Mask->GetFull());
+    EXPECT_EQ(handed.Mask->GetPixel(0, 0), 255);
 
     // Preview: the same parameters, no picture.
     Frame preview;

@@ -187,20 +187,20 @@ TEST(GIFLZWDecompress, HandMadeStreams) {
     const struct {
         const char* what;
         Bytes data;
-        Bytes pixels;  // 6 pixels, 0xEE where nothing was written
+        Bytes pixels;  // 6 pixels (the buffer starts as 0xEE): 0 where the data reach no further
         bool succeeds; // the stream position moved
     } cases[] = {
         {"a clear first",
          CodeStream(2).Code(4, 3).Code(1, 3).Code(6, 3).Code(2, 3).Code(5, 4).Build(),
-         {1, 1, 1, 2, 0xEE, 0xEE},
+         {1, 1, 1, 2, 0, 0},
          true},
         {"no clear first",
          CodeStream(2).Code(1, 3).Code(6, 3).Code(2, 3).Code(5, 4).Build(),
-         {1, 1, 1, 2, 0xEE, 0xEE},
+         {1, 1, 1, 2, 0, 0},
          true},
         {"a first code past the table reads as 0",
          CodeStream(2).Code(4, 3).Code(7, 3).Code(5, 3).Build(),
-         {0, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE},
+         {0, 0, 0, 0, 0, 0},
          true},
         {"a code past the next free one",
          CodeStream(2).Code(4, 3).Code(1, 3).Code(7, 3).Code(5, 3).Build(),
@@ -212,15 +212,15 @@ TEST(GIFLZWDecompress, HandMadeStreams) {
          false},
         {"an end code right after a clear at the end",
          CodeStream(2).Code(4, 3).Code(5, 3).Build(),
-         {0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE},
+         {0, 0, 0, 0, 0, 0},
          true},
         {"data that stop early",
          CodeStream(2).Code(4, 3).Code(3, 3).Code(2, 3).Code(1, 3).Code(0, 4).Build(),
-         {3, 2, 1, 0, 0xEE, 0xEE},
+         {3, 2, 1, 0, 0, 0},
          true},
         {"no terminator",
          CodeStream(2).Code(4, 3).Code(3, 3).Code(5, 3).Build(false),
-         {3, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE},
+         {3, 0, 0, 0, 0, 0},
          true},
         {"pixels past the image are dropped",
          CodeStream(2).Code(4, 3).Code(1, 3).Code(6, 3).Code(7, 3).Code(8, 4).Code(5, 4).Build(),
@@ -229,7 +229,7 @@ TEST(GIFLZWDecompress, HandMadeStreams) {
         {"code size 1", Bytes{1, 1, 0x0C, 0}, {}, false},
         {"code size 9", Bytes{9, 2, 0x00, 0x01, 0}, {}, false},
         {"nothing at all", Bytes{}, {}, false},
-        {"no data sub-blocks", Bytes{2, 0}, {0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE}, true},
+        {"no data sub-blocks", Bytes{2, 0}, {0, 0, 0, 0, 0, 0}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -271,4 +271,34 @@ TEST(GIFLZWDecompress, ZeroHeightDecodesNothingAndMovesOn) {
     Fill(s, coded);
     GIFLZWDecompress(&s, 0, 3, false, nullptr);
     EXPECT_EQ(s.GetPosition(), int64_t(coded.size()));
+}
+
+// Decoding row by row hands over every row once, interlaced ones in their coded order, with the same
+// indices the buffer decoder writes, the rows the data don't reach as zeros included.
+TEST(GIFLZWDecompressRows, HandsOverEveryRowOnceAsTheBufferDecoderFillsIt) {
+    const int32_t w = 37, h = 23;
+    for (bool interlaced : {false, true}) {
+        const Bytes full = Encode(GIFLZWCompress, Pattern(w, h, 5, 3), w, h, interlaced, 5);
+        Bytes cut(full.begin(), full.begin() + ptrdiff_t(full.size() / 2));
+        for (const Bytes& coded : {full, cut}) {
+            SCOPED_TRACE(std::string(interlaced ? "interlaced" : "progressive") +
+                         (coded.size() < full.size() ? ", cut short" : ""));
+            TMemoryStream s;
+            Fill(s, coded);
+            Bytes pixels(size_t(w) * size_t(h), 0xEE);
+            std::vector<int32_t> order;
+            GIFLZWDecompressRows(&s, h, w, interlaced, [&](int32_t y, const uint8_t* row) {
+                order.push_back(y);
+                std::copy_n(row, w, pixels.begin() + ptrdiff_t(y) * w);
+            });
+            EXPECT_EQ(s.GetPosition(), int64_t(coded.size()));
+            EXPECT_EQ(pixels, Decode(coded, w, h, interlaced).Pixels);
+            const int32_t start[] = {0, 4, 2, 1}, step[] = {8, 8, 4, 2};
+            std::vector<int32_t> expected;
+            for (int32_t pass = 0; pass < (interlaced ? 4 : 1); ++pass)
+                for (int32_t y = start[pass]; y < h; y += interlaced ? step[pass] : 1)
+                    expected.push_back(y);
+            EXPECT_EQ(order, expected);
+        }
+    }
 }
