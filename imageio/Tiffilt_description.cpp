@@ -66,17 +66,20 @@ class TDescriptionEdit {
     }
 
     // The text goes into the entry's own value field when it fits there, over the old text when that is
-    // long enough (the rest of it cleared), else at the end of the file.
+    // long enough (the rest of it cleared), else at the end of the file. Old text that claims to lie in the
+    // header or in the page's own directory is not written over.
     void PutInEntry(int64_t Entry) {
         const int64_t old = int64_t(Get32(Entry + 4)) * TIFFTypeSize(uint16_t(Get16(Entry + 2)));
         const int64_t oldAt = Get32(Entry + 8);
         const int64_t length = int64_t(Value.size());
+        const bool oldPlaceFree = oldAt >= 8 && oldAt + old <= File.GetSize() &&
+                                  (oldAt + old <= IFD || oldAt >= IFD + 2 + kEntry * Count + 4);
         TIFFPut16(At(Entry + 2), TypeAscii, Intel);
         TIFFPut32(At(Entry + 4), uint32_t(length), Intel);
         if (length <= 4) {
             std::memset(At(Entry + 8), 0, 4);
             std::memcpy(At(Entry + 8), Value.data(), size_t(length));
-        } else if (old > 4 && length <= old && oldAt + old <= File.GetSize()) {
+        } else if (old > 4 && length <= old && oldPlaceFree) {
             std::memcpy(At(oldAt), Value.data(), size_t(length));
             std::memset(At(oldAt + length), 0, size_t(old - length));
         } else {

@@ -105,6 +105,13 @@ size_t CountOf(const Bytes& hay, const Bytes& needle) {
     return n;
 }
 
+std::vector<std::string> CommentLines(const TIOParamsVals& Params) {
+    std::vector<std::string> lines;
+    for (int32_t i = 0; i < Params.GIF_Comments->GetCount(); ++i)
+        lines.push_back(Params.GIF_Comments->Get(i));
+    return lines;
+}
+
 const Bytes kLooping{'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'};
 
 } // namespace
@@ -431,10 +438,7 @@ TEST(WriteGifStream, CommentLinesSurviveTheReferenceToolsAndOurOwnReading) {
         Frame back;
         back.Run(gif, 0);
         ASSERT_FALSE(back.Aborting);
-        std::vector<std::string> lines;
-        for (int32_t i = 0; i < back.Params.GIF_Comments->GetCount(); ++i)
-            lines.push_back(back.Params.GIF_Comments->Get(i));
-        EXPECT_EQ(lines, c.readBack);
+        EXPECT_EQ(CommentLines(back.Params), c.readBack);
         // Saved again from what was read, nothing grows.
         EXPECT_EQ(Write(b, back.Params), gif);
     }
@@ -725,10 +729,7 @@ TEST(GIFReplaceDescription, ChangesTheFirstCommentLineAndNoOtherByte) {
         Frame f;
         f.Run(file, 2);
         ASSERT_FALSE(f.Aborting);
-        std::vector<std::string> lines;
-        for (int32_t i = 0; i < f.Params.GIF_Comments->GetCount(); ++i)
-            lines.push_back(f.Params.GIF_Comments->Get(i));
-        EXPECT_EQ(lines, c.lines);
+        EXPECT_EQ(CommentLines(f.Params), c.lines);
         EXPECT_EQ(f.Count, 3);
         WriteBytes(dir / "t.gif", file);
         EXPECT_EQ(Complaints("giftopnm -image=all " + dir / "t.gif", dir), "");

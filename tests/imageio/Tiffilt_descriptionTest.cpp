@@ -126,6 +126,25 @@ TEST(TIFFReplaceDescription, TheNewEntryGoesInTagOrder) {
                     "Software\n");
 }
 
+// Old text that claims to lie in the page's own directory is not written over: the new text goes to the
+// end and the directory stays whole.
+TEST(TIFFReplaceDescription, OldTextInsideTheDirectoryIsNotWrittenOver) {
+    std::vector<size_t> ifdAt;
+    Bytes file = ThreePages(true, &ifdAt);
+    const size_t ifd = ifdAt[1], offset = ifd + 2 + 12 * 5 + 8; // the sixth entry is ImageDescription
+    ASSERT_EQ(file[ifd + 2 + 12 * 5], 270 & 0xFF);
+    file[offset] = uint8_t(ifd);
+    file[offset + 1] = uint8_t(ifd >> 8);
+    const size_t size = file.size();
+    ASSERT_TRUE(Edit(file, 1, "shorter"));
+    EXPECT_GT(file.size(), size);
+    EXPECT_EQ(Description(file, 1), "shorter");
+    EXPECT_EQ(Description(file, 2), "");
+    Read page(file, 1);
+    EXPECT_FALSE(page.Aborting);
+    EXPECT_EQ(page.Bitmap.GetWidth(), 4);
+}
+
 // What the edit can't follow is refused with the file as it was.
 TEST(TIFFReplaceDescription, RefusesStructuresItCannotFollow) {
     std::vector<size_t> ifdAt;
