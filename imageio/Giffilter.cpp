@@ -102,6 +102,7 @@ class GifReader {
     void ReadFrame(const TImageDescriptor& d, const TColorTable& Table, int32_t Bits) {
         ReportPercent(Progress, 30);
         if (IEAborting(Progress)) return;
+        if (d.Width() == 0 || d.Height() == 0) return IESetAborting(Progress);
         Params.GIF_TranspColor = Table[Control.TransparentIndex];
         Params.GIF_XPos = d.Left();
         Params.GIF_YPos = d.Top();
@@ -127,7 +128,7 @@ class GifReader {
     bool Decode(const TImageDescriptor& d, std::vector<uint8_t>& Indices) {
         const TGIFLZWDecompFunc decode =
             Params.GIF_LZWDecompFunc ? Params.GIF_LZWDecompFunc : DefGIF_LZWDECOMPFUNC;
-        if (!decode || d.Width() == 0 || d.Height() == 0) return false;
+        if (!decode) return false;
         const int64_t start = Stream->GetPosition();
         if (!FrameSizeFits(d.Width(), d.Height(), Stream->GetSize() - start)) return false;
         try {
