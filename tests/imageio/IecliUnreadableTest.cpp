@@ -1,4 +1,5 @@
-// Files iecli refuses at once: headers that declare a side of 0 or one no positive 32-bit side holds.
+// Files iecli refuses at once: headers that declare a side of 0 or one no positive 32-bit side holds, and
+// names that are no regular files (a FIFO, a socket, a link to a device).
 #include <zlib.h>
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include "tests/imageio/CodecFiles.h"
 #include "tests/imageio/IecliFiles.h"
 #include "tests/imageio/TiffFiles.h"
+#include "tests/platform/rtl/SpecialFiles.h"
 
 using namespace codectest;
 using namespace testpics;
@@ -187,4 +189,19 @@ TEST(IecliInfo, HeadersOfSidesNoPictureHasAreUnreadable) {
         EXPECT_EQ(IecliStatus("info '" + file + "'"), f.status);
         EXPECT_EQ(IecliStatus("load '" + file + "' " + dir / "o.ppm"), f.status);
     }
+}
+
+// A FIFO without a writer would hold the open for ever, a device reads for ever: both commands say at once
+// that the file can't be opened. (timeout only ends a run that would otherwise never end.)
+TEST(IecliLoad, NamesThatAreNoRegularFilesCannotBeOpened) {
+    ScratchDir dir("special");
+    const SpecialFiles special(dir / "a.jpg", dir / "b.png", dir / "c.bmp");
+    ASSERT_TRUE(special.Made());
+    for (const std::string& name : special.All())
+        for (const std::string command : {"load", "info"}) {
+            const std::string out = command == "load" ? " " + dir / "o.ppm" : "";
+            EXPECT_EQ(RunCommand("timeout 600 " + BinDir() + "/iecli " + command + " " + name + out +
+                                 " 2>&1; echo status=$?"),
+                      "iecli " + command + ": Cannot open file " + name + "\nstatus=1\n");
+        }
 }
