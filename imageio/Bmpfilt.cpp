@@ -66,7 +66,8 @@ class BmpReader {
           Start(AStream->GetPosition()) {}
 
     void Run(int32_t DataSize, bool Preview) {
-        if (!ReadHeaders()) return IESetAborting(Progress);
+        // A side of 0 or below is no picture (a top-down height of -2^31 has no positive side either).
+        if (!ReadHeaders() || H.Width < 1 || H.Height < 1) return IESetAborting(Progress);
         FillParams();
         if (H.DataOffset != 0) In.SetPosition(Start + H.DataOffset);
         if (Preview) return;
@@ -153,7 +154,6 @@ class BmpReader {
     }
 
     bool Supported() const {
-        if (H.Width < 1 || H.Height < 1) return false;
         switch (H.BitCount) {
         case 1:
         case 24:

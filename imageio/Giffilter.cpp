@@ -105,6 +105,7 @@ class GifReader {
     void ReadFrame(const TImageDescriptor& d, const TColorTable& Table, int32_t Bits) {
         ReportPercent(Progress, 30);
         if (IEAborting(Progress)) return;
+        if (d.Width() == 0 || d.Height() == 0) return IESetAborting(Progress);
         Params.GIF_TranspColor = Table[Control.TransparentIndex];
         Params.GIF_XPos = d.Left();
         Params.GIF_YPos = d.Top();
@@ -131,7 +132,7 @@ class GifReader {
         const TGIFLZWDecompFunc decode =
             Params.GIF_LZWDecompFunc ? Params.GIF_LZWDecompFunc : DefGIF_LZWDECOMPFUNC;
         const int32_t w = d.Width(), h = d.Height();
-        if (!decode || w == 0 || h == 0) return false;
+        if (!decode) return false;
         const int64_t start = Stream->GetPosition();
         if (!FrameSizeFits(w, h, Stream->GetSize() - start) || !StartPicture(w, h, Table, Bits)) return false;
         const auto putRow = [&](int32_t y, const uint8_t* Indices) { PutRow(y, w, Indices); };

@@ -82,7 +82,8 @@ class TIOParamsVals : public TObject {
     TRGB* NewColorMap(int32_t Count);
 
     // The parameters file: SaveToStream writes version 9, LoadFromStream reads versions 0 to 9 (a higher
-    // number is read as 9). A record that ends early leaves the remaining fields as they were.
+    // number is read as 9). A record that ends early leaves the remaining fields as they were; a negative
+    // version raises EReadError and leaves every field as it was.
     void SaveToStream(TStream* Stream) const;
     void LoadFromStream(TStream* Stream);
     // Raise EFCreateError / EFOpenError when the file cannot be made or opened; SaveToFile writes a

@@ -215,6 +215,8 @@ void TIOParamsVals::LoadFromStream(TStream* Stream) {
     int32_t v = 0;
     r.Get(v);
     if (r.Ended()) return;
+    // Versions count up from 0: a negative one is no record this reader knows, and none of it is taken.
+    if (v < 0) throw EReadError("Unknown parameters file version " + IntToStr(v));
     r.Get(FileName);
     if (v < 2) {
         uint8_t type = uint8_t(FileType);

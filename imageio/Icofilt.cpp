@@ -61,8 +61,11 @@ class IconReader {
             return BMPReadStream(Stream, Bitmap, int32_t(std::min<int64_t>(size, INT32_MAX)), Params,
                                  Progress, Preview);
         }
-        const int32_t index = Cursor ? Params.CUR_ImageIndex : Params.ICO_ImageIndex;
-        if (index < 0 || index >= IEGetLE16(head + 4)) return;
+        // A directory without entries holds no picture; an index outside a directory changes nothing.
+        const int32_t index = Cursor ? Params.CUR_ImageIndex : Params.ICO_ImageIndex,
+                      count = IEGetLE16(head + 4);
+        if (count == 0) return IESetAborting(Progress);
+        if (index < 0 || index >= count) return;
         Stream->SetPosition(Start + 6 + 16 * int64_t(index));
         if (Stream->Read(Entry, 16) != 16) return IESetAborting(Progress);
         if (Cursor) {
@@ -113,6 +116,7 @@ class IconReader {
         Params.BitsPerSample = Cursor || Bits <= 8 ? Bits : 8;
         Params.SamplesPerPixel = Cursor || Bits <= 8 ? 1 : 3;
         ChooseSize();
+        if (Width < 1 || Height < 1) return false;
         Params.FreeColorMap();
         if (Bits <= 8 && !ReadPalette()) return false;
         Params.Width = Width;
@@ -152,8 +156,7 @@ class IconReader {
         const int64_t available = Stream->GetSize() - Stream->GetPosition();
         const TRGB black = CreateRGB(0, 0, 0), white = CreateRGB(255, 255, 255);
         OneBit = Bits == 1 && Palette[0] == black && Palette[1] == white;
-        if (Width < 1 || Height < 1 || !Supported() ||
-            !IEDeclaredSizeFits(Width, Height, 24, available, 24 / Bits + 1) ||
+        if (!Supported() || !IEDeclaredSizeFits(Width, Height, 24, available, 24 / Bits + 1) ||
             !IEAllocateForReading(Bitmap, Width, Height, OneBit ? ie1g : ie24RGB))
             return IESetAborting(Progress);
         if (!NoAlpha) {

@@ -55,7 +55,7 @@ class TgaReader {
         Params.TGA_Descriptor = id.substr(0, id.find('\0'));
         ReadPalette();
         FillParams();
-        if (In.GetShort()) return IESetAborting(Progress);
+        if (In.GetShort() || Width < 1 || Height < 1) return IESetAborting(Progress);
         if (Preview) return;
         if (!Allocate()) return IESetAborting(Progress);
         if (!IgnoreAlpha && Depth == 32 && (H[17] & 8)) {
@@ -158,9 +158,7 @@ class TgaReader {
     bool Allocate() {
         const int32_t bits = Depth == 1 ? 1 : 24;
         const int64_t expansion = Params.TGA_Compressed ? kMaxRleExpansion : 24 / Depth + 1;
-        return Width > 0 && Height > 0 &&
-               IEDeclaredSizeFits(Width, Height, bits, In.GetSize() - In.GetPosition(),
-                                  expansion) &&
+        return IEDeclaredSizeFits(Width, Height, bits, In.GetSize() - In.GetPosition(), expansion) &&
                IEAllocateForReading(Bitmap, Width, Height, Depth == 1 ? ie1g : ie24RGB);
     }
 

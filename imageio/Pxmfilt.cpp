@@ -101,9 +101,7 @@ bool ReadHeader(TIEBufferedReader& In, Header& H, TStrings* Comments) {
     const bool oneBit = H.Kind == '1' || H.Kind == '4';
     int32_t* values[] = {&H.Width, &H.Height, &H.MaxValue};
     for (int32_t i = 0; i < (oneBit ? 2 : 3); ++i) {
-        do
-            next();
-        while (i < 2 && NumberOf(token) == 0);
+        next();
         *values[i] = NumberOf(token);
     }
     if (oneBit) H.MaxValue = 1;

@@ -518,7 +518,13 @@ void TIFFReadStream(TIEBitmap* Bitmap, TStream* Stream, int32_t& NumImages, TIOP
             return;
         }
     }
-    if (Preview) return;
+    // Without the picture the tags alone give the size, and a side of 0 or past 2^31 - 1 (read as negative)
+    // is none. Reading the picture refuses such a page as it lays it out, unless an old-style JPEG stream
+    // gives the size (an EXIF thumbnail's directory often has no size tags).
+    if (Preview) {
+        if (v.ImageWidth < 1 || v.ImageLength < 1) IESetAborting(Progress);
+        return;
+    }
     ReadPixels(env, v, Bitmap, Progress, AlphaChannel, IgnoreAlpha);
     if (IEAborting(Progress) || !IOParams->TIFF_ApplyOrientation || v.Orientation == 1) return;
     Orient(Bitmap, v.Orientation);

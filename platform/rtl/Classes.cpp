@@ -130,9 +130,12 @@ TFileStream::TFileStream(const std::string& FileName, uint16_t Mode) : fileName_
         return;
     }
     const int access = (Mode & 3) == fmOpenWrite ? O_WRONLY : (Mode & 3) == fmOpenReadWrite ? O_RDWR : O_RDONLY;
-    fd_ = ::open(FileName.c_str(), access | O_CLOEXEC);
+    // Only a regular file is opened: a FIFO or a device may never end nor seek, and opening a FIFO that has
+    // no writer would wait for ever. So the open does not wait, and once the file is known to be regular
+    // its reads and writes wait as usual again.
+    fd_ = ::open(FileName.c_str(), access | O_NONBLOCK | O_CLOEXEC);
     struct stat st;
-    if (fd_ >= 0 && (::fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode))) {
+    if (fd_ >= 0 && (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) || ::fcntl(fd_, F_SETFL, 0) != 0)) {
         ::close(fd_);
         fd_ = -1;
     }

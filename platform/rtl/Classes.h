@@ -104,8 +104,8 @@ constexpr uint16_t fmShareDenyRead = 0x0030;
 constexpr uint16_t fmShareDenyNone = 0x0040;
 constexpr uint16_t fmCreate = 0xFF00;
 
-// A stream over a file. Opening raises EFOpenError "Cannot open file NAME", creating raises
-// EFCreateError "Cannot create file NAME".
+// A stream over a file. Opening raises EFOpenError "Cannot open file NAME", also for anything but a regular
+// file (a folder, FIFO, socket or device), creating raises EFCreateError "Cannot create file NAME".
 class TFileStream : public TStream {
 public:
     TFileStream(const std::string& FileName, uint16_t Mode);

@@ -9,6 +9,7 @@
 #include "imageio/ieformats.h"
 #include "platform/vcl/Messages.h"
 #include "tests/imagecore/PictureFiles.h"
+#include "tests/platform/rtl/SpecialFiles.h"
 
 using namespace apptest;
 using vcltest::PumpUntil;
@@ -340,6 +341,73 @@ TEST_F(MainWindowShow, ATimedShowGoesOnPastAMissingPicture) {
     EXPECT_EQ(MessageTexts(), (std::vector<std::string>{missing, missing}));
     EXPECT_EQ(StagePixel(5, 5), 0xFF0000u);
     EXPECT_EQ(Caption(), CaptionFor(1, 4, dir.Path() + "a.png"));
+}
+
+// A FIFO named like a picture would hold the open for ever, and a device may never end: as the picture on
+// the command line, as lines of a project, as the project itself and as the background picture, such a name
+// is a file that can't be opened; the show goes on and the program closes when asked.
+TEST_F(MainWindowShow, NamesThatAreNoRegularFilesAreReportedAndTheShowGoesOn) {
+    const SpecialFiles special(dir.Path() + "a.png", dir.Path() + "b.png", dir.Path() + "d.png");
+    ASSERT_TRUE(special.Made());
+    MakePicture(dir.Path() + "c.png", 60, 40, "blue");
+    auto cannotOpen = [&](const std::string& name) { return "Cannot open file " + dir.Path() + name + "."; };
+
+    Open({dir.Path() + "a.png"});
+    EXPECT_EQ(MessageTexts(), (std::vector<std::string>{cannotOpen("a.png")}));
+    EXPECT_EQ(form->ShowList->GetCount(), 4);
+    Key(VK_RIGHT);
+    Key(VK_RIGHT);
+    EXPECT_EQ(Caption(), CaptionFor(3, 4, dir.Path() + "c.png"));
+    EXPECT_EQ(StagePixel(5, 5), 0x0000FFu);
+    Key(VK_RIGHT);
+    EXPECT_EQ(MessageTexts(),
+              (std::vector<std::string>{cannotOpen("a.png"), cannotOpen("b.png"), cannotOpen("d.png")}));
+    form->Free();
+    form = nullptr;
+
+    TestHooks::ClearMessageBoxes();
+    const std::string project = dir.Path() + "trip.kvnd";
+    WriteFile(project, dir.Path() + "a.png\r\n" + dir.Path() + "b.png\r\n" + dir.Path() + "c.png\r\n" +
+                           dir.Path() + "d.png\r\n");
+    Open({project});
+    EXPECT_EQ(MessageTexts(), (std::vector<std::string>{cannotOpen("a.png")}));
+    EXPECT_EQ(Caption(), CaptionFor(3, 4, project));
+    EXPECT_EQ(StagePixel(5, 5), 0x0000FFu);
+    form->Free();
+    form = nullptr;
+
+    TestHooks::ClearMessageBoxes();
+    const SpecialFiles projects(dir.Path() + "fifo.kvnd", dir.Path() + "socket.kvnd",
+                                dir.Path() + "zero.txt");
+    ASSERT_TRUE(projects.Made());
+    for (const std::string& name : {"fifo.kvnd", "socket.kvnd", "zero.txt"}) {
+        Open({dir.Path() + name});
+        EXPECT_TRUE(form->GetVisible()) << name;
+        EXPECT_EQ(form->ShowList->GetCount(), 0) << name;
+        form->Free();
+        form = nullptr;
+    }
+    EXPECT_EQ(MessageTexts(), (std::vector<std::string>{cannotOpen("fifo.kvnd"), cannotOpen("socket.kvnd"),
+                                                        cannotOpen("zero.txt")}));
+
+    const SpecialFiles backgrounds(dir.Path() + "fifo.bmp", dir.Path() + "socket.bmp",
+                                   dir.Path() + "zero.bmp");
+    ASSERT_TRUE(backgrounds.Made());
+    for (const std::string& name : {"fifo.bmp", "socket.bmp", "zero.bmp"}) {
+        SCOPED_TRACE(name);
+        TestHooks::ClearMessageBoxes();
+        Settings.BackgroundImage = true;
+        Settings.BackgroundImageFile = dir.Path() + name;
+        Open({dir.Path() + "c.png"});
+        EXPECT_EQ(MessageTexts(), (std::vector<std::string>{cannotOpen(name)}));
+        EXPECT_EQ(form->SlideStage1->GetBgMode(), bmNone);
+        EXPECT_EQ(StagePixel(5, 5), 0x0000FFu);
+        form->Close();
+        EXPECT_NE(ReadFile(dir.Path() + "slideshow.ini").find("Background Image File=" + dir.Path() + name),
+                  std::string::npos);
+        form->Free();
+        form = nullptr;
+    }
 }
 
 TEST_F(MainWindowShow, AJpegCutShortIsStillShown) {

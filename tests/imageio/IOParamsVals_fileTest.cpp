@@ -1,6 +1,7 @@
-// The parameters file: layout of every version, round trip, and damaged records.
+// The parameters file: layout of every version, round trip, and damaged or unknown records.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 
 #include "imagecore/ieiptc.h"
@@ -139,6 +140,20 @@ TEST(ParametersFile, EveryVersionIsReadWholeAndLeavesWhatItLacks) {
         EXPECT_EQ(p.AVI_FrameCount, v >= 6 ? 30 : 77);
         EXPECT_EQ(p.JPEG_FullWidth, v >= 7 ? 1600 : 0);
         EXPECT_EQ(p.J2000_Rate, v >= 8 ? 0.5 : 7.0);
+    }
+}
+
+TEST(ParametersFile, ANegativeVersionIsRefusedAndChangesNothing) {
+    for (int32_t v : {-1, INT32_MIN}) {
+        SCOPED_TRACE(v);
+        std::string record = Record(9);
+        std::memcpy(&record[0], &v, 4);
+        TIOParamsVals p;
+        p.JPEG_Quality = 33;
+        p.FileName = "kept.jpg";
+        const std::string before = Save(p);
+        EXPECT_THROW(Load(p, record), EReadError);
+        EXPECT_EQ(Save(p), before);
     }
 }
 

@@ -71,6 +71,8 @@ int RunInfo(const Args& given) {
     Session s;
     ApplySetOptions(args, s.io.GetIOParams());
     if (args.size() != 1) return Usage(kInfo);
+    // Reading the parameters swallows every error: a file that can't be opened says why here, as load does.
+    { TFileStream probe(args[0], fmOpenRead | fmShareDenyWrite); }
     s.io.ParamsFromFileFormat(args[0], FindFileFormat(args[0], false));
     TIOParamsVals& p = s.io.GetIOParams();
     std::printf("FileTypeStr=%s\n", p.GetFileTypeStr().c_str());

@@ -6,6 +6,7 @@
 
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/SysUtils.h"
+#include "tests/platform/rtl/SpecialFiles.h"
 #include "tests/platform/rtl/TempDir.h"
 
 namespace {
@@ -29,6 +30,30 @@ TEST(TFileStream, RaisesWithTheExactMessages) {
     EXPECT_EQ(MessageOf<EFCreateError>([&] { TFileStream f(noFolder, fmCreate); }),
               "Cannot create file " + noFolder);
     EXPECT_EQ(MessageOf<EFOpenError>([&] { TFileStream f(dir.Path(), fmOpenRead); }), "Cannot open file " + dir.Path());
+}
+
+// A FIFO would block the open until some writer comes, and it and the devices never end: only regular
+// files open, in every mode, and at once.
+TEST(TFileStream, AnythingButARegularFileIsRefusedWithoutWaiting) {
+    TempDir dir;
+    SpecialFiles special(dir / "a.jpg", dir / "b.jpg", dir / "c.jpg");
+    ASSERT_TRUE(special.Made());
+    const std::string null = dir / "d.jpg";
+    ASSERT_EQ(symlink("/dev/null", null.c_str()), 0);
+    std::vector<std::string> names = special.All();
+    names.push_back(null);
+    for (const std::string& name : names)
+        for (uint16_t mode :
+             {fmOpenRead, uint16_t(fmOpenRead | fmShareDenyWrite), fmOpenWrite, fmOpenReadWrite})
+            EXPECT_EQ(MessageOf<EFOpenError>([&] { TFileStream f(name, mode); }), "Cannot open file " + name)
+                << name << " " << mode;
+    // A link to a regular file is that file.
+    const std::string link = dir / "e.jpg";
+    ASSERT_EQ(symlink(dir.Write("f.jpg", "data").c_str(), link.c_str()), 0);
+    TFileStream f(link, fmOpenRead);
+    char buf[4];
+    f.ReadBuffer(buf, 4);
+    EXPECT_EQ(std::string(buf, 4), "data");
 }
 
 TEST(TFileStream, ReadsWritesSeeksAndResizes) {
