@@ -382,7 +382,8 @@ HRESULT AVIStreamWrite(PAVISTREAM Stream, LONG Start, LONG Samples, const void* 
     AviWriteFile* file = s->File;
     const auto* rows = static_cast<const uint8_t*>(Buffer);
     const bool key = (Flags & AVIIF_KEYFRAME) != 0;
-    if (file->Failed || file->Finished || !file->EnsureHeader() ||
+    if (file->Finished) return AVIERR_FILEWRITE;
+    if (file->Failed || !file->EnsureHeader() ||
         !(w.Encoder ? Encode(file, w, rows, Start, key) : Store(file, w, rows, Start, key))) {
         file->Failed = true;
         return AVIERR_FILEWRITE;
