@@ -126,7 +126,8 @@ class TDarurIdMIO : public TComponent {
     TSize WriteGifFrames(TStream* Stream);
     bool WriteAVI(const std::string& FileName);
     // Without a view or images nothing; else Save writes a temporary file beside FileName, which
-    // replaces FileName when Save answers true and nothing was aborted.
+    // replaces FileName when Save answers true and nothing was aborted. A stream error Save raises sets
+    // the abort flag.
     void SaveReplacing(const std::string& FileName, const std::function<bool(const std::string& Temp)>& Save);
     // The rescaling that makes DpiX and DpiY agree, when AutoAdjustDPI is on.
     void AdjustDPI(TIEBitmap* Bitmap, TIOParamsVals& Params) const;

@@ -231,7 +231,14 @@ bool TDarurIdMIO::CopyOut(int32_t idx, TIEBitmap& Bitmap) {
 void TDarurIdMIO::SaveReplacing(const std::string& FileName, const std::function<bool(const std::string&)>& Save) {
     if (!fMView || fMView->GetImageCount() == 0) return;
     platform::detail::TReplacingFile target(FileName);
-    if (Save(target.GetTempName()) && !fAborting) target.Commit();
+    bool written = false;
+    try {
+        written = Save(target.GetTempName());
+    } catch (const EStreamError&) {
+        // Some writers raise on a short write (a full disc) rather than set the flag: the same failure.
+        fAborting = true;
+    }
+    if (written && !fAborting) target.Commit();
 }
 
 // --- GIF ----------------------------------------------------------------------------------------------------
