@@ -76,11 +76,13 @@ TIEVirtualImageInfo* TIEVirtualDIBList::AddBlankImage(int32_t Width, int32_t Hei
 TIEVirtualImageInfo* TIEVirtualDIBList::AddIEBitmap(TIEBaseBitmap* Bitmap) {
     const int32_t width = Bitmap->GetWidth(), height = Bitmap->GetHeight(), bits = Bitmap->GetBitCount();
     TIEVirtualImageInfo* image = AddBlankImage(width, height, bits);
-    if (!image || !Mapped(image)) return image;
+    if (!image) return nullptr;
     const int32_t rowLen = _BitmapRowLen(width, bits);
-    WriteRows(image, rowLen, height, BottomUpRows(Bitmap, rowLen),
-              [&](int32_t k) { return Bitmap->GetScanLine(height - 1 - k); });
-    return image;
+    if (Mapped(image) && WriteRows(image, rowLen, height, BottomUpRows(Bitmap, rowLen),
+                                   [&](int32_t k) { return Bitmap->GetScanLine(height - 1 - k); }))
+        return image;
+    Delete(image);
+    return nullptr;
 }
 
 TIEVirtualImageInfo* TIEVirtualDIBList::AddBitmap(TBitmap* Bitmap) {
@@ -128,18 +130,18 @@ bool TIEVirtualDIBList::ReadHeader(TIEVirtualImageInfo* Image, BITMAPINFOHEADER&
 }
 
 // Stored row k (bottom row first, RowLen bytes) from SourceRow(k), skipped when that is nil; all rows in
-// one go from Rows when they lie there back to back.
-void TIEVirtualDIBList::WriteRows(TIEVirtualImageInfo* Image, int32_t RowLen, int32_t Height,
+// one go from Rows when they lie there back to back. False when the file took not every row.
+bool TIEVirtualDIBList::WriteRows(TIEVirtualImageInfo* Image, int32_t RowLen, int32_t Height,
                                   const uint8_t* Rows,
                                   const std::function<const void*(int32_t Row)>& SourceRow) {
     const uint64_t first = Image->Position + kHeaderBytes;
-    if (Rows) {
-        MemoryMapping->Write(first, Rows, size_t(RowLen) * size_t(Height));
-        return;
+    if (Rows) return MemoryMapping->Write(first, Rows, size_t(RowLen) * size_t(Height));
+    for (int32_t k = 0; k < Height; ++k) {
+        const void* row = SourceRow(k);
+        if (row && !MemoryMapping->Write(first + uint64_t(k) * uint64_t(RowLen), row, size_t(RowLen)))
+            return false;
     }
-    for (int32_t k = 0; k < Height; ++k)
-        if (const void* row = SourceRow(k))
-            MemoryMapping->Write(first + uint64_t(k) * uint64_t(RowLen), row, size_t(RowLen));
+    return true;
 }
 
 // The first Bytes of stored row k (bottom row first, RowLen bytes apart) into DestinationRow(k); all rows
@@ -230,7 +232,11 @@ void TIEVirtualDIBList::CopyFromBitmap(TIEVirtualImageInfo* Image, TBitmap* Bitm
         DiscardImage(Image);
         FreeBlocks.push_back({Image->Position, Image->BlockSize});
         if (!AllocImage(Image, width, height, bits)) {
-            FreeBlocks.pop_back();
+            // The picture stays as it was, in its old block.
+            std::erase_if(FreeBlocks,
+                          [&](const TIEVirtualFreeBlock& b) { return b.Position == kept.Position; });
+            *Image = kept;
+            Image->View = nullptr;
             return;
         }
         Image->InUse = kept.InUse;
@@ -330,17 +336,17 @@ void TIEVirtualDIBList::PrepareSpaceFor(int32_t Width, int32_t Height, int32_t B
     const uint64_t more = uint64_t(blockSize) * uint64_t(Count);
     if (FileSize > kMaxPosition - more) return;
     FileSize += more;
-    ReAllocateBits();
+    if (!ReAllocateBits()) FileSize -= more;
 }
 
-void TIEVirtualDIBList::ReAllocateBits() {
-    if (MemoryMapping->IsAllocated()) {
-        DiscardAll();
-        MemoryMapping->ReAllocateFile(FileSize);
-    } else {
-        FreeBits();
-        MemoryMapping->AllocateFile("", FileSize);
-    }
+// The pictures' records stay whatever happens: the view that owns the store holds them. A file made
+// anew holds no blocks yet.
+bool TIEVirtualDIBList::ReAllocateBits() {
+    DiscardAll();
+    if (!MemoryMapping->GetFileName().empty()) return MemoryMapping->ReAllocateFile(FileSize);
+    FreeBlocks.clear();
+    NextFree = 0;
+    return MemoryMapping->AllocateFile("", FileSize);
 }
 
 void TIEVirtualDIBList::FreeBits() {
@@ -374,19 +380,23 @@ bool TIEVirtualDIBList::AllocImage(TIEVirtualImageInfo* Image, int32_t Width, in
         LastBlockSize = blockSize;
         if (end > FileSize) {
             FileSize += uint64_t(GrowStep);
-            ReAllocateBits();
+            if (!ReAllocateBits()) {
+                FileSize -= uint64_t(GrowStep);
+                return false;
+            }
         }
         position = NextFree;
         NextFree = end;
     }
     DiscardImage(Image);
     *Image = TIEVirtualImageInfo{position, dataSize, blockSize, nullptr, false, Width, Height};
-    if (Mapped(Image)) {
-        uint8_t header[kHeaderBytes];
-        FillHeader(header, Width, Height, BitCount);
-        MemoryMapping->Write(Image->Position, header, sizeof header);
-    }
-    return true;
+    uint8_t header[kHeaderBytes];
+    FillHeader(header, Width, Height, BitCount);
+    if (Mapped(Image) && MemoryMapping->Write(Image->Position, header, sizeof header)) return true;
+    // A file that can't take the block's bytes (a full disc) gives no picture; the block can be tried again.
+    DiscardImage(Image);
+    FreeBlocks.push_back({position, blockSize});
+    return false;
 }
 
 // --- the view cache ----------------------------------------------------------------------------------------

@@ -55,7 +55,8 @@ class TIEVirtualDIBList : public TObject {
 
     // Each add returns the new picture, or nil when no block could be had: a size whose data would not fit
     // 32 bits, a block past the 64-bit limit, a negative size or a bit count other than 1, 4, 8, 16, 24
-    // and 32. A block the platform will not map leaves the picture without its pixels.
+    // and 32, a block the platform will not map, or a file that can't take the header or the rows (a
+    // full disc, a file-size limit).
     TIEVirtualImageInfo* AddBlankImage(int32_t Width, int32_t Height, int32_t BitCount);
     TIEVirtualImageInfo* AddIEBitmap(TIEBaseBitmap* Bitmap);
     // A 1- or 24-bit framework bitmap.
@@ -106,11 +107,13 @@ class TIEVirtualDIBList : public TObject {
     void RemoveImageInfo(int32_t Index);
     // Grows the file at once for Count more pictures of that size and depth.
     void PrepareSpaceFor(int32_t Width, int32_t Height, int32_t BitCount, int32_t Count);
-    // Resizes the file to FileSize, unmapping every view (or makes it anew when it is missing).
-    void ReAllocateBits();
+    // Resizes the file to FileSize, unmapping every view (or makes it when it is missing); the pictures
+    // stay. False when the file can't take the size: it keeps the size it had.
+    bool ReAllocateBits();
     // Forgets every picture and lets the file go.
     void FreeBits();
-    // Gives the record a new block of that size and depth, mapped and with its header written.
+    // Gives the record a new block of that size and depth, mapped and with its header written; false,
+    // with the record unmapped, when no block can be had.
     bool AllocImage(TIEVirtualImageInfo* Image, int32_t Width, int32_t Height, int32_t BitCount);
     void MapImage(TIEVirtualImageInfo* Image);
     void DiscardImage(TIEVirtualImageInfo* Image);
@@ -132,7 +135,7 @@ class TIEVirtualDIBList : public TObject {
     bool Mapped(TIEVirtualImageInfo* Image);
     uint8_t* MappedBlock(TIEVirtualImageInfo* Image);
     bool ReadHeader(TIEVirtualImageInfo* Image, BITMAPINFOHEADER& Header);
-    void WriteRows(TIEVirtualImageInfo* Image, int32_t RowLen, int32_t Height, const uint8_t* Rows,
+    bool WriteRows(TIEVirtualImageInfo* Image, int32_t RowLen, int32_t Height, const uint8_t* Rows,
                    const std::function<const void*(int32_t Row)>& SourceRow);
     void ReadRows(TIEVirtualImageInfo* Image, int32_t RowLen, int32_t Height, int32_t Bytes, uint8_t* Rows,
                   const std::function<void*(int32_t Row)>& DestinationRow);

@@ -112,17 +112,20 @@ bool TIEMemoryMapped::AllocateFile(const std::string& Name, uint64_t Size) {
     return true;
 }
 
-void TIEMemoryMapped::ReAllocateFile(uint64_t Size) {
-    if (!FileMapping) return;
-    CloseHandle(FileMapping->Map);
+bool TIEMemoryMapped::ReAllocateFile(uint64_t Size) {
+    if (!FileMapping) return false;
+    if (FileMapping->Map) CloseHandle(FileMapping->Map);
     FileMapping->Map = nullptr;
     FileMapping->Pointer = Mapping::kUnknown;
     LONG high = LONG(Size >> 32);
-    if (SetFilePointer(FileMapping->File, LONG(uint32_t(Size)), &high, FILE_BEGIN) !=
-            INVALID_SET_FILE_POINTER &&
-        SetEndOfFile(FileMapping->File))
-        FileMapping->Map = CreateFileMappingA(FileMapping->File, nullptr, PAGE_READWRITE, DWORD(Size >> 32),
-                                              DWORD(Size), nullptr);
+    const bool resized = SetFilePointer(FileMapping->File, LONG(uint32_t(Size)), &high, FILE_BEGIN) !=
+                             INVALID_SET_FILE_POINTER &&
+                         SetEndOfFile(FileMapping->File);
+    // A refused size leaves the file as it was, and the mapping covers it as before (size 0: the file's).
+    FileMapping->Map =
+        CreateFileMappingA(FileMapping->File, nullptr, PAGE_READWRITE, resized ? DWORD(Size >> 32) : 0,
+                           resized ? DWORD(Size) : 0, nullptr);
+    return resized && FileMapping->Map;
 }
 
 void* TIEMemoryMapped::Map(uint64_t Offset, uint64_t Size) {

@@ -23,8 +23,9 @@ class TIEMemoryMapped : public TObject {
     // Creates the file (a unique name in the temporary folder when Name is empty) at Size bytes and
     // maps it. False, with nothing left on disc, when any step fails.
     bool AllocateFile(const std::string& Name, uint64_t Size);
-    // Moves the end of the file and maps it anew; views mapped earlier must be discarded first.
-    void ReAllocateFile(uint64_t Size);
+    // Moves the end of the file and maps it anew; views mapped earlier must be discarded first. False
+    // when the file can't take the size (a full disc, a file-size limit): it keeps its old size, mapped.
+    bool ReAllocateFile(uint64_t Size);
     // A read/write view of Size bytes at Offset (a multiple of IEMapGranularity); nil when refused.
     void* Map(uint64_t Offset, uint64_t Size);
     void UnMap(void* View);

@@ -119,11 +119,15 @@ class TDarurIdMIO : public TComponent {
     // selected image on; Stored gives each image stored its delay (and background) from its parameters.
     void ReadFrames(TStream* Stream, TIEFileTypeCode FileType, const TFrameReader& Read,
                     const std::function<void(int32_t idx, const TIOParamsVals& Params)>& Stored);
+    // Image idx of the view as the writers take it (1 or 24 bits); false, with the abort flag set, when
+    // the view has no picture for it.
+    bool CopyOut(int32_t idx, TIEBitmap& Bitmap);
     TSize WriteFrames(TStream* Stream, const TFrameWriter& Write);
     TSize WriteGifFrames(TStream* Stream);
     bool WriteAVI(const std::string& FileName);
     // Without a view or images nothing; else Save writes a temporary file beside FileName, which
-    // replaces FileName when Save answers true and nothing was aborted.
+    // replaces FileName when Save answers true and nothing was aborted. A stream error Save raises sets
+    // the abort flag.
     void SaveReplacing(const std::string& FileName, const std::function<bool(const std::string& Temp)>& Save);
     // The rescaling that makes DpiX and DpiY agree, when AutoAdjustDPI is on.
     void AdjustDPI(TIEBitmap* Bitmap, TIOParamsVals& Params) const;

@@ -51,10 +51,6 @@ void AVIRateFor(int32_t Delay, AVISTREAMINFOA& Info) {
     Info.dwScale = rate >= 1 ? 1 : DWORD(d);
 }
 
-// A picture the writers take: 1 or 24 bits.
-void ToWritable(TIEBitmap& Bitmap) {
-    if (Bitmap.GetPixelFormat() != ie24RGB && Bitmap.GetPixelFormat() != ie1g) Bitmap.SetPixelFormat(ie24RGB);
-}
 
 // The handles of an AVI file being written, released compressed stream first.
 struct TAVIWriteHandles {
@@ -184,11 +180,11 @@ void TDarurIdMIO::ReadFrames(TStream* Stream, TIEFileTypeCode FileType, const TF
         params.GIF_ImageIndex = i;
         params.FileType = FileType;
         params.FileName.clear();
+        if (!fAborting && count > 0 && !fMView->SetIEBitmapEx(i, &bitmap)) fAborting = true;
         if (fAborting || count <= 0) {
             fMView->DeleteImage(i);
             break;
         }
-        fMView->SetIEBitmapEx(i, &bitmap);
         Stored(i, params);
         Progress(f, count);
         if (fAborting) break;
@@ -208,8 +204,7 @@ TSize TDarurIdMIO::WriteFrames(TStream* Stream, const TFrameWriter& Write) {
     for (int32_t k = 0; k < count; ++k) {
         Stream->SetPosition(start);
         TIEBitmap bitmap;
-        fMView->CopyToIEBitmap(k, &bitmap);
-        ToWritable(bitmap);
+        if (!CopyOut(k, bitmap)) break;
         TIOParamsVals& params = GetParams(k) ? *GetParams(k) : defaults;
         extent.cx = std::max(extent.cx, bitmap.GetWidth() + params.GIF_XPos);
         extent.cy = std::max(extent.cy, bitmap.GetHeight() + params.GIF_YPos);
@@ -221,10 +216,29 @@ TSize TDarurIdMIO::WriteFrames(TStream* Stream, const TFrameWriter& Write) {
     return extent;
 }
 
+// An image without a picture (one its store could not hold) fails the writing rather than be written
+// as an empty frame.
+bool TDarurIdMIO::CopyOut(int32_t idx, TIEBitmap& Bitmap) {
+    fMView->CopyToIEBitmap(idx, &Bitmap);
+    if (Bitmap.GetWidth() <= 0 || Bitmap.GetHeight() <= 0) {
+        fAborting = true;
+        return false;
+    }
+    if (Bitmap.GetPixelFormat() != ie24RGB && Bitmap.GetPixelFormat() != ie1g) Bitmap.SetPixelFormat(ie24RGB);
+    return true;
+}
+
 void TDarurIdMIO::SaveReplacing(const std::string& FileName, const std::function<bool(const std::string&)>& Save) {
     if (!fMView || fMView->GetImageCount() == 0) return;
     platform::detail::TReplacingFile target(FileName);
-    if (Save(target.GetTempName()) && !fAborting) target.Commit();
+    bool written = false;
+    try {
+        written = Save(target.GetTempName());
+    } catch (const EStreamError&) {
+        // Some writers raise on a short write (a full disc) rather than set the flag: the same failure.
+        fAborting = true;
+    }
+    if (written && !fAborting) target.Commit();
 }
 
 // --- GIF ----------------------------------------------------------------------------------------------------
@@ -331,7 +345,11 @@ void TDarurIdMIO::LoadFromFileAVI(const std::string& FileName) {
         }
         TIEBitmap* frame = reader.GetIEBitmap();
         fMView->InsertImageEx(i);
-        fMView->SetIEBitmapEx(i, frame);
+        if (!fMView->SetIEBitmapEx(i, frame)) {
+            fMView->DeleteImage(i);
+            fAborting = true;
+            break;
+        }
         if (f == 0)
             fMView->PrepareSpaceFor(frame->GetWidth(), frame->GetHeight(), frame->GetBitCount(),
                                     AVIFramesToReserve(n, FileSize(FileName), frame));
@@ -375,8 +393,7 @@ bool TDarurIdMIO::WriteAVI(const std::string& FileName) {
     int32_t width = 0, height = 0;
     for (int32_t k = 0; k < count; ++k) {
         TIEBitmap bitmap;
-        fMView->CopyToIEBitmap(k, &bitmap);
-        ToWritable(bitmap);
+        if (!CopyOut(k, bitmap)) return false;
         if (k == 0) {
             width = bitmap.GetWidth();
             height = bitmap.GetHeight();
@@ -398,5 +415,7 @@ bool TDarurIdMIO::WriteAVI(const std::string& FileName) {
         Progress(k, count);
         if (fAborting) break;
     }
+    // The file service writes its index and puts the file in place only now; a full disc shows here.
+    if (!fAborting && platform::detail::AVIFileEndWrite(h.File) != AVIERR_OK) fAborting = true;
     return !fAborting;
 }

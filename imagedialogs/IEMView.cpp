@@ -276,17 +276,16 @@ std::unique_ptr<TIEBitmap> AsTrueColour(TIEBaseBitmap* Source) {
 using iemview_detail::AsTrueColour;
 using iemview_detail::FitToCell;
 
-void TDarurIdMView::SetIEBitmapEx(int32_t idx, TIEBaseBitmap* Bitmap) {
-    if (!Bitmap) return;
-    StorePicture(idx, Bitmap, Bitmap->GetWidth(), Bitmap->GetHeight());
+bool TDarurIdMView::SetIEBitmapEx(int32_t idx, TIEBaseBitmap* Bitmap) {
+    return Bitmap && StorePicture(idx, Bitmap, Bitmap->GetWidth(), Bitmap->GetHeight());
 }
 
 // The store keeps pictures of 1 or 24 bits; with ietThumb only the picture fitted to the cell.
-void TDarurIdMView::StorePicture(int32_t idx, TIEBaseBitmap* Bitmap, int32_t OriginalWidth,
+bool TDarurIdMView::StorePicture(int32_t idx, TIEBaseBitmap* Bitmap, int32_t OriginalWidth,
                                  int32_t OriginalHeight) {
     Guard guard(FLock);
     TIEImageInfo* info = Entry(idx);
-    if (!info) return;
+    if (!info) return false;
     if (idx == FSelectedItem) FSelectedBitmap = nullptr; // the store frees it with the picture
     DeletePictures(*info);
     std::unique_ptr<TIEBitmap> made;
@@ -301,6 +300,7 @@ void TDarurIdMView::StorePicture(int32_t idx, TIEBaseBitmap* Bitmap, int32_t Ori
         FImageList->SetImageOriginalHeight(info->Image, OriginalHeight);
     }
     if (idx == FSelectedItem) RefetchSelectedBitmap(idx);
+    return info->Image != nullptr;
 }
 
 void TDarurIdMView::RefetchSelectedBitmap(int32_t idx) {
@@ -308,11 +308,11 @@ void TDarurIdMView::RefetchSelectedBitmap(int32_t idx) {
     FSelectedBitmap = info && info->Image ? FImageList->GetBitmap(info->Image) : nullptr;
 }
 
-void TDarurIdMView::SetImageEx(int32_t idx, TBitmap* Bitmap) {
-    if (!Bitmap) return;
+bool TDarurIdMView::SetImageEx(int32_t idx, TBitmap* Bitmap) {
+    if (!Bitmap) return false;
     TIEBitmap wrapped;
     wrapped.EncapsulateTBitmap(Bitmap);
-    SetIEBitmapEx(idx, &wrapped);
+    return SetIEBitmapEx(idx, &wrapped);
 }
 
 void TDarurIdMView::SetImage(int32_t idx, TBitmap* Bitmap) {
@@ -365,7 +365,7 @@ bool TDarurIdMView::SetImageFromStream(int32_t idx, TStream* Stream) {
             read = !FDarurIdIO->GetAborting();
             if (read) {
                 info->Background = FDarurIdIO->GetBackground();
-                SetImageEx(idx, &bitmap);
+                read = SetImageEx(idx, &bitmap);
             }
         }
     }

@@ -191,10 +191,13 @@ class TDarurIdMView : public TIEView {
     void Clear();
 
     // --- pictures ------------------------------------------------------------------------------------
-    void SetIEBitmapEx(int32_t idx, TIEBaseBitmap* Bitmap);
-    void SetImageEx(int32_t idx, TBitmap* Bitmap);
+    // False when the store can't hold the picture (its temporary file can't grow or be written): the
+    // image is then left without one.
+    bool SetIEBitmapEx(int32_t idx, TIEBaseBitmap* Bitmap);
+    bool SetImageEx(int32_t idx, TBitmap* Bitmap);
     void SetImage(int32_t idx, TBitmap* Bitmap);
     void SetImageRect(int32_t idx, TBitmap* Bitmap, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+    // True when the picture was read and stored.
     bool SetImageFromFile(int32_t idx, const std::string& FileName);
     bool SetImageFromStream(int32_t idx, TStream* Stream);
     void CopyToIEBitmap(int32_t idx, TIEBitmap* Bitmap);
@@ -440,7 +443,7 @@ class TDarurIdMView : public TIEView {
     void DropDrawn(TIEImageInfo& Info);
     void WithPicture(int32_t idx, const std::function<void(TIEVirtualImageInfo*)>& Work);
     int32_t PictureValue(int32_t idx, int32_t (TIEVirtualDIBList::*Get)(TIEVirtualImageInfo*));
-    void StorePicture(int32_t idx, TIEBaseBitmap* Bitmap, int32_t OriginalWidth, int32_t OriginalHeight);
+    bool StorePicture(int32_t idx, TIEBaseBitmap* Bitmap, int32_t OriginalWidth, int32_t OriginalHeight);
     void RefetchSelectedBitmap(int32_t idx);
     void NewStores();
     bool HasParentWindow() const;

@@ -220,7 +220,8 @@ void TDarurIdMView::StoreLoad(TDarurIdIO* IO, TIELoad* Load, TIEBaseBitmap* Pict
         return;
     }
     info->Background = IO->GetBackground();
-    StorePicture(idx, Picture, Load->Bitmap->GetWidth(), Load->Bitmap->GetHeight());
+    // A picture the store can't hold is a failed load, not one to request again.
+    if (!StorePicture(idx, Picture, Load->Bitmap->GetWidth(), Load->Bitmap->GetHeight())) info->Failed = true;
 }
 
 // Every request and load is cancelled; the loads are then freed, each waiting for its thread to end.

@@ -108,7 +108,8 @@ HRESULT AVIFileOpenA(PAVIFILE* File, LPCSTR FileName, UINT Mode, void* Handler);
 // The Index-th stream of the type (0: of any type), counted from 0; AVIERR_NODATA when there is none.
 HRESULT AVIFileGetStream(PAVIFILE File, PAVISTREAM* Stream, DWORD Type, LONG Index);
 // Releasing the last reference closes the file; a file being written gets its index and header counts
-// then (when some libav call failed on the way, the destination is left as it was).
+// then (when some libav call failed on the way, the destination is left as it was). A release has no
+// result to tell a failure by: a caller that must know ends the writing with AVIFileEndWrite first.
 ULONG AVIFileRelease(PAVIFILE File);
 ULONG AVIStreamRelease(PAVISTREAM Stream);
 
@@ -144,6 +145,12 @@ HRESULT AVIStreamWrite(PAVISTREAM Stream, LONG Start, LONG Samples, const void* 
 HRESULT AVISaveOptionsFree(int32_t Streams, AVICOMPRESSOPTIONS** Options);
 
 namespace platform::detail {
+// Completes a file being written now instead of at its last release: writes the index and the header's
+// counts, closes the file and puts it in place of its destination. AVIERR_OK only when all of that
+// succeeded and the file has a stream with a format; else AVIERR_FILEWRITE, and the destination is left
+// as it was. Later writes to the file fail; its releases only free.
+HRESULT AVIFileEndWrite(PAVIFILE File);
+
 // The Motion JPEG quantiser for a dialog quality: qscale = 31 - (q * 30 + 5000) / 10000 with q the quality
 // clamped to 0..10000, so 10000 gives the finest step 1, 0 the coarsest 31, 9000 gives 4 and 5000 gives 16.
 int32_t AVIQualityToQScale(DWORD Quality);

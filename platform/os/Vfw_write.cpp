@@ -20,9 +20,11 @@ struct AviWriteFile : IAVIFile {
     std::unique_ptr<TReplacingFile> Target;
     AVFormatContext* Format = nullptr;
     bool HeaderWritten = false;
-    bool Failed = false; // a libav call failed: the destination is not replaced
-    ~AviWriteFile() override;
+    bool Failed = false;   // a libav call failed: the destination is not replaced
+    bool Finished = false; // the file was completed (or given up): nothing more goes into it
+    ~AviWriteFile() override { Finish(); }
     bool EnsureHeader();
+    HRESULT Finish();
 };
 
 // How frames of the stream's format become packets.
@@ -61,21 +63,25 @@ struct AviWriteStream : IAVIStream {
     AviWriteStream* Base() { return Source ? Source : this; }
 };
 
-AviWriteFile::~AviWriteFile() {
-    if (Format && Format->nb_streams > 0 && !Failed) {
-        Failed = !EnsureHeader() || av_write_trailer(Format) < 0;
-    }
+// The trailer, the close and the rename each can fail on a full disc (the muxer's buffer reaches the
+// file only then): any failure leaves the destination as it was, and the temporary file goes with Target.
+HRESULT AviWriteFile::Finish() {
+    if (Finished) return Failed ? AVIERR_FILEWRITE : AVIERR_OK;
+    Finished = true;
+    if (!Format || Format->nb_streams == 0) Failed = true;
+    if (!Failed) Failed = !EnsureHeader() || av_write_trailer(Format) < 0;
     if (Format && Format->pb) Failed = avio_closep(&Format->pb) < 0 || Failed;
-    const bool commit = Format && Format->nb_streams > 0 && !Failed;
     avformat_free_context(Format);
-    // A release has no result to report a failure by: a file that can't be put in place leaves the
-    // destination as it was, and the temporary file goes with Target.
-    if (commit) {
+    Format = nullptr;
+    if (!Failed) {
         try {
             Target->Commit();
         } catch (const Exception&) {
+            Failed = true;
         }
     }
+    Target.reset();
+    return Failed ? AVIERR_FILEWRITE : AVIERR_OK;
 }
 
 bool AviWriteFile::EnsureHeader() {
@@ -310,12 +316,17 @@ int32_t platform::detail::AVIQualityToQScale(DWORD Quality) {
     return 31 - (q * 30 + 5000) / 10000;
 }
 
+HRESULT platform::detail::AVIFileEndWrite(PAVIFILE File) {
+    auto* f = dynamic_cast<AviWriteFile*>(File);
+    return f ? f->Finish() : AVIERR_BADHANDLE;
+}
+
 HRESULT AVIFileCreateStreamA(PAVIFILE File, PAVISTREAM* Stream, AVISTREAMINFOA* Info) {
     if (!Stream || !Info) return AVIERR_BADPARAM;
     *Stream = nullptr;
     auto* f = dynamic_cast<AviWriteFile*>(File);
     if (!f) return AVIERR_BADHANDLE;
-    if (Info->fccType != streamtypeVIDEO || f->HeaderWritten) return AVIERR_UNSUPPORTED;
+    if (Info->fccType != streamtypeVIDEO || f->HeaderWritten || f->Finished) return AVIERR_UNSUPPORTED;
     if (Info->dwScale == 0 || Info->dwRate == 0 || Info->dwScale > INT32_MAX || Info->dwRate > INT32_MAX)
         return AVIERR_BADPARAM;
     auto* s = new AviWriteStream;
@@ -350,7 +361,8 @@ HRESULT AVIMakeCompressedStream(PAVISTREAM* Compressed, PAVISTREAM Source, AVICO
 HRESULT AVIStreamSetFormat(PAVISTREAM Stream, LONG Position, const void* Format, LONG FormatSize) {
     auto* s = dynamic_cast<AviWriteStream*>(Stream);
     if (!s) return AVIERR_BADHANDLE;
-    if (Position != 0 || s->Base()->Formatted || s->File->HeaderWritten) return AVIERR_UNSUPPORTED;
+    if (Position != 0 || s->Base()->Formatted || s->File->HeaderWritten || s->File->Finished)
+        return AVIERR_UNSUPPORTED;
     auto w = std::make_unique<FrameWriter>();
     if (!ReadFormat(Format, FormatSize, *w)) return AVIERR_BADFORMAT;
     if (const HRESULT r = SetUpStream(s, *w); r != AVIERR_OK) return r;
@@ -370,6 +382,7 @@ HRESULT AVIStreamWrite(PAVISTREAM Stream, LONG Start, LONG Samples, const void* 
     AviWriteFile* file = s->File;
     const auto* rows = static_cast<const uint8_t*>(Buffer);
     const bool key = (Flags & AVIIF_KEYFRAME) != 0;
+    if (file->Finished) return AVIERR_FILEWRITE;
     if (file->Failed || !file->EnsureHeader() ||
         !(w.Encoder ? Encode(file, w, rows, Start, key) : Store(file, w, rows, Start, key))) {
         file->Failed = true;

@@ -14,6 +14,7 @@
 #include "platform/vcl/Graphics.h"
 #include "tests/imagecore/ExternalTools.h"
 #include "tests/imagecore/PictureFiles.h"
+#include "tests/platform/rtl/FileSizeLimit.h"
 
 namespace {
 
@@ -310,6 +311,42 @@ TEST(TIEVirtualDIBList, AChangedResizedBitmapMovesItsPictureToANewBlock) {
     TIEBitmap back;
     store.CopyToIEBitmap(image, &back);
     EXPECT_TRUE(SamePixels(changed, back));
+}
+
+// Under a file-size limit the file can't grow past its fourth block: the pictures it could not take are
+// refused (nil), those it holds keep their records and pixels through every refused growth, and once the
+// limit is gone pictures are taken again. A limit below the first block leaves a store without a file,
+// which refuses every picture.
+TEST(TIEVirtualDIBList, PicturesTheFileCannotTakeAreRefusedAndTheOthersKept) {
+    TIEVirtualDIBList store;
+    std::vector<TIEBitmap> pictures(8);
+    for (size_t i = 0; i < pictures.size(); ++i)
+        FillPattern(pictures[i], 100, 100, ie24RGB, int(i));
+    std::vector<std::pair<TIEVirtualImageInfo*, size_t>> kept;
+    {
+        FileSizeLimit limit(4 * 65536);
+        for (size_t i = 0; i < pictures.size(); ++i)
+            if (TIEVirtualImageInfo* image = store.AddIEBitmap(&pictures[i])) kept.emplace_back(image, i);
+        store.PrepareSpaceFor(100, 100, 24, 100);
+        EXPECT_LE(store.GetFileSize(), uint64_t(4 * 65536));
+    }
+    ASSERT_EQ(kept.size(), 4u);
+    EXPECT_EQ(store.GetImageCount(), 4);
+    for (auto& [image, i] : kept) {
+        TIEBitmap back;
+        store.CopyToIEBitmap(image, &back);
+        EXPECT_TRUE(SamePixels(back, pictures[i])) << i;
+    }
+    EXPECT_NE(store.AddIEBitmap(&pictures[7]), nullptr);
+
+    std::unique_ptr<TIEVirtualDIBList> fileless;
+    {
+        FileSizeLimit limit(16 * 1024);
+        fileless = std::make_unique<TIEVirtualDIBList>();
+        EXPECT_EQ(fileless->AddIEBitmap(&pictures[0]), nullptr);
+        EXPECT_EQ(fileless->AddIEBitmap(&pictures[1]), nullptr);
+        EXPECT_EQ(fileless->GetImageCount(), 0);
+    }
 }
 
 TEST(TIEVirtualDIBList, AStressRunReadsEveryPictureBackAndLeavesNoFileBehind) {

@@ -4,12 +4,16 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "imagecore/ieutils.h"
 #include "imagedialogs/IEMIO.h"
 #include "imageio/Giflzw.h"
+#include "platform/os/Vfw.h"
+#include "platform/qt/TestHooks.h"
 #include "platform/rtl/Classes.h"
 #include "tests/imagedialogs/MViewFixtures.h"
+#include "tests/platform/rtl/FileSizeLimit.h"
 
 using namespace mviewtest;
 
@@ -52,6 +56,15 @@ struct OwnTempFolder {
         return total;
     }
 };
+
+std::string ReadBytes(const std::string& File) {
+    std::ifstream in(File, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteBytes(const std::string& File, const std::string& Bytes) {
+    std::ofstream(File, std::ios::binary) << Bytes;
+}
 
 } // namespace
 
@@ -183,4 +196,63 @@ TEST(TDarurIdMIO, TheViewMakesItsOwnOnFirstRequest) {
     EXPECT_EQ(mio->GetParamsCount(), 2);
     h.View->AppendImage();
     EXPECT_EQ(mio->GetParamsCount(), 3);
+}
+
+// With the files limited to 8 KB (a full disc), saving three 160 x 120 pictures over an existing file of
+// each kind sets the abort flag and leaves the file as it was, with no temporary file beside it; without
+// the limit the same saves go through. A view made under a limit its store can't start with holds no
+// picture, and reading those files into it stops with the abort flag instead of storing empty frames.
+TEST(TDarurIdMIO, ASaveOrLoadTheFilesCannotTakeChangesNothingAndSetsTheAbortFlag) {
+    DefGIF_LZWCOMPFUNC = GIFLZWCompress;
+    DefGIF_LZWDECOMPFUNC = GIFLZWDecompress;
+    const std::filesystem::path dir = TempPath("files");
+    std::filesystem::create_directories(dir);
+    View h(300, 200);
+    TDarurIdMIO mio(nullptr);
+    mio.SetAttachedMView(h.View);
+    TBitmap picture;
+    for (int32_t k = 0; k < 3; ++k) {
+        bitmaptest::MakePicture(&picture, 160, 120, [k](int32_t x, int32_t y) {
+            return CreateRGB(uint8_t(x * 7 + k * 40), uint8_t((x * y) >> 3), uint8_t(y * 5 ^ x));
+        });
+        h.View->SetImageEx(h.View->AppendImage(), &picture);
+    }
+    struct Case {
+        const char* name;
+        uint32_t handler; // the compressor the dialog answers with, for AVI files
+    };
+    const Case cases[] = {{"o.gif", 0},
+                          {"o.tif", 0},
+                          {"raw.avi", mmioFOURCC('D', 'I', 'B', ' ')},
+                          {"mjpeg.avi", mmioFOURCC('M', 'J', 'P', 'G')}};
+    const std::string old = "old contents";
+    for (bool limited : {true, false})
+        for (const Case& c : cases) {
+            const std::string file = (dir / c.name).string();
+            WriteBytes(file, old);
+            if (c.handler) TestHooks::ScriptCompressionDialog(true, c.handler, 100);
+            {
+                std::unique_ptr<FileSizeLimit> limit(limited ? new FileSizeLimit(8 * 1024) : nullptr);
+                mio.SaveToFile(file);
+            }
+            EXPECT_EQ(mio.GetAborting(), limited) << c.name;
+            EXPECT_EQ(ReadBytes(file) == old, limited) << c.name;
+            const std::ptrdiff_t files = limited ? &c - cases + 1 : std::ssize(cases);
+            EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), files)
+                << c.name << ": no temporary file is left";
+        }
+    std::unique_ptr<View> starved;
+    {
+        FileSizeLimit limit(16 * 1024);
+        starved = std::make_unique<View>(300, 200);
+    }
+    TDarurIdMIO reader(nullptr);
+    reader.SetAttachedMView(starved->View);
+    for (const Case& c : cases) {
+        reader.LoadFromFile((dir / c.name).string());
+        EXPECT_TRUE(reader.GetAborting()) << c.name;
+        EXPECT_EQ(starved->View->GetImageCount(), 0) << c.name;
+    }
+    DefGIF_LZWCOMPFUNC = nullptr;
+    DefGIF_LZWDECOMPFUNC = nullptr;
 }

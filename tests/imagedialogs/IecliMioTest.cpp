@@ -75,7 +75,101 @@ for f, path in zip(frames, sys.argv[2:]):
 print('rate=%d scale=%d frames=%s' % (rate, scale, 'equal' if ok else 'differ'))
 )";
 
+// A 4 MB tmpfs for one test, filled to the last byte by Fill; Mounted is false where none can be mounted
+// (without root), and the tests that need it are skipped.
+struct SmallTmpfs {
+    ScratchDir Dir{"iecli-tmpfs"};
+    bool Mounted = Status("mount -t tmpfs -o size=4m tmpfs " + Dir.Path.string()) == 0;
+    ~SmallTmpfs() {
+        if (Mounted) Status("umount " + Dir.Path.string());
+    }
+    void Fill() const { Status("dd if=/dev/zero of=" + Dir / "fill" + " bs=4k"); }
+};
+
+// Files of every kind mio-save writes, made by other tools, and three 160 x 120 pictures to write over
+// them (far more than a 16 KB file-size limit lets through).
+struct Originals {
+    std::vector<std::string> Files, Inputs;
+    explicit Originals(const ScratchDir& Dir, const ScratchDir& InputDir) {
+        const std::string picture = "-size 120x90 -seed 5 plasma:fractal ";
+        RunCommand("convert-im6.q16 " + picture + Dir / "orig.tif");
+        RunCommand("convert-im6.q16 " + picture + Dir / "orig.gif");
+        RunCommand("ffmpeg -v error -y -f lavfi -i testsrc=size=120x90:rate=5 -frames:v 3 -c:v rawvideo "
+                   "-pix_fmt bgr24 " +
+                   Dir / "orig.avi");
+        Files = {Dir / "orig.tif", Dir / "orig.gif", Dir / "orig.avi"};
+        for (int i = 0; i < 3; ++i) {
+            Inputs.push_back(InputDir / ("in" + std::to_string(i) + ".ppm"));
+            RunCommand("convert-im6.q16 -size 160x120 -seed " + std::to_string(i) +
+                       " plasma:fractal -depth 8 " + Inputs.back());
+        }
+    }
+};
+
+std::string Bytes(const std::string& File) {
+    std::ifstream in(File, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Each command that writes over an original (mio-save of every kind, and avi-write when the view is not
+// what fails) exits 1 with a message naming the file it stopped at, the original or the picture the view
+// could not hold, and leaves the original byte for byte.
+void ExpectEachFailsAndKeeps(const std::string& Prefix, const Originals& O, bool AviWrite) {
+    struct Case {
+        size_t original;
+        std::string command;
+    };
+    const std::string frames = " " + O.Inputs[0] + " " + O.Inputs[1] + " " + O.Inputs[2];
+    std::vector<Case> cases = {{0, "mio-save " + O.Files[0] + frames},
+                               {1, "mio-save " + O.Files[1] + frames},
+                               {2, "mio-save " + O.Files[2] + frames + " --codec raw"},
+                               {2, "mio-save " + O.Files[2] + frames + " --codec mjpeg --quality 100"}};
+    if (AviWrite) {
+        cases.push_back({2, "avi-write " + O.Files[2] + " --codec raw" + frames});
+        cases.push_back({2, "avi-write " + O.Files[2] + " --codec mjpeg --quality 100" + frames});
+    }
+    for (const Case& c : cases) {
+        const std::string& original = O.Files[c.original];
+        const std::string before = Bytes(original);
+        const std::string out =
+            RunCommand("{ " + Prefix + Iecli() + " " + c.command + "; echo status=$?; } 2>&1");
+        EXPECT_TRUE(Contains(out, "status=1\n")) << c.command << ": " << out;
+        EXPECT_TRUE(Contains(out, original) || Contains(out, O.Inputs[0])) << c.command << ": " << out;
+        EXPECT_EQ(Bytes(original), before) << c.command;
+    }
+}
+
 } // namespace
+
+TEST(IecliMio, AWriteThatFailsOnAFullDiscLeavesTheOriginalAndSaysSo) {
+    ScratchDir inputs("iecli-mio-full");
+    SmallTmpfs disc;
+    if (!disc.Mounted) GTEST_SKIP() << "no tmpfs can be mounted here";
+    const Originals originals(disc.Dir, inputs);
+    disc.Fill();
+    ExpectEachFailsAndKeeps("", originals, true);
+}
+
+// The thumbnail view holds its pictures in a file in the temporary folder: under a file-size limit, or
+// with that folder full, the view can't hold them, and nothing is read or written as an empty picture.
+// The limit stops avi-write's own file too.
+TEST(IecliMio, AViewThatCannotHoldThePicturesWritesAndReadsNothing) {
+    ScratchDir d("iecli-mio-store");
+    const Originals originals(d, d);
+    ExpectEachFailsAndKeeps("trap '' XFSZ; ulimit -f 16; ", originals, true);
+    SmallTmpfs temp;
+    if (!temp.Mounted) GTEST_SKIP() << "no tmpfs can be mounted here";
+    temp.Fill();
+    const std::string prefix = "TMPDIR=" + temp.Dir.Path.string() + " ";
+    ExpectEachFailsAndKeeps(prefix, originals, false);
+    for (const std::string& original : originals.Files) {
+        const std::string out =
+            RunCommand("{ " + prefix + Iecli() + " mio-load " + original + "; echo status=$?; } 2>&1");
+        EXPECT_TRUE(Contains(out, original + " can't be read\n")) << out;
+        EXPECT_TRUE(Contains(out, "images=0\n")) << out;
+        EXPECT_TRUE(Contains(out, "status=1\n")) << out;
+    }
+}
 
 TEST(IecliMio, GifFramesKeepTheirDelaysIndicesAndPixelsAndGoBeforeTheSelectedImage) {
     Pictures p;

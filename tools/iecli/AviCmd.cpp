@@ -194,6 +194,10 @@ int RunWrite(const Args& args) {
             return 1;
         }
     }
+    if (platform::detail::AVIFileEndWrite(h.File) != AVIERR_OK) {
+        std::fprintf(stderr, "iecli avi-write: %s can't be written\n", o.Out.c_str());
+        return 1;
+    }
     return 0;
 }
 

@@ -91,7 +91,9 @@ int RunLoad(const Args& args) {
                     int(p.FileType));
         if (!prefix.empty()) SaveTBitmapPnm(FrameName(prefix, i), h.View->GetBitmap(i));
     }
-    return h.MIO->GetAborting() ? 1 : 0;
+    if (!h.MIO->GetAborting()) return 0;
+    std::fprintf(stderr, "iecli mio-load: %s can't be read\n", file.c_str());
+    return 1;
 }
 
 int RunSave(const Args& args);
@@ -133,9 +135,9 @@ int RunSave(const Args& args) {
     for (size_t k = 1; k < files.size(); ++k) {
         if (IsMultiFrameFile(files[k])) {
             AppendFrames(h, files[k]);
-            if (h.MIO->GetAborting()) throw std::runtime_error("cannot read " + files[k]);
+            if (h.MIO->GetAborting()) throw std::runtime_error("cannot read " + files[k] + " into the view");
         } else if (!h.View->SetImageFromFile(h.View->AppendImage(), files[k])) {
-            throw std::runtime_error("cannot read " + files[k]);
+            throw std::runtime_error("cannot read " + files[k] + " into the view");
         }
     }
     if (delay >= 0) {
@@ -149,7 +151,9 @@ int RunSave(const Args& args) {
         TestHooks::ScriptCompressionDialog(codec != "cancel", handler, quality);
     }
     h.MIO->SaveToFile(files[0]);
-    return h.MIO->GetAborting() ? 1 : 0;
+    if (!h.MIO->GetAborting()) return 0;
+    std::fprintf(stderr, "iecli mio-save: %s can't be written\n", files[0].c_str());
+    return 1;
 }
 
 } // namespace

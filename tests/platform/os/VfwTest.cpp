@@ -12,6 +12,7 @@
 
 #include "platform/os/Vfw.h"
 #include "platform/rtl/SysUtils.h"
+#include "tests/platform/rtl/FileSizeLimit.h"
 #include "tests/platform/rtl/TempDir.h"
 
 namespace {
@@ -102,26 +103,38 @@ Bytes Format(int32_t w, int32_t h, int32_t bits, const Bytes& palette = {}) {
     return f;
 }
 
-// Writes the frames through the service with the handler and quality; false when any call fails.
-bool WriteAvi(const std::string& path, const Bytes& format, const std::vector<Bytes>& frames, DWORD handler,
-              DWORD quality = ICQUALITY_HIGH, DWORD rate = 15) {
-    PAVIFILE file = nullptr;
-    PAVISTREAM stream = nullptr, compressed = nullptr;
-    bool ok = AVIFileOpenA(&file, path.c_str(), OF_WRITE | OF_CREATE, nullptr) == AVIERR_OK;
+// A new file at path with a video stream of Rate frames a second; false when a call fails.
+bool CreateVideo(const std::string& path, PAVIFILE& file, PAVISTREAM& stream, DWORD rate) {
     AVISTREAMINFOA info{};
     info.fccType = streamtypeVIDEO;
     info.dwScale = 1;
     info.dwRate = rate;
+    return AVIFileOpenA(&file, path.c_str(), OF_WRITE | OF_CREATE, nullptr) == AVIERR_OK &&
+           AVIFileCreateStreamA(file, &stream, &info) == AVIERR_OK;
+}
+
+std::ptrdiff_t EntriesIn(const TempDir& dir) {
+    return std::distance(std::filesystem::directory_iterator(dir.Path()),
+                         std::filesystem::directory_iterator());
+}
+
+// Writes the frames through the service with the handler and quality, and ends the file; false when any
+// call fails.
+bool WriteAvi(const std::string& path, const Bytes& format, const std::vector<Bytes>& frames, DWORD handler,
+              DWORD quality = ICQUALITY_HIGH, DWORD rate = 15) {
+    PAVIFILE file = nullptr;
+    PAVISTREAM stream = nullptr, compressed = nullptr;
     AVICOMPRESSOPTIONS options{};
     options.fccType = streamtypeVIDEO;
     options.fccHandler = handler;
     options.dwQuality = quality;
-    ok = ok && AVIFileCreateStreamA(file, &stream, &info) == AVIERR_OK &&
-         AVIMakeCompressedStream(&compressed, stream, &options, nullptr) == AVIERR_OK &&
-         AVIStreamSetFormat(compressed, 0, format.data(), LONG(format.size())) == AVIERR_OK;
+    bool ok = CreateVideo(path, file, stream, rate) &&
+              AVIMakeCompressedStream(&compressed, stream, &options, nullptr) == AVIERR_OK &&
+              AVIStreamSetFormat(compressed, 0, format.data(), LONG(format.size())) == AVIERR_OK;
     for (size_t k = 0; ok && k < frames.size(); ++k)
         ok = AVIStreamWrite(compressed, LONG(k), 1, frames[k].data(), LONG(frames[k].size()), AVIIF_KEYFRAME,
                             nullptr, nullptr) == AVIERR_OK;
+    ok = ok && platform::detail::AVIFileEndWrite(file) == AVIERR_OK;
     AVIStreamRelease(compressed);
     AVIStreamRelease(stream);
     AVIFileRelease(file);
@@ -332,18 +345,46 @@ TEST(Vfw, AFileIsPutInPlaceOnlyWhenItsStreamWasMade) {
     WriteFile(dir / "old.avi", {7, 7, 7});
     PAVIFILE file = nullptr;
     PAVISTREAM stream = nullptr;
-    ASSERT_EQ(AVIFileOpenA(&file, (dir / "old.avi").c_str(), OF_WRITE | OF_CREATE, nullptr), AVIERR_OK);
-    AVISTREAMINFOA info{};
-    info.fccType = streamtypeVIDEO;
-    info.dwScale = 1;
-    info.dwRate = 10;
-    ASSERT_EQ(AVIFileCreateStreamA(file, &stream, &info), AVIERR_OK);
+    ASSERT_TRUE(CreateVideo(dir / "old.avi", file, stream, 10));
     // The stream holds the file: releasing the caller's reference first closes nothing yet.
     EXPECT_EQ(AVIFileRelease(file), 1u);
     EXPECT_EQ(AVIStreamRelease(stream), 0u);
     EXPECT_EQ(ReadFile(dir / "old.avi"), (Bytes{7, 7, 7}));
-    int entries = 0;
-    for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
-        entries += !e.path().empty();
-    EXPECT_EQ(entries, 1) << "no temporary file is left";
+    EXPECT_EQ(EntriesIn(dir), 1) << "no temporary file is left";
+}
+
+TEST(Vfw, EndingAFileSaysWhetherItWasPutInPlace) {
+    Service service;
+    TempDir dir;
+    const Bytes old{7, 7, 7};
+    // Two small frames stay in the muxer's buffer until the file ends, so the limit is met only there: at
+    // the index, the flush and the close that a release used to do without a result.
+    for (DWORD handler : {kDIB, kMJPG}) {
+        WriteFile(dir / "old.avi", old);
+        {
+            FileSizeLimit limit(6 * 1024);
+            EXPECT_FALSE(WriteAvi(dir / "old.avi", Format(64, 48, 24),
+                                  {Rows(64, 48, 24, 1), Rows(64, 48, 24, 2)}, handler, 10000))
+                << handler;
+        }
+        EXPECT_EQ(ReadFile(dir / "old.avi"), old) << handler;
+        EXPECT_EQ(EntriesIn(dir), 1) << "no temporary file is left";
+    }
+    // A file ended well is in place before its handles go, and takes no more frames.
+    PAVIFILE file = nullptr;
+    PAVISTREAM stream = nullptr;
+    const Bytes format = Format(8, 8, 24), rows = Rows(8, 8, 24, 3);
+    ASSERT_TRUE(CreateVideo(dir / "old.avi", file, stream, 10));
+    ASSERT_EQ(AVIStreamSetFormat(stream, 0, format.data(), LONG(format.size())), AVIERR_OK);
+    ASSERT_EQ(AVIStreamWrite(stream, 0, 1, rows.data(), LONG(rows.size()), AVIIF_KEYFRAME, nullptr, nullptr),
+              AVIERR_OK);
+    EXPECT_EQ(platform::detail::AVIFileEndWrite(file), AVIERR_OK);
+    EXPECT_EQ(Reader(dir / "old.avi").Info.dwLength, 1u);
+    EXPECT_EQ(AVIStreamWrite(stream, 1, 1, rows.data(), LONG(rows.size()), AVIIF_KEYFRAME, nullptr, nullptr),
+              AVIERR_FILEWRITE);
+    EXPECT_EQ(platform::detail::AVIFileEndWrite(file), AVIERR_OK);
+    AVIStreamRelease(stream);
+    AVIFileRelease(file);
+    EXPECT_EQ(Reader(dir / "old.avi").Info.dwLength, 1u);
+    EXPECT_EQ(EntriesIn(dir), 1);
 }
