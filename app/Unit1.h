@@ -156,8 +156,11 @@ class TFormMain : public TForm {
     // Asks the JPEG reader for the largest DCT reduction that still covers the size Reduce will fit a
     // JPEG at Path to; every other picture is decoded at full size.
     void ChooseJpegReduction(const std::string& Path);
-    // Reduces or enlarges the loaded picture to the stage as the settings ask, and sets the stage's
-    // cursor for a picture left larger than the stage.
+    // Turns and mirrors the loaded picture upright as its orientation says; ImageWidth and ImageHeight
+    // become the upright picture's.
+    void TurnUpright();
+    // Turns the loaded picture upright, then reduces or enlarges it to the stage as the settings ask, and
+    // sets the stage's cursor for a picture left larger than the stage.
     void FitToStage();
     // Shows the loaded picture as the first of a new list: fitted, but with the stage's style and step
     // as they are and its current frame kept.
