@@ -208,6 +208,8 @@ inline constexpr int32_t kImageStart = 10;
 
 // The folder of the help pages, beside the program ("help/" with a trailing delimiter).
 std::string HelpFolder();
+// Opens a help page or a link with the desktop's handler; a message says so when none can be started.
+void OpenWithDesktop(const std::string& Target);
 // A style from 1 to 127 drawn from the shared generator, as the random effect setting asks.
 int32_t RandomEffectStyle();
 // ".kvnd" and ".txt" files are project files.
