@@ -453,6 +453,8 @@ void TFormMain::ButtonOpenClick(TObject*) {
 void TFormMain::FormActivate(TObject*) {
     if (!FFirstActivation) return;
     FFirstActivation = false;
+    // Met by FormShow, before the window was on the screen to stand behind the message.
+    ReportBackgroundError();
     if (CommandLine.empty()) return;
     Timer1->SetEnabled(false);
     ShowList->Clear();
@@ -556,7 +558,17 @@ bool TFormMain::LoadBackgroundPicture() {
         return true;
     } catch (const std::exception&) {
         FUnreadableBackground = file;
-        Application->HandleException(this);
+        FBackgroundError = std::current_exception();
         return false;
+    }
+}
+
+void TFormMain::ReportBackgroundError() {
+    const std::exception_ptr error = std::exchange(FBackgroundError, nullptr);
+    if (!error) return;
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception&) {
+        Application->HandleException(this);
     }
 }

@@ -192,12 +192,15 @@ class TFormMain : public TForm {
     void PresentLoaded();
     // Raises the error kept while pictures were loaded, once the build or the step is complete.
     void ReportLoadError();
-    // Loads the background picture file into the stage; false when it can't be read. The error is shown
-    // once and the file is not tried again in this run.
+    // Loads the background picture file into the stage; false when it can't be read. The error is kept
+    // for ReportBackgroundError, and the file is not tried again in this run.
     bool LoadBackgroundPicture();
+    // Shows the error kept by LoadBackgroundPicture, once.
+    void ReportBackgroundError();
     bool FFirstActivation = true;
     std::exception_ptr FLoadError;
     std::string FUnreadableBackground;
+    std::exception_ptr FBackgroundError;
 };
 
 extern TFormMain* FormMain;

@@ -147,6 +147,7 @@ void TFormMain::ButtonOptionsClick(TObject*) {
     FormOptions->ShowModal();
     PanelDescription->SetVisible(Settings.ShowCaption);
     ApplyBackground();
+    ReportBackgroundError();
     ApplyShowState();
     SoundChaining = true;
     if (FormSound) FormSound->MediaPlayer1->SetNotify(true);
