@@ -9,6 +9,7 @@
 #include "app/UnitDescription.h"
 #include "app/UnitProject.h"
 #include "controls/TextListBox.h"
+#include "imagecore/iegeom.h"
 #include "imagedialogs/IEOpenSaveDlg.h"
 #include "imageio/Giflzw.h"
 #include "imageio/Tiflzw.h"
@@ -41,6 +42,22 @@ bool IsJpegName(const std::string& Path) {
     const std::string ext = ExtractFileExt(Path);
     const PIEFileFormatInfo info = ext.size() > 1 ? IEFileFormatGetInfo2(ext.substr(1)) : nullptr;
     return info && info->FormatType == ioJPEG;
+}
+
+// How the show turns a loaded picture upright: a JPEG as its EXIF orientation says (cameras store
+// portraits on their side and say so there); every other picture as stored, a TIFF's reader having
+// applied its own orientation already.
+TIEOrientation ShownOrientation(const TIOParamsVals& Params) {
+    return IEOrientationOf(Params.FileType == ioJPEG ? Params.EXIF_Orientation : 1);
+}
+
+bool IsQuarterTurn(const TIEOrientation& Orientation) { return Orientation.Angle % 180 != 0; }
+
+// Whether the reader has given the picture a quarter turn: a TIFF's reader applies its orientation, while
+// its parameters keep the size as stored.
+bool TurnedByReader(const TIOParamsVals& Params) {
+    return Params.FileType == ioTIFF && Params.TIFF_ApplyOrientation &&
+           IsQuarterTurn(IEOrientationOf(Params.TIFF_Orientation));
 }
 
 // The Open dialog's filter: every picture format, then project files (after a blank spacer entry).
@@ -286,8 +303,12 @@ void TFormMain::ChooseJpegReduction(const std::string& Path) {
     if (!Settings.Reduce || !IsJpegName(Path)) return;
     DarurId1->ParamsFromFileFormat(Path, ioJPEG);
     const int32_t w = params.Width, h = params.Height;
-    if (params.FileType != ioJPEG || w <= 0 || h <= 0 || (w <= StageWidth && h <= StageHeight)) return;
-    const double ratio = SmallerRatio(w, h, StageWidth, StageHeight);
+    // Reduce fits the upright picture.
+    const bool turned = IsQuarterTurn(ShownOrientation(params));
+    const int32_t uprightW = turned ? h : w, uprightH = turned ? w : h;
+    if (params.FileType != ioJPEG || w <= 0 || h <= 0 || (uprightW <= StageWidth && uprightH <= StageHeight))
+        return;
+    const double ratio = SmallerRatio(uprightW, uprightH, StageWidth, StageHeight);
     params.JPEG_Scale = ioJPEG_AUTOCALC;
     params.Width = FittedSide(w, ratio);
     params.Height = FittedSide(h, ratio);
@@ -300,6 +321,7 @@ void TFormMain::FitToStage() {
     ImageWidth = reduced ? params.JPEG_FullWidth : params.Width;
     ImageHeight = reduced ? params.JPEG_FullHeight : params.Height;
     if (ImageWidth <= 0 || ImageHeight <= 0) return;
+    TurnUpright();
     const double smaller = SmallerRatio(ImageWidth, ImageHeight, StageWidth, StageHeight);
     auto resample = [this](double Ratio) {
         DarurId1->Resample(FittedSide(ImageWidth, Ratio), FittedSide(ImageHeight, Ratio),
@@ -317,6 +339,14 @@ void TFormMain::FitToStage() {
     } else {
         SlideStage1->SetCursor(ToolBar1->GetVisible() ? crDefault : crNone);
     }
+}
+
+void TFormMain::TurnUpright() {
+    const TIOParamsVals& params = DarurId1->GetIOParams();
+    const TIEOrientation upright = ShownOrientation(params);
+    DarurId1->Rotate(upright.Angle, false);
+    if (upright.Mirror) DarurId1->Flip(fdHorizontal);
+    if (IsQuarterTurn(upright) || TurnedByReader(params)) std::swap(ImageWidth, ImageHeight);
 }
 
 void TFormMain::HandOver() {
@@ -423,6 +453,8 @@ void TFormMain::ButtonOpenClick(TObject*) {
 void TFormMain::FormActivate(TObject*) {
     if (!FFirstActivation) return;
     FFirstActivation = false;
+    // Met by FormShow, before the window was on the screen to stand behind the message.
+    ReportBackgroundError();
     if (CommandLine.empty()) return;
     Timer1->SetEnabled(false);
     ShowList->Clear();
@@ -526,7 +558,17 @@ bool TFormMain::LoadBackgroundPicture() {
         return true;
     } catch (const std::exception&) {
         FUnreadableBackground = file;
-        Application->HandleException(this);
+        FBackgroundError = std::current_exception();
         return false;
+    }
+}
+
+void TFormMain::ReportBackgroundError() {
+    const std::exception_ptr error = std::exchange(FBackgroundError, nullptr);
+    if (!error) return;
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception&) {
+        Application->HandleException(this);
     }
 }

@@ -156,8 +156,11 @@ class TFormMain : public TForm {
     // Asks the JPEG reader for the largest DCT reduction that still covers the size Reduce will fit a
     // JPEG at Path to; every other picture is decoded at full size.
     void ChooseJpegReduction(const std::string& Path);
-    // Reduces or enlarges the loaded picture to the stage as the settings ask, and sets the stage's
-    // cursor for a picture left larger than the stage.
+    // Turns and mirrors the loaded picture upright as its orientation says; ImageWidth and ImageHeight
+    // become the upright picture's.
+    void TurnUpright();
+    // Turns the loaded picture upright, then reduces or enlarges it to the stage as the settings ask, and
+    // sets the stage's cursor for a picture left larger than the stage.
     void FitToStage();
     // Shows the loaded picture as the first of a new list: fitted, but with the stage's style and step
     // as they are and its current frame kept.
@@ -189,12 +192,15 @@ class TFormMain : public TForm {
     void PresentLoaded();
     // Raises the error kept while pictures were loaded, once the build or the step is complete.
     void ReportLoadError();
-    // Loads the background picture file into the stage; false when it can't be read. The error is shown
-    // once and the file is not tried again in this run.
+    // Loads the background picture file into the stage; false when it can't be read. The error is kept
+    // for ReportBackgroundError, and the file is not tried again in this run.
     bool LoadBackgroundPicture();
+    // Shows the error kept by LoadBackgroundPicture, once.
+    void ReportBackgroundError();
     bool FFirstActivation = true;
     std::exception_ptr FLoadError;
     std::string FUnreadableBackground;
+    std::exception_ptr FBackgroundError;
 };
 
 extern TFormMain* FormMain;
@@ -205,6 +211,8 @@ inline constexpr int32_t kImageStart = 10;
 
 // The folder of the help pages, beside the program ("help/" with a trailing delimiter).
 std::string HelpFolder();
+// Opens a help page or a link with the desktop's handler; a message says so when none can be started.
+void OpenWithDesktop(const std::string& Target);
 // A style from 1 to 127 drawn from the shared generator, as the random effect setting asks.
 int32_t RandomEffectStyle();
 // ".kvnd" and ".txt" files are project files.

@@ -14,6 +14,7 @@
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/Dialogs.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "transition/SlideStage.h"
 
@@ -146,6 +147,7 @@ void TFormMain::ButtonOptionsClick(TObject*) {
     FormOptions->ShowModal();
     PanelDescription->SetVisible(Settings.ShowCaption);
     ApplyBackground();
+    ReportBackgroundError();
     ApplyShowState();
     SoundChaining = true;
     if (FormSound) FormSound->MediaPlayer1->SetNotify(true);
@@ -167,7 +169,13 @@ void TFormMain::ButtonExitClick(TObject*) { Close(); }
 
 std::string HelpFolder() { return ExtractFilePath(Application->GetExeName()) + "help/"; }
 
-void TFormMain::Content1Click(TObject*) { ShellOpen(HelpFolder() + "index.htm"); }
+void OpenWithDesktop(const std::string& Target) {
+    if (!ShellOpen(Target))
+        ShowMessage("No program could be started to open " + Target +
+                    ": the desktop's opener, xdg-open (package xdg-utils), is missing.");
+}
+
+void TFormMain::Content1Click(TObject*) { OpenWithDesktop(HelpFolder() + "index.htm"); }
 
 void TFormMain::About1Click(TObject*) { FormAbout->ShowModal(); }
 

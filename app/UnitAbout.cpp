@@ -3,7 +3,6 @@
 
 #include "app/AppResources.h"
 #include "app/Unit1.h"
-#include "platform/os/ShellOpen.h"
 #include "platform/vcl/Buttons.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/StdCtrls.h"
@@ -69,6 +68,6 @@ TFormAbout::TFormAbout(TComponent* AOwner) : TForm(AOwner) {
     BitBtnOk->SetKind(bkOK);
 }
 
-void TFormAbout::Label7Click(TObject*) { ShellOpen(HelpFolder() + "index.htm"); }
+void TFormAbout::Label7Click(TObject*) { OpenWithDesktop(HelpFolder() + "index.htm"); }
 
-void TFormAbout::Label9Click(TObject*) { ShellOpen(kMailLink); }
+void TFormAbout::Label9Click(TObject*) { OpenWithDesktop(kMailLink); }

@@ -7,7 +7,6 @@
 #include "app/UnitProject.h"
 #include "controls/ShellTree.h"
 #include "imageview/DarurId.h"
-#include "platform/os/ShellOpen.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/Buttons.h"
 #include "platform/vcl/StdCtrls.h"
@@ -115,6 +114,6 @@ void TFormDescription::BitBtnSaveClick(TObject*) {
 
 void TFormDescription::BitBtn1Click(TObject*) { Close(); }
 
-void TFormDescription::BtnHelpClick(TObject*) { ShellOpen(HelpFolder() + "DescriptionManagerdialogbox.htm"); }
+void TFormDescription::BtnHelpClick(TObject*) { OpenWithDesktop(HelpFolder() + "DescriptionManagerdialogbox.htm"); }
 
 void TFormDescription::BitBtnResetClick(TObject*) { ShellTree1->SetRootUsePidl(true); }

@@ -10,7 +10,6 @@
 #include "app/UnitSound.h"
 #include "controls/ToolEdit.h"
 #include "imageview/DarurId.h"
-#include "platform/os/ShellOpen.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/Buttons.h"
 #include "platform/vcl/ComCtrls.h"
@@ -280,7 +279,7 @@ void TFormOptions::BtnOkClick(TObject*) {
     Settings.CaptionSelection = Selection->GetItemIndex();
 }
 
-void TFormOptions::BtnHelpClick(TObject*) { ShellOpen(HelpFolder() + "options_dialog_box.htm"); }
+void TFormOptions::BtnHelpClick(TObject*) { OpenWithDesktop(HelpFolder() + "options_dialog_box.htm"); }
 
 void TFormOptions::SoundEnableClick(TObject*) {
     if (FLoading) return;

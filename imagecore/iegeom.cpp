@@ -317,6 +317,13 @@ void IEFlipBitmap(TBitmap* Bitmap, TFlipDir Dir) {
 
 // ---- rotation -------------------------------------------------------------------------------------
 
+TIEOrientation IEOrientationOf(int32_t Orientation) {
+    static const TIEOrientation kUpright[9] = {{0, false},   {0, false},  {0, true},
+                                               {180, false}, {180, true}, {-90, true},
+                                               {-90, false}, {90, true},  {90, false}};
+    return Orientation >= 1 && Orientation <= 8 ? kUpright[Orientation] : kUpright[1];
+}
+
 void _RotateEx(TIEBitmap* Bitmap, double Angle, bool Antialias, TRGB Background) {
     if (Angle == 0 || Bitmap->GetPixelFormat() == ienull) return;
     TProgressRec progress;

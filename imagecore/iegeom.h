@@ -27,6 +27,15 @@ void _RotateEx(TIEBitmap* Bitmap, double Angle, bool Antialias, TRGB Background)
 void _rotate1bitEx(TIEBitmap* Bitmap, double Angle, int32_t FillBit, TProgressRec& Progress);
 void _rotate1bit(TBitmap* Bitmap, double Angle, int32_t FillBit, TProgressRec& Progress);
 
+// How a picture stored with an EXIF or TIFF orientation value is made upright: a quarter turn (or half
+// turn) by Angle degrees, counter-clockwise for positive angles, then a left-right mirror when Mirror.
+// Value 1 and values outside 1 to 8 need nothing.
+struct TIEOrientation {
+    int32_t Angle;
+    bool Mirror;
+};
+TIEOrientation IEOrientationOf(int32_t Orientation);
+
 // Mirrors a framework bitmap of any depth in place.
 void IEFlipBitmap(TBitmap* Bitmap, TFlipDir Dir);
 // Rotates a framework bitmap in place as 24-bit picture (converting it first), the way _RotateEx turns a

@@ -110,19 +110,23 @@ class TIETWainParams : public TObject {
     bool GetDuplexEnabled() { return Filled().DuplexEnabled; }
     bool GetAcquireFrameEnabled() { return Filled().AcquireFrameEnabled; }
     bool GetIndicators() { return Filled().Indicators; }
-    double GetAcquireFrame(int32_t Side) { return Side >= 0 && Side < 4 ? Filled().AcquireFrame[size_t(Side)] : 0; }
+    double GetAcquireFrame(int32_t Side) {
+        return Side >= 0 && Side < 4 ? Filled().AcquireFrame[size_t(Side)] : 0;
+    }
     bool GetUndefinedImageSize() const { return FCapabilities.UndefinedImageSize; }
     bool GetBufferedTransfer() const { return FCapabilities.BufferedTransfer; }
-    void SetThreshold(int32_t Value) { FCapabilities.Threshold = Value; }
-    void SetFeederEnabled(bool Value) { FCapabilities.FeederEnabled = Value; }
-    void SetAutoFeed(bool Value) { FCapabilities.AutoFeed = Value; }
+    // The settings the source's capabilities are read into are read first (as the lists are when they are
+    // asked for), so that a later first reading can't undo a value set before it.
+    void SetThreshold(int32_t Value) { Filled().Threshold = Value; }
+    void SetFeederEnabled(bool Value) { Filled().FeederEnabled = Value; }
+    void SetAutoFeed(bool Value) { Filled().AutoFeed = Value; }
     void SetUndefinedImageSize(bool Value) { FCapabilities.UndefinedImageSize = Value; }
-    void SetDuplexEnabled(bool Value) { FCapabilities.DuplexEnabled = Value; }
+    void SetDuplexEnabled(bool Value) { Filled().DuplexEnabled = Value; }
     void SetAcquireFrameEnabled(bool Value) { FCapabilities.AcquireFrameEnabled = Value; }
-    void SetIndicators(bool Value) { FCapabilities.Indicators = Value; }
+    void SetIndicators(bool Value) { Filled().Indicators = Value; }
     void SetBufferedTransfer(bool Value) { FCapabilities.BufferedTransfer = Value; }
     void SetAcquireFrame(int32_t Side, double Value) {
-        if (Side >= 0 && Side < 4) FCapabilities.AcquireFrame[size_t(Side)] = Value;
+        if (Side >= 0 && Side < 4) Filled().AcquireFrame[size_t(Side)] = Value;
     }
     // The program's identity sent to the scanner, each cut to 32 bytes (never inside a character).
     const std::string& GetAppVersionInfo() const { return FAppVersionInfo; }
@@ -163,12 +167,12 @@ void IETW_GetCapabilities(TIETWainParams* Params, TIETWSourceCaps& Caps, bool Se
 // Modal acquisition: one picture into Bitmap and IOParams, or (MultiPage) every page to MultiCallBack;
 // true when at least one picture arrived.
 bool IETW_Acquire(TIEBitmap* Bitmap, bool MultiPage, const TIETWMultiCallBack& MultiCallBack,
-                  TIETWainParams* Params, TIOParamsVals* IOParams, TProgressRec* Progress, TIETWainShared& Shared,
-                  HWND Window);
+                  TIETWainParams* Params, TIOParamsVals* IOParams, TProgressRec* Progress,
+                  TIETWainShared& Shared, HWND Window);
 // Modeless acquisition, driven by the messages of a hidden window owned by Parent; null when the source
 // can't be opened and enabled.
-TIEAcquisition IETWAINAcquireOpen(const TIETWCloseCallBack& CloseCallBack, const TIETWMultiCallBack& MultiCallBack,
-                                  TIETWainParams* Params, TIETWainShared& Shared, TIOParamsVals* IOParams,
-                                  TWinControl* Parent);
+TIEAcquisition IETWAINAcquireOpen(const TIETWCloseCallBack& CloseCallBack,
+                                  const TIETWMultiCallBack& MultiCallBack, TIETWainParams* Params,
+                                  TIETWainShared& Shared, TIOParamsVals* IOParams, TWinControl* Parent);
 void IETWAINAcquireClose(TIEAcquisition& Handle);
 void IETW_FreeResources(TIETWainShared& Shared, HWND Window);

@@ -61,8 +61,7 @@ bool Readable(TIETWScanRecord& Rec, TW_UINT16 Id) {
 }
 
 // Items of double lists are FIX32, of integer lists 16-bit values (range fields 32-bit).
-template <typename L>
-bool ReadList(TIETWScanRecord& Rec, TW_UINT16 Id, L& List, bool Resolution = false) {
+template <typename L> bool ReadList(TIETWScanRecord& Rec, TW_UINT16 Id, L& List, bool Resolution = false) {
     constexpr bool real = std::is_same_v<L, TIEDoubleList>;
     TW_CAPABILITY cap;
     List.Clear();
@@ -145,10 +144,11 @@ bool WriteOne(TIETWScanRecord& Rec, TW_UINT16 Id, TW_UINT16 Type, uint32_t Item)
     return SetContainer(Rec, Id, TWON_ONEVALUE, h);
 }
 
-bool WriteReal(TIETWScanRecord& Rec, TW_UINT16 Id, double Value) { return WriteOne(Rec, Id, TWTY_FIX32, Fix32Bits(Value)); }
+bool WriteReal(TIETWScanRecord& Rec, TW_UINT16 Id, double Value) {
+    return WriteOne(Rec, Id, TWTY_FIX32, Fix32Bits(Value));
+}
 
-template <typename L>
-bool WriteList(TIETWScanRecord& Rec, TW_UINT16 Id, L& List) {
+template <typename L> bool WriteList(TIETWScanRecord& Rec, TW_UINT16 Id, L& List) {
     constexpr bool real = std::is_same_v<L, TIEDoubleList>;
     if (!Readable(Rec, Id)) return false;
     const TIEListChanges changed = List.GetChanged();
@@ -176,8 +176,9 @@ bool WriteList(TIETWScanRecord& Rec, TW_UINT16 Id, L& List) {
             HGLOBAL h = GlobalAlloc(GHND, sizeof(TW_RANGE));
             auto* r = static_cast<TW_RANGE*>(h ? GlobalLock(h) : nullptr);
             if (!r) return GlobalFree(h), false;
-            *r = {TWTY_FIX32, bits(List.GetRangeMin()), bits(List.GetRangeMax()), bits(List.GetRangeStep()), 0,
-                  bits(List.GetCurrentValue())};
+            *r = {
+                TWTY_FIX32, bits(List.GetRangeMin()),    bits(List.GetRangeMax()), bits(List.GetRangeStep()),
+                0,          bits(List.GetCurrentValue())};
             ok = SetContainer(Rec, Id, TWON_RANGE, h);
         }
     }
@@ -225,6 +226,11 @@ void IETWApplyParameters(TIETWScanRecord& Rec) {
     if (!c.Contrast.GetChanged().empty()) WriteList(Rec, ICAP_CONTRAST, c.Contrast);
     if (!c.Brightness.GetChanged().empty()) WriteList(Rec, ICAP_BRIGHTNESS, c.Brightness);
     if (c.Threshold != 128) WriteReal(Rec, ICAP_THRESHOLD, c.Threshold);
+    // The paper source first: a device may offer other resolutions and sizes, or reset them, for another
+    // source, and the values below must be the ones that stay.
+    WriteOne(Rec, CAP_FEEDERENABLED, TWTY_BOOL, c.FeederEnabled);
+    if (c.FeederEnabled) WriteOne(Rec, CAP_AUTOFEED, TWTY_BOOL, c.AutoFeed);
+    WriteOne(Rec, CAP_DUPLEXENABLED, TWTY_BOOL, c.DuplexEnabled);
     WriteList(Rec, ICAP_XRESOLUTION, c.XResolution);
     WriteList(Rec, ICAP_YRESOLUTION, c.YResolution);
     WriteList(Rec, ICAP_XSCALING, c.XScaling);
@@ -235,12 +241,9 @@ void IETWApplyParameters(TIETWScanRecord& Rec) {
     if (read && planar != 0 && pixelOk && CurrentOf(Rec, ICAP_PIXELTYPE, read) == TWPT_RGB)
         pixelOk = WriteOne(Rec, ICAP_PLANARCHUNKY, TWTY_UINT16, TWPC_CHUNKY);
     ApplyTransferMechanism(Rec, pixelOk);
-    WriteOne(Rec, CAP_FEEDERENABLED, TWTY_BOOL, c.FeederEnabled);
-    if (c.FeederEnabled) WriteOne(Rec, CAP_AUTOFEED, TWTY_BOOL, c.AutoFeed);
     WriteList(Rec, ICAP_ORIENTATION, c.Orientation);
     WriteList(Rec, ICAP_SUPPORTEDSIZES, c.StandardSize);
     WriteOne(Rec, CAP_INDICATORS, TWTY_BOOL, c.Indicators);
-    WriteOne(Rec, CAP_DUPLEXENABLED, TWTY_BOOL, c.DuplexEnabled);
     if (c.AcquireFrameEnabled) {
         TW_IMAGELAYOUT layout{};
         layout.Frame = {FloatToFix32(c.AcquireFrame[0]), FloatToFix32(c.AcquireFrame[1]),

@@ -353,33 +353,9 @@ bool TakesAlpha(const TTIFFVars& v) {
 // --- orientation ---------------------------------------------------------------------------------------
 
 void Orient(TIEBitmap* b, int32_t orientation) {
-    const TRGB black{};
-    switch (orientation) {
-    case 2:
-        _FlipEx(b, fdHorizontal);
-        break;
-    case 3:
-        _FlipEx(b, fdVertical);
-        _FlipEx(b, fdHorizontal);
-        break;
-    case 4:
-        _FlipEx(b, fdVertical);
-        break;
-    case 5:
-        _RotateEx(b, -90, false, black);
-        _FlipEx(b, fdHorizontal);
-        break;
-    case 6:
-        _RotateEx(b, -90, false, black);
-        break;
-    case 7:
-        _RotateEx(b, 90, false, black);
-        _FlipEx(b, fdHorizontal);
-        break;
-    case 8:
-        _RotateEx(b, 90, false, black);
-        break;
-    }
+    const TIEOrientation upright = IEOrientationOf(orientation);
+    _RotateEx(b, upright.Angle, false, TRGB{});
+    if (upright.Mirror) _FlipEx(b, fdHorizontal);
 }
 
 // The alpha mask takes the same turns as the picture, as a grey picture of its own.

@@ -243,7 +243,8 @@ void TWinControl::SyncHostState() {
     FHost->SetEnabled(FEnabled);
     FHost->SetCursor(FCursor);
     FHost->SetToolTip(FShowHint ? FHint : std::string());
-    if (!IsTopLevel()) FHost->SetVisible(FVisible);
+    // A control without a parent has no place to show in: its window would stand alone on the desktop.
+    if (!IsTopLevel()) FHost->SetVisible(FVisible && FParent);
     for (int32_t bar : {SB_HORZ, SB_VERT})
         if (FScroll[bar].shown) SyncScrollBar(bar);
 }
@@ -416,7 +417,7 @@ void TWinControl::WindowMoved(int32_t Left, int32_t Top) {
 void TWinControl::SetVisible(bool Value) {
     if (Value && !FHandle && FParent && FParent->FHandle) HandleNeeded();
     TControl::SetVisible(Value);
-    if (FHost && !IsTopLevel()) FHost->SetVisible(Value);
+    if (FHost && !IsTopLevel()) FHost->SetVisible(Value && FParent);
 }
 
 void TWinControl::SetEnabled(bool Value) {

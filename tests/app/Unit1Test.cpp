@@ -214,6 +214,71 @@ TEST_F(MainWindowShow, AReducedJpegIsDecodedAtTheLargestReductionThatCoversItsFi
     }
 }
 
+// A JPEG stored on its side says so in its EXIF orientation: the show turns and mirrors it upright before
+// fitting it, as ImageMagick's -auto-orient does, while the library's reader keeps the stored pixels. A
+// TIFF follows its own orientation rule in the reader, and is not turned again.
+TEST_F(MainWindowShow, APictureIsShownUprightAsItsOrientationSays) {
+    // side1.jpg to side8.jpg with EXIF orientations 1 to 8 (one exiftool run), and side9.tif with TIFF
+    // orientation 6, all from one 300 x 200 picture with a mark in its top left corner.
+    const std::string base = dir.Path() + "base";
+    ASSERT_EQ(
+        Shell("convert -size 300x200 gradient:red-blue -fill white -draw 'rectangle 0,0 60,30' -depth 8 " +
+              base + ".ppm && convert " + base + ".ppm -orient RightTop " + dir.Path() +
+              "side9.tif && convert " + base + ".ppm -quality 90 " + base + ".jpg"),
+        0);
+    std::string tag = "exiftool";
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+        const std::string jpg = dir.Path() + "side" + std::to_string(orientation) + ".jpg";
+        ASSERT_EQ(Shell("cp " + base + ".jpg " + jpg), 0);
+        tag += (orientation > 1 ? " -execute" : "") + std::string(" -Orientation=") +
+               std::to_string(orientation) + " " + jpg;
+    }
+    ASSERT_EQ(Shell(tag + " -common_args -q -n -overwrite_original"), 0);
+    const std::string iecli = testpics::BinDir() + "/iecli ";
+    const auto readPpm = [](const std::string& path) {
+        auto b = std::make_unique<TIEBitmap>();
+        testpics::ReadPpm(path, *b);
+        return b;
+    };
+    for (int orientation = 1; orientation <= 9; ++orientation) {
+        const bool tiff = orientation == 9;
+        SCOPED_TRACE(tiff ? "TIFF with orientation 6"
+                          : "JPEG with orientation " + std::to_string(orientation));
+        const std::string file = dir.Path() + "side" + std::to_string(orientation) + (tiff ? ".tif" : ".jpg");
+        const std::string ref = dir.Path() + "ref.ppm", out = dir.Path() + "out.ppm";
+        const bool turned = tiff || orientation >= 5;
+
+        // The whole step on a 100 x 100 stage (Reduce on): from a JPEG decoded at half its size.
+        ASSERT_EQ(Shell(iecli + "show-step " + file + " 100x100 " + out), 0);
+        ASSERT_EQ(Shell("convert -define jpeg:size=150x100 " + file + " -auto-orient -depth 8 " + ref +
+                        " && " + iecli + "stretch " + ref + (turned ? " 66 100 " : " 100 66 ") + ref),
+                  0);
+        EXPECT_EQ(testpics::DifferentSamples(*readPpm(out), *readPpm(ref)), 0);
+        if (orientation == 6) {
+            ASSERT_EQ(Shell(iecli + "load " + file + " " + out), 0);
+            ASSERT_EQ(Shell("djpeg -dct int -outfile " + ref + " " + file), 0);
+            EXPECT_EQ(testpics::DifferentSamples(*readPpm(out), *readPpm(ref)), 0)
+                << "the reader keeps the stored pixels";
+        }
+
+        // The first picture of a show and a step, at full size, in the window.
+        if (orientation != 5 && orientation != 6 && !tiff) continue;
+        ASSERT_EQ(Shell("convert " + file + " -auto-orient -depth 8 " + ref), 0);
+        const auto expected = readPpm(ref);
+        Open({file});
+        for (const char* road : {"first picture", "show step"}) {
+            SCOPED_TRACE(road);
+            if (road[0] == 's') form->ShowCurrentImage();
+            EXPECT_EQ(form->ImageWidth, turned ? 200 : 300);
+            TIEBitmap shown;
+            shown.EncapsulateTBitmap(StagePicture()->GetBitmap());
+            EXPECT_EQ(testpics::DifferentSamples(shown, *expected), 0);
+        }
+        form->Free();
+        form = nullptr;
+    }
+}
+
 // Pictures that can't be decoded are passed over in the direction of travel: the position, the title and
 // the caption bar always name the picture on the stage.
 TEST_F(MainWindowShow, APictureThatCannotBeDecodedIsSkippedInTheDirectionOfTravel) {

@@ -309,4 +309,26 @@ TEST_F(OptionsDialog, TheHelpPagesAndTheAboutLinksOpenThroughTheShell) {
     EXPECT_TRUE(FileExists(ExtractFilePath(Application->GetExeName()) + "help/options_dialog_box.htm"));
 }
 
+// Without the desktop's opener on the PATH, every help command and link says so instead of doing nothing.
+TEST_F(OptionsDialog, WithoutTheDesktopsOpenerTheHelpCommandsSaySo) {
+    OpenShow();
+    const std::string path = std::getenv("PATH");
+    setenv("PATH", dir.Path().c_str(), 1);
+    Options([](TFormOptions* o) { o->BtnHelp->Click(); }, false);
+    Key(VK_F1);
+    WhileModal([&] { form->About1Click(form); },
+               [] {
+                   FormAbout->Label9->OnClick(FormAbout->Label9);
+                   FormAbout->BitBtnOk->Click();
+               });
+    setenv("PATH", path.c_str(), 1);
+    const std::string help = HelpFolder();
+    const auto missing = [](const std::string& target) {
+        return "No program could be started to open " + target +
+               ": the desktop's opener, xdg-open (package xdg-utils), is missing.";
+    };
+    EXPECT_EQ(MessageTexts(), (std::vector<std::string>{missing(help + "options_dialog_box.htm"),
+                                                        missing(help + "index.htm"), missing("mailto:")}));
+}
+
 } // namespace

@@ -2,7 +2,9 @@
 // them, pixels equal to scanimage's with the same options, pages from the feeder, and the failures.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -14,7 +16,9 @@ using testpics::ScratchDir;
 
 namespace {
 
-bool Contains(const std::string& Text, const std::string& Part) { return Text.find(Part) != std::string::npos; }
+bool Contains(const std::string& Text, const std::string& Part) {
+    return Text.find(Part) != std::string::npos;
+}
 
 // A SANE configuration whose only backend is the test backend, with the given defaults.
 struct SaneConfig {
@@ -105,9 +109,10 @@ TEST(IecliScan, SixteenBitSamplesKeepTheirHighBytes) {
     const std::string ours = sane.Dir / "ours.ppm", ref = sane.Dir / "ref.ppm", high = sane.Dir / "high.ppm";
     ASSERT_EQ(sane.Run("scanimage -d test:0 --format=pnm -o " + ref), 0);
     // PNM holds 16-bit samples most significant byte first.
-    const std::string py = "python3 -c \"import re,sys; d=open(sys.argv[1],'rb').read(); "
-                           "m=re.match(rb'P6\\s+(?:#[^\\n]*\\n)*(\\d+)\\s+(\\d+)\\s+65535\\s', d); "
-                           "open(sys.argv[2],'wb').write(b'P6 %s %s 255\\n' % (m[1], m[2]) + d[m.end():][0::2])\" ";
+    const std::string py =
+        "python3 -c \"import re,sys; d=open(sys.argv[1],'rb').read(); "
+        "m=re.match(rb'P6\\s+(?:#[^\\n]*\\n)*(\\d+)\\s+(\\d+)\\s+65535\\s', d); "
+        "open(sys.argv[2],'wb').write(b'P6 %s %s 255\\n' % (m[1], m[2]) + d[m.end():][0::2])\" ";
     ASSERT_EQ(sane.Run(py + ref + " " + high), 0);
     ASSERT_EQ(sane.Run(Iecli() + " scan " + ours), 0);
     EXPECT_EQ(sane.Run("compare-im6.q16 -metric AE " + ours + " " + high + " null:"), 0);
@@ -117,7 +122,10 @@ TEST(IecliScan, TheFeederGivesTenPagesEachWithItsParameters) {
     SaneConfig sane("resolution 25\nmode Color\ntest-picture \"Color pattern\"\n");
     for (const char* mode : {"", " --modeless"}) {
         std::string out;
-        ASSERT_EQ(sane.Run(Iecli() + " scan-pages " + sane.Dir.Path.string() + mode + " --cap FeederEnabled=1", &out), 0)
+        ASSERT_EQ(
+            sane.Run(Iecli() + " scan-pages " + sane.Dir.Path.string() + mode + " --cap FeederEnabled=1",
+                     &out),
+            0)
             << out;
         EXPECT_TRUE(Contains(out, "page=9\n") && !Contains(out, "page=10\n")) << mode << out;
         EXPECT_TRUE(Contains(out, "DpiX=25")) << out;
@@ -127,7 +135,45 @@ TEST(IecliScan, TheFeederGivesTenPagesEachWithItsParameters) {
         }
     }
     std::string one;
-    ASSERT_EQ(sane.Run(Iecli() + " scan " + (sane.Dir / "one.ppm") + " --cap FeederEnabled=1", &one), 0) << one;
+    ASSERT_EQ(sane.Run(Iecli() + " scan " + (sane.Dir / "one.ppm") + " --cap FeederEnabled=1", &one), 0)
+        << one;
+}
+
+// Capabilities set in any order all reach the device, also when one of them makes the device reload its
+// options: the feeder goes on feeding at the resolution and pixel type asked for, page for page as
+// scanimage's batch with the same options.
+TEST(IecliScan, TheFeederKeepsFeedingWithEveryOtherCapabilitySet) {
+    const struct {
+        const char* Caps;
+        const char* Options;
+        const char* Ext;
+    } cases[] = {
+        {"--cap FeederEnabled=1 --cap XResolution=25 --cap YResolution=25", "--resolution 25", "ppm"},
+        {"--cap XResolution=25 --cap YResolution=25 --cap FeederEnabled=1", "--resolution 25", "ppm"},
+        {"--cap XResolution=25 --cap PixelType=0 --cap FeederEnabled=1 --cap YResolution=25",
+         "--resolution 25 --mode Gray --depth 1", "pbm"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Caps);
+        SaneConfig sane("mode Color\ntest-picture \"Color pattern\"\n");
+        std::filesystem::create_directory(sane.Dir / "ours");
+        std::filesystem::create_directory(sane.Dir / "ref");
+        std::string out;
+        ASSERT_EQ(sane.Run(Iecli() + " scan-pages " + (sane.Dir / "ours") + " " + c.Caps, &out), 0) << out;
+        ASSERT_EQ(sane.Run("scanimage -d test:0 --source 'Automatic Document Feeder' " +
+                           std::string(c.Options) + " --format=pnm --batch=" + (sane.Dir / "ref") +
+                           "/p%d.pnm"),
+                  0);
+        for (int page = 1; page <= 10; ++page) {
+            char ours[32];
+            std::snprintf(ours, sizeof ours, "/ours/page%03d.%s", page - 1, c.Ext);
+            EXPECT_EQ(sane.Run("compare-im6.q16 -metric AE " + sane.Dir.Path.string() + ours + " " +
+                               (sane.Dir / "ref") + "/p" + std::to_string(page) + ".pnm null:"),
+                      0)
+                << "page " << page;
+        }
+        EXPECT_FALSE(Contains(out, "page=10\n")) << out;
+    }
 }
 
 // The test backend reads each page on a thread of its own and cancels that thread asynchronously when a

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <exception>
 #include <fstream>
-#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "imagecore/iebitmap.h"
@@ -14,10 +14,10 @@
 #include "imagedialogs/IEMView.h"
 #include "imagedialogs/imscan.h"
 #include "imageio/DarurIdIO.h"
+#include "platform/qt/TestHooks.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/Forms.h"
 #include "tools/iecli/BitmapPnm.h"
-#include "platform/qt/TestHooks.h"
 #include "tools/iecli/ControlHarness.h"
 #include "tools/iecli/DialogActions.h"
 #include "tools/iecli/Iecli.h"
@@ -27,7 +27,7 @@ namespace {
 
 struct TScanOptions {
     std::string Source;
-    std::map<std::string, std::string> Caps;
+    std::vector<std::pair<std::string, std::string>> Caps; // in the order given
     bool Native = false, Modeless = false, Ui = false;
     std::vector<DialogAction> UiActions; // done in the source's dialog before Scan
     int32_t CancelAfter = 0;
@@ -57,7 +57,7 @@ bool ParseOptions(const Args& args, size_t From, TScanOptions& o) {
             const std::string& kv = args[++i];
             const size_t eq = kv.find('=');
             if (eq == std::string::npos) return false;
-            o.Caps[kv.substr(0, eq)] = kv.substr(eq + 1);
+            o.Caps.emplace_back(kv.substr(0, eq), kv.substr(eq + 1));
         } else {
             return false;
         }
@@ -71,16 +71,26 @@ bool ApplyCaps(TIETWainParams& p, const TScanOptions& o) {
         double v;
         if (!ParseReal(text, v)) return false;
         const bool on = v != 0;
-        if (name == "XResolution") p.GetXResolution().SetCurrentValue(v);
-        else if (name == "YResolution") p.GetYResolution().SetCurrentValue(v);
-        else if (name == "PixelType") p.GetPixelType().SetCurrentValue(int32_t(v));
-        else if (name == "FeederEnabled") p.SetFeederEnabled(on);
-        else if (name == "AutoFeed") p.SetAutoFeed(on);
-        else if (name == "DuplexEnabled") p.SetDuplexEnabled(on);
-        else if (name == "BufferedTransfer") p.SetBufferedTransfer(on);
-        else if (name == "UndefinedImageSize") p.SetUndefinedImageSize(on);
-        else if (name == "Threshold") p.SetThreshold(int32_t(v));
-        else return false;
+        if (name == "XResolution")
+            p.GetXResolution().SetCurrentValue(v);
+        else if (name == "YResolution")
+            p.GetYResolution().SetCurrentValue(v);
+        else if (name == "PixelType")
+            p.GetPixelType().SetCurrentValue(int32_t(v));
+        else if (name == "FeederEnabled")
+            p.SetFeederEnabled(on);
+        else if (name == "AutoFeed")
+            p.SetAutoFeed(on);
+        else if (name == "DuplexEnabled")
+            p.SetDuplexEnabled(on);
+        else if (name == "BufferedTransfer")
+            p.SetBufferedTransfer(on);
+        else if (name == "UndefinedImageSize")
+            p.SetUndefinedImageSize(on);
+        else if (name == "Threshold")
+            p.SetThreshold(int32_t(v));
+        else
+            return false;
     }
     return true;
 }
@@ -126,15 +136,17 @@ void WritePicture(const std::string& Path, TIEBitmap& Bitmap) {
 }
 
 void PrintParams(const TIOParamsVals& p) {
-    std::printf("Width=%d\nHeight=%d\nBitsPerSample=%d\nSamplesPerPixel=%d\nDpiX=%d\nDpiY=%d\nName=%s\n", p.Width,
-                p.Height, p.BitsPerSample, p.SamplesPerPixel, p.DpiX, p.DpiY, p.TIFF_PageName.c_str());
+    std::printf("Width=%d\nHeight=%d\nBitsPerSample=%d\nSamplesPerPixel=%d\nDpiX=%d\nDpiY=%d\nName=%s\n",
+                p.Width, p.Height, p.BitsPerSample, p.SamplesPerPixel, p.DpiX, p.DpiY,
+                p.TIFF_PageName.c_str());
 }
 
 int RunSources(const Args& args);
-const Command kSources{"scan-sources", "[--select]",
-                       "lists the scanner's sources, one a line, then default=NAME; with --select, the source "
-                       "chosen in the manager's list as selected=NAME",
-                       RunSources};
+const Command kSources{
+    "scan-sources", "[--select]",
+    "lists the scanner's sources, one a line, then default=NAME; with --select, the source "
+    "chosen in the manager's list as selected=NAME",
+    RunSources};
 const Register regSources{kSources};
 
 int RunSources(const Args& args) {
@@ -153,11 +165,13 @@ int RunSources(const Args& args) {
 }
 
 int RunScan(const Args& args);
-const Command kScan{"scan", "OUT.ppm|OUT.pbm [--source NAME] [--cap NAME=VALUE]... [--ui [ACTION]]... [--native] [--cancel-after N]",
-                    "takes one picture from the scanner through the input/output component; exit 1 when "
-                    "nothing arrived. --ui shows the source's dialog; each ACTION (OPTION=VALUE or "
-                    "OPTION:click, the option by its SANE name) is done in it before Scan is clicked",
-                    RunScan};
+const Command kScan{
+    "scan",
+    "OUT.ppm|OUT.pbm [--source NAME] [--cap NAME=VALUE]... [--ui [ACTION]]... [--native] [--cancel-after N]",
+    "takes one picture from the scanner through the input/output component; exit 1 when "
+    "nothing arrived. --ui shows the source's dialog; each ACTION (OPTION=VALUE or "
+    "OPTION:click, the option by its SANE name) is done in it before Scan is clicked",
+    RunScan};
 const Register regScan{kScan};
 
 int RunScan(const Args& args) {
@@ -215,7 +229,8 @@ int RunPages(const Args& args) {
     }
     for (size_t i = 0; i < pages.size(); ++i) {
         char name[32];
-        std::snprintf(name, sizeof name, "/page%03zu.%s", i, pages[i]->GetPixelFormat() == ie1g ? "pbm" : "ppm");
+        std::snprintf(name, sizeof name, "/page%03zu.%s", i,
+                      pages[i]->GetPixelFormat() == ie1g ? "pbm" : "ppm");
         WritePicture(args[0] + name, *pages[i]);
         std::printf("page=%zu\n", i);
         if (TIOParamsVals* params = mio->GetParams(int32_t(i))) PrintParams(*params);

@@ -108,6 +108,28 @@ TEST(TPanel, AWindowMovedToAnotherParentShowsThere) {
     panel->Free();
 }
 
+// A panel without a parent whose window a child's drawing asks for has no place to show in: its window
+// must not stand alone on the desktop. Given a parent, it shows there; made visible again without one, not.
+TEST(TPanel, AWindowWithoutAParentStaysOffTheDesktop) {
+    auto* panel = new TPanel(Application);
+    panel->SetBounds(204, 5, 169, 200);
+    auto* child = new TPanel(Application);
+    child->SetParent(panel);
+    child->HandleNeeded();
+    ASSERT_NE(panel->Host(), nullptr);
+    EXPECT_FALSE(panel->Host()->IsVisible());
+    TForm* form = new TForm(Application);
+    panel->SetParent(form);
+    form->Show();
+    EXPECT_TRUE(panel->Host()->IsVisible());
+    panel->SetParent(nullptr);
+    panel->SetVisible(false);
+    panel->SetVisible(true);
+    EXPECT_FALSE(panel->Host()->IsVisible());
+    form->Free();
+    panel->Free();
+}
+
 TEST(Menus, ShortCutTextsAndKeys) {
     struct Case {
         TShortCut sc;
