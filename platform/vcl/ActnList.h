@@ -59,13 +59,10 @@ class TContainedAction : public TBasicAction {
     void SetActionList(TCustomActionList* Value);
     // The position in the action list; -1 without one.
     int32_t GetIndex() const;
-    const std::string& GetCategory() const { return FCategory; }
-    void SetCategory(const std::string& Value) { FCategory = Value; }
 
   private:
     friend class TCustomActionList;
     TCustomActionList* FActionList = nullptr;
-    std::string FCategory;
 };
 
 class TCustomAction : public TContainedAction {
@@ -92,7 +89,6 @@ class TCustomAction : public TContainedAction {
     void SetShortCut(TShortCut Value);
 
   private:
-    friend class TCustomActionList;
     template <typename T> void Store(T& Field, const T& Value);
 
     std::string FCaption;

@@ -268,7 +268,6 @@ protected:
     // TCustomAction Sender; true (an action linked while it loads) only those the control left at their
     // defaults.
     virtual void ActionChange(TObject* Sender, bool CheckDefaults);
-    TBasicActionLink* GetActionLink() const { return FActionLink.get(); }
     // The window whose surface this control's pixels live in.
     TWinControl* PaintWindow() const;
 

@@ -10,24 +10,10 @@
 #include "platform/vcl/StdCtrls.h"
 #include "tests/platform/vcl/TestUtil.h"
 
+using vcltest::Host;
 using vcltest::PumpUntil;
 
 namespace {
-
-struct Host {
-    TForm* form = new TForm(nullptr);
-    Host() {
-        form->SetBounds(0, 0, 300, 200);
-        form->Show();
-    }
-    ~Host() { form->Free(); }
-    template <typename T> T* Add() {
-        T* c = new T(form);
-        c->SetParent(form);
-        c->SetBounds(10, 10, 80, 25);
-        return c;
-    }
-};
 
 TAction* NewAction(TComponent* Owner, int32_t& Runs) {
     auto* action = new TAction(Owner);

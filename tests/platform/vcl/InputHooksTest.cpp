@@ -10,23 +10,7 @@
 #include "platform/vcl/StdCtrls.h"
 #include "tests/platform/vcl/TestUtil.h"
 
-namespace {
-
-struct Host {
-    TForm* form = new TForm(nullptr);
-    Host() {
-        form->SetBounds(0, 0, 300, 200);
-        form->Show();
-    }
-    ~Host() { form->Free(); }
-    template <typename T> T* Add() {
-        T* c = new T(form);
-        c->SetParent(form);
-        return c;
-    }
-};
-
-} // namespace
+using vcltest::Host;
 
 TEST(TestHooks, TypedTextReplacesTheWholeTextWithOneChange) {
     Host h;

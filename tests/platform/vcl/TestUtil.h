@@ -39,4 +39,21 @@ inline std::string Shell(const std::string& Command) {
     return out;
 }
 
+// A shown 300 x 200 form that holds the controls a test adds, freed with it.
+struct Host {
+    TForm* form = new TForm(nullptr);
+    Host() {
+        form->SetBounds(0, 0, 300, 200);
+        form->Show();
+    }
+    ~Host() { form->Free(); }
+    Host(const Host&) = delete;
+    Host& operator=(const Host&) = delete;
+    template <typename T> T* Add() {
+        T* c = new T(form);
+        c->SetParent(form);
+        return c;
+    }
+};
+
 }  // namespace vcltest
