@@ -317,10 +317,12 @@ void TFilenameEdit::CreateDialogOfKind(TFileDialogKind Kind) {
         d->SetOptions({ofHideReadOnly});
     } else {
         d->SetDefaultExt(FDialog->GetDefaultExt());
+        d->SetFileEditStyle(FDialog->GetFileEditStyle());
         d->SetFileName(FDialog->GetFileName());
         d->SetFilter(FDialog->GetFilter());
         d->SetFilterIndex(FDialog->GetFilterIndex());
         d->SetInitialDir(FDialog->GetInitialDir());
+        d->SetHistoryList(FDialog->GetHistoryList());
         d->GetFiles()->Assign(FDialog->GetFiles());
         d->SetOptions(FDialog->GetOptions());
         d->SetTitle(FDialog->GetTitle());

@@ -4,11 +4,15 @@
 #include "platform/qt/QtFileDialog.h"
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListView>
 #include <QPointer>
@@ -78,6 +82,24 @@ QFileDialog* DialogOf(const FileDialogPeer* Peer) { return static_cast<QFileDial
 
 QLineEdit* NameEdit(const FileDialogPeer* Peer) { return DialogOf(Peer)->findChild<QLineEdit*>("fileNameEdit"); }
 
+// The name field becomes the edit of a combo box whose list holds the history, in the name field's place
+// in the layout. The dialog keeps working on its own edit; the list never adds what is typed.
+void UseNameComboBox(QFileDialog* d, const std::vector<std::string>& History) {
+    QLineEdit* edit = d->findChild<QLineEdit*>("fileNameEdit");
+    QLayout* layout = edit && edit->parentWidget() ? edit->parentWidget()->layout() : nullptr;
+    if (!layout) return;
+    auto* combo = new QComboBox(edit->parentWidget());
+    combo->setObjectName("fileNameCombo");
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    delete layout->replaceWidget(edit, combo);
+    const QString text = edit->text();
+    for (const std::string& name : History)
+        combo->addItem(QString::fromStdString(name));
+    combo->setLineEdit(edit);
+    combo->setCurrentIndex(-1);
+    edit->setText(text);
+}
+
 // The dialog's widgets as the request wants them: filters, mode, buttons, places.
 void Configure(QFileDialog* d, const FileDialogRequest& r) {
     d->setOption(QFileDialog::DontUseNativeDialog, true);
@@ -102,13 +124,25 @@ void Configure(QFileDialog* d, const FileDialogRequest& r) {
     }
     if (!r.DefaultExt.empty()) d->setDefaultSuffix(QString::fromStdString(r.DefaultExt));
     if (!r.FileName.empty()) d->selectFile(QString::fromStdString(r.FileName));
+    if (r.NameComboBox) UseNameComboBox(d, r.NameHistory);
     if (QWidget* places = d->findChild<QWidget*>("sidebar")) places->setVisible(r.PlacesBar);
     if (r.HelpButton)
         if (auto* box = d->findChild<QDialogButtonBox*>("buttonBox")) box->addButton(QDialogButtonBox::Help);
 }
 
 void Connect(QFileDialog* d, FileDialogClient* c) {
-    QObject::connect(d, &QFileDialog::currentChanged, [c](const QString&) { c->FileSelectionChanged(); });
+    // A click makes its item current before it selects it, and the dialog copies the selection into the
+    // name field only then (the keys select first). So the change is reported once the event that made it
+    // has been handled, whatever the order of the signals, and the client reads what the user chose; the
+    // changes of one burst of input are reported once.
+    auto pending = std::make_shared<bool>(false);
+    QObject::connect(d, &QFileDialog::currentChanged, d, [d, c, pending](const QString&) {
+        if (std::exchange(*pending, true)) return;
+        QTimer::singleShot(0, d, [c, pending] {
+            *pending = false;
+            c->FileSelectionChanged();
+        });
+    });
     QObject::connect(d, &QFileDialog::filterSelected, [c](const QString&) { c->FileTypeChanged(); });
     // Every way into another folder (the list, the places, the name field, the buttons) moves the
     // model's root.

@@ -44,3 +44,24 @@ TEST(TOpenDialog, TheShownDialogTakesTypedKeysInItsNameField) {
     TSaveDialog save(nullptr);
     EXPECT_EQ(TypedIntoShownDialog(save), "ab");
 }
+
+// With fsComboBox the name field offers the history's names; a plain name field offers none.
+TEST(TOpenDialog, TheComboBoxNameFieldOffersTheHistory) {
+    TStringList history;
+    history.Add("/photos/first.jpg");
+    history.Add("/photos/second.jpg");
+    for (TFileEditStyle style : {fsEdit, fsComboBox}) {
+        TOpenDialog open(nullptr);
+        open.SetHistoryList(&history);
+        open.SetFileEditStyle(style);
+        TestHooks::ClearFileDialogs();
+        std::string picked = "(not shown)";
+        TestHooks::ScriptFileDialogSteps({{TestHooks::fdPickName, "", 2},
+                                          {TestHooks::fdRun, "", 0, [&] { picked = open.GetNameText(); }}});
+        EXPECT_FALSE(open.Execute());
+        EXPECT_EQ(picked, style == fsComboBox ? "/photos/second.jpg" : "") << int(style);
+        ASSERT_EQ(TestHooks::FileDialogs().size(), 1u);
+        EXPECT_EQ(TestHooks::FileDialogs()[0].NameComboBox, style == fsComboBox);
+        EXPECT_EQ(TestHooks::FileDialogs()[0].NameHistory.size(), 2u);
+    }
+}
