@@ -275,11 +275,18 @@ QWidget* ActiveFormWidget() {
         w = w->focusProxy();
     return w;
 }
+
+// A window under a modal one gets no keys: where Qt has not moved the focus to the modal window (the
+// offscreen platform activates none), its focus is passed over.
+QWidget* KeyTarget(QWidget* Focused) {
+    const QWidget* modal = QApplication::activeModalWidget();
+    return Focused && modal && Focused->window() != modal ? nullptr : Focused;
+}
 }  // namespace
 
 void PressKey(uint16_t VirtualKey, uint32_t Modifiers) {
-    QWidget* target = QApplication::focusWidget();
-    if (!target) target = QApplication::activeWindow();
+    QWidget* target = KeyTarget(QApplication::focusWidget());
+    if (!target) target = KeyTarget(QApplication::activeWindow());
     if (!target) target = ActiveFormWidget();
     if (!target) return;
     Qt::KeyboardModifiers mods;

@@ -163,6 +163,47 @@ protected:
     bool IsSaveDialog() const override { return true; }
 };
 
+class TImage;
+class TLabel;
+class TPanel;
+class TSpeedButton;
+
+// The open dialog with a picture panel beside the file area: the selected file read through TPicture
+// (every registered class), shrunk to fit and centred, with its size ("W x H") above it, "(None)" when no
+// readable picture is selected, and a button that shows the picture at full size in a window of its own.
+// The filter starts as TPicture::GraphicFilter().
+class TOpenPictureDialog : public TOpenDialog {
+  public:
+    explicit TOpenPictureDialog(TComponent* AOwner);
+
+    // The preview button: a modal window as large as the picture (within the screen), closed with Esc.
+    void PreviewClick(TObject* Sender);
+
+    // The panel's controls, owned by the dialog; they sit in the dialog window while it is open.
+    TPanel* PicturePanel;
+    TLabel* PictureLabel;
+    TSpeedButton* PreviewButton;
+    TPanel* PaintPanel;
+    TImage* ImageCtrl;
+
+  protected:
+    void DoShow() override;
+    void DoClose() override;
+    void DoSelectionChange() override;
+
+  private:
+    void ShowPicture(const std::string& FileName);
+};
+
+// The save dialog with the same picture panel.
+class TSavePictureDialog : public TOpenPictureDialog {
+  public:
+    using TOpenPictureDialog::TOpenPictureDialog;
+
+  protected:
+    bool IsSaveDialog() const override { return true; }
+};
+
 namespace platform::detail {
 // Splits a dialog filter into (caption, patterns) pairs; a trailing caption without patterns is dropped.
 std::vector<std::pair<std::string, std::string>> ParseDialogFilter(const std::string& Filter);
@@ -232,7 +273,6 @@ BOOL AVISaveOptions(HWND Wnd, UINT Flags, int32_t Streams, IAVIStream** StreamLi
                     AVICOMPRESSOPTIONS** Options);
 
 class TComboBox;
-class TLabel;
 class TTrackBar;
 class TButton;
 

@@ -165,7 +165,10 @@ TEST(TFilenameEdit, AnotherDialogKindKeepsEverySettingOfTheDialog) {
     const struct {
         TFileDialogKind kind;
         const char* className;
-    } kinds[] = {{dkSave, "TSaveDialog"}, {dkOpen, "TOpenDialog"}};
+    } kinds[] = {{dkOpenPicture, "TOpenPictureDialog"},
+                 {dkSavePicture, "TSavePictureDialog"},
+                 {dkSave, "TSaveDialog"},
+                 {dkOpen, "TOpenDialog"}};
     for (const auto& k : kinds) {
         TOpenDialog* before = f.edit->GetDialog();
         f.edit->SetDialogKind(k.kind);
