@@ -12,11 +12,13 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QLineEdit>
 #include <QListView>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTimer>
 
 #include "platform/qt/TestHooksDetail.h"
@@ -82,6 +84,26 @@ QFileDialog* DialogOf(const FileDialogPeer* Peer) { return static_cast<QFileDial
 
 QLineEdit* NameEdit(const FileDialogPeer* Peer) { return DialogOf(Peer)->findChild<QLineEdit*>("fileNameEdit"); }
 
+// An editable combo box keeps Enter to itself; in the name field it presses the dialog's accept button,
+// as Enter in the plain name field does.
+class EnterAccepts : public QObject {
+  public:
+    EnterAccepts(QComboBox* Combo, QDialogButtonBox* Box) : QObject(Combo), box_(Box) {}
+
+  protected:
+    bool eventFilter(QObject*, QEvent* Event) override {
+        if (Event->type() != QEvent::KeyPress) return false;
+        const int key = static_cast<QKeyEvent*>(Event)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
+        for (QAbstractButton* b : box_->buttons())
+            if (box_->buttonRole(b) == QDialogButtonBox::AcceptRole && b->isEnabled()) b->click();
+        return true;
+    }
+
+  private:
+    QDialogButtonBox* box_;
+};
+
 // The name field becomes the edit of a combo box whose list holds the history, in the name field's place
 // in the layout. The dialog keeps working on its own edit; the list never adds what is typed.
 void UseNameComboBox(QFileDialog* d, const std::vector<std::string>& History) {
@@ -91,11 +113,15 @@ void UseNameComboBox(QFileDialog* d, const std::vector<std::string>& History) {
     auto* combo = new QComboBox(edit->parentWidget());
     combo->setObjectName("fileNameCombo");
     combo->setInsertPolicy(QComboBox::NoInsert);
+    if (auto* box = d->findChild<QDialogButtonBox*>("buttonBox")) combo->installEventFilter(new EnterAccepts(combo, box));
     delete layout->replaceWidget(edit, combo);
+    // The combo box shows its first entry in the edit while it is filled; the dialog must not take that
+    // for typing (it would select the file in the list), so the name field ends as it was, unseen.
+    const QSignalBlocker quiet(edit);
     const QString text = edit->text();
+    combo->setLineEdit(edit);
     for (const std::string& name : History)
         combo->addItem(QString::fromStdString(name));
-    combo->setLineEdit(edit);
     combo->setCurrentIndex(-1);
     edit->setText(text);
 }
