@@ -52,6 +52,19 @@ std::string Quoted(const std::string& Name) {
                                                                                    : Name;
 }
 
+TOpenDialog* NewDialogOfKind(TFileDialogKind Kind, TComponent* Owner) {
+    switch (Kind) {
+    case dkSave:
+        return new TSaveDialog(Owner);
+    case dkOpenPicture:
+        return new TOpenPictureDialog(Owner);
+    case dkSavePicture:
+        return new TSavePictureDialog(Owner);
+    default:
+        return new TOpenDialog(Owner);
+    }
+}
+
 } // namespace
 
 TBitmap* FileEditGlyph() {
@@ -307,20 +320,20 @@ void TFileDirEdit::AfterDialog(std::string& Name, bool& Action) {
 
 TFilenameEdit::TFilenameEdit(TComponent* AOwner) : TFileDirEdit(AOwner) { CreateDialogOfKind(dkOpen); }
 
-// The picture dialogs of this platform are the plain file dialogs (the preview comes with the image
-// dialogs of the library).
 void TFilenameEdit::CreateDialogOfKind(TFileDialogKind Kind) {
-    TOpenDialog* d = Kind == dkSave || Kind == dkSavePicture ? new TSaveDialog(this) : new TOpenDialog(this);
+    TOpenDialog* d = NewDialogOfKind(Kind, this);
     if (!FDialog) {
         d->SetTitle("Browse");
         d->SetFilter("All files (*.*)|*.*");
         d->SetOptions({ofHideReadOnly});
     } else {
         d->SetDefaultExt(FDialog->GetDefaultExt());
+        d->SetFileEditStyle(FDialog->GetFileEditStyle());
         d->SetFileName(FDialog->GetFileName());
         d->SetFilter(FDialog->GetFilter());
         d->SetFilterIndex(FDialog->GetFilterIndex());
         d->SetInitialDir(FDialog->GetInitialDir());
+        d->SetHistoryList(FDialog->GetHistoryList());
         d->GetFiles()->Assign(FDialog->GetFiles());
         d->SetOptions(FDialog->GetOptions());
         d->SetTitle(FDialog->GetTitle());

@@ -154,6 +154,10 @@ class TFilenameEdit : public TFileDirEdit {
     void SetInitialDir(const std::string& Value) { FDialog->SetInitialDir(Value); }
     const std::string& GetDialogTitle() const { return FDialog->GetTitle(); }
     void SetDialogTitle(const std::string& Value) { FDialog->SetTitle(Value); }
+    TFileEditStyle GetFileEditStyle() const { return FDialog->GetFileEditStyle(); }
+    void SetFileEditStyle(TFileEditStyle Value) { FDialog->SetFileEditStyle(Value); }
+    TStrings* GetHistoryList() const { return FDialog->GetHistoryList(); }
+    void SetHistoryList(const TStrings* Value) { FDialog->SetHistoryList(Value); }
     TOpenOptions GetDialogOptions() const { return FDialog->GetOptions(); }
     void SetDialogOptions(TOpenOptions Value);
 

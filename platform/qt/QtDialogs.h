@@ -36,6 +36,9 @@ struct FileDialogRequest {
     bool FileMustExist = false;
     bool PlacesBar = true;   // the list of places beside the files
     bool HelpButton = false;
+    // On: the name field is an edit with a drop-down list of the history's names.
+    bool NameComboBox = false;
+    std::vector<std::string> NameHistory;
 };
 
 struct FileDialogResult {

@@ -4,15 +4,21 @@
 #include "platform/qt/QtFileDialog.h"
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QKeyEvent>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListView>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTimer>
 
 #include "platform/qt/TestHooksDetail.h"
@@ -78,6 +84,48 @@ QFileDialog* DialogOf(const FileDialogPeer* Peer) { return static_cast<QFileDial
 
 QLineEdit* NameEdit(const FileDialogPeer* Peer) { return DialogOf(Peer)->findChild<QLineEdit*>("fileNameEdit"); }
 
+// An editable combo box keeps Enter to itself; in the name field it presses the dialog's accept button,
+// as Enter in the plain name field does.
+class EnterAccepts : public QObject {
+  public:
+    EnterAccepts(QComboBox* Combo, QDialogButtonBox* Box) : QObject(Combo), box_(Box) {}
+
+  protected:
+    bool eventFilter(QObject*, QEvent* Event) override {
+        if (Event->type() != QEvent::KeyPress) return false;
+        const int key = static_cast<QKeyEvent*>(Event)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
+        for (QAbstractButton* b : box_->buttons())
+            if (box_->buttonRole(b) == QDialogButtonBox::AcceptRole && b->isEnabled()) b->click();
+        return true;
+    }
+
+  private:
+    QDialogButtonBox* box_;
+};
+
+// The name field becomes the edit of a combo box whose list holds the history, in the name field's place
+// in the layout. The dialog keeps working on its own edit; the list never adds what is typed.
+void UseNameComboBox(QFileDialog* d, const std::vector<std::string>& History) {
+    QLineEdit* edit = d->findChild<QLineEdit*>("fileNameEdit");
+    QLayout* layout = edit && edit->parentWidget() ? edit->parentWidget()->layout() : nullptr;
+    if (!layout) return;
+    auto* combo = new QComboBox(edit->parentWidget());
+    combo->setObjectName("fileNameCombo");
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    if (auto* box = d->findChild<QDialogButtonBox*>("buttonBox")) combo->installEventFilter(new EnterAccepts(combo, box));
+    delete layout->replaceWidget(edit, combo);
+    // The combo box shows its first entry in the edit while it is filled; the dialog must not take that
+    // for typing (it would select the file in the list), so the name field ends as it was, unseen.
+    const QSignalBlocker quiet(edit);
+    const QString text = edit->text();
+    combo->setLineEdit(edit);
+    for (const std::string& name : History)
+        combo->addItem(QString::fromStdString(name));
+    combo->setCurrentIndex(-1);
+    edit->setText(text);
+}
+
 // The dialog's widgets as the request wants them: filters, mode, buttons, places.
 void Configure(QFileDialog* d, const FileDialogRequest& r) {
     d->setOption(QFileDialog::DontUseNativeDialog, true);
@@ -102,13 +150,25 @@ void Configure(QFileDialog* d, const FileDialogRequest& r) {
     }
     if (!r.DefaultExt.empty()) d->setDefaultSuffix(QString::fromStdString(r.DefaultExt));
     if (!r.FileName.empty()) d->selectFile(QString::fromStdString(r.FileName));
+    if (r.NameComboBox) UseNameComboBox(d, r.NameHistory);
     if (QWidget* places = d->findChild<QWidget*>("sidebar")) places->setVisible(r.PlacesBar);
     if (r.HelpButton)
         if (auto* box = d->findChild<QDialogButtonBox*>("buttonBox")) box->addButton(QDialogButtonBox::Help);
 }
 
 void Connect(QFileDialog* d, FileDialogClient* c) {
-    QObject::connect(d, &QFileDialog::currentChanged, [c](const QString&) { c->FileSelectionChanged(); });
+    // A click makes its item current before it selects it, and the dialog copies the selection into the
+    // name field only then (the keys select first). So the change is reported once the event that made it
+    // has been handled, whatever the order of the signals, and the client reads what the user chose; the
+    // changes of one burst of input are reported once.
+    auto pending = std::make_shared<bool>(false);
+    QObject::connect(d, &QFileDialog::currentChanged, d, [d, c, pending](const QString&) {
+        if (std::exchange(*pending, true)) return;
+        QTimer::singleShot(0, d, [c, pending] {
+            *pending = false;
+            c->FileSelectionChanged();
+        });
+    });
     QObject::connect(d, &QFileDialog::filterSelected, [c](const QString&) { c->FileTypeChanged(); });
     // Every way into another folder (the list, the places, the name field, the buttons) moves the
     // model's root.

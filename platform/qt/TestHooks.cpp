@@ -20,6 +20,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
+#include <QtTest/QTest>
 #include <QWidget>
 
 #include <deque>
@@ -274,11 +275,18 @@ QWidget* ActiveFormWidget() {
         w = w->focusProxy();
     return w;
 }
+
+// A window under a modal one gets no keys: where Qt has not moved the focus to the modal window (the
+// offscreen platform activates none), its focus is passed over.
+QWidget* KeyTarget(QWidget* Focused) {
+    const QWidget* modal = QApplication::activeModalWidget();
+    return Focused && modal && Focused->window() != modal ? nullptr : Focused;
+}
 }  // namespace
 
 void PressKey(uint16_t VirtualKey, uint32_t Modifiers) {
-    QWidget* target = QApplication::focusWidget();
-    if (!target) target = QApplication::activeWindow();
+    QWidget* target = KeyTarget(QApplication::focusWidget());
+    if (!target) target = KeyTarget(QApplication::activeWindow());
     if (!target) target = ActiveFormWidget();
     if (!target) return;
     Qt::KeyboardModifiers mods;
@@ -488,12 +496,10 @@ void Press(QFileDialog* d, QDialogButtonBox::ButtonRole Role) {
     if (QPushButton* b = DialogButton(d, Role)) b->click();
 }
 
-// The focus goes to the list first, as a click gives it; the dialog then copies the name into its name
-// field, which it leaves alone while the user types there.
-void SelectFile(QFileDialog* d, const QString& Path) {
-    auto* list = d->findChild<QListView*>("listView");
+// The list's item of the file at Path, once the folder is listed; invalid when the list does not show it.
+QModelIndex ListedFile(QFileDialog* d, const QAbstractItemView* List, const QString& Path) {
     auto* model = d->findChild<QFileSystemModel*>();
-    if (!list || !model || list->model() != model) return;
+    if (!List || !model || List->model() != model) return {};
     const QFileInfo file(Path);
     if (file.absolutePath() != d->directory().absolutePath()) d->setDirectory(file.absolutePath());
     // The model lists a folder's files in the background: the file has an index once they have come in
@@ -503,9 +509,30 @@ void SelectFile(QFileDialog* d, const QString& Path) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         index = model->index(file.absoluteFilePath());
     }
+    return index;
+}
+
+// The focus goes to the list first, as a click gives it; the dialog then copies the name into its name
+// field, which it leaves alone while the user types there.
+void SelectFile(QFileDialog* d, const QString& Path) {
+    auto* list = d->findChild<QListView*>("listView");
+    const QModelIndex index = ListedFile(d, list, Path);
     if (!index.isValid()) return;
     list->setFocus();
     list->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+// The left button pressed and released on the file's item in the view the dialog shows (the list or the
+// detail view, which share one selection), as events from the window system: the view takes the focus
+// and makes the item current and selected in its own order.
+void ClickFile(QFileDialog* d, const QString& Path) {
+    QAbstractItemView* view = d->findChild<QListView*>("listView");
+    const QModelIndex index = ListedFile(d, view, Path);
+    if (!index.isValid()) return;
+    if (!view->isVisible()) view = d->findChild<QAbstractItemView*>("treeView");
+    if (!view) return;
+    view->scrollTo(index);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(index).center());
 }
 
 void TypeName(QFileDialog* d, const QString& Text) {
@@ -518,8 +545,8 @@ void TypeName(QFileDialog* d, const QString& Text) {
 }
 
 // As the combo box reports a choice from its list.
-void ChooseType(QFileDialog* d, int32_t Index) {
-    auto* combo = d->findChild<QComboBox*>("fileTypeCombo");
+void ChooseFromList(QFileDialog* d, const char* Name, int32_t Index) {
+    auto* combo = d->findChild<QComboBox*>(Name);
     if (!combo || Index < 1 || Index > combo->count()) return;
     combo->setCurrentIndex(Index - 1);
     emit combo->activated(Index - 1);
@@ -530,8 +557,13 @@ void RunStep(QFileDialog* d, const FileDialogStep& s) {
     const QString text = QString::fromStdString(s.Text);
     switch (s.Action) {
     case TestHooks::fdSelect: SelectFile(d, text); break;
+    case TestHooks::fdClick:
+        for (const QString& path : text.split('\n', Qt::SkipEmptyParts))
+            ClickFile(d, path);
+        break;
     case TestHooks::fdTypeName: TypeName(d, text); break;
-    case TestHooks::fdChooseType: ChooseType(d, s.Index); break;
+    case TestHooks::fdPickName: ChooseFromList(d, "fileNameCombo", s.Index); break;
+    case TestHooks::fdChooseType: ChooseFromList(d, "fileTypeCombo", s.Index); break;
     case TestHooks::fdOpenFolder:
         // A selection in the list would be what the accept button takes.
         if (auto* list = d->findChild<QListView*>("listView")) list->clearSelection();

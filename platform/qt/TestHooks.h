@@ -42,11 +42,15 @@ void ClearFileDialogs();
 
 // A step of a file dialog that is shown and driven, run inside its modal loop through the dialog's own
 // widgets, so that every event fires as it does for a person: fdSelect makes the file Text the current
-// and selected item of the list (as a click does), fdTypeName types Text into the name field, fdChooseType
-// chooses file type Index (1-based) from the type list, fdOpenFolder enters the folder Text through the
-// name field and the accept button, fdAccept and fdCancel press those buttons, fdSaveImage saves the
-// dialog window as the PNG file Text, fdRun calls Run.
-enum FileDialogAction : uint8_t { fdSelect, fdTypeName, fdChooseType, fdOpenFolder, fdAccept, fdCancel, fdSaveImage, fdRun };
+// and selected item of the list (as the keys do), fdClick clicks the item of each file Text names (one per
+// line, all in the same turn of the event loop) with the mouse as the window system reports a click,
+// fdTypeName types Text into the name field, fdPickName picks entry Index (1-based) from the name field's
+// history list (a name field without one ignores it), fdChooseType chooses file type Index (1-based) from
+// the type list, fdOpenFolder enters the folder Text through the name field and the accept button, fdAccept and
+// fdCancel press those buttons, fdSaveImage saves the dialog window as the PNG file Text, fdRun calls Run.
+enum FileDialogAction : uint8_t {
+    fdSelect, fdClick, fdTypeName, fdPickName, fdChooseType, fdOpenFolder, fdAccept, fdCancel, fdSaveImage, fdRun
+};
 struct FileDialogStep {
     FileDialogAction Action;
     std::string Text;

@@ -34,6 +34,8 @@ enum TOpenOption : uint8_t {
     ofEnableIncludeNotify, ofEnableSizing,
 };
 using TOpenOptions = Set<TOpenOption>;
+// The name field: a plain edit, or an edit with a drop-down list of the history entries.
+enum TFileEditStyle : uint8_t { fsEdit, fsComboBox };
 
 // A caller's layout around the file area, in dialog units of its font (a horizontal unit is a quarter of
 // the font's average character width, a vertical one an eighth of its height): the whole dialog and the
@@ -86,6 +88,11 @@ public:
     TStrings* GetFiles() const { return FFiles.get(); }
     TOpenOptions GetOptions() const { return FOptions; }
     void SetOptions(TOpenOptions Value) { FOptions = Value; }
+    TFileEditStyle GetFileEditStyle() const { return FFileEditStyle; }
+    void SetFileEditStyle(TFileEditStyle Value) { FFileEditStyle = Value; }
+    // The names the name field's list offers with fsComboBox, in order.
+    TStrings* GetHistoryList() const { return FHistoryList.get(); }
+    void SetHistoryList(const TStrings* Value) { FHistoryList->Assign(Value); }
     // The list of places beside the files.
     bool GetShowPlacesBar() const { return FShowPlacesBar; }
     void SetShowPlacesBar(bool Value) { FShowPlacesBar = Value; }
@@ -119,6 +126,10 @@ public:
 
 protected:
     virtual bool IsSaveDialog() const { return false; }
+    // Raise OnShow, OnClose and OnSelectionChange; a descendant adds what its own controls do then.
+    virtual void DoShow();
+    virtual void DoClose();
+    virtual void DoSelectionChange();
 
 private:
     friend class platform::detail::TFileDialogForm;
@@ -137,6 +148,8 @@ private:
     std::string FFileName;
     std::unique_ptr<TStringList> FFiles;
     TOpenOptions FOptions{ofHideReadOnly, ofEnableSizing};
+    TFileEditStyle FFileEditStyle = fsEdit;
+    std::unique_ptr<TStringList> FHistoryList;
     bool FShowPlacesBar = true;
     const TFileDialogTemplate* FTemplate = nullptr;
     platform::detail::TFileDialogForm* FForm = nullptr;
@@ -147,6 +160,47 @@ public:
     using TOpenDialog::TOpenDialog;
 
 protected:
+    bool IsSaveDialog() const override { return true; }
+};
+
+class TImage;
+class TLabel;
+class TPanel;
+class TSpeedButton;
+
+// The open dialog with a picture panel beside the file area: the selected file read through TPicture
+// (every registered class), shrunk to fit and centred, with its size ("W x H") above it, "(None)" when no
+// readable picture is selected, and a button that shows the picture at full size in a window of its own.
+// The filter starts as TPicture::GraphicFilter().
+class TOpenPictureDialog : public TOpenDialog {
+  public:
+    explicit TOpenPictureDialog(TComponent* AOwner);
+
+    // The preview button: a modal window as large as the picture (within the screen), closed with Esc.
+    void PreviewClick(TObject* Sender);
+
+    // The panel's controls, owned by the dialog; they sit in the dialog window while it is open.
+    TPanel* PicturePanel;
+    TLabel* PictureLabel;
+    TSpeedButton* PreviewButton;
+    TPanel* PaintPanel;
+    TImage* ImageCtrl;
+
+  protected:
+    void DoShow() override;
+    void DoClose() override;
+    void DoSelectionChange() override;
+
+  private:
+    void ShowPicture(const std::string& FileName);
+};
+
+// The save dialog with the same picture panel.
+class TSavePictureDialog : public TOpenPictureDialog {
+  public:
+    using TOpenPictureDialog::TOpenPictureDialog;
+
+  protected:
     bool IsSaveDialog() const override { return true; }
 };
 
@@ -219,7 +273,6 @@ BOOL AVISaveOptions(HWND Wnd, UINT Flags, int32_t Streams, IAVIStream** StreamLi
                     AVICOMPRESSOPTIONS** Options);
 
 class TComboBox;
-class TLabel;
 class TTrackBar;
 class TButton;
 

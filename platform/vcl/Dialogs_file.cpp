@@ -71,7 +71,7 @@ class TFileDialogForm : public TForm, public qt::FileDialogClient {
     void DoShow() override;
 
   private:
-    void FileSelectionChanged() override { Raise(FDialog->OnSelectionChange); }
+    void FileSelectionChanged() override { Raise([this] { FDialog->DoSelectionChange(); }); }
     void FileFolderChanged() override { Raise(FDialog->OnFolderChange); }
     void FileTypeChanged() override { Raise(FDialog->OnTypeChange); }
     void FileHelp() override { Raise(FDialog->OnHelp); }
@@ -80,7 +80,10 @@ class TFileDialogForm : public TForm, public qt::FileDialogClient {
     // The dialog's events are raised from the moment it is shown, each the way the message loop runs a
     // handler: what it raises is shown and the dialog stays.
     void Raise(const TNotifyEvent& Event) {
-        if (FShown && Event) GuardDispatch([&] { Event(FDialog); });
+        if (Event) Raise([&] { Event(FDialog); });
+    }
+    void Raise(const std::function<void()>& Handler) {
+        if (FShown) GuardDispatch(Handler);
     }
     void Layout(const TFileDialogTemplate* Template, const qt::FileDialogRequest& Request);
     void Answer(TModalResult Result);
@@ -136,8 +139,8 @@ void TFileDialogForm::DoShow() {
               GetHeight());
     TForm::DoShow();
     FShown = true;
-    Raise(FDialog->OnShow);
-    if (!FDialog->GetCurrentPath().empty()) Raise(FDialog->OnSelectionChange);
+    Raise([this] { FDialog->DoShow(); });
+    if (!FDialog->GetCurrentPath().empty()) FileSelectionChanged();
     Peer()->StartScript();
 }
 
@@ -157,9 +160,22 @@ void TFileDialogForm::Answer(TModalResult Result) {
 
 } // namespace platform::detail
 
-TOpenDialog::TOpenDialog(TComponent* AOwner) : TComponent(AOwner), FFiles(std::make_unique<TStringList>()) {}
+TOpenDialog::TOpenDialog(TComponent* AOwner)
+    : TComponent(AOwner), FFiles(std::make_unique<TStringList>()), FHistoryList(std::make_unique<TStringList>()) {}
 
 TOpenDialog::~TOpenDialog() = default;
+
+void TOpenDialog::DoShow() {
+    if (OnShow) OnShow(this);
+}
+
+void TOpenDialog::DoClose() {
+    if (OnClose) OnClose(this);
+}
+
+void TOpenDialog::DoSelectionChange() {
+    if (OnSelectionChange) OnSelectionChange(this);
+}
 
 int32_t TOpenDialog::GetFilterIndex() const { return FForm ? FForm->Peer()->FilterIndex() : FFilterIndex; }
 
@@ -194,6 +210,9 @@ platform::qt::FileDialogRequest TOpenDialog::Request() const {
     r.FileMustExist = FOptions.contains(ofFileMustExist);
     r.PlacesBar = FShowPlacesBar;
     r.HelpButton = FOptions.contains(ofShowHelp);
+    r.NameComboBox = FFileEditStyle == fsComboBox;
+    for (int32_t i = 0; i < FHistoryList->GetCount(); ++i)
+        r.NameHistory.push_back(FHistoryList->Get(i));
     return r;
 }
 
@@ -237,8 +256,8 @@ bool TOpenDialog::Execute() {
     const platform::qt::FileDialogRequest request = Request();
     platform::qt::FileDialogResult scripted;
     if (platform::qt::detail::TakeScriptedFileDialog(request, scripted)) {
-        if (OnShow) OnShow(this);
-        if (OnClose) OnClose(this);
+        DoShow();
+        DoClose();
         if (!scripted.Accepted || scripted.Files.empty()) return false;
         TakeFiles(WithDefaultExt(scripted.Files));
         FFilterIndex = scripted.FilterIndex;
@@ -254,7 +273,7 @@ bool TOpenDialog::Execute() {
         FForm = nullptr;
         throw;
     }
-    if (OnClose) platform::detail::GuardDispatch([this] { OnClose(this); });
+    platform::detail::GuardDispatch([this] { DoClose(); });
     FForm = nullptr;
     if (result == mrOk) {
         FFilterIndex = form.AnsweredFilterIndex;

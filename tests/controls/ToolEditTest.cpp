@@ -146,6 +146,53 @@ TEST(TFilenameEdit, DroppedFilesTakeTheFirstUnlessSeveralMayBeChosen) {
     EXPECT_EQ(drops, 2);
 }
 
+// Each kind of dialog replaces the one before and takes over every setting of it; the name field's
+// style and history reach the dialog that is shown.
+TEST(TFilenameEdit, AnotherDialogKindKeepsEverySettingOfTheDialog) {
+    EditForm f;
+    TStringList history;
+    history.Add("/p/a.jpg");
+    history.Add("/p/b.jpg");
+    f.edit->SetFileEditStyle(fsComboBox);
+    f.edit->SetHistoryList(&history);
+    f.edit->WriteFilter("Pictures|*.jpg;*.bmp|Text|*.txt");
+    f.edit->SetFilterIndex(2);
+    f.edit->SetDefaultExt("jpg");
+    f.edit->SetInitialDir("/p");
+    f.edit->SetDialogTitle("Pick one");
+    f.edit->SetDialogOptions({ofAllowMultiSelect, ofFileMustExist});
+    f.edit->DropFiles({"/p/a.jpg", "/p/b.jpg"});
+    const struct {
+        TFileDialogKind kind;
+        const char* className;
+    } kinds[] = {{dkOpenPicture, "TOpenPictureDialog"},
+                 {dkSavePicture, "TSavePictureDialog"},
+                 {dkSave, "TSaveDialog"},
+                 {dkOpen, "TOpenDialog"}};
+    for (const auto& k : kinds) {
+        TOpenDialog* before = f.edit->GetDialog();
+        f.edit->SetDialogKind(k.kind);
+        TOpenDialog* d = f.edit->GetDialog();
+        EXPECT_NE(d, before);
+        EXPECT_EQ(d->ClassName(), k.className);
+        EXPECT_EQ(d->GetOwner(), f.edit);
+        EXPECT_EQ(f.edit->GetFileEditStyle(), fsComboBox);
+        EXPECT_EQ(f.edit->GetHistoryList()->GetText(), history.GetText());
+        EXPECT_EQ(d->GetFilter(), "Pictures|*.jpg;*.bmp|Text|*.txt");
+        EXPECT_EQ(d->GetFilterIndex(), 2);
+        EXPECT_EQ(d->GetDefaultExt(), "jpg");
+        EXPECT_EQ(d->GetInitialDir(), "/p");
+        EXPECT_EQ(d->GetTitle(), "Pick one");
+        EXPECT_EQ(d->GetOptions(), TOpenOptions({ofAllowMultiSelect, ofFileMustExist}));
+        EXPECT_EQ(d->GetFiles()->GetCount(), 2);
+    }
+    TestHooks::ScriptFileDialog(false, {});
+    TestHooks::Click(f.edit->GetButtonHolder(), 5, 5);
+    ASSERT_EQ(TestHooks::FileDialogs().size(), 1u);
+    EXPECT_TRUE(TestHooks::FileDialogs()[0].NameComboBox);
+    EXPECT_EQ(TestHooks::FileDialogs()[0].NameHistory, (std::vector<std::string>{"/p/a.jpg", "/p/b.jpg"}));
+}
+
 TEST(TFilenameEdit, DefaultGlyphButtonAndMinimumHeight) {
     EditForm f;
     EXPECT_EQ(f.edit->GetGlyphKind(), gkDefault);

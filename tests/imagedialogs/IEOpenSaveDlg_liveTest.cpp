@@ -106,6 +106,45 @@ TEST(TOpenDarurIdDialogLive, ThePanelsShowInEveryDialogWindowOfTheSameObject) {
     }
 }
 
+// A click makes its item current before the dialog copies it into the name field: the panel must still
+// show the file clicked, after one click, after clicks one turn of the event loop apart, and after a burst
+// of clicks with no turn between them.
+TEST(TOpenDarurIdDialogLive, ThePanelPreviewsTheFileClickedLast) {
+    const std::string dir = imagecore_test::TempPath("clicks/");
+    ForceDirectories(dir);
+    const std::vector<std::string> names{"a.ppm", "b.ppm", "c.ppm", "d.ppm", "e.ppm", "f.ppm"};
+    for (size_t i = 0; i < names.size(); ++i)
+        std::ofstream(dir + names[i]) << "P6\n" << i + 1 << " 1\n255\n" << std::string(3 * (i + 1), '\x40');
+    struct Case {
+        std::vector<std::string> clicks;
+        bool burst;
+        const char* shown;
+    } cases[] = {
+        {{"a.ppm", "b.ppm"}, false, "2 x 1 pixel"},
+        {{"a.ppm", "b.ppm", "c.ppm", "d.ppm", "e.ppm", "f.ppm"}, false, "6 x 1 pixel"},
+        {{"a.ppm", "f.ppm", "e.ppm", "d.ppm", "c.ppm", "b.ppm"}, true, "2 x 1 pixel"},
+    };
+    for (const Case& c : cases) {
+        TOpenDarurIdDialog open(nullptr);
+        open.SetInitialDir(dir);
+        std::string reported, shown;
+        open.OnSelectionChange = [&](TObject*) { reported = ExtractFileName(open.GetFileName()); };
+        // A burst is one step whose text names every file, one per line.
+        std::vector<FileDialogStep> steps;
+        std::string burst;
+        for (const std::string& name : c.clicks) {
+            if (!c.burst) steps.push_back({TestHooks::fdClick, dir + name});
+            burst += dir + name + "\n";
+        }
+        if (c.burst) steps.push_back({TestHooks::fdClick, burst});
+        steps.push_back(RunStep([&] { shown = open.PicLabel1->GetCaption(); }));
+        TestHooks::ScriptFileDialogSteps(std::move(steps));
+        EXPECT_FALSE(open.Execute());
+        EXPECT_EQ(shown, c.shown) << c.clicks.back();
+        EXPECT_EQ(reported, c.clicks.back());
+    }
+}
+
 // With the preview panels beside the file area, keys typed at once still go into the name field.
 TEST(TOpenDarurIdDialogLive, KeysTypedWhenItOpensGoIntoTheNameField) {
     const std::string dir = MakeFolder();

@@ -329,6 +329,11 @@ TEST(IecliOpenDialog, ThePreviewPanelDescribesTheSelectedFile) {
         {"rgba64.png", {"PicLabel2=2^64 Colors (64 bit)"}},
         {"huge.jpg", {"PicLabel1=60000 x 60000 pixel", "   Mem: 10546875 Kb"}},
         {"big.pbm --unticked", {"InfoLabel2=File: 5242880 Kb   Mem: 80 bytes"}},
+        // Clicks in the file list: the panel shows the file clicked last, not the one before it.
+        {"p.pbm --click " + d / "big.jpg", {"PicLabel1=4000 x 3000 pixel"}},
+        {"big.jpg --click " + d / "one.gif" + " --click " + d / "two.tiff" + " --click " + d / "rgba.png" +
+             " --click " + d / "rgb48.png" + " --click " + d / "p.pbm",
+         {"PicLabel1=33 x 10 pixel"}},
         // A strip that plays at once has no selected frame: the preview button waits for it to stop.
         {"d.gif --always-animate --preview", {"view=strip", "PreviewFormClosedByEsc=0"}},
         {"one.gif --preview", {"PreviewForm=PreviewForm caption=: " + d / "one.gif" + " client=100x100"}},

@@ -59,15 +59,18 @@ void ShowPreviewForm(TOpenDarurIdDialog& Dialog, const std::string& Shot) {
 
 int RunOpen(const Args& args);
 const Command kOpen{
-    "opendlg", "FILE [--unticked] [--always-animate] [--screenshot PNG] [--preview [PNG]]",
-    "shows the open dialog in FILE's folder (offscreen unless a screenshot is asked for), selects FILE, "
-    "prints the preview panel's view, decoded size and information lines; with --preview clicks the preview "
-    "button, describes the window it opens (saved as PNG when given) and closes it with Esc; then cancels",
+    "opendlg", "FILE [--click FILE2]... [--unticked] [--always-animate] [--screenshot PNG] [--preview [PNG]]",
+    "shows the open dialog in FILE's folder (offscreen unless a screenshot is asked for), selects FILE "
+    "(with --click: clicks FILE, then each FILE2 in turn, with the mouse in the file list, one click per turn "
+    "of the event loop), prints the preview panel's view, decoded size and information lines; with --preview "
+    "clicks the preview button, describes the window it opens (saved as PNG when given) and closes it with "
+    "Esc; then cancels",
     RunOpen};
 const Register regOpen{kOpen};
 
 int RunOpen(const Args& args) {
     std::string file, shot, previewShot;
+    std::vector<std::string> clicks;
     bool unticked = false, animate = false, preview = false;
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--unticked")
@@ -76,6 +79,8 @@ int RunOpen(const Args& args) {
             animate = true;
         else if (args[i] == "--screenshot" && i + 1 < args.size())
             shot = args[++i];
+        else if (args[i] == "--click" && i + 1 < args.size())
+            clicks.push_back(ExpandFileName(args[++i]));
         else if (args[i] == "--preview") {
             preview = true;
             if (i + 1 < args.size() && LowerCase(ExtractFileExt(args[i + 1])) == ".png") previewShot = args[++i];
@@ -93,7 +98,9 @@ int RunOpen(const Args& args) {
     // Every file is listed, so that one of a format without a reader can be selected too.
     dialog.SetAppendedFilter("All files|*");
     dialog.PreviewCheck->SetChecked(!unticked);
-    std::vector<FileDialogStep> steps{{TestHooks::fdSelect, file}};
+    std::vector<FileDialogStep> steps{{clicks.empty() ? TestHooks::fdSelect : TestHooks::fdClick, file}};
+    for (const std::string& clicked : clicks)
+        steps.push_back({TestHooks::fdClick, clicked});
     steps.push_back({TestHooks::fdRun, "", 0, [&] { PrintPanel(dialog); }});
     if (!shot.empty()) {
         steps.push_back({TestHooks::fdRun, "", 0, [animate] { RunEventLoopFor(animate ? 700 : 300); }});

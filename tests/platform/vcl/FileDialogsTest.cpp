@@ -9,6 +9,7 @@
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
+#include "tests/platform/rtl/TempDir.h"
 
 namespace {
 
@@ -43,4 +44,31 @@ TEST(TOpenDialog, TheShownDialogTakesTypedKeysInItsNameField) {
     EXPECT_EQ(TypedIntoShownDialog(open), "ab");
     TSaveDialog save(nullptr);
     EXPECT_EQ(TypedIntoShownDialog(save), "ab");
+}
+
+// With fsComboBox the name field offers the history's names, and Enter takes the name picked; a plain
+// name field offers none.
+TEST(TOpenDialog, TheComboBoxNameFieldOffersTheHistory) {
+    TempDir dir;
+    TStringList history;
+    history.Add(dir.Write("first.jpg", "1"));
+    history.Add(dir.Write("second.jpg", "2"));
+    for (TFileEditStyle style : {fsEdit, fsComboBox}) {
+        TOpenDialog open(nullptr);
+        open.SetHistoryList(&history);
+        open.SetInitialDir(dir.Path());
+        open.SetFileEditStyle(style);
+        TestHooks::ClearFileDialogs();
+        std::string picked = "(not shown)";
+        TestHooks::ScriptFileDialogSteps({{TestHooks::fdPickName, "", 2},
+                                          {TestHooks::fdRun, "", 0, [&] { picked = open.GetCurrentPath(); }},
+                                          {TestHooks::fdRun, "", 0, [] { TestHooks::PressKey(VK_RETURN); }}});
+        const bool chosen = open.Execute();
+        EXPECT_EQ(picked, style == fsComboBox ? dir / "second.jpg" : "") << int(style);
+        EXPECT_EQ(chosen, style == fsComboBox);
+        EXPECT_EQ(open.GetFileName(), style == fsComboBox ? dir / "second.jpg" : "");
+        ASSERT_EQ(TestHooks::FileDialogs().size(), 1u);
+        EXPECT_EQ(TestHooks::FileDialogs()[0].NameComboBox, style == fsComboBox);
+        EXPECT_EQ(TestHooks::FileDialogs()[0].NameHistory.size(), 2u);
+    }
 }
