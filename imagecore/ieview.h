@@ -116,19 +116,36 @@ class TIEView : public TCustomControl {
     }
     int32_t GetBitmapChangeEventCount() const { return int32_t(FBitmapChangeEvents.size()); }
 
-    // The platform draws no window frames: the border style and the 3D look are kept for the forms
-    // that set them and change nothing on screen.
+    // The window frame: bsSingle draws a sunken edge with the 3D look and a plain line without it,
+    // bsNone nothing. A change makes the window anew, since the frame is fixed when it is made.
     TBorderStyle GetBorderStyle() const { return FBorderStyle; }
-    void SetBorderStyle(TBorderStyle Value) { FBorderStyle = Value; }
-    bool GetCtl3D() const { return FCtl3D; }
-    void SetCtl3D(bool Value) { FCtl3D = Value; }
-    bool GetParentCtl3D() const { return FParentCtl3D; }
-    void SetParentCtl3D(bool Value) { FParentCtl3D = Value; }
+    void SetBorderStyle(TBorderStyle Value) {
+        if (Value == FBorderStyle) return;
+        FBorderStyle = Value;
+        RecreateWnd();
+    }
+    void SetCtl3D(bool Value) override {
+        if (Value == GetCtl3D()) return;
+        TCustomControl::SetCtl3D(Value);
+        RecreateWnd();
+    }
 
     TNotifyEvent OnMouseEnter;
     TNotifyEvent OnMouseLeave;
 
   protected:
+    // The frame of the border style; the view paints what a resize changes itself, so its class does
+    // not ask to be painted whole.
+    void CreateParams(TCreateParams& Params) const override {
+        TCustomControl::CreateParams(Params);
+        if (FBorderStyle == bsSingle) {
+            if (GetCtl3D())
+                Params.ExStyle |= WS_EX_CLIENTEDGE;
+            else
+                Params.Style |= WS_BORDER;
+        }
+        Params.WindowClass.style &= ~(CS_HREDRAW | CS_VREDRAW);
+    }
     void CMMouseEnter(TMessage& Message) override {
         TCustomControl::CMMouseEnter(Message);
         if (OnMouseEnter) OnMouseEnter(this);
@@ -142,8 +159,6 @@ class TIEView : public TCustomControl {
     TColor FBackground = clBtnFace;
     int32_t FDpiX = 0;
     int32_t FDpiY = 0;
-    bool FCtl3D = true;
-    bool FParentCtl3D = true;
 
   private:
     std::vector<std::pair<int32_t, TIEBitmapChangeEvent>> FBitmapChangeEvents;

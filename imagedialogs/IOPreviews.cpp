@@ -562,10 +562,10 @@ void TfIOPreviews::ShowVisiblePages() {
 }
 
 void TfIOPreviews::FormActivate(TObject*) {
+    // The form puts the tabs at the bottom; with the newer look they move to the top.
+    if (IEIs_XP()) PageControl1->SetTabPosition(tpTop);
     if (fSetUp) return;
     fSetUp = true;
-    // IEIs_XP answers True here: the tabs sit at the top, where the page control always draws them.
-    (void)IEIs_XP();
     fReady = true;
     SpeedButton1->SetDown(fDefaultLockPreview);
     Button3->SetEnabled(!SpeedButton1->GetDown());

@@ -64,7 +64,8 @@ void TfPreviews::FormCreate(TObject*) {
 }
 
 void TfPreviews::FormActivate(TObject*) {
-    // The tabs lie along the top edge, where the page control always draws them.
+    // The form puts the tabs at the bottom; with the newer look they move to the top.
+    if (IEIs_XP()) PageControl1->SetTabPosition(tpTop);
     FinalRun = false;
     Ready = true;
     ResetParameters(true);

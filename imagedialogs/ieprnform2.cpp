@@ -37,7 +37,8 @@ TEdit* NewEdit(TForm* Form, TWinControl* Parent, const char* Name, const char* T
     return e;
 }
 
-// An up-down beside its edit, not bound to it: its arrows step the edit's own number.
+// An up-down beside its edit, not bound to it unless the form binds it: its arrows step the edit's own
+// number.
 TUpDown* NewUpDown(TForm* Form, TEdit* Edit, const char* Name, int32_t Position) {
     auto* u = Place<TUpDown>(Form, Edit->GetParent(), Name, Edit->GetLeft() + Edit->GetWidth(), Edit->GetTop(),
                              15, Edit->GetHeight());
@@ -93,6 +94,8 @@ Tfieprnform2::Tfieprnform2(TComponent* AOwner) : TForm(AOwner) {
     Edit4 = NewEdit(this, GroupBox1, "Edit4", "1", 84, 86);
     UpDown1 = NewUpDown(this, Edit1, "UpDown1", 1);
     UpDown2 = NewUpDown(this, Edit2, "UpDown2", 1);
+    // The left margin's arrows write their own whole position into the edit before the step applies.
+    UpDown2->SetAssociate(Edit2);
     UpDown3 = NewUpDown(this, Edit3, "UpDown3", 1);
     UpDown4 = NewUpDown(this, Edit4, "UpDown4", 1);
 

@@ -7,8 +7,10 @@
 
 #include "imagecore/iedib.h"
 #include "imagecore/iemask.h"
+#include "imagecore/iequantizer.h"
 #include "imageio/DarurIdIO.h"
 #include "imageview/DarurIdProc.h"
+#include "platform/vcl/Forms.h"
 
 namespace {
 // The unit's start-up: the screen's resolution becomes the one new views and resolution-less pictures take.
@@ -157,10 +159,15 @@ int32_t TDarurIdView::BackgroundEdgeY() const {
     return FBackgroundStyle == iebsCropped ? gEdgeY : FBackgroundStyle == iebsCropShadow ? 5 : 0;
 }
 
+// The fit rules take the control's size whatever scroll bars show, less its window frame: a fitted
+// picture fills the inside of the frame and is not cut by it.
+int32_t TDarurIdView::InnerWidth() const { return GetWidth() - 2 * FrameWidth(); }
+int32_t TDarurIdView::InnerHeight() const { return GetHeight() - 2 * FrameWidth(); }
+
 double TDarurIdView::GetFitValue() {
     const double w = FBitmap->GetWidth(), h = FBitmap->GetHeight();
-    return std::min((GetWidth() - 2 * BackgroundEdgeX()) / (w / 100),
-                    (GetHeight() - 2 * BackgroundEdgeY()) / (h / 100));
+    return std::min((InnerWidth() - 2 * BackgroundEdgeX()) / (w / 100),
+                    (InnerHeight() - 2 * BackgroundEdgeY()) / (h / 100));
 }
 
 double TDarurIdView::GetOptimalZoom(int32_t Width, int32_t Height, int32_t AvailableWidth,
@@ -181,7 +188,7 @@ void TDarurIdView::FitToWidth() {
     const int32_t w = FBitmap->GetWidth();
     if (w == 0 || FBitmap->GetHeight() == 0) return;
     LockPaint();
-    SetZoom((GetWidth() - 2 * BackgroundEdgeX()) / (w / 100.0));
+    SetZoom((InnerWidth() - 2 * BackgroundEdgeX()) / (w / 100.0));
     // A scroll bar may have appeared with the first zoom and narrowed the client area.
     SetZoom(GetClientWidth() / (w / 100.0));
     UnLockPaint();
@@ -191,7 +198,7 @@ void TDarurIdView::FitToHeight() {
     const int32_t h = FBitmap->GetHeight();
     if (h == 0 || FBitmap->GetWidth() == 0) return;
     LockPaint();
-    SetZoom((GetHeight() - 2 * BackgroundEdgeY()) / (h / 100.0));
+    SetZoom((InnerHeight() - 2 * BackgroundEdgeY()) / (h / 100.0));
     SetZoom(GetClientHeight() / (h / 100.0));
     UnLockPaint();
 }
@@ -204,13 +211,13 @@ void TDarurIdView::SetCenter(bool Value) {
 
 int32_t TDarurIdView::GetIdealComponentWidth() {
     int32_t w = int32_t(Trunc(FBitmap->GetWidth() / 100.0 * FZoom)) + 1;
-    if (FScrollBars == ssHorizontal || FScrollBars == ssBoth) w += GetWidth() - GetClientWidth();
+    w += FScrollBars == ssHorizontal || FScrollBars == ssBoth ? GetWidth() - GetClientWidth() : GetWidth() - InnerWidth();
     return w;
 }
 
 int32_t TDarurIdView::GetIdealComponentHeight() {
     int32_t h = int32_t(Trunc(FBitmap->GetHeight() / 100.0 * FZoom)) + 1;
-    if (FScrollBars == ssVertical || FScrollBars == ssBoth) h += GetHeight() - GetClientHeight();
+    h += FScrollBars == ssVertical || FScrollBars == ssBoth ? GetHeight() - GetClientHeight() : GetHeight() - InnerHeight();
     return h;
 }
 
@@ -235,7 +242,7 @@ void TDarurIdView::GetMaxViewXY(int32_t& mx, int32_t& my) {
     my = int32_t(std::min<int64_t>(zh - GetClientHeight(), INT32_MAX));
     if (mx < 0 || XScr2Bmp(mx) == 0) mx = 0;
     if (my < 0 || YScr2Bmp(my) == 0) my = 0;
-    if (GetWidth() >= zw && GetHeight() >= zh) mx = my = 0;
+    if (InnerWidth() >= zw && InnerHeight() >= zh) mx = my = 0;
 }
 
 void TDarurIdView::ClampView(int32_t& x, int32_t& y) {
@@ -543,9 +550,23 @@ void TDarurIdView::Dispatch(TMessage& Message) {
         TIEView::Dispatch(Message);
         DoubleClick(KeysToShiftState(Message.WParam));
         return;
+    case WM_PALETTECHANGED:
+        WMPaletteChanged(Message);
+        return;
     default:
         TIEView::Dispatch(Message);
     }
+}
+
+// Another window changed the system palette: the view maps its colours again through the main form's
+// device context and repaints when that changed any of them.
+void TDarurIdView::WMPaletteChanged(TMessage& Message) {
+    TCustomForm* main = Application ? Application->GetMainForm() : nullptr;
+    if (!main) {
+        Invalidate();
+        return;
+    }
+    if (IEDrawDibRealize(FHDrawDib, main->GetCanvas()->GetHandle(), false) > 0) Invalidate();
 }
 
 void TDarurIdView::WMSize(TMessage& Message) {
@@ -562,4 +583,58 @@ void TDarurIdView::WMSetFocus(TMessage& Message) {
 void TDarurIdView::WMKillFocus(TMessage& Message) {
     TIEView::WMKillFocus(Message);
     Invalidate();
+}
+
+// ---- unit routines --------------------------------------------------------------------------------
+
+void SetSBPageSize(HWND Window, int32_t Bar, int32_t Page, bool Redraw) {
+    SCROLLINFO info{};
+    info.cbSize = sizeof(info);
+    info.fMask = SIF_PAGE;
+    info.nPage = uint32_t(Page);
+    SetScrollInfo(Window, Bar, &info, Redraw);
+}
+
+void InitializeBitmapInfoHeader(HBITMAP Bitmap, BITMAPINFOHEADER& Header, int32_t Colors) {
+    DIBSECTION ds{};
+    const int32_t bytes = GetObject(Bitmap, int32_t(sizeof(ds)), &ds);
+    if (bytes == 0) throw EInvalidGraphic("Bitmap image is not valid");
+    if (bytes >= int32_t(sizeof(ds.dsBm) + sizeof(ds.dsBmih)) && ds.dsBmih.biSize >= sizeof(ds.dsBmih)) {
+        Header = ds.dsBmih;
+    } else {
+        Header = BITMAPINFOHEADER{};
+        Header.biSize = sizeof(Header);
+        Header.biWidth = ds.dsBm.bmWidth;
+        Header.biHeight = ds.dsBm.bmHeight;
+    }
+    switch (Colors) {
+    case 2:
+        Header.biBitCount = 1;
+        break;
+    case 16:
+        Header.biBitCount = 4;
+        break;
+    case 256:
+        Header.biBitCount = 8;
+        break;
+    default:
+        Header.biBitCount = uint16_t(ds.dsBm.bmBitsPixel * ds.dsBm.bmPlanes);
+    }
+    Header.biPlanes = 1;
+    if (Header.biSizeImage == 0)
+        Header.biSizeImage = uint32_t((int64_t(Header.biWidth) * Header.biBitCount + 31) / 32 * 4 *
+                                      std::abs(int64_t(Header.biHeight)));
+}
+
+HPALETTE _CreatePalette(TBitmap* Picture) {
+    constexpr int32_t kEntries = 256;
+    std::vector<TRGB> colors(kEntries);
+    TIEQuantizer quantizer(Picture, colors.data(), kEntries);
+    std::vector<uint8_t> storage(sizeof(LOGPALETTE) + (kEntries - 1) * sizeof(PALETTEENTRY));
+    auto* palette = reinterpret_cast<LOGPALETTE*>(storage.data());
+    palette->palVersion = 0x300;
+    palette->palNumEntries = kEntries;
+    for (int32_t i = 0; i < kEntries; ++i)
+        palette->palPalEntry[i] = PALETTEENTRY{colors[size_t(i)].r, colors[size_t(i)].g, colors[size_t(i)].b, 0};
+    return CreatePalette(palette);
 }

@@ -108,6 +108,16 @@ struct TIEAnimPoly {
 // horizontal and vertical.
 bool _IsRectangle(const TPoint* Points, int32_t Count);
 
+// Sets only the page size of a window scroll bar (SB_HORZ or SB_VERT).
+void SetSBPageSize(HWND Window, int32_t Bar, int32_t Page, bool Redraw);
+// Fills Header from a bitmap object: its own DIB header when it has one, else its width and height with
+// everything else 0. The bit count follows Colors (2: 1, 16: 4, 256: 8, anything else the object's
+// planes times bits per pixel); planes become 1; a zero image size becomes the size of the rows padded
+// to 32 bits times the height. A handle that is no bitmap raises EInvalidGraphic.
+void InitializeBitmapInfoHeader(HBITMAP Bitmap, BITMAPINFOHEADER& Header, int32_t Colors);
+// A 256-entry logical palette of the picture's colours as the quantizer chooses them; the caller deletes it.
+HPALETTE _CreatePalette(TBitmap* Picture);
+
 class TDarurIdView : public TIEView {
   public:
     explicit TDarurIdView(TComponent* AOwner);
@@ -354,6 +364,8 @@ class TDarurIdView : public TIEView {
     void WMScroll(int32_t Bar, TMessage& Message);
     // Paints at once and shows the result, as painting on the window's device context does.
     void PaintNow();
+    int32_t InnerWidth() const;
+    int32_t InnerHeight() const;
     int32_t BackgroundEdgeX() const;
     int32_t BackgroundEdgeY() const;
 
@@ -388,6 +400,7 @@ class TDarurIdView : public TIEView {
     void DoubleClick(TShiftState Shift);
     void MouseWheel(TMessage& Message);
     void WantSpecialKey(TMessage& Message);
+    void WMPaletteChanged(TMessage& Message);
     void SetControlCursor(TCursor Value) { TIEView::SetCursor(Value); }
 
     // Geometry state.

@@ -125,6 +125,8 @@ QCursor CursorFor(int32_t id) {
     return QCursor(Qt::ArrowCursor);
 }
 
+int ParentInset(const QWidget* w);
+
 // Only the framework paints; Qt's background erase would make every frame flicker.
 class HostWidget : public QWidget {
   public:
@@ -141,31 +143,41 @@ class HostWidget : public QWidget {
     HostClient* Client() const { return client_; }
     std::function<void()> onResized;
 
+    int Inset() const { return inset_; }
+    void SetClientFrame(int inset, QImage pattern) {
+        inset_ = inset;
+        frame_ = std::move(pattern);
+        update();
+    }
+    // The inside of the frame (scroll bars included), in widget coordinates.
+    QRect ClientArea() const { return rect().adjusted(inset_, inset_, -inset_, -inset_); }
+
   protected:
     void paintEvent(QPaintEvent* e) override {
+        QPainter p(this);
+        PaintFrame(p);
         if (!client_) return;
         const SurfaceView v = client_->HostSurface();
-        QPainter p(this);
         const QColor fill(static_cast<int>((v.FillRGB >> 16) & 0xFF),
                           static_cast<int>((v.FillRGB >> 8) & 0xFF), static_cast<int>(v.FillRGB & 0xFF));
-        if (!v.First || v.Width <= 0 || v.Height <= 0) {
-            p.fillRect(e->rect(), fill);
-            return;
-        }
-        // The surface keeps its own row order; QImage needs a positive stride, so a bottom-up surface
-        // is shown row by row from a view that starts at its top row.
-        if (v.Stride > 0) {
-            QImage img(v.First, v.Width, v.Height, v.Stride, QImage::Format_RGB32);
-            p.drawImage(QPoint(0, 0), img);
-        } else {
-            const QRect r = e->rect().intersected(QRect(0, 0, v.Width, v.Height));
-            for (int y = r.top(); y <= r.bottom(); ++y) {
-                QImage row(v.First + static_cast<ptrdiff_t>(y) * v.Stride, v.Width, 1, -v.Stride,
-                           QImage::Format_RGB32);
-                p.drawImage(QPoint(0, y), row);
+        const QRect area = e->rect().intersected(ClientArea());
+        const QRect shown = QRect(inset_, inset_, std::max(v.Width, 0), std::max(v.Height, 0));
+        if (v.First && v.Width > 0 && v.Height > 0) {
+            // The surface keeps its own row order; QImage needs a positive stride, so a bottom-up
+            // surface is shown row by row from a view that starts at its top row.
+            if (v.Stride > 0) {
+                QImage img(v.First, v.Width, v.Height, v.Stride, QImage::Format_RGB32);
+                p.drawImage(shown.topLeft(), img);
+            } else {
+                const QRect r = area.intersected(shown).translated(-inset_, -inset_);
+                for (int y = r.top(); y <= r.bottom(); ++y) {
+                    QImage row(v.First + static_cast<ptrdiff_t>(y) * v.Stride, v.Width, 1, -v.Stride,
+                               QImage::Format_RGB32);
+                    p.drawImage(QPoint(inset_, inset_ + y), row);
+                }
             }
         }
-        QRegion rest = QRegion(e->rect()) - QRegion(0, 0, v.Width, v.Height);
+        QRegion rest = QRegion(area) - QRegion(shown);
         for (const QRect& r : rest)
             p.fillRect(r, fill);
     }
@@ -176,7 +188,7 @@ class HostWidget : public QWidget {
     void mouseMoveEvent(QMouseEvent* e) override { Mouse(mkMove, e); }
     void wheelEvent(QWheelEvent* e) override {
         if (!client_) return;
-        const QPoint p = e->position().toPoint();
+        const QPoint p = e->position().toPoint() - QPoint(inset_, inset_);
         client_->HostWheel(e->angleDelta().y(), ShiftOf(e->modifiers(), e->buttons()), p.x(), p.y());
     }
     void keyPressEvent(QKeyEvent* e) override {
@@ -213,7 +225,8 @@ class HostWidget : public QWidget {
         if (client_) client_->HostResized(e->size().width(), e->size().height());
     }
     void moveEvent(QMoveEvent* e) override {
-        if (client_) client_->HostMoved(e->pos().x(), e->pos().y());
+        const int inset = ParentInset(this);
+        if (client_) client_->HostMoved(e->pos().x() - inset, e->pos().y() - inset);
     }
     void enterEvent(QEnterEvent*) override {
         if (client_) client_->HostEnterLeave(true);
@@ -240,16 +253,46 @@ class HostWidget : public QWidget {
     }
 
   private:
+    // Corners of the pattern at the widget's corners, its middle row and column along the sides.
+    void PaintFrame(QPainter& p) {
+        if (inset_ <= 0 || frame_.isNull()) return;
+        const int n = inset_, w = width(), h = height();
+        const int across = std::max(w - 2 * n, 0), down = std::max(h - 2 * n, 0);
+        const struct {
+            QRect to, from;
+        } pieces[] = {
+            {{0, 0, n, n}, {0, 0, n, n}},           {{w - n, 0, n, n}, {n + 1, 0, n, n}},
+            {{0, h - n, n, n}, {0, n + 1, n, n}},   {{w - n, h - n, n, n}, {n + 1, n + 1, n, n}},
+            {{n, 0, across, n}, {n, 0, 1, n}},      {{n, h - n, across, n}, {n, n + 1, 1, n}},
+            {{0, n, n, down}, {0, n, n, 1}},        {{w - n, n, n, down}, {n + 1, n, n, 1}},
+        };
+        for (const auto& piece : pieces)
+            if (!piece.to.isEmpty()) p.drawImage(piece.to, frame_, piece.from);
+    }
+
+    // A press in the frame, or a move over it with no button held, is not the client's; while a button
+    // is held the client keeps the mouse wherever it goes.
     void Mouse(MouseKind kind, QMouseEvent* e) {
         if (!client_) return;
-        const QPoint p = e->position().toPoint();
+        const QPoint at = e->position().toPoint();
+        const bool onFrame = rect().contains(at) && !ClientArea().contains(at);
+        if (onFrame && (kind == mkDown || kind == mkDouble || (kind == mkMove && !e->buttons()))) return;
+        const QPoint p = at - QPoint(inset_, inset_);
         uint32_t shift = ShiftOf(e->modifiers(), e->buttons());
         if (kind == mkDouble) shift |= kDouble;
         client_->HostMouse(kind, ButtonOf(e->button()), shift, p.x(), p.y());
     }
 
     HostClient* client_;
+    int inset_ = 0;
+    QImage frame_;
 };
+
+// Where a child's client coordinates start inside its parent widget.
+int ParentInset(const QWidget* w) {
+    const auto* parent = w->isWindow() ? nullptr : dynamic_cast<const HostWidget*>(w->parentWidget());
+    return parent ? parent->Inset() : 0;
+}
 
 uint16_t ScrollCode(int action) {
     switch (action) {
@@ -281,13 +324,13 @@ struct WindowHost::Impl {
     int32_t pos[2] = {0, 0};
     int32_t size = 16;
 
-    // The bars lie over the edges of the widget, outside the client area the framework paints. A bar
-    // counts once it is set visible, even while its window is not shown yet (it is placed then).
+    // The bars lie along the inner edges of the frame, outside the client area the framework paints. A
+    // bar counts once it is set visible, even while its window is not shown yet (it is placed then).
     void PlaceBars() {
         const bool h = bars[0] && !bars[0]->isHidden(), v = bars[1] && !bars[1]->isHidden();
-        const int w = widget->width(), ht = widget->height();
-        if (h) bars[0]->setGeometry(0, ht - size, w - (v ? size : 0), size);
-        if (v) bars[1]->setGeometry(w - size, 0, size, ht - (h ? size : 0));
+        const QRect in = widget->ClientArea();
+        if (h) bars[0]->setGeometry(in.left(), in.bottom() + 1 - size, in.width() - (v ? size : 0), size);
+        if (v) bars[1]->setGeometry(in.right() + 1 - size, in.top(), size, in.height() - (h ? size : 0));
     }
 
     QScrollBar* Bar(int32_t which) {
@@ -340,7 +383,8 @@ void WindowHost::SetBounds(int32_t Left, int32_t Top, int32_t Width, int32_t Hei
         if (w->minimumSize() == w->maximumSize()) w->setFixedSize(size);
         else w->resize(size);
     } else {
-        w->setGeometry(Left, Top, std::max(Width, 0), std::max(Height, 0));
+        const int inset = ParentInset(w);
+        w->setGeometry(Left + inset, Top + inset, std::max(Width, 0), std::max(Height, 0));
     }
 }
 
@@ -372,20 +416,38 @@ void WindowHost::Lower() { impl_->widget->lower(); }
 void WindowHost::StackUnder(WindowHost* Other) { impl_->widget->stackUnder(Other->impl_->widget); }
 
 void WindowHost::ShowSurface(int32_t Left, int32_t Top, int32_t Right, int32_t Bottom) {
-    impl_->widget->update(QRect(QPoint(Left, Top), QPoint(Right - 1, Bottom - 1)));
+    const int inset = impl_->widget->Inset();
+    impl_->widget->update(QRect(QPoint(Left, Top), QPoint(Right - 1, Bottom - 1)).translated(inset, inset));
 }
 
 void WindowHost::MapToScreen(int32_t& X, int32_t& Y) const {
-    const QPoint p = impl_->widget->mapToGlobal(QPoint(X, Y));
+    const int inset = impl_->widget->Inset();
+    const QPoint p = impl_->widget->mapToGlobal(QPoint(X + inset, Y + inset));
     X = p.x();
     Y = p.y();
 }
 
 void WindowHost::MapFromScreen(int32_t& X, int32_t& Y) const {
+    const int inset = impl_->widget->Inset();
     const QPoint p = impl_->widget->mapFromGlobal(QPoint(X, Y));
-    X = p.x();
-    Y = p.y();
+    X = p.x() - inset;
+    Y = p.y() - inset;
 }
+
+void WindowHost::SetClientFrame(int32_t Width, std::vector<uint32_t> Pattern) {
+    const int side = 2 * Width + 1;
+    QImage pattern;
+    if (Width > 0 && Pattern.size() == static_cast<size_t>(side) * side) {
+        pattern = QImage(side, side, QImage::Format_RGB32);
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x)
+                pattern.setPixel(x, y, Pattern[static_cast<size_t>(y) * side + x]);
+    }
+    impl_->widget->SetClientFrame(Width, std::move(pattern));
+    impl_->PlaceBars();
+}
+
+int32_t WindowHost::ClientFrameWidth() const { return impl_->widget->Inset(); }
 
 void WindowHost::GrabMouse(bool Grab) {
     if (Grab)

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace platform::qt {
 
@@ -80,6 +81,12 @@ public:
     void MapToScreen(int32_t& X, int32_t& Y) const;
     void MapFromScreen(int32_t& X, int32_t& Y) const;
     void GrabMouse(bool Grab);
+    // A frame Width pixels wide around the client area, which then starts at (Width, Width) of the
+    // widget: client coordinates (mouse, surface, children, scroll bars, screen mapping) all move inside
+    // it. Pattern is the frame drawn on a (2 x Width + 1)-pixel square, top-down 0xRRGGBB: its corners are
+    // drawn at the widget's corners and its middle row and column repeated along the sides.
+    void SetClientFrame(int32_t Width, std::vector<uint32_t> Pattern);
+    int32_t ClientFrameWidth() const;
     // Shows the horizontal (Bar 0) or vertical (1) scroll bar along the client area's edge, with its
     // range, page and position; Size is its thickness.
     void SetScrollBar(int32_t Bar, bool Visible, bool Enabled, int32_t Min, int32_t Max, int32_t Page, int32_t Pos,

@@ -217,9 +217,17 @@ QWidget* NativeTarget(QWidget* host, QPointF& local) {
 }
 }  // namespace
 
+namespace {
+// A client point of the control's window in the coordinates of its widget, which start at its frame.
+QPointF WidgetPoint(TWinControl* Control, int32_t X, int32_t Y) {
+    const int32_t inset = Control->Host()->ClientFrameWidth();
+    return QPointF(X + inset, Y + inset);
+}
+}  // namespace
+
 void Click(TWinControl* Control, int32_t X, int32_t Y, bool Right) {
     Control->HandleNeeded();
-    QPointF local(X, Y);
+    QPointF local = WidgetPoint(Control, X, Y);
     auto* w = NativeTarget(static_cast<QWidget*>(Control->Host()->Widget()), local);
     const QPointF global = w->mapToGlobal(local);
     const Qt::MouseButton b = Right ? Qt::RightButton : Qt::LeftButton;
@@ -232,10 +240,11 @@ void Click(TWinControl* Control, int32_t X, int32_t Y, bool Right) {
 void MouseDrag(TWinControl* Source, int32_t X, int32_t Y, TControl* Target, int32_t TX, int32_t TY) {
     Source->HandleNeeded();
     auto* w = static_cast<QWidget*>(Source->Host()->Widget());
-    const QPointF from = w->mapToGlobal(QPointF(X, Y));
+    const QPointF start = WidgetPoint(Source, X, Y);
+    const QPointF from = w->mapToGlobal(start);
     const TPoint to = Target->ClientToScreen({TX, TY});
     QCursor::setPos(from.toPoint());
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(X, Y), from, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, start, from, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(w, &press);
     constexpr int kSteps = 4;
     for (int i = 1; i <= kSteps; ++i) {
@@ -332,11 +341,29 @@ bool SaveWindowImage(TWinControl* Control, const std::string& Path) {
     return SaveWidgetImage(static_cast<QWidget*>(Control->Host()->Widget()), Path);
 }
 
-std::vector<uint32_t> ReadSurface(TWinControl* Control, int32_t& Width, int32_t& Height) {
+namespace {
+void PaintPending(TWinControl* Control) {
     Control->HandleNeeded();
     Control->Update();
     // A control whose own Update only redraws its picture and invalidates is painted here.
     Control->TWinControl::Update();
+}
+}  // namespace
+
+std::vector<uint32_t> ReadWindow(TWinControl* Control, int32_t& Width, int32_t& Height) {
+    PaintPending(Control);
+    const QImage image = static_cast<QWidget*>(Control->Host()->Widget())->grab().toImage();
+    Width = image.width();
+    Height = image.height();
+    std::vector<uint32_t> pixels(static_cast<size_t>(Width) * static_cast<size_t>(std::max(Height, 0)));
+    for (int32_t y = 0; y < Height; ++y)
+        for (int32_t x = 0; x < Width; ++x)
+            pixels[static_cast<size_t>(y) * Width + x] = image.pixel(x, y) & 0xFFFFFF;
+    return pixels;
+}
+
+std::vector<uint32_t> ReadSurface(TWinControl* Control, int32_t& Width, int32_t& Height) {
+    PaintPending(Control);
     TBitmap* s = Control->GetSurface();
     Width = s->GetWidth();
     Height = s->GetHeight();
@@ -355,7 +382,7 @@ std::deque<std::function<void(TCustomForm*)>> gModalActions, gShownActions;
 
 void MouseMove(TWinControl* Control, int32_t X, int32_t Y) {
     Control->HandleNeeded();
-    QPointF local(X, Y);
+    QPointF local = WidgetPoint(Control, X, Y);
     auto* w = NativeTarget(static_cast<QWidget*>(Control->Host()->Widget()), local);
     const QPointF global = w->mapToGlobal(local);
     QCursor::setPos(global.toPoint());

@@ -114,6 +114,8 @@ bool SaveWindowImage(TWinControl* Control, const std::string& Path);
 // On: OpenClipboard fails, as when another program holds the clipboard open.
 void RefuseClipboardOpen(bool On);
 
+// The control's whole window as it shows it (frame and scroll bars included), top-down 0x00RRGGBB.
+std::vector<uint32_t> ReadWindow(TWinControl* Control, int32_t& Width, int32_t& Height);
 // The control's surface as top-down 0x00RRGGBB pixels.
 std::vector<uint32_t> ReadSurface(TWinControl* Control, int32_t& Width, int32_t& Height);
 

@@ -54,6 +54,24 @@ enum TFormBorderStyle : uint8_t { bsNone, bsSingle, bsSizeable, bsDialog, bsTool
 using TBorderStyle = TFormBorderStyle;  // controls use bsNone and bsSingle
 enum TScrollStyle : uint8_t { ssNone, ssHorizontal, ssVertical, ssBoth };
 
+// The window and class styles of CreateParams that the platform honours: a frame around the client
+// area (WS_EX_CLIENTEDGE a 2-pixel sunken edge, WS_BORDER a 1-pixel line in clWindowFrame, both
+// together the line outside the edge), and a window painted whole after a resize in the direction its
+// class asks for (CS_HREDRAW, CS_VREDRAW; without them only the uncovered strip is painted).
+constexpr uint32_t WS_BORDER = 0x00800000;
+constexpr uint32_t WS_EX_CLIENTEDGE = 0x00000200;
+constexpr uint32_t CS_VREDRAW = 0x0001;
+constexpr uint32_t CS_HREDRAW = 0x0002;
+constexpr uint32_t CS_DBLCLKS = 0x0008;
+struct TWndClass {
+    uint32_t style = 0;
+};
+struct TCreateParams {
+    uint32_t Style = 0;
+    uint32_t ExStyle = 0;
+    TWndClass WindowClass;
+};
+
 using TCursor = int16_t;
 constexpr TCursor crDefault = 0;
 constexpr TCursor crNone = -1;
@@ -318,6 +336,12 @@ public:
 
     bool GetTabStop() const { return FTabStop; }
     void SetTabStop(bool Value) { FTabStop = Value; }
+    // The 3D look, taken from the parent while ParentCtl3D is on; setting it turns ParentCtl3D off and
+    // hands the value on to the children that follow their parent.
+    bool GetCtl3D() const { return FCtl3D; }
+    virtual void SetCtl3D(bool Value);
+    bool GetParentCtl3D() const { return FParentCtl3D; }
+    void SetParentCtl3D(bool Value);
     int32_t GetTabOrder() const;
     void SetTabOrder(int32_t Value);
     virtual bool CanFocus() const;
@@ -372,6 +396,13 @@ public:
     platform::qt::WindowHost* Host() const { return FHost.get(); }
 
 protected:
+    // The styles the window is made with; the platform reads them whenever it lays out the client area,
+    // and a window that exists takes changed ones when it is made anew (RecreateWnd).
+    virtual void CreateParams(TCreateParams& Params) const;
+    // Makes the window anew (its children too) with what CreateParams says now; nothing without a window.
+    void RecreateWnd();
+    // Pixels of the frame on each side of the client area.
+    int32_t FrameWidth() const;
     virtual void CreateHandle();
     virtual void DestroyHandle();
     // The window goes while the object is still whole, so WM_DESTROY reaches the derived handlers.
@@ -435,6 +466,8 @@ protected:
     HWND FHandle = nullptr;
     std::unique_ptr<TBitmap> FSurface;
     bool FTabStop = false;
+    bool FCtl3D = true;
+    bool FParentCtl3D = true;
     int32_t FAlignLevel = 0;
     bool FPainting = false;
     TControl* FMouseControl = nullptr;    // windowless child under the mouse
@@ -460,6 +493,8 @@ private:
     void AdoptWindow(TWinControl* Child);
     void SyncScrollBar(int32_t Bar);
     void ScrollBarsChanged(bool WasH, bool WasV);
+    void SyncFrame();
+    void InvalidateResized(int32_t OldWidth, int32_t OldHeight);
     std::unique_ptr<platform::qt::HostClient> FHostClient;
 };
 

@@ -216,6 +216,72 @@ void TWinControl::HandleNeeded() {
     if (!FHandle) CreateHandle();
 }
 
+void TWinControl::CreateParams(TCreateParams& Params) const {
+    Params.WindowClass.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS;
+}
+
+int32_t TWinControl::FrameWidth() const {
+    TCreateParams p;
+    CreateParams(p);
+    return (p.Style & WS_BORDER ? 1 : 0) + (p.ExStyle & WS_EX_CLIENTEDGE ? 2 : 0);
+}
+
+void TWinControl::RecreateWnd() {
+    if (!FHandle) return;
+    DestroyHandle();
+    HandleNeeded();
+    // The new frame may have changed the client area, which the window learns as from a resize.
+    Perform(WM_SIZE, SIZE_RESTORED, MAKELPARAM(GetClientWidth(), GetClientHeight()));
+}
+
+namespace {
+// The frame drawn the way the list controls draw theirs, on a (2 x Width + 1)-pixel square: its corners
+// and the middle row and column of its sides are what the host repeats along a window of any size.
+std::vector<uint32_t> FramePattern(const TCreateParams& Params, int32_t Width) {
+    const int32_t side = 2 * Width + 1;
+    TBitmap b;
+    b.SetPixelFormat(pf32bit);
+    b.SetSize(side, side);
+    TCanvas* c = b.GetCanvas();
+    RECT r = Rect(0, 0, side, side);
+    if (Params.Style & WS_BORDER) {
+        c->GetBrush()->SetColor(clWindowFrame);
+        c->FrameRect(r);
+        r = Rect(1, 1, side - 1, side - 1);
+    }
+    if (Params.ExStyle & WS_EX_CLIENTEDGE) DrawEdge(c->GetHandle(), &r, EDGE_SUNKEN, BF_RECT);
+    std::vector<uint32_t> pixels(static_cast<size_t>(side) * side);
+    for (int32_t y = 0; y < side; ++y) {
+        const auto* row = static_cast<const uint32_t*>(b.GetScanLine(y));
+        for (int32_t x = 0; x < side; ++x) pixels[static_cast<size_t>(y) * side + x] = row[x] & 0xFFFFFF;
+    }
+    return pixels;
+}
+}  // namespace
+
+void TWinControl::SyncFrame() {
+    TCreateParams p;
+    CreateParams(p);
+    const int32_t width = FrameWidth();
+    FHost->SetClientFrame(width, width > 0 ? FramePattern(p, width) : std::vector<uint32_t>{});
+}
+
+void TWinControl::SetCtl3D(bool Value) {
+    if (Value == FCtl3D) return;
+    FCtl3D = Value;
+    FParentCtl3D = false;
+    for (TControl* c : FControls)
+        if (auto* w = dynamic_cast<TWinControl*>(c); w && w->FParentCtl3D) {
+            w->SetCtl3D(Value);
+            w->FParentCtl3D = true;
+        }
+}
+
+void TWinControl::SetParentCtl3D(bool Value) {
+    if (Value && FParent) SetCtl3D(FParent->FCtl3D);
+    FParentCtl3D = Value;
+}
+
 void TWinControl::CreateHandle() {
     FHostClient = std::make_unique<WinControlHostClient>(this);
     FHost = std::make_unique<platform::qt::WindowHost>(FHostClient.get(), FParent ? FParent->FHost.get() : nullptr);
@@ -239,6 +305,7 @@ void TWinControl::AdoptWindow(TWinControl* Child) {
 
 void TWinControl::SyncHostState() {
     FHost->SetNoFocus(true);
+    SyncFrame();
     FHost->SetBounds(FLeft, FTop, FWidth, FHeight);
     FHost->SetEnabled(FEnabled);
     FHost->SetCursor(FCursor);
@@ -282,6 +349,7 @@ void TWinControl::InsertControl(TControl* AControl) {
     AControl->ParentColorChanged();
     AControl->ParentFontChanged();
     if (AControl->FParentShowHint) AControl->FShowHint = FShowHint;
+    if (auto* w = dynamic_cast<TWinControl*>(AControl); w && w->FParentCtl3D) w->SetParentCtl3D(true);
     if (auto* w = dynamic_cast<TWinControl*>(AControl); w && FHandle) AdoptWindow(w);
     if (AControl->FAlign != alNone) AlignControls(AControl);
     AControl->Invalidate();
@@ -431,8 +499,9 @@ bool TWinControl::GetShowing() const {
 }
 
 TRect TWinControl::GetClientRect() const {
-    const int32_t w = FWidth - (FScroll[SB_VERT].shown ? ScrollBarSize : 0);
-    const int32_t h = FHeight - (FScroll[SB_HORZ].shown ? ScrollBarSize : 0);
+    const int32_t frame = 2 * FrameWidth();
+    const int32_t w = FWidth - frame - (FScroll[SB_VERT].shown ? ScrollBarSize : 0);
+    const int32_t h = FHeight - frame - (FScroll[SB_HORZ].shown ? ScrollBarSize : 0);
     return Rect(0, 0, std::max(w, 0), std::max(h, 0));
 }
 
@@ -495,7 +564,8 @@ TPoint TWinControl::ClientOrigin() const { return {0, 0}; }
 
 void TWinControl::InvalidateRect(const TRect* R) {
     if (!FHandle) return;
-    const TRect client = Rect(0, 0, FWidth, FHeight);
+    const int32_t frame = 2 * FrameWidth();
+    const TRect client = Rect(0, 0, FWidth - frame, FHeight - frame);
     const TRect area = R ? IntersectRect(*R, client) : client;
     if (IsEmptyRect(area)) return;
     {
@@ -696,10 +766,28 @@ void TWinControl::WMEraseBkgnd(TMessage& Message) {
 }
 
 void TWinControl::WMSize(TMessage& Message) {
+    const int32_t oldWidth = FSurface ? FSurface->GetWidth() : -1;
+    const int32_t oldHeight = FSurface ? FSurface->GetHeight() : -1;
     if (FSurface) FSurface->SetSize(GetClientWidth(), GetClientHeight());
     Realign();
-    Invalidate();
+    InvalidateResized(oldWidth, oldHeight);
     Resize();
+}
+
+// A window whose class does not ask to be painted whole after a resize paints only what the new client
+// area uncovered (a move or resize through SetBounds invalidates the whole window anyway).
+void TWinControl::InvalidateResized(int32_t OldWidth, int32_t OldHeight) {
+    TCreateParams p;
+    CreateParams(p);
+    const int32_t w = GetClientWidth(), h = GetClientHeight();
+    if (OldWidth < 0 || (p.WindowClass.style & CS_HREDRAW && w != OldWidth) ||
+        (p.WindowClass.style & CS_VREDRAW && h != OldHeight)) {
+        Invalidate();
+        return;
+    }
+    const TRect right = Rect(OldWidth, 0, w, h), bottom = Rect(0, OldHeight, w, h);
+    if (!IsEmptyRect(right)) InvalidateRect(&right);
+    if (!IsEmptyRect(bottom)) InvalidateRect(&bottom);
 }
 
 void TWinControl::WMDestroy(TMessage& Message) {}

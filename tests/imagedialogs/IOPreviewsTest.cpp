@@ -88,9 +88,9 @@ TEST(TfIOPreviews, SaveDialogsAdvancedOpensThePageOfTheChosenType) {
     EXPECT_EQ(active, "TabSheetPNG1");
 }
 
-// In the full and the simplified dialog the tabs run along the bottom with hot tracking; each one shows
-// its page, which holds all its controls.
-TEST(TfIOPreviews, EveryTabAtTheBottomShowsItsWholePage) {
+// In the full and the simplified dialog the tabs, which the form puts at the bottom, run along the top
+// once the dialog is shown, with hot tracking; each one shows its page, which holds all its controls.
+TEST(TfIOPreviews, EveryTabOnTopShowsItsWholePage) {
     PreviewsSlot slot;
     TIEBitmap picture;
     TwoColours(picture);
@@ -101,7 +101,7 @@ TEST(TfIOPreviews, EveryTabAtTheBottomShowsItsWholePage) {
         TestHooks::WhenModalShown([&](TCustomForm* form) {
             auto* f = dynamic_cast<TfIOPreviews*>(form);
             ASSERT_NE(f, nullptr);
-            EXPECT_EQ(f->PageControl1->GetTabPosition(), tpBottom);
+            EXPECT_EQ(f->PageControl1->GetTabPosition(), tpTop);
             EXPECT_TRUE(f->PageControl1->GetHotTrack());
             pagetest::ClickEveryTabAndCheckItsPage(f->PageControl1);
             form->SetModalResult(mrCancel);

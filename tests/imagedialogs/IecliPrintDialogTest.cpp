@@ -108,9 +108,11 @@ TEST(IecliPrintDialog, TheUnitSelectorAndTheArrowsChangeTheEdits) {
     EXPECT_TRUE(Has(r.Run("--unit sel-inches --do ComboBox2=Cm --do ComboBox2=inches --texts --cancel"),
                     "Edit1=1"));
     EXPECT_TRUE(Has(r.Run("--unit cm --texts --cancel"), "GroupBox6.Visible=0"));
-    const std::string arrows = r.Run("--do Edit2=2.5 --do UpDown2:up --do Edit1=0.005 --do UpDown1:down "
-                                     "--do UpDown7:up --texts --cancel");
-    EXPECT_TRUE(Has(arrows, "Edit2=2.51")) << arrows;
+    // Only the left margin's arrows are bound: they write their own position (1 up to 2) before the step.
+    const std::string arrows = r.Run("--do Edit3=2.5 --do UpDown3:up --do Edit2=1 --do UpDown2:up --do Edit1=0.005 "
+                                     "--do UpDown1:down --do UpDown7:up --texts --cancel");
+    EXPECT_TRUE(Has(arrows, "Edit3=2.51")) << arrows;
+    EXPECT_TRUE(Has(arrows, "Edit2=2.01")) << arrows;
     EXPECT_TRUE(Has(arrows, "Edit1=0")) << arrows;
     EXPECT_TRUE(Has(arrows, "Edit7=1.1")) << arrows;
 }

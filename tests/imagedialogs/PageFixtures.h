@@ -24,7 +24,10 @@ inline void ClickEveryTabAndCheckItsPage(TPageControl* Pages) {
         ASSERT_EQ(Pages->GetActivePage(), sheet) << sheet->GetName();
         const TRect page = sheet->GetBoundsRect();
         EXPECT_EQ(page, Pages->DisplayRect()) << sheet->GetName();
-        EXPECT_LT(page.Bottom, Pages->GetTabPosition() == tpBottom ? tab.Top : Pages->GetHeight());
+        if (Pages->GetTabPosition() == tpBottom)
+            EXPECT_LT(page.Bottom, tab.Top) << sheet->GetName();
+        else
+            EXPECT_GE(page.Top, tab.Bottom) << sheet->GetName();
         for (int32_t k = 0; k < sheet->GetControlCount(); ++k) {
             const TControl* c = sheet->GetControl(k);
             if (!c->GetVisible()) continue;

@@ -115,11 +115,12 @@ TEST(TfPreviews, ALensOnlyDialogShowsOnePageWithItsDefaultsAndAFittedSourceWitho
     });
 }
 
-// The tabs run along the bottom with hot tracking; each one shows its page, which holds all its controls.
-TEST(TfPreviews, EveryTabAtTheBottomShowsItsWholePage) {
+// The tabs, which the form puts at the bottom, run along the top once the dialog is shown, with hot
+// tracking; each one shows its page, which holds all its controls.
+TEST(TfPreviews, EveryTabOnTopShowsItsWholePage) {
     Opener o(120, 90);
     o.Run({peAll}, [](TfPreviews* d) {
-        EXPECT_EQ(d->PageControl1->GetTabPosition(), tpBottom);
+        EXPECT_EQ(d->PageControl1->GetTabPosition(), tpTop);
         EXPECT_TRUE(d->PageControl1->GetHotTrack());
         pagetest::ClickEveryTabAndCheckItsPage(d->PageControl1);
     });
@@ -262,8 +263,8 @@ TEST(TfPreviews, TheBumpMapsLightFallsOnTheSamePicturePointInThePreviewAndTheFin
     // A flat picture: the light's brightest point is its centre.
     Opener o(100, 70, [](int32_t, int32_t) { return CreateRGB(128, 128, 128); });
     o.Run({peBumpMap}, [&](TfPreviews* d) {
-        // 200 x 140 in a view of that size: the fitted zoom is 200.
-        d->DarurId1->SetBounds(d->DarurId1->GetLeft(), d->DarurId1->GetTop(), 200, 140);
+        // 200 x 140 inside the view's 2-pixel frame: the fitted zoom is 200.
+        d->DarurId1->SetBounds(d->DarurId1->GetLeft(), d->DarurId1->GetTop(), 204, 144);
         d->DarurId1->Fit();
         ASSERT_DOUBLE_EQ(d->DarurId1->GetZoom(), 200);
         d->SpeedButton1->Click();

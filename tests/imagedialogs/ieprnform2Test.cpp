@@ -136,7 +136,7 @@ TEST(Tfieprnform2, TheUnitSelectorConvertsTheLengthsButNotTheGamma) {
     });
 }
 
-// No arrow is bound to its edit: each steps the number typed in it.
+// The arrows that are not bound to their edit step the number typed in it.
 TEST(Tfieprnform2, TheArrowsStepTheirEditsOwnNumberNeverBelowZero) {
     PrintScope s;
     RunDialog(s, [&](Tfieprnform2* d) {
@@ -148,7 +148,7 @@ TEST(Tfieprnform2, TheArrowsStepTheirEditsOwnNumberNeverBelowZero) {
             const char* expected;
         };
         const Case cases[] = {
-            {d->UpDown2, d->Edit2, "2.5", udbNext, "2.51"}, {d->UpDown1, d->Edit1, "0.005", udbPrev, "0"},
+            {d->UpDown1, d->Edit1, "2.5", udbNext, "2.51"}, {d->UpDown1, d->Edit1, "0.005", udbPrev, "0"},
             {d->UpDown4, d->Edit4, "1,5", udbPrev, "1.49"}, {d->UpDown5, d->Edit5, "6", udbNext, "6.01"},
             {d->UpDown7, d->Edit7, "1", udbNext, "1.1"},    {d->UpDown7, d->Edit7, "0.05", udbPrev, "0"},
             {d->UpDown3, d->Edit3, "", udbNext, "0.01"},
@@ -157,6 +157,27 @@ TEST(Tfieprnform2, TheArrowsStepTheirEditsOwnNumberNeverBelowZero) {
             c.edit->SetText(c.text);
             c.arrows->Step(c.button);
             EXPECT_EQ(c.edit->GetText(), c.expected) << c.text;
+        }
+    });
+}
+
+// Only the left margin's arrows are bound to their edit: they first write their own whole position
+// (stepped by 1 from the whole number the edit shows) and the step of 0.01 follows, never below 0.
+TEST(Tfieprnform2, OnlyTheLeftMarginsArrowsWriteTheirPositionBeforeTheStep) {
+    PrintScope s;
+    RunDialog(s, [&](Tfieprnform2* d) {
+        EXPECT_EQ(d->UpDown2->GetAssociate(), d->Edit2);
+        for (TUpDown* u : {d->UpDown1, d->UpDown3, d->UpDown4, d->UpDown5, d->UpDown6, d->UpDown7})
+            EXPECT_EQ(u->GetAssociate(), nullptr) << u->GetName();
+        const struct {
+            const char* text;
+            TUDBtnType button;
+            const char* expected;
+        } cases[] = {{"1", udbNext, "2.01"}, {"4", udbPrev, "2.99"}, {"0", udbPrev, "0"}};
+        for (const auto& c : cases) {
+            d->Edit2->SetText(c.text);
+            d->UpDown2->Step(c.button);
+            EXPECT_EQ(d->Edit2->GetText(), c.expected) << c.text;
         }
     });
 }

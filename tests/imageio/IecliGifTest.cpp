@@ -49,6 +49,15 @@ TEST(IecliGif, EveryFrameLoadsAsGiftopnmDecodesItAndInfoCountsThem) {
     }
 }
 
+// The netpbm writer gathers rows in a 1 MiB buffer: a picture of 1.35 MB crosses it at a row's middle.
+TEST(IecliGif, PictureLargerThanTheWritersBufferLoadsAsGiftopnmDecodesIt) {
+    ScratchDir dir("iecli-gif-big");
+    const std::string gif = dir / "big.gif";
+    RunCommand("convert -seed 3 -size 900x500 plasma:fractal +dither -colors 256 " + gif);
+    Iecli("load " + gif + " " + dir / "ours.ppm");
+    EXPECT_TRUE(SamePpm(dir / "ours.ppm", GiftopnmFrame(gif, 0, dir)));
+}
+
 TEST(IecliGif, WithoutTheLzwHooksNothingIsReadOrWritten) {
     ScratchDir dir("iecli-gif-hooks");
     const std::string gif = dir / "a.gif", ppm = PhotoPpm(dir);

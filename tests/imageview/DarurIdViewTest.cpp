@@ -2,6 +2,9 @@
 // scroll bars and what a new picture size resets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "imagecore/iemask.h"
 #include "platform/rtl/Classes.h"
 #include "tests/imageview/ViewFixtures.h"
@@ -256,4 +259,100 @@ TEST(TDarurIdView, UpdatesFromAWorkerThreadRunOnTheGuiThread) {
     worker.WaitFor();
     EXPECT_TRUE(onGui);
     EXPECT_EQ(h.View->GetZoomedWidth(), 300) << "the layout ran";
+}
+
+// The display control is framed by default: the sunken edge takes 2 pixels on each side, fitting fills
+// the inside of the frame, the ideal size allows for it, and a plain line or no frame narrows it less.
+TEST(TDarurIdView, TheDefaultSunkenFrameNarrowsTheClientAreaThatFittingFills) {
+    TForm* form = new TForm(nullptr);
+    form->SetBounds(0, 0, 200, 200);
+    auto* v = new TDarurIdView(form);
+    v->SetParent(form);
+    v->SetBounds(0, 0, 105, 105);
+    EXPECT_EQ(v->GetBorderStyle(), bsSingle);
+    EXPECT_TRUE(v->GetCtl3D());
+    EXPECT_EQ(v->GetClientWidth(), 101);
+    SetPicture(v, 1, 1);
+    v->Fit();
+    EXPECT_DOUBLE_EQ(v->GetZoom(), 10100);
+    SetPicture(v, 202, 50);
+    v->Fit();
+    EXPECT_DOUBLE_EQ(v->GetZoom(), 50);
+    EXPECT_EQ(v->GetZoomedWidth(), v->GetClientWidth());
+    int32_t mx = -1, my = -1;
+    v->GetMaxViewXY(mx, my);
+    EXPECT_EQ(mx, 0);
+    EXPECT_EQ(v->GetIdealComponentWidth(), 102 + 4);
+    v->SetCtl3D(false);
+    EXPECT_EQ(v->GetClientWidth(), 103);
+    v->SetBorderStyle(bsNone);
+    EXPECT_EQ(v->GetClientWidth(), 105);
+    EXPECT_EQ(v->GetIdealComponentWidth(), 102);
+    form->Free();
+}
+
+// Without a main form a palette change just repaints the view.
+TEST(TDarurIdView, APaletteChangeRepaintsTheView) {
+    ASSERT_EQ(Application->GetMainForm(), nullptr);
+    Hosted<> h(20, 20);
+    TBitmap* shown = viewtest::Shown(h.View);
+    ASSERT_NE(shown, nullptr);
+    TRect pending;
+    ASSERT_FALSE(h.View->GetUpdateRect(pending));
+    h.View->Perform(WM_PALETTECHANGED, 0, 0);
+    EXPECT_TRUE(h.View->GetUpdateRect(pending));
+}
+
+TEST(DarurIdView, InitializeBitmapInfoHeaderTakesTheBitCountFromTheColourCount) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    for (int32_t bits : {1, 4, 8, 24}) {
+        BITMAPINFO256 info{};
+        info.bmiHeader = {sizeof(BITMAPINFOHEADER), 13, 5, 1, uint16_t(bits), BI_RGB, 0, 0, 0, 0, 0};
+        void* rows = nullptr;
+        HBITMAP b = CreateDIBSection(dc, info.info(), DIB_RGB_COLORS, &rows, nullptr, 0);
+        ASSERT_NE(b, nullptr) << bits;
+        const uint32_t rowBytes = (13 * uint32_t(bits) + 31) / 32 * 4;
+        const struct {
+            int32_t colors;
+            uint16_t bitCount;
+        } cases[] = {{0, uint16_t(bits)}, {2, 1}, {16, 4}, {256, 8}, {65536, uint16_t(bits)}};
+        for (const auto& c : cases) {
+            BITMAPINFOHEADER h;
+            std::memset(&h, 0xA5, sizeof h);
+            InitializeBitmapInfoHeader(b, h, c.colors);
+            EXPECT_EQ(h.biSize, 40u);
+            EXPECT_EQ(h.biWidth, 13);
+            EXPECT_EQ(h.biHeight, 5);
+            EXPECT_EQ(h.biPlanes, 1);
+            EXPECT_EQ(h.biBitCount, c.bitCount) << bits << " bits, " << c.colors << " colours";
+            EXPECT_EQ(h.biCompression, BI_RGB);
+            // The object's own header gives the size of its own rows.
+            EXPECT_EQ(h.biSizeImage, rowBytes * 5) << bits;
+        }
+        DeleteObject(b);
+    }
+    DeleteDC(dc);
+    BITMAPINFOHEADER h{};
+    EXPECT_THROW(InitializeBitmapInfoHeader(nullptr, h, 0), EInvalidGraphic);
+}
+
+TEST(DarurIdView, CreatePaletteHoldsThePicturesColours) {
+    TBitmap picture;
+    picture.SetPixelFormat(pf24bit);
+    picture.SetSize(6, 2);
+    const TColor colours[] = {clRed, clLime, clNavy};
+    for (int32_t x = 0; x < 6; ++x)
+        for (int32_t y = 0; y < 2; ++y) picture.GetCanvas()->SetPixels(x, y, colours[x % 3]);
+    HPALETTE palette = _CreatePalette(&picture);
+    ASSERT_NE(palette, nullptr);
+    PALETTEENTRY entries[256];
+    ASSERT_EQ(GetPaletteEntries(palette, 0, 256, entries), 256u);
+    for (TColor c : colours) {
+        const COLORREF rgb = ColorToRGB(c);
+        const bool found = std::any_of(std::begin(entries), std::end(entries), [&](const PALETTEENTRY& e) {
+            return e.peRed == GetRValue(rgb) && e.peGreen == GetGValue(rgb) && e.peBlue == GetBValue(rgb);
+        });
+        EXPECT_TRUE(found) << std::hex << rgb;
+    }
+    DeleteObject(palette);
 }

@@ -120,3 +120,38 @@ TEST(IecliOrientation, BadArgumentsAreRefused) {
         Shell(Iecli() + " view-snap " + in + " --zoom 0 --size 4x4 " + TempPath("o.ppm") + " 2>/dev/null"),
         0);
 }
+
+// The whole window is written with its frame: the sunken edge (dark top and left, light bottom and
+// right) and the picture at (2, 2), a plain line and the picture at (1, 1), or no frame at all. A fitted
+// picture fills the inside of the frame.
+TEST(IecliViewSnap, TheFrameSurroundsThePicture) {
+    const std::string in = TempPath("green.ppm"), out = TempPath("snap.ppm");
+    ASSERT_EQ(Shell("convert -size 30x20 xc:lime " + in), 0);
+    const struct {
+        const char* frame;
+        int32_t width;
+        uint32_t topLeft, bottomRight;
+    } cases[] = {{"single3d", 2, 0x808080, 0xFFFFFF}, {"single", 1, 0x000000, 0x000000}, {"none", 0, 0x00FF00, 0xFFFFFF}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(Shell(Iecli() + " view-snap " + in + " --zoom 100 --size 100x80 --frame " + c.frame + " " + out +
+                        " 2>/dev/null"),
+                  0);
+        const iecli::RawImage shown = iecli::ReadPnm(out);
+        ASSERT_EQ(shown.width, 100);
+        ASSERT_EQ(shown.height, 80);
+        EXPECT_EQ(RgbAt(shown, 0, 0), c.topLeft) << c.frame;
+        EXPECT_EQ(RgbAt(shown, 99, 79), c.bottomRight) << c.frame;
+        const int32_t f = c.width;
+        EXPECT_EQ(RgbAt(shown, f, f), 0x00FF00u) << c.frame;
+        EXPECT_EQ(RgbAt(shown, f + 29, f + 19), 0x00FF00u) << c.frame;
+        EXPECT_EQ(RgbAt(shown, f + 30, f + 19), 0xFFFFFFu) << c.frame;
+        if (f > 0) EXPECT_NE(RgbAt(shown, f - 1, f - 1), 0x00FF00u) << c.frame;
+    }
+    ASSERT_EQ(Shell(Iecli() + " view-snap " + in + " --fit --size 100x80 --frame single3d " + out + " 2>/dev/null"),
+              0);
+    const iecli::RawImage fitted = iecli::ReadPnm(out);
+    EXPECT_EQ(RgbAt(fitted, 2, 2), 0x00FF00u);
+    EXPECT_EQ(RgbAt(fitted, 97, 65), 0x00FF00u) << "96 wide, 64 high inside the frame";
+    EXPECT_EQ(RgbAt(fitted, 97, 66), 0xFFFFFFu);
+    EXPECT_EQ(RgbAt(fitted, 98, 40), 0xDFDFDFu) << "the edge, not the picture";
+}

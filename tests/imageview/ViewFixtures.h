@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <type_traits>
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,7 @@ template <typename V = TDarurIdView> struct Hosted {
         Form = new TForm(nullptr);
         Form->SetBounds(0, 0, Width + 40, Height + 40);
         View = new V(Form);
+        if constexpr (std::is_base_of_v<TIEView, V>) View->SetBorderStyle(bsNone);
         View->SetParent(Form);
         View->SetBounds(0, 0, Width, Height);
     }

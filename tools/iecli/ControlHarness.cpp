@@ -80,9 +80,8 @@ void ShowOn(TForm* Form, TWinControl* Control) {
     Form->Show();
 }
 
-void SaveSurface(TWinControl* Control, const std::string& Path) {
-    RawImage image;
-    const std::vector<uint32_t> pixels = TestHooks::ReadSurface(Control, image.width, image.height);
+namespace {
+void SavePixels(const std::vector<uint32_t>& pixels, RawImage& image, const std::string& Path) {
     image.channels = 3;
     image.pixels.reserve(pixels.size() * 3);
     for (const uint32_t p : pixels) {
@@ -91,6 +90,19 @@ void SaveSurface(TWinControl* Control, const std::string& Path) {
         image.pixels.push_back(uint8_t(p));
     }
     WritePnm(Path, image);
+}
+}  // namespace
+
+void SaveSurface(TWinControl* Control, const std::string& Path) {
+    RawImage image;
+    const std::vector<uint32_t> pixels = TestHooks::ReadSurface(Control, image.width, image.height);
+    SavePixels(pixels, image, Path);
+}
+
+void SaveWindow(TWinControl* Control, const std::string& Path) {
+    RawImage image;
+    const std::vector<uint32_t> pixels = TestHooks::ReadWindow(Control, image.width, image.height);
+    SavePixels(pixels, image, Path);
 }
 
 bool SaveShown(TForm* Form, TWinControl* Control, const std::string& Out, const std::string& Screenshot,

@@ -39,6 +39,8 @@ TForm* NewHostForm(int32_t Width, int32_t Height);
 void ShowOn(TForm* Form, TWinControl* Control);
 // The control's surface (what its window shows) read through the test hooks, written as a PPM file.
 void SaveSurface(TWinControl* Control, const std::string& Path);
+// The control's whole window, frame and scroll bars included, written as a PPM file.
+void SaveWindow(TWinControl* Control, const std::string& Path);
 // A screenshot of Form as the screen shows it (when Screenshot names a file), then the control's surface
 // as Out. False when the screenshot could not be saved.
 bool SaveShown(TForm* Form, TWinControl* Control, const std::string& Out, const std::string& Screenshot,

@@ -7,6 +7,10 @@
 
 namespace iecli {
 
+namespace {
+constexpr size_t kWriteBuffer = size_t(1) << 20;
+} // namespace
+
 PnmRowReader::PnmRowReader(const std::string& path) : path_(path), file_(std::fopen(path.c_str(), "rb")) {
     if (!file_) Fail("cannot open");
     const std::string magic = Token();
@@ -164,8 +168,10 @@ void PnmRowReader::ReadRow(uint8_t* row) {
 }
 
 PnmRowWriter::PnmRowWriter(const std::string& path, int32_t width, int32_t height, int32_t channels)
-    : path_(path), file_(std::fopen(path.c_str(), "wb")), rowBytes_(size_t(width) * size_t(channels)) {
+    : path_(path), buffer_(new char[kWriteBuffer]), file_(std::fopen(path.c_str(), "wb")),
+      rowBytes_(size_t(width) * size_t(channels)) {
     if (!file_) throw std::runtime_error(path + ": cannot create");
+    std::setvbuf(file_.get(), buffer_.get(), _IOFBF, kWriteBuffer);
     if (channels == 4)
         std::fprintf(file_.get(),
                      "P7\nWIDTH %d\nHEIGHT %d\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n", width,

@@ -56,7 +56,9 @@ class PnmRowReader {
     std::vector<uint8_t> raw_;   // one row as the file holds it
 };
 
-// Writes P5 for 1 channel, P6 for 3 and P7 (RGB_ALPHA) for 4, a row at a time.
+// Writes P5 for 1 channel, P6 for 3 and P7 (RGB_ALPHA) for 4, a row at a time. Rows are gathered in a
+// buffer of 1 MiB and written a buffer at a time: a picture's rows one write each would cost a system call
+// per row, which for a 12-megapixel picture is more than the rest of the writing.
 class PnmRowWriter {
   public:
     PnmRowWriter(const std::string& path, int32_t width, int32_t height, int32_t channels);
@@ -66,6 +68,7 @@ class PnmRowWriter {
 
   private:
     std::string path_;
+    std::unique_ptr<char[]> buffer_; // the stream's buffer, so it outlives the stream
     std::unique_ptr<std::FILE, FileCloser> file_;
     size_t rowBytes_ = 0;
 };

@@ -86,10 +86,12 @@ bool Parse(const Args& args, bool Show, Options& o) {
 }
 
 TDarurIdMView* MakeView(TForm* Form, const Options& o) {
-    Form->SetBounds(0, 0, o.clientWidth, o.clientHeight);
     auto* view = new TDarurIdMView(Form);
     view->SetParent(Form);
+    // The client area is W x H inside the view's frame.
     view->SetBounds(0, 0, o.clientWidth, o.clientHeight);
+    view->SetClientSize(o.clientWidth, o.clientHeight);
+    Form->SetBounds(0, 0, view->GetWidth(), view->GetHeight());
     view->SetThumbWidth(o.cellWidth);
     view->SetThumbHeight(o.cellHeight);
     view->SetGridWidth(o.grid);

@@ -9,6 +9,7 @@
 #include "imageview/DarurId.h"
 #include "platform/vcl/Forms.h"
 #include "tools/iecli/BitmapPnm.h"
+#include "tools/iecli/ControlHarness.h"
 #include "tools/iecli/Filters.h"
 #include "tools/iecli/Iecli.h"
 #include "tools/iecli/WindowShot.h"
@@ -19,7 +20,11 @@ struct SnapOptions {
     std::string in, out;
     double zoom = 100;
     int32_t width = 0, height = 0;
-    bool center = false, alpha = false;
+    bool center = false, alpha = false, fit = false;
+    // With a frame the whole window is written; without one, the client area (the whole window too).
+    bool framed = false;
+    TBorderStyle border = bsNone;
+    bool ctl3d = true;
     TResampleFilter filter = rfNone;
     TColor background = clWhite;
     bool select = false;
@@ -69,6 +74,14 @@ bool ParseSnap(const iecli::Args& args, SnapOptions& o) {
             if (std::sscanf(args[++i].c_str(), "%dx%d", &o.width, &o.height) != 2) return false;
         } else if (a == "--center") {
             o.center = true;
+        } else if (a == "--fit") {
+            o.fit = true;
+        } else if (a == "--frame" && more) {
+            const std::string f = args[++i];
+            if (f != "single3d" && f != "single" && f != "none") return false;
+            o.framed = true;
+            o.border = f == "none" ? bsNone : bsSingle;
+            o.ctl3d = f == "single3d";
         } else if (a == "--alpha") {
             o.alpha = true;
         } else if (a == "--filter" && more) {
@@ -96,9 +109,12 @@ bool ParseSnap(const iecli::Args& args, SnapOptions& o) {
 
 int RunSnap(const iecli::Args& args);
 const iecli::Command kSnap{
-    "view-snap", "IN --zoom Z --size WxH [--center] [--alpha] [--filter F] [--background RRGGBB] OUT.ppm",
-    "shows IN in a display control whose client area is W x H at zoom Z percent and writes "
-    "what it shows (background white unless given)",
+    "view-snap",
+    "IN --zoom Z|--fit --size WxH [--frame single3d|single|none] [--center] [--alpha] [--filter F] "
+    "[--background RRGGBB] OUT.ppm",
+    "shows IN in a display control of W x H at zoom Z percent (or fitted) and writes what it shows "
+    "(background white unless given); without --frame the control has no frame, with it the control "
+    "has that border style and 3D look and the whole window, frame included, is written",
     RunSnap};
 const iecli::Register regSnap{kSnap};
 
@@ -108,6 +124,8 @@ int RunSnap(const iecli::Args& args) {
     TForm* form = new TForm(nullptr);
     form->SetBounds(0, 0, o.width, o.height);
     auto* view = new TDarurId(form);
+    view->SetBorderStyle(o.border);
+    view->SetCtl3D(o.ctl3d);
     view->SetParent(form);
     view->SetBounds(0, 0, o.width, o.height);
     view->SetBackGround(o.background);
@@ -120,7 +138,10 @@ int RunSnap(const iecli::Args& args) {
     view->SetCenter(o.center);
     view->SetEnableAlphaChannel(o.alpha);
     view->SetZoomFilter(o.filter);
-    view->SetZoom(o.zoom);
+    if (o.fit)
+        view->Fit();
+    else
+        view->SetZoom(o.zoom);
     if (o.select) {
         view->SetSelectionBase(iesbBitmap);
         view->Select(o.sel[0], o.sel[1], o.sel[2], o.sel[3], iespReplace);
@@ -132,10 +153,14 @@ int RunSnap(const iecli::Args& args) {
     }
     view->HandleNeeded();
     view->Invalidate();
-    view->TWinControl::Update();
-    TIEBitmap shown;
-    shown.CopyFromTBitmap(view->GetSurface());
-    iecli::SavePnmBitmap(o.out, shown);
+    if (o.framed)
+        iecli::SaveWindow(view, o.out);
+    else {
+        view->TWinControl::Update();
+        TIEBitmap shown;
+        shown.CopyFromTBitmap(view->GetSurface());
+        iecli::SavePnmBitmap(o.out, shown);
+    }
     form->Free();
     return 0;
 }

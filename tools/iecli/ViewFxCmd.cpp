@@ -128,6 +128,8 @@ int RunViewTransition(const Args& args) {
     Application->Initialize();
     std::unique_ptr<TForm, void (*)(TForm*)> form(new TForm(Application), [](TForm* f) { f->Free(); });
     auto* view = new TDarurIdView(form.get());
+    // No frame: the client area is the picture's size.
+    view->SetBorderStyle(bsNone);
     view->SetParent(form.get());
     LoadInto(o.files[0], view->GetFBitmap());
     const int32_t w = view->GetFBitmap()->GetWidth(), h = view->GetFBitmap()->GetHeight();
