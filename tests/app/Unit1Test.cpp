@@ -417,16 +417,19 @@ TEST_F(MainWindowShow, NamesThatAreNoRegularFilesAreReportedAndTheShowGoesOn) {
     MakePicture(dir.Path() + "c.png", 60, 40, "blue");
     auto cannotOpen = [&](const std::string& name) { return "Cannot open file " + dir.Path() + name + "."; };
 
+    // The picture named is said to be unopenable and the show gives way to the first one that opens.
     Open({dir.Path() + "a.png"});
     EXPECT_EQ(MessageTexts(), (std::vector<std::string>{cannotOpen("a.png")}));
     EXPECT_EQ(form->ShowList->GetCount(), 4);
+    EXPECT_EQ(Caption(), CaptionFor(3, 4, dir.Path() + "c.png"));
+    EXPECT_EQ(StagePixel(5, 5), 0x0000FFu);
+    // d.png, the last, can't be opened either: each step onto it says so and the show stays on c.png.
     Key(VK_RIGHT);
     Key(VK_RIGHT);
     EXPECT_EQ(Caption(), CaptionFor(3, 4, dir.Path() + "c.png"));
     EXPECT_EQ(StagePixel(5, 5), 0x0000FFu);
-    Key(VK_RIGHT);
     EXPECT_EQ(MessageTexts(),
-              (std::vector<std::string>{cannotOpen("a.png"), cannotOpen("b.png"), cannotOpen("d.png")}));
+              (std::vector<std::string>{cannotOpen("a.png"), cannotOpen("d.png"), cannotOpen("d.png")}));
     form->Free();
     form = nullptr;
 
