@@ -3,6 +3,7 @@
 // that cannot be shown; the timed show; full screen; closing during a transition.
 #include "tests/app/AppFixture.h"
 
+#include <functional>
 #include <set>
 
 #include "imagecore/iebitmap.h"
@@ -336,8 +337,9 @@ TEST_F(MainWindowShow, AShowWithNothingReadableLeavesTheStageEmpty) {
     EXPECT_EQ(form->CurrentIndex, -1);
     EXPECT_EQ(StagePicture()->GetWidth(), 0);
     EXPECT_EQ(Caption(), CaptionFor(0, 2, dir.Path() + "dud/empty.jpg"));
+    // std::invoke rather than ->*: GCC's vptr check misreads the object of a pointer-to-member call here.
     for (auto step : {&TFormMain::ButtonRightClick, &TFormMain::ButtonLeftClick, &TFormMain::Timer1Timer}) {
-        (form->*step)(form);
+        std::invoke(step, form, form);
         EXPECT_EQ(form->CurrentIndex, -1);
         EXPECT_FALSE(form->Timer1->GetEnabled());
     }
