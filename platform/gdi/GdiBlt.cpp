@@ -830,8 +830,7 @@ int32_t SetDIBitsToDevice(HDC dst, int32_t x, int32_t y, uint32_t cx, uint32_t c
     s.bmp = wrap.get();
     s.width = wrap->width, s.height = wrap->height;
     s.monoFromDc = false;
-    const int64_t first = int64_t(ys) - int64_t(startScan);
-    const int64_t sy = wrap->topDown ? first : TopDownY(*wrap, first, int64_t(cy));
+    const int64_t sy = TopDownY(*wrap, int64_t(ys) - int64_t(startScan), int64_t(cy));
     StretchCore(dst, x, y, int32_t(cx), int32_t(cy), &s, xs, sy, int32_t(cx), int32_t(cy), SRCCOPY);
     return wrap->height;
 }
