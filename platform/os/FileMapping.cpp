@@ -52,6 +52,20 @@ ViewTable& Views() {
 
 uint64_t Join(DWORD high, DWORD low) { return uint64_t(high) << 32 | low; }
 
+// Sets a file's size. Growth reserves the new blocks instead of leaving a hole: pixels are written
+// through mapped views, and a page of a hole that the full disc can't back would end the process with
+// SIGBUS at its first write, where a reserved file fails here and the caller keeps the picture
+// elsewhere. File systems without reservation get the hole.
+bool Resize(int fd, off_t size) {
+    struct stat st;
+    if (::fstat(fd, &st) != 0) return false;
+    if (size > st.st_size) {
+        if (::fallocate(fd, 0, st.st_size, size - st.st_size) == 0) return true;
+        if (errno != EOPNOTSUPP && errno != ENOSYS) return false;
+    }
+    return ::ftruncate(fd, size) == 0;
+}
+
 int OpenFlags(DWORD access, DWORD disposition) {
     const bool read = (access & GENERIC_READ) != 0;
     const bool write = (access & GENERIC_WRITE) != 0;
@@ -99,7 +113,7 @@ BOOL SetEndOfFile(HANDLE File) {
     auto* f = ObjectOf<FileObject>(File);
     if (!f) return FALSE;
     const off_t pos = ::lseek(f->fd, 0, SEEK_CUR);
-    return pos >= 0 && ::ftruncate(f->fd, pos) == 0 ? TRUE : FALSE;
+    return pos >= 0 && Resize(f->fd, pos) ? TRUE : FALSE;
 }
 
 DWORD GetFileSize(HANDLE File, DWORD* FileSizeHigh) {
@@ -152,7 +166,7 @@ HANDLE CreateFileMappingA(HANDLE File, void*, DWORD Protect, DWORD MaximumSizeHi
     if (size == 0) size = uint64_t(st.st_size);
     if (size == 0) return nullptr;
     if (size > uint64_t(st.st_size)) {
-        if (!writable || ::ftruncate(f->fd, off_t(size)) != 0) return nullptr;
+        if (!writable || !Resize(f->fd, off_t(size))) return nullptr;
     }
     const int fd = ::fcntl(f->fd, F_DUPFD_CLOEXEC, 0);
     if (fd < 0) return nullptr;

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "platform/os/FileMapping.h"
 #include "platform/rtl/SysUtils.h"
@@ -54,8 +59,11 @@ TEST(FileMapping, ViewsAtAlignedOffsetsReadAndWriteTheFile) {
 
 TEST(FileMapping, SizesBeyondFourGigabytesUseBothHalves) {
     TempDir dir;
-    const uint64_t size = (uint64_t(1) << 32) + 2 * 65536;  // sparse: no disc space is used
-    HANDLE f = CreateSized(dir / "big.tmp", size);
+    const uint64_t size = (uint64_t(1) << 32) + 2 * 65536;
+    // Made sparse by hand, so that no disc space is used: growing it through the handle would reserve it.
+    ASSERT_EQ(::truncate(dir.Write("big.tmp", "").c_str(), off_t(size)), 0);
+    HANDLE f = CreateFileA((dir / "big.tmp").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_TEMPORARY, nullptr);
     ASSERT_NE(f, INVALID_HANDLE_VALUE);
     DWORD high = 0;
     EXPECT_EQ(GetFileSize(f, &high), 2u * 65536);
@@ -74,6 +82,69 @@ TEST(FileMapping, SizesBeyondFourGigabytesUseBothHalves) {
     EXPECT_EQ(ReadFile(f, &byte, 1, &read, nullptr), TRUE);
     EXPECT_EQ(read, 1u);
     EXPECT_EQ(byte, 7);
+    CloseHandle(f);
+}
+
+namespace {
+uint64_t ReservedBytes(const std::string& name) {
+    struct stat st {};
+    return ::stat(name.c_str(), &st) == 0 ? uint64_t(st.st_blocks) * 512 : 0;
+}
+
+bool CanReserve(const std::string& dir) {
+    const std::string probe = dir + "probe";
+    const int fd = ::open(probe.c_str(), O_RDWR | O_CREAT, 0600);
+    const bool ok = fd >= 0 && ::fallocate(fd, 0, 0, 4096) == 0;
+    if (fd >= 0) ::close(fd);
+    ::unlink(probe.c_str());
+    return ok;
+}
+
+// A 1 MB tmpfs in Dir for one scope; Mounted is false where none can be mounted (without root).
+struct SmallDisc {
+    explicit SmallDisc(std::string Dir) : Path(std::move(Dir)) {
+        ::mkdir(Path.c_str(), 0700);
+        Mounted = std::system(("mount -t tmpfs -o size=1m tmpfs " + Path + " 2>/dev/null").c_str()) == 0;
+    }
+    ~SmallDisc() {
+        if (Mounted) std::system(("umount " + Path).c_str());
+    }
+    std::string Path;
+    bool Mounted = false;
+};
+}  // namespace
+
+// Pixels are written through views: a grown file has its blocks, so that a full disc refuses the growth
+// instead of ending the process at the first write to a page it can't back.
+TEST(FileMapping, AGrownFileHasItsBlocksAndAFullDiscRefusesTheGrowth) {
+    TempDir dir;
+    if (!CanReserve(dir.Path())) GTEST_SKIP() << "the temporary folder's file system reserves no blocks";
+    HANDLE f = CreateSized(dir / "grown.tmp", 8 * 65536);
+    ASSERT_NE(f, INVALID_HANDLE_VALUE);
+    EXPECT_GE(ReservedBytes(dir / "grown.tmp"), 8u * 65536);
+    HANDLE m = CreateFileMappingA(f, nullptr, PAGE_READWRITE, 0, 16 * 65536, nullptr);
+    ASSERT_NE(m, nullptr);
+    EXPECT_GE(ReservedBytes(dir / "grown.tmp"), 16u * 65536);
+    CloseHandle(m);
+    CloseHandle(f);
+
+    const SmallDisc disc(dir / "small");
+    if (!disc.Mounted) GTEST_SKIP() << "no tmpfs can be mounted here";
+    f = CreateSized(disc.Path + "/a.tmp", 512 * 1024);
+    ASSERT_NE(f, INVALID_HANDLE_VALUE);
+    LONG high = 0;
+    SetFilePointer(f, 2 * 1024 * 1024, &high, FILE_BEGIN);
+    EXPECT_EQ(SetEndOfFile(f), FALSE);
+    EXPECT_EQ(CreateFileMappingA(f, nullptr, PAGE_READWRITE, 0, 2 * 1024 * 1024, nullptr), nullptr);
+    DWORD sizeHigh = 0;
+    EXPECT_EQ(GetFileSize(f, &sizeHigh), 512u * 1024) << "a refused growth leaves the size";
+    m = CreateFileMappingA(f, nullptr, PAGE_READWRITE, 0, 0, nullptr);
+    ASSERT_NE(m, nullptr);
+    auto* view = static_cast<uint8_t*>(MapViewOfFile(m, FILE_MAP_ALL_ACCESS, 0, 0, 0));
+    ASSERT_NE(view, nullptr);
+    std::memset(view, 1, 512 * 1024);  // every page backed: no SIGBUS
+    UnmapViewOfFile(view);
+    CloseHandle(m);
     CloseHandle(f);
 }
 
