@@ -76,6 +76,25 @@ TEST(IecliLoad, FailuresExitWithOne) {
     EXPECT_EQ(IecliStatus("load " + dir / "x.jpg" + " " + dir / "o.ppm --set JPEG_Scale=ioJPEG_TINY"), 1);
 }
 
+// A picture written out that the disc can't take (here a 16 KB file-size limit on a 60 KB picture) exits
+// 1, leaves no part of a new file and keeps a file it was to write over; without the limit the old file
+// is replaced, and nothing else is left in the folder.
+TEST(IecliLoad, AWriteCutShortLeavesNoPartOfANewFileAndKeepsTheOldOne) {
+    ScratchDir dir("iecli-cut-write");
+    RunCommand("convert -size 200x100 xc:navy " + dir / "in.png");
+    WriteBytes(dir / "old.ppm", Bytes(5, 'x'));
+    const std::string limited = "trap '' XFSZ; ulimit -f 16; " + BinDir() + "/iecli load " + dir / "in.png ";
+    EXPECT_EQ(WEXITSTATUS(std::system((limited + dir / "new.ppm 2>/dev/null").c_str())), 1);
+    EXPECT_FALSE(std::filesystem::exists(dir / "new.ppm"));
+    EXPECT_EQ(WEXITSTATUS(std::system((limited + dir / "old.ppm 2>/dev/null").c_str())), 1);
+    EXPECT_EQ(ReadBytes(dir / "old.ppm"), Bytes(5, 'x'));
+    EXPECT_EQ(IecliStatus("load " + dir / "in.png " + dir / "old.ppm"), 0);
+    EXPECT_EQ(ReadBytes(dir / "old.ppm").size(), 60000u + 15);
+    size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.Path)) ++files;
+    EXPECT_EQ(files, 2u) << "in.png and old.ppm";
+}
+
 TEST(IecliDetect, TypeCodesByContent) {
     ScratchDir dir("iecli-detect");
     const std::string src = SourcePpm(dir);

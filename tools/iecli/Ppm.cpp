@@ -5,6 +5,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include <sys/stat.h>
+
 namespace iecli {
 
 namespace {
@@ -167,10 +169,31 @@ void PnmRowReader::ReadRow(uint8_t* row) {
     }
 }
 
+namespace {
+enum class Target { kNew, kRegular, kOther };
+
+Target TargetOf(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return Target::kNew;
+    return S_ISREG(st.st_mode) ? Target::kRegular : Target::kOther;
+}
+} // namespace
+
 PnmRowWriter::PnmRowWriter(const std::string& path, int32_t width, int32_t height, int32_t channels)
-    : path_(path), buffer_(new char[kWriteBuffer]), file_(std::fopen(path.c_str(), "wb")),
-      rowBytes_(size_t(width) * size_t(channels)) {
+    : path_(path), buffer_(new char[kWriteBuffer]), rowBytes_(size_t(width) * size_t(channels)) {
+    const Target target = TargetOf(path);
+    std::string name = path;
+    if (target == Target::kRegular) {
+        try {
+            replacing_ = std::make_unique<platform::detail::TReplacingFile>(path);
+        } catch (const std::exception&) {
+            throw std::runtime_error(path + ": cannot create");
+        }
+        name = replacing_->GetTempName();
+    }
+    file_.reset(std::fopen(name.c_str(), "wb"));
     if (!file_) throw std::runtime_error(path + ": cannot create");
+    created_ = target == Target::kNew;
     std::setvbuf(file_.get(), buffer_.get(), _IOFBF, kWriteBuffer);
     if (channels == 4)
         std::fprintf(file_.get(),
@@ -185,9 +208,20 @@ void PnmRowWriter::WriteRow(const uint8_t* row) {
         throw std::runtime_error(path_ + ": write failed");
 }
 
+PnmRowWriter::~PnmRowWriter() {
+    file_.reset();
+    if (created_) std::remove(path_.c_str());
+}
+
 void PnmRowWriter::Finish() {
     const bool failed = std::fflush(file_.get()) != 0 || std::ferror(file_.get());
     if (std::fclose(file_.release()) != 0 || failed) throw std::runtime_error(path_ + ": write failed");
+    try {
+        if (replacing_) replacing_->Commit();
+    } catch (const std::exception&) {
+        throw std::runtime_error(path_ + ": write failed");
+    }
+    created_ = false;
 }
 
 RawImage ReadPnm(const std::string& path) {

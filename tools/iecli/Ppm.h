@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/rtl/SysUtils.h"
+
 namespace iecli {
 
 struct RawImage {
@@ -59,15 +61,23 @@ class PnmRowReader {
 // Writes P5 for 1 channel, P6 for 3 and P7 (RGB_ALPHA) for 4, a row at a time. Rows are gathered in a
 // buffer of 1 MiB and written a buffer at a time: a picture's rows one write each would cost a system call
 // per row, which for a 12-megapixel picture is more than the rest of the writing.
+// An existing regular file is written over through a temporary file renamed into place by Finish; a new
+// file is written in place and removed when the writing stops short; anything else (/dev/null, a pipe)
+// is written as it is.
 class PnmRowWriter {
   public:
     PnmRowWriter(const std::string& path, int32_t width, int32_t height, int32_t channels);
+    ~PnmRowWriter();
+    PnmRowWriter(const PnmRowWriter&) = delete;
+    PnmRowWriter& operator=(const PnmRowWriter&) = delete;
     void WriteRow(const uint8_t* row);
-    // Flushes and closes the file; throws when anything could not be written.
+    // Flushes and closes the file (and puts it in place); throws when anything could not be written.
     void Finish();
 
   private:
     std::string path_;
+    std::unique_ptr<platform::detail::TReplacingFile> replacing_; // set when an existing file is written over
+    bool created_ = false;                                      // a new file, removed unless finished
     std::unique_ptr<char[]> buffer_; // the stream's buffer, so it outlives the stream
     std::unique_ptr<std::FILE, FileCloser> file_;
     size_t rowBytes_ = 0;
