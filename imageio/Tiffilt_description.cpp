@@ -106,7 +106,11 @@ class TDescriptionEdit {
         TIFFPut32(entry + 4, uint32_t(Value.size()), Intel);
         if (Value.size() <= 4) std::memcpy(entry + 8, Value.data(), Value.size());
         const int64_t at = Append(directory);
-        if (Value.size() > 4) TIFFPut32(At(at + 2 + kEntry * before + 8), uint32_t(Append(Value)), Intel);
+        if (Value.size() > 4) {
+            // Appending may move the file's memory: the place of the offset is taken after it.
+            const int64_t text = Append(Value);
+            TIFFPut32(At(at + 2 + kEntry * before + 8), uint32_t(text), Intel);
+        }
         TIFFPut32(At(Link), uint32_t(at), Intel);
         return true;
     }

@@ -14,11 +14,13 @@ TEST(IecliCapture, TheScreenWindowAndClientAreaAreWhatTheXServerShows) {
     ScratchDir dir("iecli-capture");
     const std::string iecli = BinDir() + "/iecli";
     // The tests run offscreen; iecli here must use the X server. -noreset: the server keeps the pointer
-    // where xdotool put it when xdotool disconnects.
+    // where xdotool put it when xdotool disconnects. The root is grabbed once iecli has written its capture
+    // (the window stays 3 seconds more), however long a loaded machine takes to show it.
     RunCommand(
         "cd " + dir.Path.string() +
         " && env -u QT_QPA_PLATFORM " + XvfbOwn() + " -s '-screen 0 320x240x24 -noreset' sh -c '" + iecli +
-        " capture screen --no-cursor --pattern c.ppm & sleep 2; import-im6.q16 -window root r.png; wait; " +
+        " capture screen --no-cursor --pattern c.ppm & for i in $(seq 600); do [ -s c.ppm ] && break; sleep 0.1; "
+        "done; import-im6.q16 -window root r.png; wait; " +
         iecli + " capture window --no-cursor --pattern w.ppm; " + iecli +
         " capture client --no-cursor --pattern cl.ppm; xdotool mousemove 100 80; " + iecli +
         " capture screen --pattern arrow.ppm'");
