@@ -71,9 +71,10 @@ benchmark_ms() {
     benchmark_json "$1" | best_and_first "$2" "${3:-real_time}"
 }
 
-# A B [DECIMALS]: A / B with 2 (or DECIMALS) decimals, B taken as at least 1.
+# A B [DECIMALS]: A / B with 2 (or DECIMALS) decimals; "-" where B is not above 0 (a peer's net time that
+# the spread of its read-only run swallowed gives no ratio).
 ratio() {
-    python3 -c "print('%.*f' % (${3:-2}, $1 / max($2, 1)))"
+    python3 -c "print('%.*f' % (${3:-2}, $1 / $2) if $2 > 0 else '-')"
 }
 
 conditions() {  # "DATE, N cores, load average L" for a result's heading
