@@ -6,7 +6,8 @@
 #   writing 300 uncompressed 640 x 480 frames from PPM files (iecli avi-write --codec raw) against
 #     `ffmpeg -v error -f image2 -i f%03d.ppm -c:v rawvideo -pix_fmt bgr24 o.avi` (target 1.0);
 #   adding 2,000 thumbnails of 160 x 120 x 24 bits to the DIB store and reading them back
-#     (BM_DibStoreAddAndReadThumbnails) against a memcpy of the same bytes (BM_MemcpyThumbnails; target 3).
+#     (BM_DibStoreAddAndReadThumbnails) against a memcpy of the same bytes (BM_MemcpyThumbnails; target 3);
+#     medians of the repetitions, and beside the store's the first, cold repetition.
 # The peer and ours run in turn $RUNS times, so that a change of load on a shared machine meets both; each
 # line gives the median wall times, the median of the runs' ratios and, with perf installed, the median
 # CPU times (task-clock). The files, and the DIB store's temporary file, live in a scratch folder in
@@ -49,24 +50,20 @@ read -r raw_ff raw_ours raw_ratio raw_ffcpu raw_ourscpu < <(pair ffmpeg -threads
 read -r write_ff write_ours write_ratio write_ffcpu write_ourscpu < <(pair ffmpeg -y -v error -f image2 \
     -i "$work/f%03d.ppm" -c:v rawvideo -pix_fmt bgr24 "$work/ff.avi" \
     -- "$bin/iecli" avi-write "$work/ours.avi" --codec raw "$work"/f*.ppm)
-# Google Benchmark's medians of $runs repetitions, the two benchmarks one after the other in one process.
-read -r store_ms memcpy_ms < <(TMPDIR="$work" QT_QPA_PLATFORM=offscreen "$bin/benchmarks" \
-    --benchmark_filter='^BM_(DibStoreAddAndReadThumbnails|MemcpyThumbnails)$' \
-    --benchmark_repetitions="$(( runs > 1 ? runs : 2 ))" --benchmark_format=json 2>/dev/null | python3 -c '
-import json, sys
-runs = [b for b in json.load(sys.stdin)["benchmarks"] if b.get("aggregate_name") == "median"]
-median = lambda name: next(b["real_time"] for b in runs if b["run_name"] == name)
-print("%.1f %.1f" % (median("BM_DibStoreAddAndReadThumbnails"), median("BM_MemcpyThumbnails")))')
+# Medians of $runs repetitions, the two benchmarks one after the other in one process.
+TMPDIR="$work" QT_QPA_PLATFORM=offscreen benchmark_json 'BM_(DibStoreAddAndReadThumbnails|MemcpyThumbnails)' \
+    "$(( runs > 1 ? runs : 2 ))" > "$work/store.json"
+read -r _ store_cold store_ms < <(best_and_first 1 real_time BM_DibStoreAddAndReadThumbnails < "$work/store.json")
+read -r _ _ memcpy_ms < <(best_and_first 1 real_time BM_MemcpyThumbnails < "$work/store.json")
 cpu() { [ -n "$1" ] && printf ', CPU %s / %s ms' "$1" "$2" || true; }
 {
-    echo "AVI frames and the DIB store ($(date -u +%F), $(nproc) cores, load $(cut -d' ' -f1 /proc/loadavg)," \
-        "medians of $runs runs)"
+    echo "AVI frames and the DIB store ($(conditions), medians of $runs runs)"
     printf '  read 300 Motion JPEG 640x480 frames: ffmpeg %s ms, LoadFromAVI %s ms, ratio %s%s (target 1.3)\n' \
         "$mj_ff" "$mj_ours" "$mj_ratio" "$(cpu "$mj_ffcpu" "$mj_ourscpu")"
     printf '  read 100 uncompressed 1920x1080 frames: ffmpeg %s ms, LoadFromAVI %s ms, ratio %s%s (target 1.0)\n' \
         "$raw_ff" "$raw_ours" "$raw_ratio" "$(cpu "$raw_ffcpu" "$raw_ourscpu")"
     printf '  write 300 uncompressed 640x480 frames: ffmpeg %s ms, avi-write %s ms, ratio %s%s (target 1.0)\n' \
         "$write_ff" "$write_ours" "$write_ratio" "$(cpu "$write_ffcpu" "$write_ourscpu")"
-    printf '  DIB store, 2000 thumbnails in and out: memcpy %s ms, store %s ms, ratio %s (target 3)\n' \
-        "$memcpy_ms" "$store_ms" "$(python3 -c "print('%.1f' % ($store_ms / max($memcpy_ms, 0.001)))")"
+    printf '  DIB store, 2000 thumbnails in and out: memcpy %s ms, store %s ms (cold %s ms), ratio %s (target 3)\n' \
+        "$memcpy_ms" "$store_ms" "$store_cold" "$(ratio "$store_ms" "$memcpy_ms" 1)"
 } | tee -a build/bench-results.txt

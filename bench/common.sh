@@ -2,9 +2,10 @@
 # folder removed at exit ($work), the number of runs ($runs, from RUNS), best(), which prints the best
 # wall time in ms of $runs runs of a command, wall_ms() and cpu_ms(), the wall and CPU time in ms of one
 # run (cpu_ms prints nothing without perf), median(), the median of the numbers on its input,
-# peak_mib(), which prints one run's peak resident memory in MiB, benchmark_ms(), the best wall time
-# in ms of $runs repetitions of one in-process benchmark, and user_ms() and peer(), which time a peer
-# tool in user processor time; best_and_first() reads Google Benchmark's JSON; colour_photo() makes the
+# peak_mib(), which prints one run's peak resident memory in MiB, benchmark_json() and benchmark_ms(),
+# which run in-process benchmarks and read their repetitions' times (best_and_first() reads Google
+# Benchmark's JSON), user_ms() and peer(), which time a peer tool in user processor time, ratio(),
+# conditions(), the date, cores and load average for a heading, and colour_photo(), which makes the
 # scripts' photo-like colour test picture.
 set -euo pipefail
 bin=${BIN_DIR:-build/bin}
@@ -44,17 +45,40 @@ subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNUL
 print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss // 1024)' "$@"
 }
 
-# Google Benchmark's JSON on the input: "BEST FIRST", the warm minimum over the repetitions and the first,
-# cold repetition (the one that meets the process's fresh memory and caches), in ms with $1 decimals.
+# Google Benchmark's JSON on the input: "BEST FIRST MEDIAN" of the repetitions, with $1 decimals: the warm
+# minimum, the first, cold repetition (the one that meets the process's fresh memory and caches) and the
+# median. $2 names the figure: real_time (the default), cpu_time or a counter the benchmark reports (a
+# counter that is already the best of a repetition's iterations makes the first figure that repetition's
+# best). $3, when given, keeps the repetitions of that one benchmark.
 best_and_first() {
-    python3 -c 'import json,sys
-t = [b["real_time"] for b in json.load(sys.stdin)["benchmarks"] if b.get("run_type") == "iteration"]
-print("%.*f %.*f" % (int(sys.argv[1]), min(t), int(sys.argv[1]), t[0]))' "$1"
+    python3 -c 'import json, statistics, sys
+places, field, name = int(sys.argv[1]), sys.argv[2], sys.argv[3]
+t = [b[field] for b in json.load(sys.stdin)["benchmarks"]
+     if b.get("run_type") == "iteration" and name in ("", b["run_name"])]
+print("%.*f %.*f %.*f" % (places, min(t), places, t[0], places, statistics.median(t)))' "$1" "${2:-real_time}" "${3:-}"
 }
 
+# NAME [REPETITIONS]: Google Benchmark's JSON of REPETITIONS (default $runs) repetitions of the in-process
+# benchmarks whose names match the regular expression NAME (with or without arguments after a slash);
+# the caller's environment reaches them.
+benchmark_json() {
+    "$bin/benchmarks" --benchmark_filter="^$1(/|\$)" --benchmark_repetitions="${2:-$runs}" --benchmark_format=json 2>/dev/null
+}
+
+# NAME DECIMALS [FIGURE]: "BEST FIRST MEDIAN" in ms of $runs repetitions of the named benchmark (see
+# best_and_first).
 benchmark_ms() {
-    "$bin/benchmarks" --benchmark_filter="^$1\$" --benchmark_repetitions="$runs" --benchmark_format=json 2>/dev/null |
-        best_and_first 1 | cut -d' ' -f1
+    benchmark_json "$1" | best_and_first "$2" "${3:-real_time}"
+}
+
+# A B [DECIMALS]: A / B with 2 (or DECIMALS) decimals; "-" where B is not above 0 (a peer's net time that
+# the spread of its read-only run swallowed gives no ratio).
+ratio() {
+    python3 -c "print('%.*f' % (${3:-2}, $1 / $2) if $2 > 0 else '-')"
+}
+
+conditions() {  # "DATE, N cores, load average L" for a result's heading
+    echo "$(date -u +%F), $(nproc) cores, load average $(cut -d' ' -f1 /proc/loadavg)"
 }
 
 user_ms() {  # the user processor time in ms of one run of a command

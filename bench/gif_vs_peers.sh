@@ -23,34 +23,33 @@ giftopnm "$work/big.gif" 2>/dev/null > "$work/big.ppm"
 convert -size 1x1 xc:red "$work/tiny.gif"
 convert "$work/big.gif" -type Palette -compress none BMP3:"$work/big8.bmp"
 
-ours() {  # "BEST FIRST" in-process times in ms of the named benchmark, of $2 (default $runs) repetitions
+ours() {  # "BEST FIRST MEDIAN" in-process times in ms of the named benchmark, of $2 (default $runs) repetitions
     BENCH_GIF_FRAME="$work/big.gif" BENCH_GIF_BMP8="$work/big8.bmp" BENCH_GIF_PHOTO="$work/photo.bmp" \
-        "$bin/benchmarks" --benchmark_filter="^$1(/|$)" --benchmark_repetitions="${2:-$runs}" --benchmark_format=json 2>/dev/null |
-        best_and_first 0
+        benchmark_json "$1" "${2:-$runs}" | best_and_first 0
 }
 
 first_ours() {  # the best of $runs fresh processes' in-process time of the named benchmark
     for _ in $(seq "$runs"); do ours "$1" 1 | cut -d' ' -f1; done | sort -n | head -1
 }
 
-read -r decode_ours decode_cold < <(ours BM_GifFrameBitmap)
+read -r decode_ours decode_cold _ < <(ours BM_GifFrameBitmap)
 decode_peer=$(( $(best sh -c "giftopnm '$work/big.gif' >/dev/null") - $(best sh -c "giftopnm '$work/tiny.gif' >/dev/null") ))
 first_ours=$(first_ours BM_GifFrameBitmapFirst)
 first_peer=$decode_peer
-read -r encode_ours encode_cold < <(ours BM_GifWrite8Bit)
+read -r encode_ours encode_cold _ < <(ours BM_GifWrite8Bit)
 encode_peer=$(best sh -c "pamtogif '$work/big.ppm' >/dev/null")
-read -r reduce_ours reduce_cold < <(ours BM_MedianCut)
+read -r reduce_ours reduce_cold _ < <(ours BM_MedianCut)
 reduce_peer=$(best convert -limit thread 1 "$work/photo.ppm" +dither -colors 256 BMP3:/dev/null)
 load_ours=$(best "$bin/iecli" load "$work/big.gif" /dev/null)
 load_peer=$(best sh -c "giftopnm '$work/big.gif' >/dev/null")
 
 {
-    echo "GIF class, colour reduction and GIF loading against their peers ($(date -u +%F), $(nproc) cores, load average $(cut -d' ' -f1 /proc/loadavg))"
+    echo "GIF class, colour reduction and GIF loading against their peers ($(conditions))"
     printf '%-8s %10s %10s %10s %7s %s\n' operation ours_ms cold_ms peer_ms ratio target
     for op in decode first encode reduce load; do
         o=${op}_ours c=${op}_cold p=${op}_peer
         target=$([ $op = encode ] || [ $op = load ] && echo 1.2 || echo 1.0)
         printf '%-8s %10s %10s %10s %7s <= %s\n' $op "${!o}" "${!c:--}" "${!p}" \
-            "$(awk -v a="${!o}" -v b="${!p}" 'BEGIN { printf "%.2f", a / b }')" "$target"
+            "$(ratio "${!o}" "${!p}")" "$target"
     done
 } | tee -a build/bench-results.txt

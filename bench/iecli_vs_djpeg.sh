@@ -11,13 +11,12 @@ source bench/common.sh
 colour_photo 6000x4000 "$work/photo.ppm"
 cjpeg -quality 90 -outfile "$work/photo.jpg" "$work/photo.ppm"
 
-ratio() { python3 -c "print('%.2f' % ($1 / max($2, 1)))"; }
 djpeg_ms=$(best djpeg -ppm -outfile "$work/out.ppm" "$work/photo.jpg")
 load_ms=$(best "$bin/iecli" load "$work/photo.jpg" "$work/out.ppm")
 convert_ms=$(best convert -limit thread 1 "$work/photo.ppm" "$work/out.ppm")
 save_ms=$(best "$bin/iecli" save "$work/photo.ppm" "$work/out.ppm")
 {
-    echo "iecli against djpeg and convert ($(date -u +%F), $(nproc) cores, load $(cut -d' ' -f1 /proc/loadavg))"
+    echo "iecli against djpeg and convert ($(conditions))"
     printf '  6000x4000 JPEG to PPM: djpeg -ppm %d ms, iecli load %d ms, ratio %s (target 1.2)\n' \
         "$djpeg_ms" "$load_ms" "$(ratio "$load_ms" "$djpeg_ms")"
     printf '  6000x4000 PPM to PPM: convert %d ms, iecli save %d ms, ratio %s\n' \

@@ -3,7 +3,8 @@
 # the same run:
 # - in process: BM_OpenDialogPreviewJpeg of build/bin/benchmarks (the panel's selection change and the
 #   fitted picture's paint) against libjpeg decoding the file at 1/8 in the same process, iteration by
-#   iteration (x_libjpeg, the best of each); target at most 1.3;
+#   iteration (the best of each over $RUNS repetitions, and beside it the best iteration of the first,
+#   cold repetition); target at most 1.3;
 # - for reference, the same preview time against `djpeg -scale 1/8` as a whole process writing to
 #   /dev/null, best of $RUNS (default 15 here: a run of a few ms is easily disturbed).
 # Run after a build.
@@ -13,16 +14,15 @@ source bench/common.sh
 
 colour_photo 4000x3000 "$work/photo.ppm"
 cjpeg -quality 90 -outfile "$work/photo.jpg" "$work/photo.ppm"
-read -r preview_ms libjpeg_ms ratio width < <(BENCH_PREVIEW_JPEG="$work/photo.jpg" QT_QPA_PLATFORM=offscreen \
-    "$bin/benchmarks" --benchmark_filter='^BM_OpenDialogPreviewJpeg(/|$)' --benchmark_format=json 2>/dev/null |
-    python3 -c 'import json,sys
-b = [b for b in json.load(sys.stdin)["benchmarks"] if b.get("run_type") == "iteration"][0]
-print("%.1f %.1f %.2f %d" % (b["preview_ms"], b["libjpeg_ms"], b["x_libjpeg"], b["decoded_width"]))')
+BENCH_PREVIEW_JPEG="$work/photo.jpg" QT_QPA_PLATFORM=offscreen benchmark_json BM_OpenDialogPreviewJpeg > "$work/preview.json"
+read -r preview_ms preview_cold _ < <(best_and_first 1 preview_ms < "$work/preview.json")
+read -r libjpeg_ms libjpeg_cold _ < <(best_and_first 1 libjpeg_ms < "$work/preview.json")
+read -r _ width _ < <(best_and_first 0 decoded_width < "$work/preview.json")
 djpeg_ms=$(best djpeg -scale 1/8 -outfile /dev/null "$work/photo.jpg")
 {
-    echo "open dialog preview against libjpeg and djpeg ($(date -u +%F), $(nproc) cores, load $(cut -d' ' -f1 /proc/loadavg))"
-    printf '  4000x3000 JPEG (%d bytes), decoded %d wide: preview %s ms, libjpeg 1/8 in process %s ms, ratio %s (target 1.3)\n' \
-        "$(stat -c %s "$work/photo.jpg")" "$width" "$preview_ms" "$libjpeg_ms" "$ratio"
-    printf '    djpeg -scale 1/8 as a process %d ms, ratio %s\n' "$djpeg_ms" \
-        "$(python3 -c "print('%.2f' % ($preview_ms / max($djpeg_ms, 1)))")"
+    echo "open dialog preview against libjpeg and djpeg ($(conditions))"
+    printf '  4000x3000 JPEG (%d bytes), decoded %d wide: preview %s ms (cold %s ms), libjpeg 1/8 in process %s ms (cold %s ms), ratio %s (target 1.3)\n' \
+        "$(stat -c %s "$work/photo.jpg")" "$width" "$preview_ms" "$preview_cold" "$libjpeg_ms" "$libjpeg_cold" \
+        "$(ratio "$preview_ms" "$libjpeg_ms")"
+    printf '    djpeg -scale 1/8 as a process %d ms, ratio %s\n' "$djpeg_ms" "$(ratio "$preview_ms" "$djpeg_ms")"
 } | tee -a build/bench-results.txt

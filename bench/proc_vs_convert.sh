@@ -7,7 +7,8 @@
 # 2.0: its transform comes from a tuned library), Maximum 3 of a 6000 x 4000 grey picture against
 # -morphology Dilate Square:3, and SkewDetection 0 40 0.1 0 of a ruled A4 page at 300 dpi, 1-bit, against
 # -deskew 40%. ImageMagick's time is each run minus a run that only reads its input (both
-# inputs for the comparison); ours is the in-process benchmark (ProcBench.cpp), which reads nothing.
+# inputs for the comparison); ours is the in-process benchmark (ProcBench.cpp), which reads nothing, in
+# processor time: the best of its repetitions, and beside it the first, cold repetition.
 # The peer is timed in user processor time, each run of the operation next to a read-only run (best of
 # $RUNS each): the wall clock and the system time of a 72 MB read move by a second between runs on a
 # machine shared with other builds. Leaving the system time out understates the peer, never us. The
@@ -47,24 +48,23 @@ fft=$(peer "${im[@]}" "$work/p1k.ppm" null: -- "${im[@]}" "$work/p1k.ppm" -fft +
 dilate=$(peer "${im[@]}" "$work/g.ppm" null: -- "${im[@]}" "$work/g.ppm" -morphology Dilate Square:3 null:)
 deskew=$(peer "${im[@]}" "$work/page.pbm" null: -- "${im[@]}" "$work/page.pbm" -deskew 40% null:)
 
-ours() {  # best in-process time in ms of the named benchmark
+ours() {  # "BEST FIRST MEDIAN" in-process processor times in ms of the named benchmark
     BENCH_PROC_P="$work/p.ppm" BENCH_PROC_Q="$work/q.ppm" BENCH_PROC_FFT="$work/p1k.ppm" \
         BENCH_PROC_GREY="$work/g.ppm" BENCH_PROC_PAGE="$work/page.pbm" \
-        "$bin/benchmarks" --benchmark_filter="^$1(/|$)" --benchmark_repetitions="$runs" --benchmark_format=json 2>/dev/null |
-        python3 -c 'import json,sys; print("%.1f" % min(b["cpu_time"] for b in json.load(sys.stdin)["benchmarks"] if b.get("run_type") == "iteration"))'
+        benchmark_ms "$1" 1 cpu_time
 }
 
-row() {  # name, ours, "ImageMagick run, read-only run", operations in the run
+row() {  # name, "ours", "ImageMagick run, read-only run", operations in the run
     python3 -c "
-ours, (run, base), count = $2, '$3'.split(), ${4:-1}
+(ours, cold, _), (run, base), count = '$2'.split(), '$3'.split(), ${4:-1}
 run, base = int(run), int(base)
 net = max(run - base, 1) / count
-print('  %-58s %8.1f ms  %6d ms ((%d - %d) / %d)  %5.2f' % ('$1', ours, net, run, base, count, ours / net))"
+print('  %-58s %8s ms %8s ms  %6d ms ((%d - %d) / %d)  %5.2f' % ('$1', ours, cold, net, run, base, count, float(ours) / net))"
 }
 
 {
-    echo "processing 6000x4000 against ImageMagick, one thread ($(date -u +%F), $(nproc) cores, load $(cut -d' ' -f1 /proc/loadavg))"
-    echo "  operation                                                      ours   ImageMagick net ((run - read) / ops)  ratio"
+    echo "processing 6000x4000 against ImageMagick, one thread ($(conditions))"
+    echo "  operation                                                      ours       cold   ImageMagick net ((run - read) / ops)  ratio"
     row "ApplyFilterPreset fpHighPass2 / -morphology Correlate" "$(ours BM_ProcHighPass2)" "$filter"
     row "HSLvar 20 0 0 / -modulate 100,100,111" "$(ours BM_ProcHSLvar)" "$modulate" 3
     row "GammaCorrect 2.0 all channels / -gamma 2" "$(ours BM_ProcGammaCorrect)" "$gamma" 20

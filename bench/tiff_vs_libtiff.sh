@@ -4,7 +4,7 @@
 # plain rewrite); writing the 4000 x 3000 picture with LZW against `tiffcp -c lzw:2` from the plain file.
 # The peers run as processes (best of $RUNS); ours are the in-process TDarurIdIO.LoadFromFile and
 # SaveToFile of build/bin/benchmarks (BM_LoadTiffLzwFile, BM_LoadTiffG4File, BM_SaveTiffLzwFile; best of
-# its repetitions). Targets: loads at most 1.0, the LZW write at most 1.2. Run after a build.
+# its repetitions, and beside it the first, cold repetition). Targets: loads at most 1.0, the LZW write at most 1.2. Run after a build.
 cd "$(dirname "$0")/.."
 source bench/common.sh
 
@@ -22,27 +22,25 @@ convert -size 2480x3508 xc:white -font /usr/share/fonts/truetype/dejavu/DejaVuSa
 convert "$work/page.pbm" -compress none "$work/pageplain.tif"
 tiffcp -c g4 "$work/pageplain.tif" "$work/page.tif"
 
-ours() {  # best in-process time in ms of the named benchmark
+ours() {  # "BEST FIRST MEDIAN" in-process times in ms of the named benchmark
     BENCH_TIFF_LZW="$work/photo.tif" BENCH_TIFF_G4="$work/page.tif" BENCH_TIFF_PLAIN="$work/plain.tif" \
-        "$bin/benchmarks" --benchmark_filter="^$1(/|$)" --benchmark_repetitions="$runs" --benchmark_format=json 2>/dev/null |
-        python3 -c 'import json,sys; print("%.0f" % min(b["real_time"] for b in json.load(sys.stdin)["benchmarks"] if b.get("run_type") == "iteration"))'
+        benchmark_ms "$1" 0
 }
-ratio() { python3 -c "print('%.2f' % ($1 / max($2, 1)))"; }
 
 lzw_pnm=$(best sh -c "tifftopnm '$work/photo.tif' >/dev/null")
 lzw_cp=$(best tiffcp -c none "$work/photo.tif" "$work/out.tif")
-lzw_ours=$(ours BM_LoadTiffLzwFile)
+read -r lzw_ours lzw_cold _ < <(ours BM_LoadTiffLzwFile)
 g4_pnm=$(best sh -c "tifftopnm '$work/page.tif' >/dev/null")
 g4_cp=$(best tiffcp -c none "$work/page.tif" "$work/out.tif")
-g4_ours=$(ours BM_LoadTiffG4File)
+read -r g4_ours g4_cold _ < <(ours BM_LoadTiffG4File)
 write_cp=$(best tiffcp -c lzw:2 "$work/plain.tif" "$work/out.tif")
-write_ours=$(ours BM_SaveTiffLzwFile)
+read -r write_ours write_cold _ < <(ours BM_SaveTiffLzwFile)
 {
-    echo "TIFF loads and writes against libtiff's tools ($(date -u +%F), $(nproc) cores, LZW $(stat -c %s "$work/photo.tif") bytes, G4 $(stat -c %s "$work/page.tif") bytes)"
-    printf '  LZW 4000x3000: LoadFromFile %d ms; tifftopnm %d ms, ratio %s; tiffcp -c none %d ms, ratio %s (target 1.0)\n' \
-        "$lzw_ours" "$lzw_pnm" "$(ratio "$lzw_ours" "$lzw_pnm")" "$lzw_cp" "$(ratio "$lzw_ours" "$lzw_cp")"
-    printf '  G4 2480x3508:  LoadFromFile %d ms; tifftopnm %d ms, ratio %s; tiffcp -c none %d ms, ratio %s (target 1.0)\n' \
-        "$g4_ours" "$g4_pnm" "$(ratio "$g4_ours" "$g4_pnm")" "$g4_cp" "$(ratio "$g4_ours" "$g4_cp")"
-    printf '  LZW write 4000x3000: SaveToFile %d ms; tiffcp -c lzw:2 %d ms, ratio %s (target 1.2)\n' \
-        "$write_ours" "$write_cp" "$(ratio "$write_ours" "$write_cp")"
+    echo "TIFF loads and writes against libtiff's tools ($(conditions), LZW $(stat -c %s "$work/photo.tif") bytes, G4 $(stat -c %s "$work/page.tif") bytes)"
+    printf '  LZW 4000x3000: LoadFromFile %d ms (cold %d ms); tifftopnm %d ms, ratio %s; tiffcp -c none %d ms, ratio %s (target 1.0)\n' \
+        "$lzw_ours" "$lzw_cold" "$lzw_pnm" "$(ratio "$lzw_ours" "$lzw_pnm")" "$lzw_cp" "$(ratio "$lzw_ours" "$lzw_cp")"
+    printf '  G4 2480x3508:  LoadFromFile %d ms (cold %d ms); tifftopnm %d ms, ratio %s; tiffcp -c none %d ms, ratio %s (target 1.0)\n' \
+        "$g4_ours" "$g4_cold" "$g4_pnm" "$(ratio "$g4_ours" "$g4_pnm")" "$g4_cp" "$(ratio "$g4_ours" "$g4_cp")"
+    printf '  LZW write 4000x3000: SaveToFile %d ms (cold %d ms); tiffcp -c lzw:2 %d ms, ratio %s (target 1.2)\n' \
+        "$write_ours" "$write_cold" "$write_cp" "$(ratio "$write_ours" "$write_cp")"
 } | tee -a build/bench-results.txt
