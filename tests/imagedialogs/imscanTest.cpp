@@ -1,4 +1,5 @@
 // The scanner's parameters: their defaults, what a copy takes, and the program's identity.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -92,10 +93,23 @@ TEST(TIETWainParams, TheProgramsIdentityIsCutTo32BytesBetweenCharacters) {
 
 namespace {
 
+// SANE unloads its backends when it ends, and a leak of the test backend's own (the buffer of a reader
+// thread stopped with the scan) then has no module name for the sanitizers' suppressions to match: the
+// backend is loaded once more here, never to be unloaded.
+void KeepTheTestBackendLoaded() {
+    static const bool loaded = [] {
+        for (const char* dir : {"/usr/lib/x86_64-linux-gnu/sane", "/usr/lib/sane", "/usr/lib64/sane"})
+            if (dlopen((std::string(dir) + "/libsane-test.so.1").c_str(), RTLD_NOW | RTLD_NODELETE)) return true;
+        return false;
+    }();
+    (void)loaded;
+}
+
 // SANE's test backend as the only scanner, with its two devices.
 class TestScanner : public testing::Test {
   protected:
     void SetUp() override {
+        KeepTheTestBackendLoaded();
         std::ofstream(Dir / "dll.conf") << "test\n";
         std::ofstream(Dir / "test.conf") << "number_of_devices 2\nresolution 75\nmode Color\n";
         setenv("SANE_CONFIG_DIR", Dir.Path.c_str(), 1);
