@@ -1,11 +1,13 @@
 // Feeds arbitrary bytes to the parameters file reader: it must never read past the stream's end, keep
-// the palette and its count in agreement, and whatever it read must survive a save and reload.
+// the palette and its count in agreement, and whatever it read must survive a save and reload. A record
+// of a version it doesn't know is refused with the reader's error.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
 #include "imageio/IOParamsVals.h"
 #include "platform/rtl/Classes.h"
+#include "platform/rtl/SysUtils.h"
 
 namespace {
 std::string Saved(const TIOParamsVals& p) {
@@ -20,7 +22,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     in.WriteBuffer(data, int32_t(size));
     in.SetPosition(0);
     TIOParamsVals p;
-    p.LoadFromStream(&in);
+    try {
+        p.LoadFromStream(&in);
+    } catch (const EReadError&) {
+        return 0;
+    }
     if (in.GetPosition() > int64_t(size)) std::abort();
     if ((p.ColorMap == nullptr) != (p.ColorMapCount == 0) || p.ColorMapCount < 0) std::abort();
     const std::string first = Saved(p);
