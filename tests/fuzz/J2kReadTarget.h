@@ -11,6 +11,8 @@
 #include "imageio/Iej2000.h"
 #include "platform/rtl/Classes.h"
 
+constexpr int64_t kFuzzMaxPixels = int64_t(1) << 24;
+
 template <size_t N> int FuzzJ2kRead(const uint8_t (&Signature)[N], const uint8_t* data, size_t size) {
     TMemoryStream in;
     in.WriteBuffer(Signature, int32_t(N));
@@ -24,6 +26,10 @@ template <size_t N> int FuzzJ2kRead(const uint8_t (&Signature)[N], const uint8_t
         TProgressRec progress;
         progress.Aborting = &aborting;
         J2KReadStream(&in, &bitmap, params, progress, preview);
+        // A flat picture of hundreds of megapixels takes a few hundred bytes of JPEG 2000 and is read
+        // whole (as the reader accepts pictures up to its memory cap), which under the sanitizers takes
+        // longer than a run may: such pictures are only previewed here.
+        if (preview && int64_t(params.Width) * params.Height > kFuzzMaxPixels) break;
     }
     return 0;
 }
