@@ -149,7 +149,8 @@ bool SeekCodeStream(TStream* Stream, int64_t End) {
             header = 16;
         }
         if (BigEndian(box + 4, 4) == 0x6A703263) return true; // "jp2c"
-        if (length < header) return false;
+        // A box shorter than its header, or running past the end, leaves no code stream after it.
+        if (length < header || length > End - at) return false;
         at += length;
         Stream->Seek(at, soBeginning);
     }
@@ -171,9 +172,12 @@ bool TilesFitData(TStream* Stream, bool Jp2) {
     const int64_t tileLeft = BigEndian(siz + 32, 4), tileTop = BigEndian(siz + 36, 4);
     const int64_t components = BigEndian(siz + 40, 2);
     if (tileWidth == 0 || tileHeight == 0 || width <= tileLeft || height <= tileTop) return false;
-    const int64_t tiles =
-        ((width - tileLeft + tileWidth - 1) / tileWidth) * ((height - tileTop + tileHeight - 1) / tileHeight);
-    return tiles * kTilePartBytes <= bytes && tiles * components <= std::min(bytes, kMaxTileComponents);
+    // Up to 2^32 tiles each way: the count is weighed a side at a time, as its product may not fit.
+    const int64_t across = (width - tileLeft + tileWidth - 1) / tileWidth;
+    const int64_t down = (height - tileTop + tileHeight - 1) / tileHeight;
+    const int64_t room = bytes / kTilePartBytes; // the tiles the bytes could carry
+    if (across > room || down > room / across) return false;
+    return across * down * components <= std::min(bytes, kMaxTileComponents);
 }
 
 bool ReadSignature(TStream* Stream, uint8_t* Buffer, int32_t Count) {

@@ -21,13 +21,20 @@ bool Contains(const std::string& Text, const std::string& Part) {
 }
 
 // A SANE configuration whose only backend is the test backend, with the given defaults.
+// The commands skip the leak check at exit that the sanitizer builds make: the test backend reads each
+// page on a thread of its own, which leaves its buffer behind when the backend is unloaded (so that no
+// suppression can name it) and which it cancels asynchronously when a scan stops early (when that lands
+// inside the allocator, the thread dies holding the allocator's lock and the leak check waits for it for
+// ever). The scanning code is checked for leaks in process by the scanning dialog's tests.
 struct SaneConfig {
     ScratchDir Dir{"iecli-scan"};
     explicit SaneConfig(const std::string& Defaults, bool WithTest = true) {
         std::ofstream(Dir / "dll.conf") << (WithTest ? "test\n" : "");
         std::ofstream(Dir / "test.conf") << "number_of_devices 2\n" << Defaults;
     }
-    std::string Env() const { return "SANE_CONFIG_DIR=" + Dir.Path.string() + " "; }
+    std::string Env() const {
+        return "SANE_CONFIG_DIR=" + Dir.Path.string() + " LSAN_OPTIONS=${LSAN_OPTIONS:-}:detect_leaks=0 ";
+    }
     // Output and exit status of a command run in this configuration.
     int Run(const std::string& Command, std::string* Out = nullptr) const {
         const std::string file = Dir / "out.txt";
@@ -176,21 +183,14 @@ TEST(IecliScan, TheFeederKeepsFeedingWithEveryOtherCapabilitySet) {
     }
 }
 
-// The test backend reads each page on a thread of its own and cancels that thread asynchronously when a
-// scan stops early: when that lands while the thread is inside the allocator, the thread dies holding the
-// allocator's lock, and a leak check at exit (the sanitizer builds) waits for that lock for ever. The
-// runs that stop a transfer early therefore skip the exit-time leak check; their code paths are checked
-// for leaks in process by the scanning dialog's tests.
-const std::string kStopsEarly = "LSAN_OPTIONS=${LSAN_OPTIONS:-}:detect_leaks=0 ";
-
 TEST(IecliScan, ErrorsAndCancellingLeaveNoPicture) {
     {
         SaneConfig sane("resolution 25\nread-status-code \"SANE_STATUS_JAMMED\"\n");
-        EXPECT_EQ(sane.Run(kStopsEarly + Iecli() + " scan " + (sane.Dir / "a.ppm")), 1);
+        EXPECT_EQ(sane.Run(Iecli() + " scan " + (sane.Dir / "a.ppm")), 1);
         // Pages that never arrived are no pages.
         std::string out;
         for (const char* mode : {"", " --modeless"}) { // the modeless scan ends by itself
-            EXPECT_EQ(sane.Run(kStopsEarly + "timeout 60 " + Iecli() + " scan-pages " + sane.Dir.Path.string() + mode,
+            EXPECT_EQ(sane.Run("timeout 60 " + Iecli() + " scan-pages " + sane.Dir.Path.string() + mode,
                                &out),
                       1);
             EXPECT_FALSE(Contains(out, "page=")) << out;
@@ -198,7 +198,7 @@ TEST(IecliScan, ErrorsAndCancellingLeaveNoPicture) {
     }
     {
         SaneConfig sane("resolution 75\nread-limit true\nread-limit-size 100\n");
-        EXPECT_EQ(sane.Run(kStopsEarly + Iecli() + " scan " + (sane.Dir / "a.ppm") + " --cancel-after 1"), 1);
+        EXPECT_EQ(sane.Run(Iecli() + " scan " + (sane.Dir / "a.ppm") + " --cancel-after 1"), 1);
         // The device was closed: the next scan works.
         EXPECT_EQ(sane.Run(Iecli() + " scan " + (sane.Dir / "b.ppm")), 0);
     }

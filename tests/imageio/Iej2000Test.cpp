@@ -361,11 +361,23 @@ TEST(J2KReadStream, DamagedStreamsSetTheAbortFlagAndLeaveTheBitmap) {
     const size_t siz = std::string(jp2.begin(), jp2.end()).find("\xFF\x4F\xFF\x51");
     for (size_t at : {siz + 24, siz + 28})
         manyTiles[at] = 0, manyTiles[at + 1] = 0, manyTiles[at + 2] = 0, manyTiles[at + 3] = 1;
+    // SIZ: Xsiz and Ysiz of 2^32 - 1 with 1 x 1 tiles: 2^64 tiles, a count no 64-bit integer holds.
+    Bytes tiles2pow64 = j2k;
+    for (size_t at : {8, 12, 24, 28})
+        std::fill(tiles2pow64.begin() + long(at), tiles2pow64.begin() + long(at + 4), at < 24 ? 0xFF : 0);
+    for (size_t at : {27, 31})
+        tiles2pow64[at] = 1;
+    // A box of the largest 64-bit length before the code stream box.
+    Bytes longBox = jp2;
+    const uint8_t xl[] = {0, 0, 0, 1, 'j', 'u', 'n', 'k', 0x7F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    longBox.insert(longBox.begin() + 12, std::begin(xl), std::end(xl));
     const struct {
         const char* what;
         Bytes data;
     } cases[] = {
         {"3072 tiles in a JP2 file of a few kilobytes", manyTiles},
+        {"2^64 tiles", tiles2pow64},
+        {"a box of 2^63 - 1 bytes before the code stream", longBox},
         {"JP2 cut in half", Bytes(jp2.begin(), jp2.begin() + long(jp2.size() / 2))},
         {"code stream cut after its header", Bytes(j2k.begin(), j2k.begin() + 80)},
         {"signature only", Bytes(jp2.begin(), jp2.begin() + 12)},
