@@ -10,6 +10,7 @@
 
 #include "tests/imagecore/ExternalTools.h"
 #include "tests/imagecore/PictureFiles.h"
+#include "tests/platform/rtl/MountedTmpfs.h"
 
 using imagecore_test::Iecli;
 using imagecore_test::SamePixels;
@@ -79,10 +80,8 @@ print('rate=%d scale=%d frames=%s' % (rate, scale, 'equal' if ok else 'differ'))
 // (without root), and the tests that need it are skipped.
 struct SmallTmpfs {
     ScratchDir Dir{"iecli-tmpfs"};
-    bool Mounted = Status("mount -t tmpfs -o size=4m tmpfs " + Dir.Path.string()) == 0;
-    ~SmallTmpfs() {
-        if (Mounted) Status("umount " + Dir.Path.string());
-    }
+    const MountedTmpfs Disc{Dir.Path.string(), "4m"};
+    bool Mounted() const { return Disc.Mounted; }
     void Fill() const { Status("dd if=/dev/zero of=" + Dir / "fill" + " bs=4k"); }
 };
 
@@ -144,7 +143,7 @@ void ExpectEachFailsAndKeeps(const std::string& Prefix, const Originals& O, bool
 TEST(IecliMio, AWriteThatFailsOnAFullDiscLeavesTheOriginalAndSaysSo) {
     ScratchDir inputs("iecli-mio-full");
     SmallTmpfs disc;
-    if (!disc.Mounted) GTEST_SKIP() << "no tmpfs can be mounted here";
+    if (!disc.Mounted()) GTEST_SKIP() << "no tmpfs can be mounted here";
     const Originals originals(disc.Dir, inputs);
     disc.Fill();
     ExpectEachFailsAndKeeps("", originals, true);
@@ -158,7 +157,7 @@ TEST(IecliMio, AViewThatCannotHoldThePicturesWritesAndReadsNothing) {
     const Originals originals(d, d);
     ExpectEachFailsAndKeeps("trap '' XFSZ; ulimit -f 16; ", originals, true);
     SmallTmpfs temp;
-    if (!temp.Mounted) GTEST_SKIP() << "no tmpfs can be mounted here";
+    if (!temp.Mounted()) GTEST_SKIP() << "no tmpfs can be mounted here";
     temp.Fill();
     const std::string prefix = "TMPDIR=" + temp.Dir.Path.string() + " ";
     ExpectEachFailsAndKeeps(prefix, originals, false);

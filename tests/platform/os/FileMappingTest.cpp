@@ -3,13 +3,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
-#include <utility>
 
 #include "platform/os/FileMapping.h"
 #include "platform/rtl/SysUtils.h"
+#include "tests/platform/rtl/MountedTmpfs.h"
 #include "tests/platform/rtl/TempDir.h"
 
 namespace {
@@ -99,19 +98,6 @@ bool CanReserve(const std::string& dir) {
     ::unlink(probe.c_str());
     return ok;
 }
-
-// A 1 MB tmpfs in Dir for one scope; Mounted is false where none can be mounted (without root).
-struct SmallDisc {
-    explicit SmallDisc(std::string Dir) : Path(std::move(Dir)) {
-        ::mkdir(Path.c_str(), 0700);
-        Mounted = std::system(("mount -t tmpfs -o size=1m tmpfs " + Path + " 2>/dev/null").c_str()) == 0;
-    }
-    ~SmallDisc() {
-        if (Mounted) std::system(("umount " + Path).c_str());
-    }
-    std::string Path;
-    bool Mounted = false;
-};
 }  // namespace
 
 // Pixels are written through views: a grown file has its blocks, so that a full disc refuses the growth
@@ -128,7 +114,7 @@ TEST(FileMapping, AGrownFileHasItsBlocksAndAFullDiscRefusesTheGrowth) {
     CloseHandle(m);
     CloseHandle(f);
 
-    const SmallDisc disc(dir / "small");
+    const MountedTmpfs disc(dir / "small", "1m");
     if (!disc.Mounted) GTEST_SKIP() << "no tmpfs can be mounted here";
     f = CreateSized(disc.Path + "/a.tmp", 512 * 1024);
     ASSERT_NE(f, INVALID_HANDLE_VALUE);
