@@ -123,6 +123,11 @@ void PostWake() {
 
 void SetWakeHandler(std::function<void()> handler) { WakeHandler() = std::move(handler); }
 
+void RunAtNextPass(std::function<void()> Fn) {
+    EnsureQtApplication();
+    QTimer::singleShot(0, qApp, std::move(Fn));
+}
+
 void ProcessPendingEvents() {
     if (!QtApplicationExists() || !OnMainThread()) return;
     QCoreApplication::processEvents(QEventLoop::AllEvents);

@@ -22,6 +22,9 @@ void PostWake();
 // Set once by the message queue: what the GUI thread does on a wake.
 void SetWakeHandler(std::function<void()> handler);
 
+// Runs Fn on the GUI thread at the event loop's next pass (from the GUI thread only).
+void RunAtNextPass(std::function<void()> Fn);
+
 // One pass over the pending events without waiting.
 void ProcessPendingEvents();
 // Waits for at least one event and processes what is pending; returns after that.

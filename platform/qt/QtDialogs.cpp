@@ -12,7 +12,7 @@
 #include <QPushButton>
 
 #include "platform/qt/QtApp.h"
-#include "platform/qt/TestHooksDetail.h"
+#include "platform/qt/QtTestHooksDetail.h"
 
 namespace platform::qt {
 

@@ -21,7 +21,7 @@
 #include <QSignalBlocker>
 #include <QTimer>
 
-#include "platform/qt/TestHooksDetail.h"
+#include "platform/qt/QtTestHooksDetail.h"
 
 namespace platform::qt {
 

@@ -14,8 +14,6 @@
 
 #include "platform/qt/QtApp.h"
 #include "platform/qt/QtHost.h"
-#include "platform/qt/TestHooks.h"
-#include "platform/vcl/Controls.h"
 
 namespace TestHooks {
 namespace {
@@ -158,9 +156,8 @@ int32_t SetMenuBar(WindowHost& Host, const MenuEntry& Root, MenuChosen Chosen) {
 
 } // namespace platform::qt
 
-bool TestHooks::ChooseMenuBarItem(TWinControl* Control, const std::vector<int32_t>& Path) {
-    Control->HandleNeeded();
-    auto* window = static_cast<QWidget*>(Control->Host()->Widget());
+bool platform::qt::ChooseMenuBarPath(WindowHost& Host, const std::vector<int32_t>& Path) {
+    auto* window = static_cast<QWidget*>(Host.Widget());
     auto* bar = window->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
     if (!bar) return false;
     const QList<int32_t> wanted(Path.begin(), Path.end());

@@ -8,8 +8,6 @@
 #include <string>
 #include <vector>
 
-class TWinControl;
-
 namespace platform::qt {
 
 class WindowHost;
@@ -39,12 +37,13 @@ std::vector<int32_t> PopupMenu(const MenuEntry& Root, int32_t X, int32_t Y,
 using MenuChosen = std::function<void(const std::vector<int32_t>& Path)>;
 int32_t SetMenuBar(WindowHost& Host, const MenuEntry& Root, MenuChosen Chosen);
 
+// Chooses the item at Path of Host's menu bar as a click on it does; false when the bar has no such item
+// or it is disabled. (Tests reach it through TestHooks::ChooseMenuBarItem.)
+bool ChooseMenuBarPath(WindowHost& Host, const std::vector<int32_t>& Path);
+
 } // namespace platform::qt
 
 namespace TestHooks {
-// Chooses the item at Path of the menu bar of Control's window as a click on it does; false when the
-// window has no such item or it is disabled.
-bool ChooseMenuBarItem(TWinControl* Control, const std::vector<int32_t>& Path);
 struct RecordedPopup {
     std::vector<std::string> Captions; // the top-level captions, in order
     int32_t X = 0;

@@ -1,6 +1,6 @@
 // Message dialogs (MessageDlg, ShowMessage), the open and save file dialogs (a form of ours around Qt's
 // non-native file dialog), the colour, font and video compression dialogs. Tests answer them through
-// platform/qt/TestHooks.h.
+// platform/vcl/TestHooks.h.
 #pragma once
 
 #include <cstdint>
@@ -55,7 +55,7 @@ class TFileDialogForm;
 // The open file dialog: a form of the framework around the platform's file area, shown modally. While it
 // is open (from OnShow to OnClose) the dialog window can parent the caller's controls, and the selection,
 // the folder, the file type and the accept button are reported as they happen. Tests drive it through
-// platform/qt/TestHooks.h (a scripted answer, or steps run on the shown dialog).
+// platform/vcl/TestHooks.h (a scripted answer, or steps run on the shown dialog).
 //
 // Events, all raised while the dialog window exists:
 //   shown                        OnShow (after the window is built, before it is visible)
@@ -211,7 +211,7 @@ std::vector<std::pair<std::string, std::string>> ParseDialogFilter(const std::st
 
 // The colour and font dialogs over Qt's. Execute shows the dialog and returns true when the user
 // confirmed; Color and Font then hold the choice, and stay as they were otherwise. Tests script the
-// answers through platform/qt/TestHooks.h.
+// answers through platform/vcl/TestHooks.h.
 enum TColorDialogOption : uint8_t { cdFullOpen, cdPreventFullOpen, cdShowHelp, cdSolidColor, cdAnyColor };
 using TColorDialogOptions = Set<TColorDialogOption>;
 
@@ -255,7 +255,7 @@ private:
 
 // The printer setup dialog over Qt's page setup: Execute shows the process's Printer() settings (its
 // printer, the PDF printer's paper, the orientation) and, when the user confirms, changes that printer
-// and returns true. Tests script the answer through platform/qt/TestHooks.h.
+// and returns true. Tests script the answer through platform/vcl/TestHooks.h.
 class TPrinterSetupDialog : public TComponent {
   public:
     using TComponent::TComponent;
@@ -266,7 +266,7 @@ class TPrinterSetupDialog : public TComponent {
 // "Full Frames (Uncompressed)" or "Motion JPEG" with a quality from 0 to 100, starting from the first
 // options record. OK fills every record (type "vids", the handler "DIB " or "MJPG", the quality on the
 // service's scale, 0 to ICQUALITY_HIGH) and answers TRUE; Cancel answers FALSE and leaves them as they
-// were. Tests script it through platform/qt/TestHooks.h.
+// were. Tests script it through platform/vcl/TestHooks.h.
 struct AVICOMPRESSOPTIONS;
 struct IAVIStream;
 BOOL AVISaveOptions(HWND Wnd, UINT Flags, int32_t Streams, IAVIStream** StreamList,

@@ -1,7 +1,7 @@
 // AVISaveOptions: the video compression dialog, a small form of our own over the two compressors the
 // video file service writes with.
 #include "platform/os/Vfw.h"
-#include "platform/qt/TestHooksDetail.h"
+#include "platform/qt/QtTestHooksDetail.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Gui.h"

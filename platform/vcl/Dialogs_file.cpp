@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "platform/qt/QtFileDialog.h"
-#include "platform/qt/TestHooksDetail.h"
+#include "platform/qt/QtTestHooksDetail.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Gui.h"

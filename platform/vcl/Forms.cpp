@@ -7,7 +7,7 @@
 #include "platform/qt/QtApp.h"
 #include "platform/qt/QtHost.h"
 #include "platform/qt/QtMenu.h"
-#include "platform/qt/TestHooksDetail.h"
+#include "platform/vcl/TestHooks.h"
 #include "platform/vcl/ActnList.h"
 #include "platform/vcl/Gui.h"
 #include "platform/vcl/Menus.h"
@@ -207,7 +207,7 @@ void TCustomForm::Show() {
     const bool shown = FVisible;
     SetVisible(true);
     BringToFrontAndActivate();
-    if (!shown && !FFormState.contains(fsModal)) platform::qt::detail::FormShown(this);
+    if (!shown && !FFormState.contains(fsModal)) platform::detail::FormShown(this);
 }
 
 void TCustomForm::Hide() { SetVisible(false); }
@@ -306,7 +306,7 @@ TModalResult TCustomForm::ShowModal() {
     FModalResult = mrNone;
     try {
         Show();
-        platform::qt::detail::ModalFormShown(this);
+        platform::detail::ModalFormShown(this);
         do {
             Application->HandleMessage();
             if (Application->GetTerminated()) FModalResult = mrCancel;

@@ -19,7 +19,7 @@
 #include "app/UnitSound.h"
 #include "controls/FcCommon.h"
 #include "imageview/DarurId.h"
-#include "platform/qt/TestHooks.h"
+#include "platform/vcl/TestHooks.h"
 #include "platform/rtl/Classes.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/ExtCtrls.h"

@@ -11,7 +11,7 @@
 #include "controls/AniFile.h"
 #include "controls/FcGIF.h"
 #include "controls/IcoList.h"
-#include "platform/qt/TestHooks.h"
+#include "platform/vcl/TestHooks.h"
 #include "platform/rtl/SysUtils.h"
 #include "tests/controls/IconFixtures.h"
 

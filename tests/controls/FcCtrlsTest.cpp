@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "controls/FcCtrls.h"
-#include "platform/qt/TestHooks.h"
+#include "platform/vcl/TestHooks.h"
 #include "platform/vcl/ActnList.h"
 #include "platform/vcl/Forms.h"
 #include "tests/platform/vcl/TestUtil.h"

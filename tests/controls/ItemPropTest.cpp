@@ -4,7 +4,7 @@
 
 #include "controls/ItemProp.h"
 #include "platform/qt/QtMenu.h"
-#include "platform/qt/TestHooks.h"
+#include "platform/vcl/TestHooks.h"
 #include "platform/vcl/Forms.h"
 #include "tests/platform/rtl/TempDir.h"
 

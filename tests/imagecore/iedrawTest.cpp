@@ -128,7 +128,7 @@ TEST(iedraw, ViewSettingsDefaults) {
     EXPECT_EQ(wheel.StepValue, 8);
 }
 
-#include "platform/qt/TestHooks.h"
+#include "platform/vcl/TestHooks.h"
 #include "platform/vcl/Forms.h"
 
 // The hint starts hidden and pale yellow, sizes itself to its text, and hands every mouse message to

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/qt/TestHooks.h"
+#include "platform/vcl/TestHooks.h"
 #include "platform/vcl/Controls.h"
 
 namespace boxtest {

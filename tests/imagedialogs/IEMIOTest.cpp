@@ -10,7 +10,7 @@
 #include "imagedialogs/IEMIO.h"
 #include "imageio/Giflzw.h"
 #include "platform/os/Vfw.h"
-#include "platform/qt/TestHooks.h"
+#include "platform/vcl/TestHooks.h"
 #include "platform/rtl/Classes.h"
 #include "tests/imagedialogs/MViewFixtures.h"
 #include "tests/platform/rtl/FileSizeLimit.h"

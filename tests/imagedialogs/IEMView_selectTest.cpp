@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/qt/TestHooks.h"
+#include "platform/vcl/TestHooks.h"
 #include "tests/imagedialogs/MViewFixtures.h"
 
 using namespace mviewtest;

@@ -6,7 +6,7 @@
 #include "imageio/Giflzw.h"
 #include "imageio/ieformats.h"
 #include "imageview/DarurIdView.h"
-#include "platform/qt/TestHooks.h"
+#include "platform/vcl/TestHooks.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Graphics.h"
 

@@ -9,7 +9,7 @@
 #include "imagedialogs/IEMIO.h"
 #include "imagedialogs/IEOpenSaveDlg.h"
 #include "platform/qt/QtHost.h"
-#include "platform/qt/TestHooks.h"
+#include "platform/vcl/TestHooks.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/StdCtrls.h"

@@ -8,7 +8,7 @@
 #include "imagedialogs/imscan.h"
 #include "imageio/iedialogslots.h"
 #include "imageview/DarurId.h"
-#include "platform/qt/TestHooks.h"
+#include "platform/vcl/TestHooks.h"
 #include "platform/vcl/Forms.h"
 
 namespace {

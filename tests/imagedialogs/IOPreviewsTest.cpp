@@ -10,7 +10,7 @@
 #include "imagedialogs/IOPreviews.h"
 #include "imageio/iedialogslots.h"
 #include "imageview/DarurIdView.h"
-#include "platform/qt/TestHooks.h"
+#include "platform/vcl/TestHooks.h"
 #include "platform/vcl/Buttons.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/StdCtrls.h"

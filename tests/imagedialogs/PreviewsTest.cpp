@@ -15,7 +15,7 @@
 #include "imagedialogs/Previews.h"
 #include "imagedialogs/RulerBox.h"
 #include "imageio/iedialogslots.h"
-#include "platform/qt/TestHooks.h"
+#include "platform/vcl/TestHooks.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/Buttons.h"
 #include "platform/vcl/CheckLst.h"

@@ -16,7 +16,7 @@
 #include "imageio/DarurIdIO.h"
 #include "imageio/iedialogslots.h"
 #include "imageview/DarurIdView.h"
-#include "platform/qt/TestHooks.h"
+#include "platform/vcl/TestHooks.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/Printers.h"
 

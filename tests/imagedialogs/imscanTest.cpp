@@ -7,7 +7,7 @@
 #include "imagecore/iebitmap.h"
 #include "imagedialogs/imscan.h"
 #include "imagedialogs/imscan_internal.h"
-#include "platform/qt/TestHooks.h"
+#include "platform/vcl/TestHooks.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"

@@ -10,7 +10,7 @@
 #include "imagecore/iemask.h"
 #include "imageview/DarurId.h"
 #include "platform/qt/QtClipboard.h"
-#include "platform/qt/TestHooks.h"
+#include "platform/vcl/TestHooks.h"
 #include "platform/vcl/Clipbrd.h"
 #include "tests/imageview/ProcFixtures.h"
 #include "tests/imageview/ViewFixtures.h"

@@ -10,7 +10,7 @@
 #include "imagecore/ieresample.h"
 #include "imagecore/iestretch.h"
 #include "imageview/DarurId.h"
-#include "platform/qt/TestHooks.h"
+#include "platform/vcl/TestHooks.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "tests/imageview/ViewFixtures.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/qt/TestHooks.h"
+#include "platform/vcl/TestHooks.h"
 #include "platform/rtl/Classes.h"
 #include "platform/vcl/DB.h"
 #include "platform/vcl/DBCtrls.h"

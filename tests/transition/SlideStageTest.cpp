@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/gdi/Gdi.h"
-#include "platform/qt/TestHooks.h"
+#include "platform/vcl/TestHooks.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "tests/platform/vcl/TestUtil.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/qt/TestHooks.h"
+#include "platform/vcl/TestHooks.h"
 #include "platform/vcl/Forms.h"
 #include "tools/iecli/Iecli.h"
 #include "tools/iecli/Ppm.h"

@@ -7,7 +7,7 @@
 
 #include "controls/FcCtrls.h"
 #include "controls/ToolEdit.h"
-#include "platform/qt/TestHooks.h"
+#include "platform/vcl/TestHooks.h"
 #include "platform/vcl/Buttons.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/ExtCtrls.h"

@@ -8,7 +8,7 @@
 #include "imagedialogs/IEMView.h"
 #include "imagedialogs/IEOpenSaveDlg.h"
 #include "imageview/DarurIdView.h"
-#include "platform/qt/TestHooks.h"
+#include "platform/vcl/TestHooks.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "imagedialogs/HSVBox.h"
-#include "platform/qt/TestHooks.h"
+#include "platform/vcl/TestHooks.h"
 #include "platform/vcl/Forms.h"
 #include "tools/iecli/ControlHarness.h"
 #include "tools/iecli/Iecli.h"

@@ -9,7 +9,7 @@
 #include "imagedialogs/IEMIO.h"
 #include "imagedialogs/IEMView.h"
 #include "platform/os/Vfw.h"
-#include "platform/qt/TestHooks.h"
+#include "platform/vcl/TestHooks.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/Forms.h"
 #include "tools/iecli/BitmapPnm.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "imagedialogs/DarurIdPaletteDialog.h"
-#include "platform/qt/TestHooks.h"
+#include "platform/vcl/TestHooks.h"
 #include "platform/vcl/Forms.h"
 #include "tools/iecli/ControlHarness.h"
 #include "tools/iecli/Iecli.h"

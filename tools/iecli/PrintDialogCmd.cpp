@@ -11,7 +11,7 @@
 #include "imageio/DarurIdIO.h"
 #include "imageview/DarurIdView.h"
 #include "platform/qt/QtMenu.h"
-#include "platform/qt/TestHooks.h"
+#include "platform/vcl/TestHooks.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Menus.h"

@@ -11,7 +11,7 @@
 
 #include "imagedialogs/Previews.h"
 #include "imageview/DarurId.h"
-#include "platform/qt/TestHooks.h"
+#include "platform/vcl/TestHooks.h"
 #include "platform/vcl/CheckLst.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Forms.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "imagedialogs/RulerBox.h"
-#include "platform/qt/TestHooks.h"
+#include "platform/vcl/TestHooks.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/Forms.h"
 #include "tools/iecli/ControlHarness.h"

@@ -13,7 +13,7 @@
 #include "imagedialogs/IOPreviews.h"
 #include "imageio/DarurIdIO.h"
 #include "imageview/DarurIdView.h"
-#include "platform/qt/TestHooks.h"
+#include "platform/vcl/TestHooks.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Forms.h"

@@ -14,7 +14,7 @@
 #include "imagedialogs/IEMView.h"
 #include "imagedialogs/imscan.h"
 #include "imageio/DarurIdIO.h"
-#include "platform/qt/TestHooks.h"
+#include "platform/vcl/TestHooks.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/Forms.h"
 #include "tools/iecli/BitmapPnm.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "controls/FcCtrls.h"
-#include "platform/qt/TestHooks.h"
+#include "platform/vcl/TestHooks.h"
 #include "platform/vcl/ActnList.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/ImgList.h"

@@ -3,7 +3,7 @@
 // update.
 #include <gtest/gtest.h>
 
-#include "platform/qt/TestHooks.h"
+#include "platform/vcl/TestHooks.h"
 #include "platform/vcl/ActnList.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/ImgList.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/os/Vfw.h"
-#include "platform/qt/TestHooks.h"
+#include "platform/vcl/TestHooks.h"
 #include "platform/vcl/Buttons.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Dialogs.h"

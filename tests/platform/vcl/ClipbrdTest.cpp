@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/qt/QtClipboard.h"
-#include "platform/qt/TestHooks.h"
+#include "platform/vcl/TestHooks.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/Clipbrd.h"
 #include "platform/vcl/Graphics.h"

@@ -2,7 +2,7 @@
 // changes and on the user's input, and what they draw.
 #include <gtest/gtest.h>
 
-#include "platform/qt/TestHooks.h"
+#include "platform/vcl/TestHooks.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Forms.h"

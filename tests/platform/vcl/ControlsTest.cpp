@@ -6,7 +6,7 @@
 #include "platform/os/ShellOpen.h"
 #include "platform/qt/QtHost.h"
 #include "platform/qt/QtMenu.h"
-#include "platform/qt/TestHooks.h"
+#include "platform/vcl/TestHooks.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/ExtCtrls.h"

@@ -2,7 +2,7 @@
 // the end event, a click that never became a drag, and cancelling.
 #include <gtest/gtest.h>
 
-#include "platform/qt/TestHooks.h"
+#include "platform/vcl/TestHooks.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/ListBox.h"

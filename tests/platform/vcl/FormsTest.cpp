@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/qt/QtMenu.h"
-#include "platform/qt/TestHooks.h"
+#include "platform/vcl/TestHooks.h"
 #include "platform/rtl/Windows.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/ExtCtrls.h"

@@ -2,7 +2,7 @@
 // scroll bars and the horizontal extent.
 #include <gtest/gtest.h>
 
-#include "platform/qt/TestHooks.h"
+#include "platform/vcl/TestHooks.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/CheckLst.h"
 #include "platform/vcl/ListBox.h"

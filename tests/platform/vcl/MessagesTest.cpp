@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/qt/TestHooks.h"
+#include "platform/vcl/TestHooks.h"
 #include "platform/vcl/Forms.h"
 #include "tests/platform/vcl/TestUtil.h"
 

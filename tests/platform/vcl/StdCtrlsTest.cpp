@@ -2,7 +2,7 @@
 // raise, and how the drawn controls look.
 #include <gtest/gtest.h>
 
-#include "platform/qt/TestHooks.h"
+#include "platform/vcl/TestHooks.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
 #include "tests/platform/vcl/TestUtil.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/qt/QtMenu.h"
-#include "platform/qt/TestHooks.h"
+#include "platform/vcl/TestHooks.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/ImgList.h"
 #include "platform/vcl/Menus.h"

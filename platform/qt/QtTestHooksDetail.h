@@ -4,7 +4,6 @@
 #include "platform/qt/QtDialogs.h"
 
 class QWidget;
-class TCustomForm;
 
 namespace platform::qt::detail {
 bool TakeScriptedMessageBox(const MessageBoxRequest& Request, int32_t& Answer);
@@ -17,8 +16,4 @@ bool TakeScriptedColorDialog(const ColorDialogRequest& Request, ColorDialogResul
 bool TakeScriptedFontDialog(const FontChoice& Request, FontDialogResult& Result);
 bool TakeScriptedPageSetupDialog(const PageSetupChoice& Request, PageSetupDialogResult& Result);
 bool TakeScriptedCompressionDialog(const CompressionChoice& Request, CompressionDialogResult& Result);
-// ShowModal has shown Form and made it active: the oldest WhenModalShown action, if any, is scheduled.
-void ModalFormShown(TCustomForm* Form);
-// Show has shown Form without a modal loop: the oldest WhenFormShown action, if any, is scheduled.
-void FormShown(TCustomForm* Form);
 }  // namespace platform::qt::detail

@@ -1,5 +1,5 @@
-// The recording side of the test hooks and the input and surface helpers that drive real windows.
-#include "platform/qt/TestHooks.h"
+// The recording side of the test hooks, the file dialog scripts and the input that drives host windows.
+#include "platform/qt/QtTestHooks.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -30,12 +30,7 @@
 #include "platform/qt/QtApp.h"
 #include "platform/qt/QtClipboard.h"
 #include "platform/qt/QtHost.h"
-#include "platform/qt/TestHooksDetail.h"
-#include "platform/vcl/Controls.h"
-#include "platform/vcl/ExtCtrls.h"
-#include "platform/vcl/Messages.h"
-#include "platform/vcl/Forms.h"
-#include "platform/vcl/Gui.h"
+#include "platform/qt/QtTestHooksDetail.h"
 
 namespace TestHooks {
 
@@ -65,32 +60,6 @@ std::vector<platform::qt::PageSetupChoice> gPageSetupDialogs;
 std::deque<platform::qt::CompressionDialogResult> gCompressionScripts;
 std::vector<platform::qt::CompressionChoice> gCompressionDialogs;
 
-struct KeyPair {
-    uint16_t vk;
-    int qt;
-};
-constexpr KeyPair kKeys[] = {
-    {0x08, Qt::Key_Backspace}, {0x09, Qt::Key_Tab},  {0x0D, Qt::Key_Return}, {0x1B, Qt::Key_Escape},
-    {0x20, Qt::Key_Space},     {0x21, Qt::Key_PageUp}, {0x22, Qt::Key_PageDown}, {0x23, Qt::Key_End},
-    {0x24, Qt::Key_Home},      {0x25, Qt::Key_Left}, {0x26, Qt::Key_Up},     {0x27, Qt::Key_Right},
-    {0x28, Qt::Key_Down},      {0x2D, Qt::Key_Insert}, {0x2E, Qt::Key_Delete},
-};
-
-int QtKeyOf(uint16_t vk) {
-    if (vk >= 0x70 && vk <= 0x87) return Qt::Key_F1 + (vk - 0x70);
-    if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')) return vk;
-    for (const auto& k : kKeys)
-        if (k.vk == vk) return k.qt;
-    return 0;
-}
-
-QString TextOf(uint16_t vk, Qt::KeyboardModifiers mods) {
-    if (vk >= 'A' && vk <= 'Z') return QString(QChar(mods & Qt::ShiftModifier ? vk : vk + 32));
-    if ((vk >= '0' && vk <= '9') || vk == ' ') return QString(QChar(vk));
-    if (vk == 0x0D) return "\r";
-    if (vk == 0x1B) return QString(QChar(0x1B));
-    return {};
-}
 }  // namespace
 
 void RecordMessageBoxes(bool On) {
@@ -137,11 +106,6 @@ void ClearFileDialogs() {
     gFileDialogs.clear();
     gFileScripts.clear();
     gFileStepScripts.clear();
-}
-
-void ScriptFileDialogSteps(std::vector<FileDialogStep> Steps) {
-    std::lock_guard lock(gMutex);
-    gFileStepScripts.push_back(std::move(Steps));
 }
 
 void ScriptColorDialog(bool Accept, uint32_t Rgb) {
@@ -203,129 +167,11 @@ void ClearShellOpenRequests() {
     gShellOpens.clear();
 }
 
-namespace {
-// A native widget inside the control's window (an edit's line edit, a list's grid) takes the click where
-// it lies, as it would on the screen.
-QWidget* NativeTarget(QWidget* host, QPointF& local) {
-    QWidget* target = host->childAt(local.toPoint());
-    for (QWidget* w = target; w && w != host; w = w->parentWidget())
-        if (w->property("nativePeer").toBool()) {
-            local = target->mapFrom(host, local);
-            return target;
-        }
-    return host;
-}
-}  // namespace
+void RefuseClipboardOpen(bool On) { platform::qt::detail::SetClipboardOpenRefused(On); }
 
-namespace {
-// A client point of the control's window in the coordinates of its widget, which start at its frame.
-QPointF WidgetPoint(TWinControl* Control, int32_t X, int32_t Y) {
-    const int32_t inset = Control->Host()->ClientFrameWidth();
-    return QPointF(X + inset, Y + inset);
-}
-}  // namespace
+}  // namespace TestHooks
 
-void Click(TWinControl* Control, int32_t X, int32_t Y, bool Right) {
-    Control->HandleNeeded();
-    QPointF local = WidgetPoint(Control, X, Y);
-    auto* w = NativeTarget(static_cast<QWidget*>(Control->Host()->Widget()), local);
-    const QPointF global = w->mapToGlobal(local);
-    const Qt::MouseButton b = Right ? Qt::RightButton : Qt::LeftButton;
-    QMouseEvent press(QEvent::MouseButtonPress, local, global, b, b, Qt::NoModifier);
-    QApplication::sendEvent(w, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, local, global, b, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(w, &release);
-}
-
-void MouseDrag(TWinControl* Source, int32_t X, int32_t Y, TControl* Target, int32_t TX, int32_t TY) {
-    Source->HandleNeeded();
-    auto* w = static_cast<QWidget*>(Source->Host()->Widget());
-    const QPointF start = WidgetPoint(Source, X, Y);
-    const QPointF from = w->mapToGlobal(start);
-    const TPoint to = Target->ClientToScreen({TX, TY});
-    QCursor::setPos(from.toPoint());
-    QMouseEvent press(QEvent::MouseButtonPress, start, from, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(w, &press);
-    constexpr int kSteps = 4;
-    for (int i = 1; i <= kSteps; ++i) {
-        const QPointF g = from + (QPointF(to.X, to.Y) - from) * (double(i) / kSteps);
-        QCursor::setPos(g.toPoint());
-        QMouseEvent move(QEvent::MouseMove, w->mapFromGlobal(g), g, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(w, &move);
-    }
-    const QPointF end(to.X, to.Y);
-    QMouseEvent release(QEvent::MouseButtonRelease, w->mapFromGlobal(end), end, Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QApplication::sendEvent(w, &release);
-}
-
-void ElapseTimer(TTimer* Timer) { Timer->FHost->Elapse(); }
-
-std::vector<std::pair<uintptr_t, uint32_t>> WindowTimers(TWinControl* Control) {
-    if (!Control->HandleAllocated()) return {};
-    return platform::detail::WindowTimersOf(Control->GetHandle());
-}
-
-bool ElapseWindowTimer(TWinControl* Control, uintptr_t IDEvent) {
-    return Control->HandleAllocated() && platform::detail::ElapseWindowTimer(Control->GetHandle(), IDEvent);
-}
-
-namespace {
-// Where Qt activates no window (the offscreen platform), the framework's active form and the control it
-// gave the focus to take the key; a window that hands its focus on (the file area to its name field)
-// hands the key on too.
-QWidget* ActiveFormWidget() {
-    TCustomForm* form = Screen ? Screen->GetActiveForm() : nullptr;
-    if (!form || !form->HandleAllocated()) return nullptr;
-    TWinControl* focused = form->GetActiveControl();
-    TWinControl* target = focused && focused->HandleAllocated() ? focused : form;
-    auto* w = static_cast<QWidget*>(target->Host()->Widget());
-    while (w->focusProxy())
-        w = w->focusProxy();
-    return w;
-}
-
-// A window under a modal one gets no keys: where Qt has not moved the focus to the modal window (the
-// offscreen platform activates none), its focus is passed over.
-QWidget* KeyTarget(QWidget* Focused) {
-    const QWidget* modal = QApplication::activeModalWidget();
-    return Focused && modal && Focused->window() != modal ? nullptr : Focused;
-}
-}  // namespace
-
-void PressKey(uint16_t VirtualKey, uint32_t Modifiers) {
-    QWidget* target = KeyTarget(QApplication::focusWidget());
-    if (!target) target = KeyTarget(QApplication::activeWindow());
-    if (!target) target = ActiveFormWidget();
-    if (!target) return;
-    Qt::KeyboardModifiers mods;
-    if (Modifiers & 1) mods |= Qt::ShiftModifier;
-    if (Modifiers & 2) mods |= Qt::ControlModifier;
-    if (Modifiers & 4) mods |= Qt::AltModifier;
-    const int key = QtKeyOf(VirtualKey);
-    QKeyEvent down(QEvent::KeyPress, key, mods, TextOf(VirtualKey, mods));
-    QApplication::sendEvent(target, &down);
-    QKeyEvent up(QEvent::KeyRelease, key, mods, TextOf(VirtualKey, mods));
-    QApplication::sendEvent(target, &up);
-}
-
-bool ScrollBarAction(TWinControl* Control, int32_t Bar, uint16_t Code) {
-    Control->HandleNeeded();
-    auto* w = static_cast<QWidget*>(Control->Host()->Widget());
-    static constexpr QAbstractSlider::SliderAction actions[] = {
-        QAbstractSlider::SliderSingleStepSub, QAbstractSlider::SliderSingleStepAdd, QAbstractSlider::SliderPageStepSub,
-        QAbstractSlider::SliderPageStepAdd,   QAbstractSlider::SliderNoAction,      QAbstractSlider::SliderNoAction,
-        QAbstractSlider::SliderToMinimum,     QAbstractSlider::SliderToMaximum,
-    };
-    const Qt::Orientation o = Bar == 0 ? Qt::Horizontal : Qt::Vertical;
-    for (QScrollBar* b : w->findChildren<QScrollBar*>(Qt::FindDirectChildrenOnly))
-        if (b->orientation() == o && !b->isHidden() && Code < 8) {
-            b->triggerAction(actions[Code]);
-            return true;
-        }
-    return false;
-}
-
+namespace platform::qt {
 namespace {
 bool SaveWidgetImage(QWidget* w, const std::string& Path) {
     QPixmap shot;
@@ -335,102 +181,7 @@ bool SaveWidgetImage(QWidget* w, const std::string& Path) {
     return shot.save(QString::fromStdString(Path), "PNG");
 }
 } // namespace
-
-bool SaveWindowImage(TWinControl* Control, const std::string& Path) {
-    Control->HandleNeeded();
-    return SaveWidgetImage(static_cast<QWidget*>(Control->Host()->Widget()), Path);
-}
-
-namespace {
-void PaintPending(TWinControl* Control) {
-    Control->HandleNeeded();
-    Control->Update();
-    // A control whose own Update only redraws its picture and invalidates is painted here.
-    Control->TWinControl::Update();
-}
-}  // namespace
-
-std::vector<uint32_t> ReadWindow(TWinControl* Control, int32_t& Width, int32_t& Height) {
-    PaintPending(Control);
-    const QImage image = static_cast<QWidget*>(Control->Host()->Widget())->grab().toImage();
-    Width = image.width();
-    Height = image.height();
-    std::vector<uint32_t> pixels(static_cast<size_t>(Width) * static_cast<size_t>(std::max(Height, 0)));
-    for (int32_t y = 0; y < Height; ++y)
-        for (int32_t x = 0; x < Width; ++x)
-            pixels[static_cast<size_t>(y) * Width + x] = image.pixel(x, y) & 0xFFFFFF;
-    return pixels;
-}
-
-std::vector<uint32_t> ReadSurface(TWinControl* Control, int32_t& Width, int32_t& Height) {
-    PaintPending(Control);
-    TBitmap* s = Control->GetSurface();
-    Width = s->GetWidth();
-    Height = s->GetHeight();
-    std::vector<uint32_t> pixels(static_cast<size_t>(Width) * static_cast<size_t>(std::max(Height, 0)));
-    for (int32_t y = 0; y < Height; ++y) {
-        const auto* row = static_cast<const uint8_t*>(s->GetScanLine(y));
-        for (int32_t x = 0; x < Width; ++x)
-            pixels[static_cast<size_t>(y) * Width + x] = (row[x * 4 + 2] << 16) | (row[x * 4 + 1] << 8) | row[x * 4];
-    }
-    return pixels;
-}
-
-namespace {
-std::deque<std::function<void(TCustomForm*)>> gModalActions, gShownActions;
-}  // namespace
-
-void MouseMove(TWinControl* Control, int32_t X, int32_t Y) {
-    Control->HandleNeeded();
-    QPointF local = WidgetPoint(Control, X, Y);
-    auto* w = NativeTarget(static_cast<QWidget*>(Control->Host()->Widget()), local);
-    const QPointF global = w->mapToGlobal(local);
-    QCursor::setPos(global.toPoint());
-    QMouseEvent move(QEvent::MouseMove, local, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(w, &move);
-}
-
-bool TypeText(TWinControl* Control, const std::string& Text) {
-    Control->HandleNeeded();
-    auto* host = static_cast<QWidget*>(Control->Host()->Widget());
-    auto* edit = host->findChild<QLineEdit*>();
-    if (!edit) return false;
-    edit->setFocus();
-    edit->selectAll();
-    edit->insert(QString::fromStdString(Text));
-    return true;
-}
-
-bool PickComboItem(TWinControl* Control, int32_t Index) {
-    Control->HandleNeeded();
-    auto* host = static_cast<QWidget*>(Control->Host()->Widget());
-    auto* combo = host->findChild<QComboBox*>();
-    if (!combo || Index < 0 || Index >= combo->count()) return false;
-    combo->setCurrentIndex(Index);
-    emit combo->activated(Index);
-    emit combo->textActivated(combo->itemText(Index));
-    return true;
-}
-
-void WhenModalShown(std::function<void(TCustomForm* Form)> Action) {
-    std::lock_guard lock(gMutex);
-    gModalActions.push_back(std::move(Action));
-}
-
-void ClearModalActions() {
-    std::lock_guard lock(gMutex);
-    gModalActions.clear();
-    gShownActions.clear();
-}
-
-void WhenFormShown(std::function<void(TCustomForm* Form)> Action) {
-    std::lock_guard lock(gMutex);
-    gShownActions.push_back(std::move(Action));
-}
-
-void RefuseClipboardOpen(bool On) { platform::qt::detail::SetClipboardOpenRefused(On); }
-
-}  // namespace TestHooks
+} // namespace platform::qt
 
 namespace platform::qt::detail {
 
@@ -599,8 +350,8 @@ void RunStep(QFileDialog* d, const FileDialogStep& s) {
         break;
     case TestHooks::fdAccept: Press(d, QDialogButtonBox::AcceptRole); break;
     case TestHooks::fdCancel: Press(d, QDialogButtonBox::RejectRole); break;
-    case TestHooks::fdSaveImage: TestHooks::SaveWidgetImage(d->window(), s.Text); break;
-    case TestHooks::fdRun: platform::detail::GuardDispatch(s.Run); break;
+    case TestHooks::fdSaveImage: SaveWidgetImage(d->window(), s.Text); break;
+    case TestHooks::fdRun: s.Run(); break;
     }
 }
 
@@ -633,39 +384,176 @@ void StartFileDialogScript(QWidget* Dialog) {
     QTimer::singleShot(0, d, [guarded, steps] { RunNextStep(guarded, steps); });
 }
 
-// The action runs from the modal loop's next pass through Qt's events, not from inside ShowModal, so it
-// sees the form as the loop does and may end it or open other modal forms.
-namespace {
+}  // namespace platform::qt::detail
 
-// Schedules the oldest action of Actions on Form, run while Still(form) holds.
-void ScheduleShownAction(std::deque<std::function<void(TCustomForm*)>>& Actions, TCustomForm* Form,
-                         bool (*Still)(TCustomForm*)) {
-    std::function<void(TCustomForm*)> action;
-    {
-        std::lock_guard lock(TestHooks::gMutex);
-        if (Actions.empty()) return;
-        action = std::move(Actions.front());
-        Actions.pop_front();
-    }
-    const HWND handle = Form->GetHandle();
-    QTimer::singleShot(0, qApp, [handle, Still, action = std::move(action)] {
-        auto* form = dynamic_cast<TCustomForm*>(FindControl(handle));
-        if (!form || !Still(form)) return;
-        platform::detail::PaintPendingWindows();
-        platform::detail::GuardDispatch([&] { action(form); });
-    });
+namespace platform::qt {
+
+void QueueFileDialogSteps(std::vector<TestHooks::FileDialogStep> Steps) {
+    std::lock_guard lock(TestHooks::gMutex);
+    TestHooks::gFileStepScripts.push_back(std::move(Steps));
 }
 
+namespace {
+QWidget* WidgetOf(WindowHost& Host) { return static_cast<QWidget*>(Host.Widget()); }
+
+// A client point of the host's window in the coordinates of its widget, which start at its frame.
+QPointF WidgetPoint(WindowHost& Host, int32_t X, int32_t Y) {
+    const int32_t inset = Host.ClientFrameWidth();
+    return QPointF(X + inset, Y + inset);
+}
+
+// A native widget inside the host's window (an edit's line edit, a list's grid) takes the event where
+// it lies, as it would on the screen.
+QWidget* NativeTarget(QWidget* host, QPointF& local) {
+    QWidget* target = host->childAt(local.toPoint());
+    for (QWidget* w = target; w && w != host; w = w->parentWidget())
+        if (w->property("nativePeer").toBool()) {
+            local = target->mapFrom(host, local);
+            return target;
+        }
+    return host;
+}
+
+struct KeyPair {
+    uint16_t vk;
+    int qt;
+};
+constexpr KeyPair kKeys[] = {
+    {0x08, Qt::Key_Backspace}, {0x09, Qt::Key_Tab},  {0x0D, Qt::Key_Return}, {0x1B, Qt::Key_Escape},
+    {0x20, Qt::Key_Space},     {0x21, Qt::Key_PageUp}, {0x22, Qt::Key_PageDown}, {0x23, Qt::Key_End},
+    {0x24, Qt::Key_Home},      {0x25, Qt::Key_Left}, {0x26, Qt::Key_Up},     {0x27, Qt::Key_Right},
+    {0x28, Qt::Key_Down},      {0x2D, Qt::Key_Insert}, {0x2E, Qt::Key_Delete},
+};
+
+int QtKeyOf(uint16_t vk) {
+    if (vk >= 0x70 && vk <= 0x87) return Qt::Key_F1 + (vk - 0x70);
+    if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')) return vk;
+    for (const auto& k : kKeys)
+        if (k.vk == vk) return k.qt;
+    return 0;
+}
+
+QString TextOf(uint16_t vk, Qt::KeyboardModifiers mods) {
+    if (vk >= 'A' && vk <= 'Z') return QString(QChar(mods & Qt::ShiftModifier ? vk : vk + 32));
+    if ((vk >= '0' && vk <= '9') || vk == ' ') return QString(QChar(vk));
+    if (vk == 0x0D) return "\r";
+    if (vk == 0x1B) return QString(QChar(0x1B));
+    return {};
+}
+
+// A window under a modal one gets no keys: where Qt has not moved the focus to the modal window (the
+// offscreen platform activates none), its focus is passed over.
+QWidget* KeyTarget(QWidget* Focused) {
+    const QWidget* modal = QApplication::activeModalWidget();
+    return Focused && modal && Focused->window() != modal ? nullptr : Focused;
+}
 }  // namespace
 
-void ModalFormShown(TCustomForm* Form) {
-    ScheduleShownAction(TestHooks::gModalActions, Form, [](TCustomForm* f) {
-        return f->GetFormState().contains(fsModal) && f->GetModalResult() == mrNone;
-    });
+void ClickHost(WindowHost& Host, int32_t X, int32_t Y, bool Right) {
+    QPointF local = WidgetPoint(Host, X, Y);
+    QWidget* w = NativeTarget(WidgetOf(Host), local);
+    const QPointF global = w->mapToGlobal(local);
+    const Qt::MouseButton b = Right ? Qt::RightButton : Qt::LeftButton;
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, b, b, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, b, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &release);
 }
 
-void FormShown(TCustomForm* Form) {
-    ScheduleShownAction(TestHooks::gShownActions, Form, [](TCustomForm* f) { return f->GetVisible(); });
+void MouseMoveHost(WindowHost& Host, int32_t X, int32_t Y) {
+    QPointF local = WidgetPoint(Host, X, Y);
+    QWidget* w = NativeTarget(WidgetOf(Host), local);
+    const QPointF global = w->mapToGlobal(local);
+    QCursor::setPos(global.toPoint());
+    QMouseEvent move(QEvent::MouseMove, local, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &move);
 }
 
-}  // namespace platform::qt::detail
+void DragHost(WindowHost& Host, int32_t X, int32_t Y, int32_t ToX, int32_t ToY) {
+    QWidget* w = WidgetOf(Host);
+    const QPointF start = WidgetPoint(Host, X, Y);
+    const QPointF from = w->mapToGlobal(start);
+    const QPointF to(ToX, ToY);
+    QCursor::setPos(from.toPoint());
+    QMouseEvent press(QEvent::MouseButtonPress, start, from, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    constexpr int kSteps = 4;
+    for (int i = 1; i <= kSteps; ++i) {
+        const QPointF g = from + (to - from) * (double(i) / kSteps);
+        QCursor::setPos(g.toPoint());
+        QMouseEvent move(QEvent::MouseMove, w->mapFromGlobal(g), g, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &move);
+    }
+    QMouseEvent release(QEvent::MouseButtonRelease, w->mapFromGlobal(to), to, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(w, &release);
+}
+
+void PressKeyTo(WindowHost* Fallback, uint16_t VirtualKey, uint32_t Modifiers) {
+    QWidget* target = KeyTarget(QApplication::focusWidget());
+    if (!target) target = KeyTarget(QApplication::activeWindow());
+    if (!target && Fallback) {
+        // A window that hands its focus on (the file area to its name field) hands the key on too.
+        target = WidgetOf(*Fallback);
+        while (target->focusProxy())
+            target = target->focusProxy();
+    }
+    if (!target) return;
+    Qt::KeyboardModifiers mods;
+    if (Modifiers & 1) mods |= Qt::ShiftModifier;
+    if (Modifiers & 2) mods |= Qt::ControlModifier;
+    if (Modifiers & 4) mods |= Qt::AltModifier;
+    const int key = QtKeyOf(VirtualKey);
+    QKeyEvent down(QEvent::KeyPress, key, mods, TextOf(VirtualKey, mods));
+    QApplication::sendEvent(target, &down);
+    QKeyEvent up(QEvent::KeyRelease, key, mods, TextOf(VirtualKey, mods));
+    QApplication::sendEvent(target, &up);
+}
+
+bool ScrollHost(WindowHost& Host, int32_t Bar, uint16_t Code) {
+    static constexpr QAbstractSlider::SliderAction actions[] = {
+        QAbstractSlider::SliderSingleStepSub, QAbstractSlider::SliderSingleStepAdd, QAbstractSlider::SliderPageStepSub,
+        QAbstractSlider::SliderPageStepAdd,   QAbstractSlider::SliderNoAction,      QAbstractSlider::SliderNoAction,
+        QAbstractSlider::SliderToMinimum,     QAbstractSlider::SliderToMaximum,
+    };
+    const Qt::Orientation o = Bar == 0 ? Qt::Horizontal : Qt::Vertical;
+    for (QScrollBar* b : WidgetOf(Host)->findChildren<QScrollBar*>(Qt::FindDirectChildrenOnly))
+        if (b->orientation() == o && !b->isHidden() && Code < 8) {
+            b->triggerAction(actions[Code]);
+            return true;
+        }
+    return false;
+}
+
+bool SaveHostImage(WindowHost& Host, const std::string& Path) { return SaveWidgetImage(WidgetOf(Host), Path); }
+
+std::vector<uint32_t> GrabHost(WindowHost& Host, int32_t& Width, int32_t& Height) {
+    const QImage image = WidgetOf(Host)->grab().toImage();
+    Width = image.width();
+    Height = image.height();
+    std::vector<uint32_t> pixels(static_cast<size_t>(Width) * static_cast<size_t>(std::max(Height, 0)));
+    for (int32_t y = 0; y < Height; ++y)
+        for (int32_t x = 0; x < Width; ++x)
+            pixels[static_cast<size_t>(y) * Width + x] = image.pixel(x, y) & 0xFFFFFF;
+    return pixels;
+}
+
+bool TypeIntoHost(WindowHost& Host, const std::string& Text) {
+    auto* edit = WidgetOf(Host)->findChild<QLineEdit*>();
+    if (!edit) return false;
+    edit->setFocus();
+    edit->selectAll();
+    edit->insert(QString::fromStdString(Text));
+    return true;
+}
+
+bool PickFromHost(WindowHost& Host, int32_t Index) {
+    auto* combo = WidgetOf(Host)->findChild<QComboBox*>();
+    if (!combo || Index < 0 || Index >= combo->count()) return false;
+    combo->setCurrentIndex(Index);
+    emit combo->activated(Index);
+    emit combo->textActivated(combo->itemText(Index));
+    return true;
+}
+
+}  // namespace platform::qt

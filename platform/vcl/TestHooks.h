@@ -1,6 +1,7 @@
-// Hooks for tests that drive real windows: message boxes are recorded and answered, file dialogs
-// answered from a script, shell-open requests captured instead of run, input sent as Qt events, and any
-// windowed control's surface read back as pixels.
+// Hooks for tests that drive real windows through the framework's controls: clicks, keys, drags and
+// hovers sent through Qt's own event path, timers ended at once, scroll bars, combo boxes and edits used
+// as a person uses them, menu bar items chosen, any windowed control's surface read back as pixels, and
+// actions run once a form is shown. The backend's recording and dialog scripts come with it.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/qt/QtDialogs.h"
+#include "platform/qt/QtMenu.h"
+#include "platform/qt/QtTestHooks.h"
 
 class TControl;
 class TCustomForm;
@@ -18,69 +20,10 @@ class TWinControl;
 
 namespace TestHooks {
 
-struct RecordedMessageBox {
-    std::string Text;
-    std::string Caption;
-    platform::qt::MessageIcon Icon = platform::qt::miNone;
-    std::vector<int32_t> Buttons;
-    int32_t DefaultId = 0;
-    int32_t Answer = 0;
-};
-
-// On: message boxes are recorded instead of shown (always on a headless platform). The answer is the
-// next queued one, else the default button.
-void RecordMessageBoxes(bool On);
-bool RecordingMessageBoxes();
-void QueueMessageBoxAnswer(int32_t Id);
-std::vector<RecordedMessageBox> MessageBoxes();
-void ClearMessageBoxes();
-
-// The next file dialog answers with these files (Accept false: cancelled) instead of showing.
-void ScriptFileDialog(bool Accept, const std::vector<std::string>& Files, int32_t FilterIndex = 1);
-std::vector<platform::qt::FileDialogRequest> FileDialogs();
-void ClearFileDialogs();
-
-// A step of a file dialog that is shown and driven, run inside its modal loop through the dialog's own
-// widgets, so that every event fires as it does for a person: fdSelect makes the file Text the current
-// and selected item of the list (as the keys do), fdClick clicks the item of each file Text names (one per
-// line, all in the same turn of the event loop) with the mouse as the window system reports a click,
-// fdTypeName types Text into the name field, fdPickName picks entry Index (1-based) from the name field's
-// history list (a name field without one ignores it), fdChooseType chooses file type Index (1-based) from
-// the type list, fdOpenFolder enters the folder Text through the name field and the accept button, fdAccept and
-// fdCancel press those buttons, fdSaveImage saves the dialog window as the PNG file Text, fdRun calls Run.
-enum FileDialogAction : uint8_t {
-    fdSelect, fdClick, fdTypeName, fdPickName, fdChooseType, fdOpenFolder, fdAccept, fdCancel, fdSaveImage, fdRun
-};
-struct FileDialogStep {
-    FileDialogAction Action;
-    std::string Text;
-    int32_t Index = 0;
-    std::function<void()> Run;
-};
 // The next file dialog that no ScriptFileDialog answers is shown (also on a headless platform) and runs
-// these steps one after another; when they end with the dialog still open, it is cancelled.
+// these steps one after another; when they end with the dialog still open, it is cancelled. What a Run
+// step raises is shown as the message loop shows it and goes no further.
 void ScriptFileDialogSteps(std::vector<FileDialogStep> Steps);
-
-// The next colour dialog answers Accept with Rgb (0xRRGGBB); the next font dialog with Font. Unscripted
-// dialogs on a headless platform are cancelled. The requests (the starting colour or font) are kept.
-void ScriptColorDialog(bool Accept, uint32_t Rgb);
-std::vector<platform::qt::ColorDialogRequest> ColorDialogs();
-void ScriptFontDialog(bool Accept, const platform::qt::FontChoice& Font);
-std::vector<platform::qt::FontChoice> FontDialogs();
-// The next video compression dialog answers Accept with the handler and the quality (0 to 100); the
-// requests (the choice the dialog starts from) are kept.
-void ScriptCompressionDialog(bool Accept, uint32_t Handler, int32_t Quality);
-std::vector<platform::qt::CompressionChoice> CompressionDialogs();
-
-// The next printer setup dialog answers Accept with Choice; the requests (the choice the dialog starts
-// from) are kept. Unscripted ones on a headless platform are cancelled.
-void ScriptPrinterSetupDialog(bool Accept, const platform::qt::PageSetupChoice& Choice);
-std::vector<platform::qt::PageSetupChoice> PrinterSetupDialogs();
-
-// On: shell-open requests are recorded, not run.
-void RecordShellOpen(bool On);
-std::vector<std::string> ShellOpenRequests();
-void ClearShellOpenRequests();
 
 // Input through Qt's own event path: a click at client point X, Y of the control's window (the
 // control's handle is created if needed), and a key with its Qt modifiers bits (1 Shift, 2 Ctrl, 4 Alt)
@@ -111,13 +54,14 @@ bool ScrollBarAction(TWinControl* Control, int32_t Bar, uint16_t Code);
 // else the window rendered on its own. False when the file can't be written.
 bool SaveWindowImage(TWinControl* Control, const std::string& Path);
 
-// On: OpenClipboard fails, as when another program holds the clipboard open.
-void RefuseClipboardOpen(bool On);
-
 // The control's whole window as it shows it (frame and scroll bars included), top-down 0x00RRGGBB.
 std::vector<uint32_t> ReadWindow(TWinControl* Control, int32_t& Width, int32_t& Height);
 // The control's surface as top-down 0x00RRGGBB pixels.
 std::vector<uint32_t> ReadSurface(TWinControl* Control, int32_t& Width, int32_t& Height);
+
+// Chooses the item at Path of the menu bar of Control's window as a click on it does; false when the
+// window has no such item or it is disabled.
+bool ChooseMenuBarItem(TWinControl* Control, const std::vector<int32_t>& Path);
 
 // Hovering and modal forms, for dialogs that tests drive while they are shown.
 //
@@ -146,3 +90,10 @@ void ClearModalActions();
 void WhenFormShown(std::function<void(TCustomForm* Form)> Action);
 
 }  // namespace TestHooks
+
+namespace platform::detail {
+// ShowModal has shown Form and made it active: the oldest WhenModalShown action, if any, is scheduled.
+void ModalFormShown(TCustomForm* Form);
+// Show has shown Form without a modal loop: the oldest WhenFormShown action, if any, is scheduled.
+void FormShown(TCustomForm* Form);
+}  // namespace platform::detail
