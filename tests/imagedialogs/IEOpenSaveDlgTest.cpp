@@ -12,9 +12,9 @@
 #include "imageio/ieformats.h"
 #include "imageview/DarurIdView.h"
 #include "platform/qt/TestHooks.h"
-#include "platform/vcl/Forms.h"
 #include "platform/vcl/Buttons.h"
 #include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/Forms.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/StdCtrls.h"
 #include "tests/imagecore/PictureFiles.h"
@@ -173,7 +173,8 @@ void PreviewAgain(TOpenDarurIdDialog& Dialog, const std::string& File) {
 
 std::string InfoLines(const TOpenDarurIdDialog& Dialog) {
     std::string lines;
-    for (TLabel* l : {Dialog.PicLabel1, Dialog.PicLabel2, Dialog.PicLabel3, Dialog.InfoLabel1, Dialog.InfoLabel2})
+    for (TLabel* l :
+         {Dialog.PicLabel1, Dialog.PicLabel2, Dialog.PicLabel3, Dialog.InfoLabel1, Dialog.InfoLabel2})
         lines += l->GetCaption() + "|";
     return lines;
 }
@@ -239,8 +240,9 @@ TEST(TOpenDarurIdDialog, APictureCutShortIsShownAsFarAsItWasRead) {
     const testpics::ScratchDir dir("cut");
     TOpenDarurIdDialog open(nullptr);
     PreviewAgain(open, RedPicture(dir, "half.ppm", 15));
-    EXPECT_EQ(InfoLines(open), "40 x 30 pixel|16777216 Colors (24 bit)|96 x 96 dpi|Portable Pixmap, GreyMap, BitMap "
-                               "(PXM)|File: 1 Kb   Mem: 3 Kb|");
+    EXPECT_EQ(InfoLines(open),
+              "40 x 30 pixel|16777216 Colors (24 bit)|96 x 96 dpi|Portable Pixmap, GreyMap, BitMap "
+              "(PXM)|File: 1 Kb   Mem: 3 Kb|");
     EXPECT_FALSE(open.DarurIdView->GetIsEmpty());
     EXPECT_TRUE(open.PreviewButton->GetEnabled());
 }

@@ -151,12 +151,10 @@ TEST(TOpenDarurIdDialogLive, ThePanelPreviewsTheFileClickedLast) {
 TEST(TOpenDarurIdDialogLive, ClickingAFileThatCannotBeReadAfterAPictureEmptiesThePanel) {
     const std::string dir = imagecore_test::TempPath("unreadable/");
     ForceDirectories(dir);
-    std::ofstream(dir + "red.ppm", std::ios::binary) << "P6\n40 30\n255\n" << [] {
-        std::string red;
-        for (int i = 0; i < 40 * 30; ++i)
-            red += std::string("\xff\0\0", 3);
-        return red;
-    }();
+    std::string red;
+    for (int i = 0; i < 40 * 30; ++i)
+        red += std::string("\xff\0\0", 3);
+    std::ofstream(dir + "red.ppm", std::ios::binary) << "P6\n40 30\n255\n" << red;
     std::ofstream(dir + "empty.ppm");
     std::ofstream(dir + "notes.ppm") << "not a picture\n";
     TOpenDarurIdDialog open(nullptr);
@@ -178,7 +176,8 @@ TEST(TOpenDarurIdDialogLive, ClickingAFileThatCannotBeReadAfterAPictureEmptiesTh
                 const std::vector<uint32_t> pixels = TestHooks::ReadSurface(dialog->DarurIdView, w, h);
                 s.centre = pixels.empty() ? 0 : pixels[size_t(h / 2) * w + w / 2];
             };
-            TestHooks::ScriptFileDialogSteps({{TestHooks::fdClick, dir + "red.ppm"}, RunStep([&] { look(picture); }),
+            TestHooks::ScriptFileDialogSteps({{TestHooks::fdClick, dir + "red.ppm"},
+                                              RunStep([&] { look(picture); }),
                                               {TestHooks::fdClick, dir + unreadable},
                                               RunStep([&] { look(after); })});
             EXPECT_FALSE(dialog->Execute());

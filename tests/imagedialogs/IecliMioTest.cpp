@@ -352,9 +352,9 @@ TEST(IecliOpenDialog, ThePreviewPanelDescribesTheSelectedFile) {
     }
 }
 
-// A file that can't be read, clicked after a picture or selected as the dialog opens, leaves the panel's lines
-// empty and its view without a picture, as no file would; what a reader made of a picture cut short before
-// it gave up is still shown.
+// A file that can't be read, clicked after a picture or selected as the dialog opens, leaves the panel's
+// lines empty and its view without a picture, as no file would; what a reader made of a picture cut short
+// before it gave up is still shown.
 TEST(IecliOpenDialog, AFileThatCannotBeReadLeavesThePanelEmpty) {
     ScratchDir d("iecli-opendlg-unreadable");
     RunCommand("convert-im6.q16 -size 1200x800 -seed 1 plasma: -quality 80 " + d / "a.jpg");
@@ -388,7 +388,8 @@ TEST(IecliOpenDialog, AFileThatCannotBeReadLeavesThePanelEmpty) {
             args += " " + (a.rfind("--", 0) == 0 ? a : d / a);
         const std::string out = RunCommand(Iecli() + " opendlg" + args);
         EXPECT_TRUE(Contains(out, c.shown)) << args << "\n" << out;
-        if (c.shown.find("decoded=") == std::string::npos) EXPECT_FALSE(Contains(out, "decoded=")) << args << "\n" << out;
+        if (c.shown.find("decoded=") == std::string::npos)
+            EXPECT_FALSE(Contains(out, "decoded=")) << args << "\n" << out;
     }
 }
 
