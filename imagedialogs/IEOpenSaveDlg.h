@@ -186,9 +186,10 @@ class TOpenDarurIdDialog : public TIECommonDialog {
     // The file type chosen in the open dialog.
     void TypeChanged();
     void GetFileNames();
-    void PreviewFile(const std::string& FileName);
-    void PreviewSingle(const std::string& FileName);
-    void PreviewFrames(const std::string& FileName, const std::string& Ext);
+    // Each false when nothing could be read of the file.
+    bool PreviewFile(const std::string& FileName);
+    bool PreviewSingle(const std::string& FileName);
+    bool PreviewFrames(const std::string& FileName, const std::string& Ext);
     void EmptyPreview();
 
     std::string FFilter;

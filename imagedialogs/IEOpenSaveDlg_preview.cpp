@@ -215,33 +215,37 @@ void TOpenDarurIdDialog::DoClose() {
 
 // --- previewing the selection ------------------------------------------------------------------------------
 
+// Only a regular file is read: a FIFO or a device may never end, and opening a FIFO that has no writer
+// would wait for ever.
 void TOpenDarurIdDialog::DoSelectionChange() {
     if (FBusy) return;
     if (FPreviewFlag) {
         FBusy = true;
         const std::string file = GetFileName();
-        bool present = FileExists(file) && FileGetAttr(file) != -1;
-        if (present) {
+        const int32_t attributes = FileExists(file) ? FileGetAttr(file) : -1;
+        bool shown = attributes != -1 && (attributes & faSysFile) == 0;
+        if (shown) {
             try {
-                PreviewFile(file);
+                shown = PreviewFile(file);
             } catch (...) {
-                present = false;
+                shown = false;
             }
         }
-        if (!present) EmptyPreview();
+        if (!shown) EmptyPreview();
         FBusy = false;
     }
     if (OnSelectionChange) OnSelectionChange(this);
 }
 
-void TOpenDarurIdDialog::PreviewFile(const std::string& FileName) {
+bool TOpenDarurIdDialog::PreviewFile(const std::string& FileName) {
     FFileSize = FileSize(FileName);
     if (!PreviewCheck->GetChecked()) {
         DarurIdIO->ParamsFromFile(FileName);
         FFrames = 1;
         TIOParamsVals& params = DarurIdIO->GetIOParams();
-        ShowIOParams(params.FileType == ioUnknown ? nullptr : &params);
-        return;
+        if (params.FileType == ioUnknown) return false;
+        ShowIOParams(&params);
+        return true;
     }
     struct TCursorBack {
         TCursor saved = Screen->GetCursor();
@@ -259,21 +263,22 @@ void TOpenDarurIdDialog::PreviewFile(const std::string& FileName) {
     // ".tiff" files always go to the single view.
     const bool strip = ext == ".avi" || (ext == ".gif" && GifReadable() && EnumGifIm(FileName) > 1) ||
                        (ext == ".tif" && EnumTIFFIm(FileName) > 1);
-    if (strip)
-        PreviewFrames(FileName, ext);
-    else
-        PreviewSingle(FileName);
+    const bool read = strip ? PreviewFrames(FileName, ext) : PreviewSingle(FileName);
     ProgressBar->SetVisible(false);
+    if (!read) return false;
     SetZoom();
     // A strip that plays at once has no selected frame to enlarge: as after the play button, the preview
     // button and the zoom list wait for it to stop.
     const bool playing = PlayButton->GetDown();
     PreviewButton->SetEnabled(!playing);
     ZoomCombo->SetEnabled(!playing);
+    return true;
 }
 
-// JPEG files decode at the largest reduction that still covers the view.
-void TOpenDarurIdDialog::PreviewSingle(const std::string& FileName) {
+// JPEG files decode at the largest reduction that still covers the view. A reader that gave up before it
+// made a picture leaves in the parameters what the last file told them (or the wanted size): such a file is
+// shown as none at all, while what a reader made of a damaged picture before it gave up is shown.
+bool TOpenDarurIdDialog::PreviewSingle(const std::string& FileName) {
     PlayButton->SetEnabled(false);
     DarurIdView->SetVisible(true);
     DarurIdMView->SetVisible(false);
@@ -289,10 +294,13 @@ void TOpenDarurIdDialog::PreviewSingle(const std::string& FileName) {
     DarurIdIO->SetFilteredAdjustDPI(GetFilteredAdjustDPI());
     DarurIdIO->LoadFromFile(FileName);
     FFrames = 1;
+    if (DarurIdIO->GetAborting() && DarurIdView->GetIsEmpty()) return false;
     ShowIOParams(&params);
+    return true;
 }
 
-void TOpenDarurIdDialog::PreviewFrames(const std::string& FileName, const std::string& Ext) {
+// The frames' information comes with the selection of the first one; a file of no frames is shown as none.
+bool TOpenDarurIdDialog::PreviewFrames(const std::string& FileName, const std::string& Ext) {
     PlayButton->SetEnabled(true);
     DarurIdMView->SetVisible(true);
     DarurIdView->SetVisible(false);
@@ -304,15 +312,19 @@ void TOpenDarurIdDialog::PreviewFrames(const std::string& FileName, const std::s
     DarurIdMIO->SetFilteredAdjustDPI(GetFilteredAdjustDPI());
     DarurIdMIO->LoadFromFile(FileName);
     FFrames = DarurIdMIO->GetParamsCount();
+    if (FFrames == 0) return false;
     DarurIdMView->SelectSeek(iskFirst);
     if (GetAlwaysAnimate() && (Ext == ".avi" || (Ext == ".gif" && GifReadable()))) {
         PlayButton->SetDown(true);
         PlayClick(this);
     }
+    return true;
 }
 
+// Also after a read that raised half way, which left the progress bar shown.
 void TOpenDarurIdDialog::EmptyPreview() {
     ShowIOParams(nullptr);
+    ProgressBar->SetVisible(false);
     PreviewButton->SetEnabled(false);
     PlayButton->SetEnabled(false);
     ZoomCombo->SetEnabled(false);

@@ -2,13 +2,23 @@
 // initial folder, the chosen names, and the save dialog's extensions, parameter pages and backup.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <stdexcept>
+#include <vector>
+
+#include "imagedialogs/IEMView.h"
 #include "imagedialogs/IEOpenSaveDlg.h"
 #include "imageio/Giflzw.h"
 #include "imageio/ieformats.h"
 #include "imageview/DarurIdView.h"
-#include "platform/vcl/TestHooks.h"
+#include "platform/vcl/Buttons.h"
+#include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Graphics.h"
+#include "platform/vcl/StdCtrls.h"
+#include "platform/vcl/TestHooks.h"
+#include "tests/imagecore/PictureFiles.h"
+#include "tests/platform/rtl/SpecialFiles.h"
 
 namespace {
 
@@ -152,6 +162,101 @@ TEST(IEPreviewPagesForExtension, ChoosesThePagesOfTheFormat) {
     EXPECT_EQ(IEPreviewPagesForExtension("gif"), TPreviewParams{});
     GifHooks hooks(true);
     EXPECT_EQ(IEPreviewPagesForExtension("gif"), TPreviewParams{ppGIF});
+}
+
+// The panel previews the file the dialog names again when its preview check box is ticked again.
+void PreviewAgain(TOpenDarurIdDialog& Dialog, const std::string& File) {
+    Dialog.SetFileName(File);
+    Dialog.PreviewCheck->SetChecked(false);
+    Dialog.PreviewCheck->SetChecked(true);
+}
+
+std::string InfoLines(const TOpenDarurIdDialog& Dialog) {
+    std::string lines;
+    for (TLabel* l :
+         {Dialog.PicLabel1, Dialog.PicLabel2, Dialog.PicLabel3, Dialog.InfoLabel1, Dialog.InfoLabel2})
+        lines += l->GetCaption() + "|";
+    return lines;
+}
+
+// Nothing shown, nothing to enlarge or zoom, no progress left on the view.
+void ExpectEmptyPanel(const TOpenDarurIdDialog& Dialog, const std::string& File) {
+    EXPECT_EQ(InfoLines(Dialog), "|||||") << File;
+    EXPECT_TRUE(Dialog.DarurIdView->GetIsEmpty()) << File;
+    EXPECT_EQ(Dialog.DarurIdMView->GetImageCount(), 0) << File;
+    EXPECT_FALSE(Dialog.ProgressBar->GetVisible()) << File;
+    EXPECT_FALSE(Dialog.PreviewButton->GetEnabled()) << File;
+    EXPECT_FALSE(Dialog.ZoomCombo->GetEnabled()) << File;
+}
+
+// A 40 x 30 picture whose file holds only the first Rows rows.
+std::string RedPicture(const testpics::ScratchDir& Dir, const std::string& Name, int32_t Rows = 30) {
+    const std::string path = Dir / Name;
+    std::ofstream(path, std::ios::binary) << "P6\n40 30\n255\n" << std::string(size_t(Rows) * 40 * 3, '\x30');
+    return path;
+}
+
+// Whatever the reader or the AVI service made of such a file, nothing of the picture previewed before it
+// stays on the panel. A FIFO, a socket and a device are never opened: a FIFO with no writer would keep the
+// dialog waiting.
+TEST(TOpenDarurIdDialog, AFileThatCannotBeReadEmptiesThePanelOfBothDialogs) {
+    const testpics::ScratchDir dir("unreadable");
+    const std::string red = RedPicture(dir, "red.ppm");
+    std::vector<std::string> files;
+    const struct {
+        const char* name;
+        std::string text;
+    } contents[] = {{"empty.jpg", ""},
+                    {"empty.ppm", ""},
+                    {"notes.png", "not a picture\n"},
+                    {"notes.txt", "no reader\n"},
+                    {"cut.tif", std::string("II*\0\x40\0\0\0", 8)},
+                    {"empty.avi", ""},
+                    {"junk.avi", std::string("RIFF\x10\0\0\0AVI LIST", 16)}};
+    for (const auto& c : contents) {
+        files.push_back(dir / c.name);
+        std::ofstream(files.back(), std::ios::binary) << c.text;
+    }
+    files.push_back(dir / "gone.ppm");
+    const SpecialFiles special(dir / "fifo.avi", dir / "socket.ppm", dir / "zero.jpg");
+    ASSERT_TRUE(special.Made());
+    for (const std::string& file : special.All())
+        files.push_back(file);
+    TOpenDarurIdDialog open(nullptr);
+    TSaveDarurIdDialog save(nullptr);
+    for (TOpenDarurIdDialog* dialog : {&open, static_cast<TOpenDarurIdDialog*>(&save)}) {
+        for (const std::string& file : files) {
+            PreviewAgain(*dialog, red);
+            ASSERT_EQ(dialog->PicLabel1->GetCaption(), "40 x 30 pixel");
+            ASSERT_FALSE(dialog->DarurIdView->GetIsEmpty());
+            PreviewAgain(*dialog, file);
+            ExpectEmptyPanel(*dialog, file);
+        }
+    }
+}
+
+// What a reader made of a picture before its file ended is still shown, with what its header said.
+TEST(TOpenDarurIdDialog, APictureCutShortIsShownAsFarAsItWasRead) {
+    const testpics::ScratchDir dir("cut");
+    TOpenDarurIdDialog open(nullptr);
+    PreviewAgain(open, RedPicture(dir, "half.ppm", 15));
+    EXPECT_EQ(InfoLines(open),
+              "40 x 30 pixel|16777216 Colors (24 bit)|96 x 96 dpi|Portable Pixmap, GreyMap, BitMap "
+              "(PXM)|File: 1 Kb   Mem: 3 Kb|");
+    EXPECT_FALSE(open.DarurIdView->GetIsEmpty());
+    EXPECT_TRUE(open.PreviewButton->GetEnabled());
+}
+
+// A read that raises half way (a file taken away, a disc gone) leaves the panel as for no file.
+TEST(TOpenDarurIdDialog, AReadThatRaisesEmptiesThePanelAndHidesTheProgress) {
+    const testpics::ScratchDir dir("raising");
+    const std::string red = RedPicture(dir, "red.ppm");
+    TOpenDarurIdDialog open(nullptr);
+    PreviewAgain(open, red);
+    ASSERT_EQ(open.PicLabel1->GetCaption(), "40 x 30 pixel");
+    open.DarurIdIO->OnProgress = [](TObject*, int32_t) { throw std::runtime_error("the file went away"); };
+    PreviewAgain(open, red);
+    ExpectEmptyPanel(open, red);
 }
 
 } // namespace

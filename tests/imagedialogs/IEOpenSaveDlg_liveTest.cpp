@@ -8,6 +8,7 @@
 
 #include "imagedialogs/IEMIO.h"
 #include "imagedialogs/IEOpenSaveDlg.h"
+#include "imageview/DarurIdView.h"
 #include "platform/qt/QtHost.h"
 #include "platform/vcl/TestHooks.h"
 #include "platform/rtl/SysUtils.h"
@@ -142,6 +143,50 @@ TEST(TOpenDarurIdDialogLive, ThePanelPreviewsTheFileClickedLast) {
         EXPECT_FALSE(open.Execute());
         EXPECT_EQ(shown, c.shown) << c.clicks.back();
         EXPECT_EQ(reported, c.clicks.back());
+    }
+}
+
+// Clicked after a picture, an empty file or a text file named as a picture leaves nothing of that picture
+// on the panel: the information lines are empty and the view shows its white background.
+TEST(TOpenDarurIdDialogLive, ClickingAFileThatCannotBeReadAfterAPictureEmptiesThePanel) {
+    const std::string dir = imagecore_test::TempPath("unreadable/");
+    ForceDirectories(dir);
+    std::string red;
+    for (int i = 0; i < 40 * 30; ++i)
+        red += std::string("\xff\0\0", 3);
+    std::ofstream(dir + "red.ppm", std::ios::binary) << "P6\n40 30\n255\n" << red;
+    std::ofstream(dir + "empty.ppm");
+    std::ofstream(dir + "notes.ppm") << "not a picture\n";
+    TOpenDarurIdDialog open(nullptr);
+    TSaveDarurIdDialog save(nullptr);
+    for (TOpenDarurIdDialog* dialog : {&open, static_cast<TOpenDarurIdDialog*>(&save)}) {
+        dialog->SetInitialDir(dir);
+        dialog->SetAutoSetFilter(false);
+        dialog->SetFilter("Pictures|*.ppm");
+        for (const char* unreadable : {"empty.ppm", "notes.ppm"}) {
+            struct Shown {
+                std::string size, type;
+                uint32_t centre = 0;
+            } picture, after;
+            auto look = [dialog](Shown& s) {
+                s.size = dialog->PicLabel1->GetCaption();
+                s.type = dialog->InfoLabel1->GetCaption() + dialog->InfoLabel2->GetCaption() +
+                         dialog->PicLabel2->GetCaption() + dialog->PicLabel3->GetCaption();
+                int32_t w = 0, h = 0;
+                const std::vector<uint32_t> pixels = TestHooks::ReadSurface(dialog->DarurIdView, w, h);
+                s.centre = pixels.empty() ? 0 : pixels[size_t(h / 2) * w + w / 2];
+            };
+            TestHooks::ScriptFileDialogSteps({{TestHooks::fdClick, dir + "red.ppm"},
+                                              RunStep([&] { look(picture); }),
+                                              {TestHooks::fdClick, dir + unreadable},
+                                              RunStep([&] { look(after); })});
+            EXPECT_FALSE(dialog->Execute());
+            EXPECT_EQ(picture.size, "40 x 30 pixel") << unreadable;
+            EXPECT_EQ(picture.centre, 0xFF0000u) << unreadable;
+            EXPECT_EQ(after.size, "") << unreadable;
+            EXPECT_EQ(after.type, "") << unreadable;
+            EXPECT_EQ(after.centre, 0xFFFFFFu) << unreadable;
+        }
     }
 }
 

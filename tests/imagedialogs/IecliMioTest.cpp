@@ -301,10 +301,12 @@ TEST(IecliOpenDialog, ThePreviewPanelDescribesTheSelectedFile) {
     RunCommand("convert-im6.q16 -size 30x20 gradient:red-blue -depth 16 -alpha set -channel A -evaluate set 50% "
                "-define png:color-type=6 " + d / "rgba64.png");
     // Sizes past 32 bits: a JPEG whose frame header declares 60000 x 60000 (described at that size, decoded
-    // at 1/8) and a picture file of 5 GB (a sparse file: a PBM followed by zeros).
+    // at 1/8; zeros after its end make it as long as the reader wants a file of that many pixels to be) and
+    // a picture file of 5 GB (a sparse file: a PBM followed by zeros).
     RunCommand("convert-im6.q16 -size 16x16 xc:gray -quality 80 " + d / "huge.jpg");
     RunCommand("python3 -c \"import sys; d = bytearray(open(sys.argv[1], 'rb').read()); i = d.find(b'\\xff\\xc0'); "
                "d[i + 5:i + 9] = bytes([234, 96, 234, 96]); open(sys.argv[1], 'wb').write(d)\" " + d / "huge.jpg");
+    std::filesystem::resize_file(d / "huge.jpg", 1 << 20);
     RunCommand("cp " + d / "p.pbm " + d / "big.pbm");
     std::filesystem::resize_file(d / "big.pbm", uintmax_t(5) << 30);
     struct Case {
@@ -326,7 +328,7 @@ TEST(IecliOpenDialog, ThePreviewPanelDescribesTheSelectedFile) {
         {"big.jpg --unticked", {"view=none", "PicLabel1=4000 x 3000 pixel"}},
         {"rgb48.png", {"PicLabel2=2^48 Colors (48 bit)"}},
         {"rgba64.png", {"PicLabel2=2^64 Colors (64 bit)"}},
-        {"huge.jpg", {"PicLabel1=60000 x 60000 pixel", "   Mem: 10546875 Kb"}},
+        {"huge.jpg", {"decoded=7500x7500", "PicLabel1=60000 x 60000 pixel", "   Mem: 10546875 Kb"}},
         {"big.pbm --unticked", {"InfoLabel2=File: 5242880 Kb   Mem: 80 bytes"}},
         // Clicks in the file list: the panel shows the file clicked last, not the one before it.
         {"p.pbm --click " + d / "big.jpg", {"PicLabel1=4000 x 3000 pixel"}},
@@ -347,6 +349,47 @@ TEST(IecliOpenDialog, ThePreviewPanelDescribesTheSelectedFile) {
             EXPECT_TRUE(Contains(out, line)) << c.args << ": " << line << "\n" << out;
         if (c.args == "big.jpg --unticked") EXPECT_FALSE(Contains(out, "decoded=")) << out;
         if (c.args == "d.gif --always-animate --preview") EXPECT_FALSE(Contains(out, "PreviewForm=")) << out;
+    }
+}
+
+// A file that can't be read, clicked after a picture or selected as the dialog opens, leaves the panel's
+// lines empty and its view without a picture, as no file would; what a reader made of a picture cut short
+// before it gave up is still shown.
+TEST(IecliOpenDialog, AFileThatCannotBeReadLeavesThePanelEmpty) {
+    ScratchDir d("iecli-opendlg-unreadable");
+    RunCommand("convert-im6.q16 -size 1200x800 -seed 1 plasma: -quality 80 " + d / "a.jpg");
+    RunCommand("convert-im6.q16 -size 300x200 xc:red " + d / "b.png");
+    RunCommand("convert-im6.q16 -size 40x30 xc:red -depth 8 xc:lime " + d / "two.tif");
+    RunCommand("convert-im6.q16 -size 200x150 -seed 2 plasma: " + d / "c.bmp");
+    std::ofstream(d / "empty.jpg");
+    std::ofstream(d / "empty.avi");
+    std::ofstream(d / "notes.png") << "not a picture\n";
+    // A TIFF file cut before its first page's pixels, and a bitmap cut half way through its rows.
+    std::filesystem::copy_file(d / "two.tif", d / "cut.tif");
+    std::filesystem::resize_file(d / "cut.tif", 400);
+    std::filesystem::copy_file(d / "c.bmp", d / "half.bmp");
+    std::filesystem::resize_file(d / "half.bmp", 45000);
+    const std::string nothing = "PicLabel1=\nPicLabel2=\nPicLabel3=\nInfoLabel1=\nInfoLabel2=\n";
+    struct Case {
+        std::vector<std::string> args; // file names are taken in the folder
+        std::string shown;
+    } cases[] = {
+        {{"a.jpg", "--click", "empty.jpg"}, "view=single\n" + nothing},
+        {{"b.png", "--click", "notes.png"}, "view=single\n" + nothing},
+        {{"empty.jpg"}, "view=single\n" + nothing},
+        {{"a.jpg", "--unticked", "--click", "empty.jpg"}, "view=none\n" + nothing},
+        {{"two.tif", "--click", "empty.avi"}, "view=strip\n" + nothing},
+        {{"a.jpg", "--click", "cut.tif"}, "view=single\n" + nothing},
+        {{"a.jpg", "--click", "half.bmp"}, "view=single\ndecoded=200x150\nPicLabel1=200 x 150 pixel\n"},
+    };
+    for (const Case& c : cases) {
+        std::string args;
+        for (const std::string& a : c.args)
+            args += " " + (a.rfind("--", 0) == 0 ? a : d / a);
+        const std::string out = RunCommand(Iecli() + " opendlg" + args);
+        EXPECT_TRUE(Contains(out, c.shown)) << args << "\n" << out;
+        if (c.shown.find("decoded=") == std::string::npos)
+            EXPECT_FALSE(Contains(out, "decoded=")) << args << "\n" << out;
     }
 }
 
