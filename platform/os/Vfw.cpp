@@ -8,6 +8,8 @@
 #include <new>
 #include <vector>
 
+#include <sys/stat.h>
+
 extern "C" {
 #include <libavutil/log.h>
 }
@@ -32,8 +34,11 @@ struct AviReadStream : IAVIStream {
 };
 
 // The AVI demuxer alone: a file of another container must not open as one. Packets the demuxer finds
-// cut short are dropped, so a damaged frame is missing rather than shown with what lies beyond it.
+// cut short are dropped, so a damaged frame is missing rather than shown with what lies beyond it. Only a
+// regular file is opened: a FIFO nobody writes to would hold the reader for ever, and a device never ends.
 AVFormatInputPtr OpenAviInput(const std::string& Name) {
+    struct stat st {};
+    if (::stat(Name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
     const AVInputFormat* avi = av_find_input_format("avi");
     AVFormatContext* f = avformat_alloc_context();
     if (!f) return nullptr;

@@ -1,11 +1,15 @@
 // The video file service: stream information, frames as packed DIBs by sequential and random access,
 // what is no AVI video, and files written back and read again. The files are made by ffmpeg at test time.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -212,6 +216,23 @@ TEST(Vfw, RandomAccessGivesTheFramesThatConsecutiveReadsGive) {
     for (LONG k : {-1, 12, 1000})
         EXPECT_TRUE(r.Frame(k).empty()) << "frame " << k;
     EXPECT_EQ(r.Frame(5), consecutive[5]);
+}
+
+// A FIFO is not opened at all: a reader that opened one nobody writes to would wait for ever.
+TEST(Vfw, AFifoDoesNotOpen) {
+    TempDir dir;
+    Service service;
+    const std::string fifo = dir / "fifo.avi";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    auto opening = std::async(std::launch::async, [&] {
+        PAVIFILE file = nullptr;
+        return AVIFileOpenA(&file, fifo.c_str(), OF_READ, nullptr);
+    });
+    if (opening.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        ADD_FAILURE() << "the reader waits on the FIFO";
+        ::close(::open(fifo.c_str(), O_WRONLY)); // lets it go
+    }
+    EXPECT_EQ(opening.get(), AVIERR_FILEOPEN);
 }
 
 TEST(Vfw, WhatIsNoAviVideoDoesNotOpen) {
