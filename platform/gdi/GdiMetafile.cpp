@@ -27,6 +27,14 @@ int32_t Bounded(double v, int32_t lo, int32_t hi) {
     return int32_t(Round(v));
 }
 
+bool Fits32(int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
+
+int32_t Clamp32(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+
+// p moved by a context's viewport origin (the region calls and the brush origin take device
+// coordinates), kept inside the 32-bit range whatever origin the caller set.
+TPoint Shifted(TPoint p, TPoint vp) { return {Clamp32(int64_t(p.X) + vp.X), Clamp32(int64_t(p.Y) + vp.Y)}; }
+
 // Sutherland-Hodgman: the part of a closed ring inside r (the same pixels inside r).
 std::vector<PointD> ClipRing(const std::vector<PointD>& ring, const TRect& r) {
     std::vector<PointD> out = ring, in;
@@ -215,14 +223,17 @@ std::string Utf16ToUtf8(const uint8_t* text, size_t units) {
 Player::Player(HDC dc, const TRect& dest, const double frame[4], PointD devicePerMm)
     : dc_(dc), dest_(dest), devPerMm_(devicePerMm) {
     std::copy(frame, frame + 4, frame_);
+    // Destination pixels per unit of the frame; the sides in doubles, which hold any rectangle's.
+    destPerFrame_ = {(double(dest.Right) - dest.Left) / (frame[2] - frame[0]),
+                     (double(dest.Bottom) - dest.Top) / (frame[3] - frame[1])};
     savedLevel_ = ::SaveDC(dc);
     ::IntersectClipRect(dc, dest.Left, dest.Top, dest.Right, dest.Bottom);
     base_ = CreateRectRgn(0, 0, 0, 0);
     GetClipRgn(dc, base_);
     RECT box{};
     GetClipBox(dc, &box);
-    guard_ = {box.Left - kGuardMargin, box.Top - kGuardMargin, box.Right + kGuardMargin,
-              box.Bottom + kGuardMargin};
+    guard_ = {Clamp32(int64_t(box.Left) - kGuardMargin), Clamp32(int64_t(box.Top) - kGuardMargin),
+              Clamp32(int64_t(box.Right) + kGuardMargin), Clamp32(int64_t(box.Bottom) + kGuardMargin)};
     // A metafile starts from the defaults of a fresh context, whatever the caller had selected.
     st_.pen = Stock(BLACK_PEN), st_.brush = Stock(WHITE_BRUSH), st_.font = Stock(SYSTEM_FONT);
     ::SelectObject(dc, GetStockObject(SYSTEM_FONT));
@@ -233,8 +244,8 @@ Player::Player(HDC dc, const TRect& dest, const double frame[4], PointD devicePe
     ::SetPolyFillMode(dc, ALTERNATE);
     ::SetStretchBltMode(dc, BLACKONWHITE);
     ::SetTextAlign(dc, TA_LEFT | TA_TOP);
-    const TPoint vp = ViewportOf(dc);
-    ::SetBrushOrgEx(dc, dest.Left + vp.X, dest.Top + vp.Y, nullptr);
+    const TPoint org = Shifted({dest.Left, dest.Top}, ViewportOf(dc));
+    ::SetBrushOrgEx(dc, org.X, org.Y, nullptr);
 }
 
 Player::~Player() {
@@ -401,8 +412,7 @@ const Matrix& Player::Total() {
         break;
     }
     const Matrix page{sx, 0, 0, sy, st_.vpOrg.x - st_.winOrg.x * sx, st_.vpOrg.y - st_.winOrg.y * sy};
-    const double kx = (dest_.Right - dest_.Left) / (frame_[2] - frame_[0]);
-    const double ky = (dest_.Bottom - dest_.Top) / (frame_[3] - frame_[1]);
+    const double kx = destPerFrame_.x, ky = destPerFrame_.y;
     const Matrix onto{kx, 0, 0, ky, dest_.Left - frame_[0] * kx, dest_.Top - frame_[1] * ky};
     total_ = st_.world.Then(page).Then(onto);
     dirty_ = false;
@@ -440,6 +450,10 @@ std::vector<PointD> Player::MapAll(const std::vector<PointD>& logical) {
 
 bool Player::Far(const TRect& box) const { return !Inside(box, guard_); }
 
+std::vector<PointD> Player::CutToGuard(const std::vector<PointD>& ring) const {
+    return Far(BoxOf(ring)) ? ClipRing(ring, guard_) : ring;
+}
+
 // --- realizing the pen and brush
 // ----------------------------------------------------------------------------
 
@@ -449,8 +463,8 @@ double Player::PenPixels() {
     const Matrix& m = Total();
     const double w = p.penWidth * std::sqrt(std::abs(m.m11 * m.m22 - m.m12 * m.m21));
     // A pen far wider than the picture looks no different from one as wide as it.
-    const int32_t cap = std::min(1000, 2 * std::max(dest_.Right - dest_.Left, dest_.Bottom - dest_.Top) + 2);
-    return Bounded(w, 1, std::max(cap, 1));
+    const int64_t cap = std::min<int64_t>(1000, 2 * LongerSide() + 2);
+    return Bounded(w, 1, int32_t(std::max<int64_t>(cap, 1)));
 }
 
 void Player::RealizePen() {
@@ -502,7 +516,7 @@ void Player::DrawDestPolygons(const std::vector<std::vector<PointD>>& rings) {
     std::vector<int32_t> counts;
     for (const std::vector<PointD>& ring : rings) {
         if (ring.size() < 2) continue;
-        const std::vector<PointD> kept = Far(BoxOf(ring)) ? ClipRing(ring, guard_) : ring;
+        const std::vector<PointD> kept = CutToGuard(ring);
         if (kept.size() < 2) continue;
         for (const PointD& p : kept)
             pts.push_back(ToInt(p));
@@ -759,6 +773,7 @@ void Player::PaintRegion(const std::vector<TRect>& rects) {
 
 void Player::Text(PointD ref, const std::string& utf8, uint32_t options, const double* rect,
                   const std::vector<double>& dx) {
+    if (utf8.size() > size_t(INT32_MAX)) return; // more than the text call can count
     LOGFONT lf = st_.font->font;
     const double sy = ScaleY(), sx = ScaleX();
     const auto scaled = [](int32_t v, double s) {
@@ -770,8 +785,8 @@ void Player::Text(PointD ref, const std::string& utf8, uint32_t options, const d
     const TPoint at = MapPt(ref);
     const bool updateCp = (::GetTextAlign(dc_) & TA_UPDATECP) != 0;
     // Letters taller than the picture, or placed far outside it, show nothing worth their cost.
-    const int32_t tallest = std::max(dest_.Bottom - dest_.Top, dest_.Right - dest_.Left) * 2 + 16;
-    if (std::abs(lf.lfHeight) > std::min(tallest, 1500) ||
+    const int64_t tallest = LongerSide() * 2 + 16;
+    if (std::abs(lf.lfHeight) > std::min<int64_t>(tallest, 1500) ||
         (!updateCp &&
          (at.X < guard_.Left || at.X > guard_.Right || at.Y < guard_.Top || at.Y > guard_.Bottom)))
         return;
@@ -809,11 +824,13 @@ void Player::Text(PointD ref, const std::string& utf8, uint32_t options, const d
     DeleteObject(font);
 }
 
-void Player::StretchDib(const Dib& dib, double x, double y, double w, double h, int32_t xs, int32_t ys,
-                        int32_t ws, int32_t hs, uint32_t usage, uint32_t rop) {
+void Player::StretchDib(const Dib& dib, double x, double y, double w, double h, int64_t xs, int64_t ys,
+                        int64_t ws, int64_t hs, uint32_t usage, uint32_t rop) {
+    if (!Fits32(xs) || !Fits32(ys) || !Fits32(ws) || !Fits32(hs)) return;
     const TPoint a = MapPt({x, y}), c = MapPt({x + w, y + h});
     if (RopUsesPattern(uint8_t(rop >> 16))) RealizeBrush();
-    ::StretchDIBits(dc_, a.X, a.Y, c.X - a.X, c.Y - a.Y, xs, ys, ws, hs, dib.bits, dib.Info(), usage, rop);
+    ::StretchDIBits(dc_, a.X, a.Y, c.X - a.X, c.Y - a.Y, int32_t(xs), int32_t(ys), int32_t(ws), int32_t(hs),
+                    dib.bits, dib.Info(), usage, rop);
 }
 
 void Player::AlphaDib(const Dib& dib, double x, double y, double w, double h, int32_t xs, int32_t ys,
@@ -838,8 +855,8 @@ void Player::AlphaDib(const Dib& dib, double x, double y, double w, double h, in
 }
 
 void Player::SetBrushOrg(PointD logical) {
-    const TPoint d = MapPt(logical), vp = ViewportOf(dc_);
-    ::SetBrushOrgEx(dc_, d.X + vp.X, d.Y + vp.Y, nullptr);
+    const TPoint d = Shifted(MapPt(logical), ViewportOf(dc_));
+    ::SetBrushOrgEx(dc_, d.X, d.Y, nullptr);
 }
 
 // --- clipping
@@ -849,8 +866,7 @@ void Player::KeepInsideBase() { ::ExtSelectClipRgn(dc_, base_, RGN_AND); }
 
 HRGN Player::DeviceRegion(const std::vector<TRect>& rects, bool deviceUnits) {
     std::vector<RECT> dest;
-    const double kx = (dest_.Right - dest_.Left) / (frame_[2] - frame_[0]);
-    const double ky = (dest_.Bottom - dest_.Top) / (frame_[3] - frame_[1]);
+    const double kx = destPerFrame_.x, ky = destPerFrame_.y;
     const TPoint vp = ViewportOf(dc_);
     for (const TRect& r : rects) {
         TRect d;
@@ -863,7 +879,8 @@ HRGN Player::DeviceRegion(const std::vector<TRect>& rects, bool deviceUnits) {
         } else {
             d = MapRect(r.Left, r.Top, r.Right, r.Bottom);
         }
-        dest.push_back({d.Left + vp.X, d.Top + vp.Y, d.Right + vp.X, d.Bottom + vp.Y});
+        const TPoint a = Shifted({d.Left, d.Top}, vp), c = Shifted({d.Right, d.Bottom}, vp);
+        dest.push_back({a.X, a.Y, c.X, c.Y});
     }
     return CreateRgnFromRects(dest);
 }
@@ -877,11 +894,13 @@ void Player::ClipRect(double l, double t, double r, double b, int32_t mode) {
             ::ExcludeClipRect(dc_, d.Left, d.Top, d.Right, d.Bottom);
         return;
     }
+    // A turned rectangle becomes a polygon region, whose rows cost time: only its part near the
+    // picture is made, which is all a clip can use.
     std::vector<TPoint> pts;
     const TPoint vp = ViewportOf(dc_);
-    for (const PointD& p : MapAll({{l, t}, {r, t}, {r, b}, {l, b}}))
-        pts.push_back({ToInt(p).X + vp.X, ToInt(p).Y + vp.Y});
-    HRGN rgn = CreatePolygonRgn(pts.data(), 4, ALTERNATE);
+    for (const PointD& p : CutToGuard(MapAll({{l, t}, {r, t}, {r, b}, {l, b}})))
+        pts.push_back(Shifted(ToInt(p), vp));
+    HRGN rgn = CreatePolygonRgn(pts.data(), int32_t(pts.size()), ALTERNATE);
     ::ExtSelectClipRgn(dc_, rgn, mode);
     DeleteObject(rgn);
 }
@@ -927,7 +946,7 @@ void Player::FillPath(bool stroke, bool fill) {
     if (fill) {
         std::vector<std::vector<PointD>> rings;
         for (const std::vector<PointD>& fig : path.figures)
-            if (fig.size() > 2) rings.push_back(Far(BoxOf(fig)) ? ClipRing(fig, guard_) : fig);
+            if (fig.size() > 2) rings.push_back(CutToGuard(fig));
         std::vector<TPoint> pts;
         std::vector<int32_t> counts;
         for (const std::vector<PointD>& ring : rings) {
@@ -954,9 +973,9 @@ void Player::SelectClipPath(int32_t mode) {
     std::vector<int32_t> counts;
     for (const std::vector<PointD>& fig : path.figures) {
         if (fig.size() < 3) continue;
-        const std::vector<PointD> ring = Far(BoxOf(fig)) ? ClipRing(fig, guard_) : fig;
+        const std::vector<PointD> ring = CutToGuard(fig);
         for (const PointD& p : ring)
-            pts.push_back({ToInt(p).X + vp.X, ToInt(p).Y + vp.Y});
+            pts.push_back(Shifted(ToInt(p), vp));
         counts.push_back(int32_t(ring.size()));
     }
     HRGN rgn = CreatePolyPolygonRgn(pts.data(), counts.data(), int32_t(counts.size()), GetPolyFillMode(dc_));

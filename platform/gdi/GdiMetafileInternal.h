@@ -4,6 +4,7 @@
 // and the drawing calls, which hand our device context destination coordinates.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -98,6 +99,11 @@ struct Dib {
     size_t rowsBytes = 0; // all rows at `bits`
     int32_t width = 0, height = 0;
     const BITMAPINFO* Info() const { return reinterpret_cast<const BITMAPINFO*>(header.data()); }
+    // The first row, as the DIB calls count them (from the first stored row), of `rows` source rows
+    // from row `top` counted from the top as a bitmap selected into a context counts them.
+    int64_t StoredRow(int64_t top, int64_t rows) const {
+        return Info()->bmiHeader.biHeight > 0 ? height - top - rows : top;
+    }
     // Header, table and rows in one aligned block, as a packed DIB.
     std::vector<uint32_t> Packed() const;
 };
@@ -176,9 +182,11 @@ class Player {
     // Text in UTF-8 with one spacing value (logical units) per UTF-16 unit, or none.
     void Text(PointD ref, const std::string& utf8, uint32_t options, const double* rect,
               const std::vector<double>& dx);
-    // A DIB onto the logical rectangle (x, y, w, h) from its source rectangle (DIB coordinates).
-    void StretchDib(const Dib& dib, double x, double y, double w, double h, int32_t xs, int32_t ys,
-                    int32_t ws, int32_t hs, uint32_t usage, uint32_t rop);
+    // A DIB onto the logical rectangle (x, y, w, h) from its source rectangle (DIB coordinates). The
+    // source is taken in 64 bits so that the records' sums on it cannot overflow; one that leaves the
+    // 32-bit range is skipped.
+    void StretchDib(const Dib& dib, double x, double y, double w, double h, int64_t xs, int64_t ys,
+                    int64_t ws, int64_t hs, uint32_t usage, uint32_t rop);
     void AlphaDib(const Dib& dib, double x, double y, double w, double h, int32_t xs, int32_t ys, int32_t ws,
                   int32_t hs, BLENDFUNCTION blend);
     void SetBrushOrg(PointD logical);
@@ -217,12 +225,18 @@ class Player {
     std::vector<PointD> EllipsePoints(double l, double t, double r, double b);
     std::vector<PointD> ArcPoints(double l, double t, double r, double b, PointD start, PointD end);
     bool Far(const TRect& box) const;
+    // The part of a closed destination ring inside the guard area (the ring itself when it is inside).
+    std::vector<PointD> CutToGuard(const std::vector<PointD>& ring) const;
+    int64_t LongerSide() const {
+        return std::max(int64_t(dest_.Right) - dest_.Left, int64_t(dest_.Bottom) - dest_.Top);
+    }
     HRGN DeviceRegion(const std::vector<TRect>& rects, bool deviceUnits);
     void KeepInsideBase();
 
     HDC dc_;
     TRect dest_;
     double frame_[4];
+    PointD destPerFrame_;
     PointD devPerMm_;
     int32_t savedLevel_ = 0;
     HRGN base_ = nullptr; // the clip at the start, device coordinates of dc

@@ -73,9 +73,6 @@ class EmfPlayer {
     static Matrix Xform(const Bytes& r, size_t at) {
         return {r.F32(at), r.F32(at + 4), r.F32(at + 8), r.F32(at + 12), r.F32(at + 16), r.F32(at + 20)};
     }
-    std::vector<TRect> RectAt(const Bytes& r, size_t at) const {
-        return {{r.S32(at), r.S32(at + 4), r.S32(at + 8), r.S32(at + 12)}};
-    }
 
     Player& p_;
     HDC dc_;
@@ -376,13 +373,11 @@ void EmfPlayer::Blt(uint32_t type, const Bytes& r) {
         if (r.U32(88) == 0) return p_.PatBlt(s(24), s(28), cx, cy, rop);
         if (!DibAt(r, 84, usage, dib)) return;
         const int32_t ws = type == 76 ? cx : s(100), hs = type == 76 ? cy : s(104);
-        int32_t ys = s(48);
-        if (dib.Info()->bmiHeader.biHeight > 0) ys = dib.height - ys - hs;
-        return p_.StretchDib(dib, s(24), s(28), cx, cy, s(44), ys, ws, hs, usage, rop);
+        return p_.StretchDib(dib, s(24), s(28), cx, cy, s(44), dib.StoredRow(s(48), hs), ws, hs, usage, rop);
     }
-    case 80: // SETDIBITSTODEVICE
+    case 80: // SETDIBITSTODEVICE: the bits start at scan line iStartScan
         if (r.Size() < 76 || !DibAt(r, 48, r.U32(64), dib)) return;
-        return p_.StretchDib(dib, s(24), s(28), s(40), s(44), s(32), s(36) - int32_t(r.U32(68)), s(40), s(44),
+        return p_.StretchDib(dib, s(24), s(28), s(40), s(44), s(32), int64_t(s(36)) - r.U32(68), s(40), s(44),
                              r.U32(64), SRCCOPY);
     case 81: // STRETCHDIBITS
         if (r.Size() < 80 || !DibAt(r, 48, r.U32(64), dib)) return;

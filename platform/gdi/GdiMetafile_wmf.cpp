@@ -97,7 +97,7 @@ class WmfPlayer {
     void Palette(const Params& a);
     // A DIB of the record from byte offset `at`, drawn onto (x, y, w, h) from (xs, ys, ws, hs).
     void Dib(const Params& a, size_t at, uint32_t usage, double x, double y, double w, double h, int32_t xs,
-             int32_t ys, int32_t ws, int32_t hs, uint32_t rop, bool sourceFromTop);
+             int64_t ys, int32_t ws, int32_t hs, uint32_t rop, bool sourceFromTop);
 
     Player& p_;
     HDC dc_;
@@ -291,7 +291,7 @@ void WmfPlayer::Record(uint16_t function, const Params& a) {
         return;
     case 0x0D33: // SETDIBTODEV
         if (a.Has(9))
-            Dib(a, 18, a.U(0), a.S(8), a.S(7), a.S(6), a.S(5), a.S(4), a.S(3) - int32_t(a.U(2)), a.S(6),
+            Dib(a, 18, a.U(0), a.S(8), a.S(7), a.S(6), a.S(5), a.S(4), int64_t(a.S(3)) - a.U(2), a.S(6),
                 a.S(5), SRCCOPY, false);
         return;
     default:
@@ -408,14 +408,12 @@ void WmfPlayer::Palette(const Params& a) {
 }
 
 void WmfPlayer::Dib(const Params& a, size_t at, uint32_t usage, double x, double y, double w, double h,
-                    int32_t xs, int32_t ys, int32_t ws, int32_t hs, uint32_t rop, bool sourceFromTop) {
+                    int32_t xs, int64_t ys, int32_t ws, int32_t hs, uint32_t rop, bool sourceFromTop) {
     const Bytes& b = a.bytes();
     metafile::Dib dib;
     if (!b.Has(at, 0) || !ReadDib(b.At(at), b.Size() - at, nullptr, 0, usage, dib)) return;
-    // The blits read the source as a bitmap selected into a context, rows counted from the top; the
-    // DIB calls count them from the DIB's first stored row.
-    if (sourceFromTop && dib.Info()->bmiHeader.biHeight > 0) ys = dib.height - ys - hs;
-    p_.StretchDib(dib, x, y, w, h, xs, ys, ws, hs, usage, rop);
+    // The blits read the source as a bitmap selected into a context, rows counted from the top.
+    p_.StretchDib(dib, x, y, w, h, xs, sourceFromTop ? dib.StoredRow(ys, hs) : ys, ws, hs, usage, rop);
 }
 
 } // namespace

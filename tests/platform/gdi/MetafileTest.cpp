@@ -62,7 +62,8 @@ TEST(Metafile, FramesOfPlaceableAndEnhancedFiles) {
         {"box1000x500.wmf", true, false, 1000, 500, 96},
         {"boxnegative.wmf", true, false, -10, -10, 96},
         {"size.emf", true, true, 5291, 2645, 2540},
-        {"plain.wmf", false}, // no placeable header: no size
+        {"frame2pow31.emf", true, true, INT32_MAX, INT32_MAX, 2540}, // the sides held at the largest
+        {"plain.wmf", false},                                        // no placeable header: no size
         {"inch0.wmf", false},
         {"notmeta.wmf", false},
     };
@@ -252,6 +253,27 @@ TEST(Metafile, TextLandsInsideItsBox) {
     EXPECT_GT(leftInk, 40);
     EXPECT_GT(rightInk, 40);
     EXPECT_EQ(stray, 0);
+}
+
+TEST(Metafile, RecordsAtTheEndsOfTheIntegerRangesAreSkippedAndTheRestPlays) {
+    // Each file holds records whose coordinates, sizes, source rows, scan counts, extents and scales
+    // lie at the ends of the 32-bit (EMF) or 16-bit (WMF) range, between SaveDC and RestoreDC, and then
+    // the red rectangle of rect.wmf. Those records draw in other colours or not at all, without
+    // overflowing (the sanitizer build stops at the first report); the rectangle after them is whole.
+    for (const char* name :
+         {"big-setdibits.emf", "big-bitblt.emf", "big-stretchblt.emf", "big-stretchdibits.emf",
+          "big-alphablend.emf", "big-shapes.emf", "big-viewport.emf", "big-window.emf", "big-turned.emf",
+          "big-world.emf", "big-setdibtodev.wmf", "big-dibblits.wmf", "big-shapes.wmf", "big-viewport.wmf",
+          "big-window.wmf", "big-offsets.wmf"}) {
+        Sheet s(200, 100);
+        ASSERT_TRUE(s.Play(name)) << name;
+        EXPECT_EQ(s.Box(kRed), (RECT{50, 25, 150, 75})) << name;
+        EXPECT_EQ(s.Count(kRed), 100 * 50) << name;
+    }
+    // A frame from -2^31 to 2^31 - 1 maps onto the sheet, which its rectangle of the same corners fills.
+    Sheet s(200, 100);
+    ASSERT_TRUE(s.Play("frame2pow31.emf"));
+    EXPECT_EQ(s.Count(kRed), 200 * 100);
 }
 
 TEST(Metafile, HostileFilesDrawWhatCameBeforeTheFault) {

@@ -3,6 +3,7 @@
 
   metafiles.py DIR                       writes every named fixture into DIR
   metafiles.py triangles N SIDE OUT.wmf  a SIDE x SIDE picture of N filled triangles (the benchmark)
+  metafiles.py random DIR                files of random records for the fuzz targets to start from
 
 A WMF record is (function, bytes of its parameters); an EMF record is (type, bytes after the type and
 size). The writers add the sizes, the placeable header with its checksum and the EMF header.
@@ -88,10 +89,16 @@ class Wmf:
         s = text.encode("cp1252")
         return self.add(0x0521, uwords(len(s)) + s + (b"\0" if len(s) % 2 else b"") + words(y, x))
 
-    def ext_textout(self, x, y, text, options, rect=None):
+    def ext_textout(self, x, y, text, options, rect=None, dx=()):
         s = text.encode("cp1252")
         data = words(y, x) + uwords(len(s), options) + (words(*rect) if rect else b"")
-        return self.add(0x0A32, data + s + (b"\0" if len(s) % 2 else b""))
+        return self.add(0x0A32, data + s + (b"\0" if len(s) % 2 else b"") + words(*dx))
+
+    def region(self, scans):
+        """CREATEREGION of scans (top, bottom, [left, right, ...])."""
+        body = b"".join(words(len(xs), top, bottom, *xs, len(xs)) for top, bottom, xs in scans)
+        return self.add(0x06FF, uwords(0, 6) + struct.pack("<I", 0) + uwords(22 + len(body), len(scans), 0)
+                        + words(0, 0, 0, 0) + body)
 
     def text_align(self, mode):
         return self.add(0x012E, uwords(mode))
@@ -221,13 +228,55 @@ class Emf:
     def comment(self, data):
         return self.add(70, struct.pack("<I", len(data)) + data + b"\0" * (-len(data) % 4))
 
+    def dib_record(self, kind, before, after, dib_header, bits):
+        """A record carrying a DIB: before and after are its fields around offBmi, cbBmi, offBits and
+        cbBits; the header and the rows follow them."""
+        off_bmi = 8 + len(before) + 16 + len(after)
+        offsets = struct.pack("<4I", off_bmi, len(dib_header), off_bmi + len(dib_header), len(bits))
+        return self.add(kind, before + offsets + after + dib_header + bits)
+
     def stretch_dibits(self, x, y, w, h, dib_header, bits, sw, sh, rop=0x00CC0020, src=(0, 0)):
-        off_bmi = 8 + 72
-        off_bits = off_bmi + len(dib_header)
-        data = self.rect(0, 0, 0, 0) + struct.pack("<4i2i", x, y, *src, sw, sh)
-        data += struct.pack("<4I", off_bmi, len(dib_header), off_bits, len(bits))
-        data += struct.pack("<II2i", 0, rop, w, h)
-        return self.add(81, data + dib_header + bits)
+        before = self.rect(0, 0, 0, 0) + struct.pack("<4i2i", x, y, *src, sw, sh)
+        return self.dib_record(81, before, struct.pack("<II2i", 0, rop, w, h), dib_header, bits)
+
+    def set_dibits(self, x, y, w, h, src, start, scans, dib_header, bits):
+        before = self.rect(0, 0, 0, 0) + struct.pack("<6i", x, y, *src, w, h)
+        return self.dib_record(80, before, struct.pack("<3I", 0, start, scans), dib_header, bits)
+
+    def blt(self, kind, x, y, w, h, src, dib_header=b"", bits=b"", src_size=None, rop=0x00CC0020):
+        """BITBLT (76; without a DIB a pattern fill), STRETCHBLT (77) or ALPHABLEND (114, whose rop is the
+        blend function's four bytes); the last two with src_size."""
+        before = self.rect(0, 0, 0, 0) + struct.pack("<4iI2i6f2I", x, y, w, h, rop, *src, 1, 0, 0, 1, 0, 0, 0, 0)
+        after = struct.pack("<2i", *src_size) if src_size else b""
+        return self.dib_record(kind, before, after, dib_header, bits)
+
+    def save_dc(self):
+        return self.add(33)
+
+    def restore_dc(self, level):
+        return self.add(34, struct.pack("<i", level))
+
+    def region(self, kind, fields, rects):
+        """A record of region data (FILLRGN 71, FRAMERGN 72, INVERTRGN 73, PAINTRGN 74 with their bounds
+        first; EXTSELECTCLIPRGN 75 without): fields come between its size and the data."""
+        data = struct.pack("<4I4i", 32, 1, len(rects), 16 * len(rects), 0, 0, 0, 0)
+        data += b"".join(struct.pack("<4i", *r) for r in rects)
+        head = b"" if kind == 75 else self.rect(0, 0, 0, 0)
+        return self.add(kind, head + struct.pack("<I", len(data)) + fields + data)
+
+    def font(self, index, height, width=0, escapement=0, orientation=0, weight=400, face="Arial"):
+        name = face.encode("utf-16-le")[:62]
+        return self.add(82, struct.pack("<I5i", index, height, width, escapement, orientation, weight)
+                        + bytes(8) + name + bytes(64 - len(name)))
+
+    def ext_textout(self, x, y, text, options=0, rect=(0, 0, 0, 0), dx=None):
+        """EXTTEXTOUTW; dx: one value per character, or two with ETO_PDY (0x2000)."""
+        s = text.encode("utf-16-le")
+        s += b"\0" * (-len(s) % 4)
+        off_dx = 76 + len(s) if dx else 0
+        data = self.rect(0, 0, 0, 0) + struct.pack("<Iff2iIII4iI", 1, 1, 1, x, y, len(text), 76, options, *rect,
+                                                     off_dx)
+        return self.add(84, data + s + (struct.pack("<%di" % len(dx), *dx) if dx else b""))
 
     def bytes(self, eof=True, records_claimed=None):
         body = b""
@@ -272,10 +321,19 @@ WHITE, RED, GREEN, BLUE, BLACK = (255, 255, 255), (255, 0, 0), (0, 255, 0), (0, 
 NULL_PEN = 0x80000008  # the stock object's index in an EMF
 
 
+def red_brush():
+    """A 200 x 100 frame with a null pen and a red brush selected (slots 0 and 1)."""
+    return Wmf((0, 0, 200, 100)).window(0, 0, 200, 100).pen(5, 0, BLACK).select(0).brush(0, RED).select(1)
+
+
 def red_rectangle():
     """A red rectangle (50, 25)-(150, 75) in a 200 x 100 frame, drawn with a null pen."""
-    return (Wmf((0, 0, 200, 100)).window(0, 0, 200, 100).pen(5, 0, BLACK).select(0).brush(0, RED).select(1)
-            .rectangle(50, 25, 150, 75))
+    return red_brush().rectangle(50, 25, 150, 75)
+
+
+def red_brush_emf():
+    """The EMF twin of red_brush: 200 x 100 pixels, the stock null pen and a red brush at index 1."""
+    return Emf((0, 0, 199, 99), (0, 0, 5292, 2646)).select(NULL_PEN).brush(1, 0, RED).select(1)
 
 
 def shapes_wmf():
@@ -329,6 +387,7 @@ def fixtures(out):
     Path(out / "plain.wmf").write_bytes(red_rectangle().bytes()[22:])
     Path(out / "notmeta.wmf").write_bytes(b"this is not a metafile at all, just text\n" * 4)
     hostile(out)
+    extremes(out)
     models(out)
 
 
@@ -349,23 +408,188 @@ def hostile(out):
         w = red_rectangle()
         extend(w)
         w.write(out / name, eof=name not in ("size0.wmf", "size1.wmf", "sizepastend.wmf"))
-    e = Emf((0, 0, 199, 99), (0, 0, 5292, 2646))
-    e.select(NULL_PEN).brush(1, 0, RED).select(1).rectangle(50, 25, 150, 75)
+    e = red_brush_emf().rectangle(50, 25, 150, 75)
     e.write(out / "records2pow31.emf", records_claimed=2 ** 31)
     e.raw(struct.pack("<II", 43, 4)).write(out / "emfsize4.emf", eof=False)
     # StretchDIBits records whose source rows and heights lie near the ends of the 32-bit range.
-    e3 = Emf((0, 0, 199, 99), (0, 0, 5292, 2646))
-    e3.select(NULL_PEN).brush(1, 0, RED).select(1).rectangle(50, 25, 150, 75)
+    e3 = red_brush_emf().rectangle(50, 25, 150, 75)
     hd, bt = dib(2, 2, 24, [bytes([255, 0, 0] * 2), bytes([0, 255, 0] * 2)])
     for src, sh in (((0, -2147483646), 2), ((0, -2147483647), -2147483647), ((2147483647, 2147483647), -2147483648),
                     ((-2147483648, 0), 2)):
         e3.stretch_dibits(0, 0, 20, 20, hd, bt, 2, sh, src=src)
     e3.write(out / "dibrows2pow31.emf")
-    e2 = Emf((0, 0, 199, 99), (0, 0, 5292, 2646))
-    e2.select(NULL_PEN).brush(1, 0, RED).select(1).rectangle(50, 25, 150, 75)
+    e2 = red_brush_emf().rectangle(50, 25, 150, 75)
     e2.add(4, e2.rect(0, 0, 0, 0) + struct.pack("<I", 1 << 28) + struct.pack("<2i", 0, 0))
     e2.add(0x80000001 & 0xFFFF, b"")
     e2.write(out / "emfcount.emf")
+
+
+I32MIN, I32MAX, I16MIN, I16MAX = -2 ** 31, 2 ** 31 - 1, -2 ** 15, 2 ** 15 - 1
+FLOAT_MAX = 3.4028234e38
+
+
+def emf_drawing(e, lo, hi):
+    """Every drawing record of the EMF player with corners, sizes and counts at lo and hi; blue, black
+    and green, never red."""
+    box = (lo, lo, hi, hi)
+    e.rectangle(*box).ellipse(*box).add(44, struct.pack("<6i", *box, lo, lo))
+    for kind in (45, 46, 47, 55):  # ARC, CHORD, PIE, ARCTO
+        e.add(kind, struct.pack("<8i", *box, hi, lo, lo, hi))
+    e.add(41, struct.pack("<2iIff", hi, lo, 0xFFFFFFFF, FLOAT_MAX, -FLOAT_MAX))  # ANGLEARC
+    e.add(15, struct.pack("<2iI", hi, hi, 0xFF00)).add(13, struct.pack("<2i", lo, lo))  # SETPIXELV, brush origin
+    e.move_to(lo, lo).line_to(hi, hi).poly(2, [(lo, lo), (hi, lo), (hi, hi), (lo, hi)])
+    e.polygon([(lo, lo), (hi, 0), (0, hi)]).polyline([(hi, hi), (lo, lo)])
+    e.polygon16([(I16MIN, I16MIN), (I16MAX, 0), (0, I16MAX)])
+    e.add(8, e.rect(0, 0, 0, 0) + struct.pack("<4I", 2, 4, 2, 2) + struct.pack("<8i", lo, lo, hi, hi, hi, lo, lo, hi))
+    e.blt(76, lo, lo, hi, hi, (0, 0), rop=0x00F00021)  # PATCOPY without a bitmap
+    e.blt(76, hi, hi, hi, hi, (0, 0), rop=0x00F00021)
+    # Regions: filled, framed with the widest frame, inverted, painted, then the clip.
+    rects = [box, (hi, hi, lo, lo), (0, 0, hi, 1)]
+    e.region(71, struct.pack("<I", 2), rects).region(72, struct.pack("<I2i", 2, lo, lo), rects)
+    e.region(73, b"", rects).region(74, b"", rects).region(75, struct.pack("<I", 2), rects)
+    for _ in range(3):
+        e.add(26, struct.pack("<2i", hi, hi))  # OFFSETCLIPRGN
+    e.add(30, e.rect(*box)).add(29, e.rect(lo, lo, 0, 0)).add(75, struct.pack("<II", 0, 5))  # the start's clip
+    # Pens of the widest widths; a font of the largest sizes and angles; text far away and spaced widely.
+    e.add(38, struct.pack("<IIiiI", 4, 0, lo, lo, 0)).select(4).line_to(lo, hi)
+    e.add(95, struct.pack("<7I", 5, 0, 0, 0, 0, 0x10000, 0xFFFFFFFF) + struct.pack("<3I", 0, 0xFF0000, 0) + struct.pack("<I", 0))
+    e.select(5).line_to(hi, lo).select(3)
+    e.font(6, lo, lo, lo, lo, lo).select(6).ext_textout(hi, hi, "far").ext_textout(10, 10, "wide", 2, box, [hi] * 4)
+    e.font(7, -12, escapement=hi).select(7).ext_textout(10, 10, "apart", 0x2000, dx=[lo, hi] * 5)
+    e.add(22, struct.pack("<I", 1)).ext_textout(lo, lo, "moving", dx=[hi] * 6).ext_textout(0, 0, "on")  # TA_UPDATECP
+    e.add(22, struct.pack("<I", 0))
+    # Paths: filled, and the clip.
+    e.path(59).rectangle(*box).ellipse(*box).poly(5, [(lo, hi), (hi, lo), (hi, hi)]).path(60).path(62)
+    e.path(59).polygon([(lo, lo), (hi, 0), (0, hi)]).path(60).path(67)
+    return e
+
+
+def wmf_drawing(w, lo, hi):
+    """The WMF player's drawing records with coordinates and sizes at lo and hi (objects from slot 2)."""
+    box = (lo, lo, hi, hi)
+    w.rectangle(*box).ellipse(*box).add(0x061C, words(lo, lo, hi, hi, lo, lo))  # ROUNDRECT
+    for function in (0x0817, 0x081A, 0x0830):  # ARC, PIE, CHORD
+        w.add(function, words(hi, lo, lo, hi, hi, hi, lo, lo))
+    w.add(0x041F, colorref(*GREEN) + words(hi, hi))  # SETPIXEL
+    w.add(0x0214, words(lo, lo)).add(0x0213, words(hi, hi))  # MOVETO, LINETO
+    w.polygon([(lo, lo), (hi, 0), (0, hi)]).polyline([(hi, hi), (lo, lo)])
+    w.polypolygon([[(lo, lo), (hi, lo), (hi, hi)], [(lo, hi), (hi, hi), (0, lo)]])
+    w.add(0x061D, struct.pack("<I", 0x00F00021) + words(hi, hi, lo, lo))  # PATBLT
+    w.add(0x0940, struct.pack("<I", 0x00F00021) + words(0, hi, hi, lo, lo, 0, 0))  # DIBBITBLT without a DIB
+    w.region([(lo, hi, [lo, hi]), (hi, lo, [hi, lo, 0, 1])])  # slot 4
+    w.add(0x0228, uwords(4, 2)).add(0x0429, uwords(4, 2) + words(lo, lo)).add(0x012A, uwords(4))
+    w.add(0x012B, uwords(4)).add(0x012C, uwords(4))
+    for _ in range(3):
+        w.add(0x0220, words(hi, hi))  # OFFSETCLIPRGN
+    w.intersect_clip(*box).exclude_clip(lo, lo, 0, 0)
+    w.pen(0, lo, BLACK).select(5).add(0x0213, words(lo, hi)).select(3)
+    w.font(lo, "Arial", weight=lo, escapement=lo).select(6).textout(hi, hi, "far")
+    w.font(-12, "Arial", escapement=hi).select(7).ext_textout(10, 10, "wide", 2, box, [lo, hi] * 2)
+    w.text_align(1).textout(lo, lo, "moving").ext_textout(0, 0, "on", 0, dx=[hi] * 2).text_align(0)
+    return w
+
+
+def extremes(out):
+    """Records whose coordinates, sizes and counts lie at the ends of the 32-bit (EMF) and 16-bit (WMF)
+    ranges, each case between SaveDC and RestoreDC with a blue brush and a black pen, and followed by the
+    red rectangle (50, 25)-(150, 75), which must still be drawn."""
+    hd, bt = dib(2, 2, 24, [bytes([255, 0, 0] * 2), bytes([0, 255, 0] * 2)])  # blue over green
+    lo, hi = I32MIN, I32MAX
+
+    def emf_viewport(e):
+        """Anisotropic extents and origins at the ends, the viewport's extent then scaled by 2^31 forty
+        times over (past the range of doubles)."""
+        e.map_mode(8).add(9, struct.pack("<2i", lo, hi)).add(11, struct.pack("<2i", hi, lo))
+        e.add(10, struct.pack("<2i", lo, hi)).add(12, struct.pack("<2i", hi, lo))
+        for _ in range(40):
+            e.add(31, struct.pack("<4i", hi, 1, lo, 1))
+        return emf_drawing(e, lo, hi)
+
+    def emf_window(e):
+        """The window's extent divided by 2^31 forty times over, down to 0."""
+        e.map_mode(7)
+        for _ in range(40):
+            e.add(32, struct.pack("<4i", 1, lo, 1, hi))
+        return emf_drawing(e, lo, hi)
+
+    def emf_turned(e):
+        """A world transform turning by 30 degrees and scaling by a million: finite, far and not upright."""
+        e.world(0.866e6, 0.5e6, -0.5e6, 0.866e6, 0, 0)
+        return emf_drawing(e, lo, hi)
+
+    def emf_world(e):
+        """World transforms of the largest floats, multiplied into infinities."""
+        e.world(FLOAT_MAX, 0, 0, -FLOAT_MAX, FLOAT_MAX, -FLOAT_MAX)
+        e.add(36, struct.pack("<6fI", FLOAT_MAX, FLOAT_MAX, FLOAT_MAX, FLOAT_MAX, 0, 0, 2))
+        return emf_drawing(e, lo, hi)
+
+    emf_cases = {
+        # The fuzz target's find: a source row of -2147483646 less a first scan line of 13369376.
+        "big-setdibits.emf": lambda e: e.set_dibits(0, 0, 2, 2, (0, -2147483646), 13369376, 2, hd, bt)
+        .set_dibits(hi, hi, hi, lo, (lo, hi), 0xFFFFFFFF, 0xFFFFFFFF, hd, bt)
+        .set_dibits(lo, lo, lo, hi, (hi, lo), 0x80000000, 2, hd, bt),
+        "big-bitblt.emf": lambda e: e.blt(76, 0, 0, 20, hi, (0, lo), hd, bt)
+        .blt(76, hi, hi, hi, hi, (hi, hi), hd, bt).blt(76, lo, lo, lo, lo, (lo, lo), hd, bt),
+        "big-stretchblt.emf": lambda e: e.blt(77, 0, 0, 20, 20, (0, hi), hd, bt, (2, lo))
+        .blt(77, 0, 0, 20, 20, (lo, lo), hd, bt, (hi, hi)).blt(77, hi, lo, lo, hi, (0, lo), hd, bt, (lo, hi)),
+        "big-stretchdibits.emf": lambda e: e.stretch_dibits(hi, hi, hi, hi, hd, bt, lo, lo, src=(hi, lo))
+        .stretch_dibits(lo, 0, lo, 20, hd, bt, 2, 2).stretch_dibits(0, 0, 20, 20, hd, bt, hi, hi, src=(lo, lo)),
+        "big-alphablend.emf": lambda e: e.blt(114, hi, hi, hi, hi, (lo, lo), hd, bt, (hi, hi), 0x00800000)
+        .blt(114, 0, 0, 20, 20, (hi, hi), hd, bt, (lo, lo), 0x00800000)
+        .blt(114, lo, lo, hi, hi, (0, 0), hd, bt, (2, 2), 0x00800000),
+        "big-shapes.emf": lambda e: emf_drawing(e, lo, hi),
+        "big-viewport.emf": emf_viewport,
+        "big-window.emf": emf_window,
+        "big-turned.emf": emf_turned,
+        "big-world.emf": emf_world,
+    }
+    for name, extend in emf_cases.items():
+        e = red_brush_emf().save_dc().brush(2, 0, BLUE).select(2).pen(3, 0, 1, BLACK).select(3)
+        extend(e)
+        e.restore_dc(-1).rectangle(50, 25, 150, 75).write(out / name)
+
+    # A frame of the whole 32-bit range, filled.
+    e = Emf((lo, lo, hi, hi), (lo, lo, hi, hi)).select(NULL_PEN).brush(1, 0, RED).select(1)
+    e.rectangle(lo, lo, hi, hi).write(out / "frame2pow31.emf")
+
+    lo, hi = I16MIN, I16MAX
+    full = hd + bt
+    copy = struct.pack("<I", 0x00CC0020)
+
+    def wmf_viewport(w):
+        w.add(0x020C, words(lo, lo)).add(0x020E, words(hi, hi)).add(0x020B, words(hi, lo))
+        for _ in range(40):
+            w.add(0x0412, words(1, hi, 1, hi))
+        return wmf_drawing(w, lo, hi)
+
+    def wmf_window(w):
+        w.map_mode(7)
+        for _ in range(80):
+            w.add(0x0410, words(hi, 1, hi, 1))
+        return wmf_drawing(w, lo, hi)
+
+    def wmf_offsets(w):
+        for _ in range(1000):
+            w.add(0x020F, words(hi, hi)).add(0x0211, words(lo, lo))
+        return wmf_drawing(w, lo, hi)
+
+    wmf_cases = {
+        "big-setdibtodev.wmf": lambda w: w.add(0x0D33, uwords(0, 2, 65535) + words(lo, 0, 2, 2, 0, 0) + full)
+        .add(0x0D33, uwords(0, 65535, 32768) + words(hi, lo, lo, hi, lo, hi) + full),
+        "big-dibblits.wmf": lambda w: w.add(0x0940, copy + words(lo, 0, hi, 20, 0, 0) + full)
+        .add(0x0940, copy + words(hi, lo, lo, lo, hi, hi) + full)
+        .add(0x0B41, copy + words(lo, 2, hi, 0, 20, 20, 0, 0) + full)
+        .add(0x0B41, copy + words(hi, hi, lo, lo, lo, hi, hi, lo) + full)
+        .stretch_dib(hi, hi, hi, hi, full, lo, lo).stretch_dib(lo, lo, lo, lo, full, hi, hi),
+        "big-shapes.wmf": lambda w: wmf_drawing(w, lo, hi),
+        "big-viewport.wmf": wmf_viewport,
+        "big-window.wmf": wmf_window,
+        "big-offsets.wmf": wmf_offsets,
+    }
+    for name, extend in wmf_cases.items():
+        w = red_brush().save_dc().brush(0, BLUE).select(2).pen(0, 1, BLACK).select(3)
+        extend(w)
+        w.restore_dc(-1).rectangle(50, 25, 150, 75).write(out / name)
 
 
 def models(out):
@@ -439,6 +663,58 @@ def models(out):
     a.write(out / "arcs.wmf")
 
 
+def random_records(out, files=6, records=40):
+    """Starting points for the fuzz targets: the red rectangle's header and objects, then records of the
+    types the players read with random fields, most of them at or near the ends of their ranges, some
+    carrying a valid DIB. The seed is fixed, so every run writes the same files."""
+    out = Path(out)
+    out.mkdir(parents=True, exist_ok=True)
+    rnd = random.Random(31)
+
+    def value(bits):
+        top = 1 << (bits - 1)
+        return rnd.choice([0, 1, -1, 2, 20, top - 1, -top, top - 2, -top + 1, rnd.randrange(-top, top)])
+
+    def fields(bits, n):
+        return struct.pack("<%d%s" % (n, "i" if bits == 32 else "h"), *(value(bits) for _ in range(n)))
+
+    hd, bt = dib(2, 2, 24, [bytes([255, 0, 0] * 2), bytes([0, 255, 0] * 2)])
+    emf_types = list(range(2, 14)) + [15] + list(range(17, 23)) + list(range(24, 48)) + [49, 52, 54, 55, 57] + \
+        list(range(59, 65)) + [67, 68] + list(range(71, 78)) + list(range(80, 92)) + [93, 94, 95, 114]
+    for i in range(files):
+        e = red_brush_emf()
+        for _ in range(records):
+            kind = rnd.choice(emf_types + [76, 77, 80, 81, 114] * 3)
+            if kind in (76, 77, 114):
+                e.blt(kind, *(value(32) for _ in range(4)), (value(32), value(32)), hd, bt,
+                      (value(32), value(32)) if kind != 76 else None, 0x00800000 if kind == 114 else 0x00CC0020)
+            elif kind == 80:
+                e.set_dibits(*(value(32) for _ in range(4)), (value(32), value(32)), value(32) & 0xFFFFFFFF,
+                             value(32) & 0xFFFFFFFF, hd, bt)
+            elif kind == 81:
+                e.stretch_dibits(*(value(32) for _ in range(4)), hd, bt, value(32), value(32),
+                                 src=(value(32), value(32)))
+            else:
+                e.add(kind, fields(32, rnd.randrange(0, 20)))
+        e.rectangle(50, 25, 150, 75).write(out / ("random%d.emf" % i))
+    wmf_functions = [0x001E, 0x0127, 0x0201, 0x0209, 0x0102, 0x0103, 0x0104, 0x0106, 0x0107, 0x012E, 0x020B,
+                     0x020C, 0x020D, 0x020E, 0x020F, 0x0211, 0x0410, 0x0412, 0x0213, 0x0214, 0x0415, 0x0416,
+                     0x0220, 0x0817, 0x081A, 0x0830, 0x0418, 0x041B, 0x061C, 0x061D, 0x041F, 0x0324, 0x0325,
+                     0x0538, 0x0521, 0x0A32, 0x0228, 0x0429, 0x012A, 0x012B, 0x012C, 0x012D, 0x0234, 0x0035,
+                     0x01F0, 0x02FA, 0x02FB, 0x02FC, 0x0142, 0x01F9, 0x00F7, 0x06FF, 0x0940, 0x0B41, 0x0F43,
+                     0x0D33]
+    dib_at = {0x0940: 8, 0x0B41: 10, 0x0F43: 11, 0x0D33: 9}  # words of parameters before the DIB
+    for i in range(files):
+        w = red_brush()
+        for _ in range(records):
+            function = rnd.choice(wmf_functions + list(dib_at) * 3)
+            if function in dib_at:
+                w.add(function, fields(16, dib_at[function]) + hd + bt)
+            else:
+                w.add(function, fields(16, rnd.randrange(0, 20)))
+        w.rectangle(50, 25, 150, 75).write(out / ("random%d.wmf" % i))
+
+
 def triangles(n, side, path):
     rnd = random.Random(18)
     w = Wmf((0, 0, side, side)).window(0, 0, side, side)
@@ -459,6 +735,8 @@ def triangles(n, side, path):
 if __name__ == "__main__":
     if len(sys.argv) == 5 and sys.argv[1] == "triangles":
         triangles(int(sys.argv[2]), int(sys.argv[3]), sys.argv[4])
+    elif len(sys.argv) == 3 and sys.argv[1] == "random":
+        random_records(sys.argv[2])
     elif len(sys.argv) == 2:
         fixtures(sys.argv[1])
     else:
