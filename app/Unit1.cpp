@@ -436,8 +436,9 @@ void TFormMain::FinishBuild(const std::string& Source) {
     // An empty stage must not pass for a slow picture. An error opening one of them tells the reason
     // already.
     if (n == 0 || CurrentIndex >= 0 || FLoadError) return;
-    const std::string text = n == 1 ? Format("Cannot read %s as a picture.", ShowList->Get(0))
-                                    : Format("None of the %d pictures in %s can be read as a picture.", n, Source);
+    const std::string text =
+        n == 1 ? Format("Cannot read %s as a picture.", ShowList->Get(0))
+               : Format("None of the %d pictures in %s can be read as a picture.", n, Source);
     FLoadError = std::make_exception_ptr(Exception(text));
 }
 

@@ -25,7 +25,8 @@ bool ShellOpen(const std::string& Target);
 // As above; when the handler then ends with a failure (a non-zero exit status, or killed by a signal),
 // OnFailure hears it on the handler's reaper thread. It is never called once the process has begun to
 // exit, nor for a request the hook takes.
-using TShellOpenFailure = std::function<void(const std::string& Target, const platform::os::TProgramEnd& End)>;
+using TShellOpenFailure =
+    std::function<void(const std::string& Target, const platform::os::TProgramEnd& End)>;
 bool ShellOpen(const std::string& Target, TShellOpenFailure OnFailure);
 
 // While set, ShellOpen hands every request to the hook and returns its answer.

@@ -768,8 +768,9 @@ TEST_F(MainWindowShow, F1SaysSoWhenTheDesktopsOpenerCannotOpenTheHelp) {
         EXPECT_TRUE(PumpUntil([] { return !TestHooks::MessageBoxes().empty(); }, 6000));
         EXPECT_EQ(opener.Targets(), help + "\n");
     }
-    ASSERT_EQ(MessageTexts(), std::vector<std::string>{"No program could open " + help +
-                                                       ": the desktop's opener, xdg-open, ended with exit status 3."});
+    ASSERT_EQ(MessageTexts(),
+              std::vector<std::string>{"No program could open " + help +
+                                       ": the desktop's opener, xdg-open, ended with exit status 3."});
     EXPECT_EQ(TestHooks::MessageBoxes()[0].Caption, kTitle);
 
     TestHooks::ClearMessageBoxes();

@@ -227,8 +227,8 @@ TEST_F(ProjectManager, OkHandsTheSortedListToTheShow) {
     pressOk();
     Press(form->ButtonManager);
     EXPECT_FALSE(pm->GetVisible());
-    EXPECT_EQ(MessageTexts(),
-              std::vector<std::string>{"None of the 2 pictures in the project list can be read as a picture."});
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{
+                                  "None of the 2 pictures in the project list can be read as a picture."});
     EXPECT_EQ(form->CurrentIndex, -1);
     EXPECT_EQ(StagePicture()->GetWidth(), 0);
     EXPECT_TRUE(form->GetVisible());

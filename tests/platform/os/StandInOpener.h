@@ -14,8 +14,8 @@
 class StandInOpener {
   public:
     explicit StandInOpener(const std::string& Body)
-        : script_(dir_.Write("xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + dir_.Path() + "targets'\n" +
-                                             Body + "\n")),
+        : script_(dir_.Write("xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + dir_.Path() +
+                                             "targets'\n" + Body + "\n")),
           path_("PATH", dir_.Path() + ":" + Path()) {
         chmod(script_.c_str(), 0755);
     }

@@ -77,7 +77,7 @@ TEST(TThread, SynchronizeRunsOnTheGuiThreadWhileItWaitsOnAnEvent) {
 // The worker goes on at once; the methods run in their order on the GUI thread when it next passes
 // through its messages (not inside a wait), and one that raises is shown without stopping the others.
 TEST(TThread, QueuedMethodsRunOnTheGuiThreadAtItsNextPassThroughTheMessages) {
-    TForm* form = new TForm(Application);  // the GUI hooks are in place once a window exists
+    TForm* form = new TForm(Application); // the GUI hooks are in place once a window exists
     TestHooks::RecordMessageBoxes(true);
     TestHooks::ClearMessageBoxes();
     std::vector<std::string> ran;
