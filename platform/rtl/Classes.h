@@ -322,8 +322,8 @@ public:
     void Synchronize(const std::function<void()>& Method);
     static void Synchronize(TThread* Thread, const std::function<void()>& Method);
     // Hands Method to the main thread (through the queue hook), which runs it later from its event loop;
-    // returns at once, from the main thread too. A method whose program stops its event loop first never
-    // runs.
+    // returns at once, from the main thread too (without a GUI the method runs at once instead). A method
+    // whose program stops its event loop first never runs.
     void Queue(std::function<void()> Method);
     static void Queue(TThread* Thread, std::function<void()> Method);
 
