@@ -100,6 +100,9 @@ void SmallGlyph(TImageList* Images, int32_t Index, TMenuItem* Item) {
     small->GetCanvas()->StretchDraw(Rect(0, 0, 16, 16), &large);
 }
 
+// The folder a scan of Folder reads: a path without one names the current folder.
+std::string FolderOrCurrent(const std::string& Folder) { return Folder.empty() ? std::string("./") : Folder; }
+
 } // namespace
 
 int32_t RandomEffectStyle() { return Random(2147483647) % 127 + 1; }
@@ -406,7 +409,7 @@ void TFormMain::LoadProject(const std::string& Path) {
 
 void TFormMain::ScanFolder() {
     // Files only: a folder whose name ends like a picture is no picture.
-    const std::string folder = ShowFolder.empty() ? std::string("./") : ShowFolder;
+    const std::string folder = FolderOrCurrent(ShowFolder);
     TSearchRec sr;
     for (int32_t found = FindFirst(folder + "*.*", faAnyFile & ~faDirectory, sr); found == 0;
          found = FindNext(sr)) {
@@ -423,12 +426,25 @@ void TFormMain::SetShowCaption(const std::string& Path) {
     SetCaption(Format("%s[%d/%d] %s", Application->GetTitle(), CurrentIndex + 1, ShowList->GetCount(), Path));
 }
 
-void TFormMain::FinishBuild() {
-    if (ShowList->GetCount() > 0)
+void TFormMain::FinishBuild(const std::string& Source) {
+    const int32_t n = ShowList->GetCount();
+    if (n > 0)
         for (TToolButton* b : {ButtonLeft, ButtonStart, ButtonRight})
             b->SetEnabled(true);
     SetShowCaption(OpenedPath);
     UpdateDescriptionPanel(OpenedPath);
+    // An empty stage must not pass for a slow picture. An error opening one of them tells the reason
+    // already.
+    if (n == 0 || CurrentIndex >= 0 || FLoadError) return;
+    const std::string text =
+        n == 1 ? Format("Cannot read %s as a picture.", ShowList->Get(0))
+               : Format("None of the %d pictures in %s can be read as a picture.", n, Source);
+    FLoadError = std::make_exception_ptr(Exception(text));
+}
+
+std::string TFormMain::OpenedSource() const {
+    if (IsProjectFile(OpenedPath)) return "the project " + OpenedPath;
+    return "the folder " + FolderOrCurrent(ShowFolder);
 }
 
 void TFormMain::ButtonOpenClick(TObject*) {
@@ -444,7 +460,7 @@ void TFormMain::ButtonOpenClick(TObject*) {
             ScanFolder();
             if (!shown) ShowFromOpened();
         }
-        FinishBuild();
+        FinishBuild(OpenedSource());
     }
     ApplyShowState();
     ReportLoadError();
@@ -472,7 +488,7 @@ void TFormMain::FormActivate(TObject*) {
         ScanFolder();
         if (!shown) ShowFromOpened();
     }
-    FinishBuild();
+    FinishBuild(OpenedSource());
     ApplyShowState();
     ReportLoadError();
 }
@@ -483,7 +499,7 @@ void TFormMain::ButtonManagerClick(TObject*) {
         if (FormProject->TextListBox1->GetItems()->GetCount() > 0) {
             OpenedPath.clear();
             ShowFromOpened();
-            FinishBuild();
+            FinishBuild("the project list");
         }
         ApplyShowState();
     }

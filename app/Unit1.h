@@ -169,8 +169,12 @@ class TFormMain : public TForm {
     void LoadProject(const std::string& Path);
     // Adds every known picture file of ShowFolder; the entry of OpenedPath becomes current (else 0).
     void ScanFolder();
-    // Enables the navigation buttons for a list with entries, then the caption and the caption bar.
-    void FinishBuild();
+    // Enables the navigation buttons for a list with entries, then the caption and the caption bar. When
+    // the list has pictures but none of them could be shown, keeps the error that says so for
+    // ReportLoadError; Source names where they came from ("the folder ...").
+    void FinishBuild(const std::string& Source);
+    // Where the pictures of a show built from OpenedPath came from: its project, or the folder scanned.
+    std::string OpenedSource() const;
     void SetShowCaption(const std::string& Path);
     void NormalScreen();
     // Loads Path into the hidden view; false when it can't be shown. An error opening it is kept for
@@ -211,7 +215,8 @@ inline constexpr int32_t kImageStart = 10;
 
 // The folder of the help pages, beside the program ("help/" with a trailing delimiter).
 std::string HelpFolder();
-// Opens a help page or a link with the desktop's handler; a message says so when none can be started.
+// Opens a help page or a link with the desktop's handler; a message says so when none can be started,
+// or when the handler ends with a failure (then later, from the event loop).
 void OpenWithDesktop(const std::string& Target);
 // A style from 1 to 127 drawn from the shared generator, as the random effect setting asks.
 int32_t RandomEffectStyle();

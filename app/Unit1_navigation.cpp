@@ -169,8 +169,20 @@ void TFormMain::ButtonExitClick(TObject*) { Close(); }
 
 std::string HelpFolder() { return ExtractFilePath(Application->GetExeName()) + "help/"; }
 
+namespace {
+// Told on the opener's reaper thread; the message waits for the GUI thread, and is dropped when the
+// program has ended its message loop by then.
+void ReportOpenerFailure(const std::string& Target, const platform::os::TProgramEnd& End) {
+    TThread::Queue(nullptr, [Target, End] {
+        if (Application->GetTerminated()) return;
+        ShowMessage("No program could open " + Target + ": the desktop's opener, xdg-open, ended with " +
+                    platform::os::ProgramEndText(End) + ".");
+    });
+}
+} // namespace
+
 void OpenWithDesktop(const std::string& Target) {
-    if (!ShellOpen(Target))
+    if (!ShellOpen(Target, ReportOpenerFailure))
         ShowMessage("No program could be started to open " + Target +
                     ": the desktop's opener, xdg-open (package xdg-utils), is missing.");
 }

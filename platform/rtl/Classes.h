@@ -1,5 +1,5 @@
 // Streams, lists, string lists and threads of the runtime, and the hooks through which the GUI layer
-// takes over blocking waits and Synchronize on its main thread.
+// takes over blocking waits, Synchronize and Queue on its main thread.
 #pragma once
 
 #include <atomic>
@@ -33,6 +33,11 @@ void WakeMainThread();  // calls the wake hook if set
 // and returns when it has run. Unset (no GUI): the method runs under a global lock on the caller.
 using TSynchronizeHook = std::function<void(const std::function<void()>& method)>;
 void SetSynchronizeHook(TSynchronizeHook hook);
+// TThread::Queue(method) calls this from any thread; the GUI layer runs method on the main thread at a
+// later pass of its event loop, and the caller goes on at once. Unset (no GUI): the method runs at once,
+// under the same global lock as an unhooked Synchronize.
+using TQueueHook = std::function<void(std::function<void()> method)>;
+void SetQueueHook(TQueueHook hook);
 
 namespace platform::detail {
 // Waits on cv (with lock held on mutex) until ready() or timeoutMs pass; through the wait hook on the
@@ -316,6 +321,11 @@ public:
     // Runs Method on the main thread (through the synchronize hook) and returns when it has run.
     void Synchronize(const std::function<void()>& Method);
     static void Synchronize(TThread* Thread, const std::function<void()>& Method);
+    // Hands Method to the main thread (through the queue hook), which runs it later from its event loop;
+    // returns at once, from the main thread too (without a GUI the method runs at once instead). A method
+    // whose program stops its event loop first never runs.
+    void Queue(std::function<void()> Method);
+    static void Queue(TThread* Thread, std::function<void()> Method);
 
     bool GetTerminated() const { return terminated_; }
     bool GetFinished() const { return finished_; }

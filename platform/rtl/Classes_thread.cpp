@@ -1,4 +1,4 @@
-// TThread, and the hooks through which the GUI layer serves main-thread waits and Synchronize.
+// TThread, and the hooks through which the GUI layer serves main-thread waits, Synchronize and Queue.
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -16,6 +16,7 @@ struct Hooks {
     TMainThreadWaitHook wait;
     std::function<void()> wake;
     TSynchronizeHook synchronize;
+    TQueueHook queue;
 };
 
 Hooks& TheHooks() {
@@ -54,6 +55,11 @@ void WakeMainThread() {
 void SetSynchronizeHook(TSynchronizeHook hook) {
     std::lock_guard<std::mutex> lock(TheHooks().mutex);
     TheHooks().synchronize = std::move(hook);
+}
+
+void SetQueueHook(TQueueHook hook) {
+    std::lock_guard<std::mutex> lock(TheHooks().mutex);
+    TheHooks().queue = std::move(hook);
 }
 
 bool platform::detail::WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& cv,
@@ -153,6 +159,17 @@ void TThread::Synchronize(TThread*, const std::function<void()>& Method) {
     }
     if (auto hook = Snapshot(&Hooks::synchronize)) {
         hook(Method);
+        return;
+    }
+    std::lock_guard<std::mutex> lock(gSynchronizeLock);
+    Method();
+}
+
+void TThread::Queue(std::function<void()> Method) { Queue(this, std::move(Method)); }
+
+void TThread::Queue(TThread*, std::function<void()> Method) {
+    if (auto hook = Snapshot(&Hooks::queue)) {
+        hook(std::move(Method));
         return;
     }
     std::lock_guard<std::mutex> lock(gSynchronizeLock);

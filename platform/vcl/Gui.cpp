@@ -23,6 +23,7 @@ void EnsureGui() {
     SetMainThreadWaitHook(MainThreadWait);
     SetMainThreadWakeHook(WakeMainThreadWaits);
     SetSynchronizeHook(RunOnMainThread);
+    SetQueueHook(QueueOnMainThread);
 }
 
 }  // namespace platform::detail

@@ -1,5 +1,5 @@
 // Start-up of the framework's GUI side: the Qt application, the wake handler of the message queues
-// and the runtime's GUI hooks (main-thread waits that serve sent messages, Synchronize).
+// and the runtime's GUI hooks (main-thread waits that serve sent messages, Synchronize, Queue).
 #pragma once
 
 #include <cstdint>

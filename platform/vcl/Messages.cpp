@@ -1,6 +1,7 @@
 // The message queues: posted messages wait in one thread-safe queue served by the GUI thread's event
 // loop; messages sent from other threads wait in the sent queue, and the sender blocks until the GUI
 // thread has served them, which it does in its event loop, in ProcessMessages and inside every wait.
+// Methods queued from any thread run on the GUI thread with the posted messages.
 #include "platform/vcl/Messages.h"
 
 #include <chrono>
@@ -31,6 +32,10 @@ std::deque<SentItem*> gSent;
 
 std::mutex gPostedMutex;
 std::deque<TMsg> gPosted;
+
+// Methods queued for the GUI thread, in their order.
+std::mutex gQueuedMutex;
+std::deque<std::function<void()>> gQueued;
 
 // Waits on the GUI thread sleep here; every wake bumps the counter so a wake that comes between the
 // condition test and the sleep is never lost.
@@ -95,11 +100,24 @@ void ServeSentMessages() {
 namespace {
 // While a GetMessage loop waits, the loop itself takes the posted messages.
 bool gPostedHeld = false;
+
+// Runs the methods queued so far; those they queue in turn wait for the next pass.
+void RunQueuedMethods() {
+    std::deque<std::function<void()>> methods;
+    {
+        std::lock_guard lock(gQueuedMutex);
+        methods.swap(gQueued);
+    }
+    for (std::function<void()>& method : methods)
+        GuardDispatch(method);
+}
 } // namespace
 
 bool HoldPostedMessages(bool Hold) { return std::exchange(gPostedHeld, Hold); }
 
 bool DispatchPostedMessages() {
+    // A queued method is no message a GetMessage loop could take: it runs also while the loop holds them.
+    RunQueuedMethods();
     if (gPostedHeld) return false;
     bool any = false;
     TMsg m;
@@ -149,6 +167,14 @@ void RunOnMainThread(const std::function<void()>& method) {
         return;
     }
     SendToMainThread(method);
+}
+
+void QueueOnMainThread(std::function<void()> method) {
+    {
+        std::lock_guard lock(gQueuedMutex);
+        gQueued.push_back(std::move(method));
+    }
+    platform::qt::PostWake();
 }
 
 }  // namespace platform::detail

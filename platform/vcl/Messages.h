@@ -279,6 +279,9 @@ bool HoldPostedMessages(bool Hold);
 bool MainThreadWait(const std::function<bool()>& ready, uint32_t timeoutMs);
 // Runs method on the GUI thread and returns when it has run (the runtime's Synchronize).
 void RunOnMainThread(const std::function<void()>& method);
+// Hands method to the GUI thread, which runs it at its next pass through the posted messages (the
+// runtime's Queue); returns at once, from any thread. What it raises is shown as a handler's error.
+void QueueOnMainThread(std::function<void()> method);
 // Wakes a GUI-thread wait so that it re-checks its condition.
 void WakeMainThreadWaits();
 // Hands a message to the handlers of the control behind Wnd (GUI thread only), catching what they

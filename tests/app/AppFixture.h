@@ -141,6 +141,13 @@ class MainWindow : public testing::Test {
         TestHooks::PressKey(VirtualKey);
     }
 
+    // A click on a tool bar button through the window system, as a person makes it: what the handler
+    // raises is shown in the message box, as the message loop shows it.
+    void Press(TToolButton* Button) {
+        TestHooks::Click(form->ToolBar1, Button->GetLeft() + Button->GetWidth() / 2,
+                         Button->GetTop() + Button->GetHeight() / 2);
+    }
+
     // Sizes the window so that the stage is w x h once it is shown.
     void SizeStage(int32_t w, int32_t h) {
         form->SetWindowState(wsNormal);

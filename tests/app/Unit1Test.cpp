@@ -8,8 +8,10 @@
 
 #include "imagecore/iebitmap.h"
 #include "imageio/ieformats.h"
+#include "platform/os/ShellOpen.h"
 #include "platform/vcl/Messages.h"
 #include "tests/imagecore/PictureFiles.h"
+#include "tests/platform/os/StandInOpener.h"
 #include "tests/platform/rtl/SpecialFiles.h"
 
 using namespace apptest;
@@ -333,10 +335,14 @@ TEST_F(MainWindowShow, AShowWithNothingReadableLeavesTheStageEmpty) {
     Settings.Repeat = true;
     Settings.Timed = true;
     TestHooks::ScriptFileDialog(true, {dir.Path() + "dud/empty.jpg"});
-    form->ButtonOpenClick(form);
+    Press(form->ButtonOpen);
     EXPECT_EQ(form->CurrentIndex, -1);
     EXPECT_EQ(StagePicture()->GetWidth(), 0);
     EXPECT_EQ(Caption(), CaptionFor(0, 2, dir.Path() + "dud/empty.jpg"));
+    // Said once, when the show is built; the steps that meet the same pictures again say nothing more.
+    const std::vector<std::string> said{"None of the 2 pictures in the folder " + dir.Path() +
+                                        "dud/ can be read as a picture."};
+    EXPECT_EQ(MessageTexts(), said);
     // std::invoke rather than ->*: GCC's vptr check misreads the object of a pointer-to-member call here.
     for (auto step : {&TFormMain::ButtonRightClick, &TFormMain::ButtonLeftClick, &TFormMain::Timer1Timer}) {
         std::invoke(step, form, form);
@@ -347,7 +353,65 @@ TEST_F(MainWindowShow, AShowWithNothingReadableLeavesTheStageEmpty) {
     form->ShowRandomImage();
     EXPECT_EQ(form->CurrentIndex, -1);
     EXPECT_EQ(StagePicture()->GetWidth(), 0);
-    EXPECT_TRUE(MessageTexts().empty());
+    EXPECT_EQ(MessageTexts(), said);
+}
+
+// A new show none of whose pictures can be read says so, naming the picture, or the folder or project that
+// holds them: an empty stage must not pass for a slow picture. The stage stays empty, the program goes on
+// and closes as usual. A show that can start says nothing.
+TEST_F(MainWindowShow, ANewShowWithNothingReadableSaysSo) {
+    const std::string d = dir.Path();
+    for (const char* folder : {"lone", "text", "duds", "good"})
+        std::filesystem::create_directory(d + folder);
+    WriteFile(d + "lone/empty.jpg", "");
+    WriteFile(d + "text/notes.png", "this is no picture at all");
+    WriteFile(d + "duds/empty.jpg", "");
+    WriteFile(d + "duds/notes.png", "this is no picture at all");
+    MakePicture(d + "good/a.jpg", 60, 40, "blue");
+    WriteFile(d + "lone.kvnd", d + "lone/empty.jpg\r\n");
+    WriteFile(d + "duds.txt", d + "duds/notes.png\r\n" + d + "duds/empty.jpg\r\n");
+    const std::string cannotRead = "Cannot read " + d + "lone/empty.jpg as a picture.";
+    struct Case {
+        std::string Arg, Message, Caption;
+    };
+    const Case cases[] = {
+        {d + "lone/empty.jpg", cannotRead, CaptionFor(0, 1, d + "lone/empty.jpg")},
+        {d + "text/notes.png", "Cannot read " + d + "text/notes.png as a picture.",
+         CaptionFor(0, 1, d + "text/notes.png")},
+        {d + "lone", cannotRead, CaptionFor(0, 1, d + "lone")},
+        {d + "duds", "None of the 2 pictures in the folder " + d + "duds/ can be read as a picture.",
+         CaptionFor(0, 2, d + "duds")},
+        {d + "lone.kvnd", cannotRead, CaptionFor(0, 1, d + "lone.kvnd")},
+        {d + "duds.txt", "None of the 2 pictures in the project " + d + "duds.txt can be read as a picture.",
+         CaptionFor(0, 2, d + "duds.txt")},
+        {d + "good/a.jpg", "", CaptionFor(1, 1, d + "good/a.jpg")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Arg);
+        TestHooks::ClearMessageBoxes();
+        Open({c.Arg});
+        EXPECT_EQ(Caption(), c.Caption);
+        if (c.Message.empty()) {
+            EXPECT_TRUE(MessageTexts().empty());
+            EXPECT_EQ(form->CurrentIndex, 0);
+            EXPECT_EQ(StagePixel(5, 5) & 0xF0F0F0u, 0x0000F0u); // blue, as JPEG keeps it
+        } else {
+            EXPECT_EQ(MessageTexts(), std::vector<std::string>{c.Message});
+            ASSERT_FALSE(TestHooks::MessageBoxes().empty());
+            EXPECT_EQ(TestHooks::MessageBoxes()[0].Caption, kTitle);
+            EXPECT_EQ(TestHooks::MessageBoxes()[0].Icon, platform::qt::miStop);
+            EXPECT_EQ(form->CurrentIndex, -1);
+            EXPECT_EQ(StagePicture()->GetWidth(), 0);
+        }
+        EXPECT_TRUE(form->GetVisible());
+        // Closing writes the settings, as ever.
+        std::filesystem::remove(d + "slideshow.ini");
+        form->Close();
+        EXPECT_FALSE(form->GetVisible());
+        EXPECT_TRUE(std::filesystem::exists(d + "slideshow.ini"));
+        form->Free();
+        form = nullptr;
+    }
 }
 
 // The pictures a new show can't open or decode are passed over to the first it can show; the first error
@@ -690,6 +754,33 @@ TEST_F(MainWindowShow, FullScreenHidesTheToolBarAndTheCursorAndEscapeBringsThemB
     EXPECT_EQ(form->GetWindowState(), wsMaximized);
     EXPECT_EQ(form->SlideStage1->GetCursor(), crDefault);
     EXPECT_EQ(form->ButtonStart->GetCaption(), "Stop");
+}
+
+// F1 opens the help with the desktop's opener. One that can't open it (no browser: xdg-open says "no
+// method available" on its error stream only and ends with status 3) gets a message once it has ended;
+// one that opens it gets none.
+TEST_F(MainWindowShow, F1SaysSoWhenTheDesktopsOpenerCannotOpenTheHelp) {
+    Open({});
+    const std::string help = HelpFolder() + "index.htm";
+    {
+        StandInOpener opener("echo \"xdg-open: no method available for opening '$1'\" >&2; exit 3");
+        Key(VK_F1);
+        EXPECT_TRUE(PumpUntil([] { return !TestHooks::MessageBoxes().empty(); }, 6000));
+        EXPECT_EQ(opener.Targets(), help + "\n");
+    }
+    ASSERT_EQ(MessageTexts(),
+              std::vector<std::string>{"No program could open " + help +
+                                       ": the desktop's opener, xdg-open, ended with exit status 3."});
+    EXPECT_EQ(TestHooks::MessageBoxes()[0].Caption, kTitle);
+
+    TestHooks::ClearMessageBoxes();
+    StandInOpener opener("exit 0");
+    Key(VK_F1);
+    EXPECT_TRUE(PumpUntil([] { return platform::os::ProgramsAwaitingEnd() == 0; }, 6000));
+    // A report would be queued by now: the next pass through the messages would show it.
+    Application->ProcessMessages();
+    EXPECT_EQ(opener.Targets(), help + "\n");
+    EXPECT_TRUE(MessageTexts().empty());
 }
 
 TEST_F(MainWindowShow, TheCaptionBarShowsTheFileNameOrTheDescription) {

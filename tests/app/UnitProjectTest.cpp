@@ -217,6 +217,21 @@ TEST_F(ProjectManager, OkHandsTheSortedListToTheShow) {
     EXPECT_EQ(form->ShowList->Get(2), dir / "sub/d.png");
     form->ButtonRightClick(form);
     EXPECT_EQ(Caption(), CaptionFor(2, 3, dir / "c.gif"));
+
+    // A list of nothing readable leaves the stage empty, and says so.
+    WriteFile(dir / "empty.jpg", "");
+    WriteFile(dir / "notes.png", "not a picture");
+    pm->TextListBox1->GetItems()->Clear();
+    pm->TextListBox1->GetItems()->Add(dir / "empty.jpg");
+    pm->TextListBox1->GetItems()->Add(dir / "notes.png");
+    pressOk();
+    Press(form->ButtonManager);
+    EXPECT_FALSE(pm->GetVisible());
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{
+                                  "None of the 2 pictures in the project list can be read as a picture."});
+    EXPECT_EQ(form->CurrentIndex, -1);
+    EXPECT_EQ(StagePicture()->GetWidth(), 0);
+    EXPECT_TRUE(form->GetVisible());
 }
 
 } // namespace

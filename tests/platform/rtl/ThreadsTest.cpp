@@ -38,6 +38,7 @@ struct HookScope {
         SetMainThreadWaitHook(nullptr);
         SetMainThreadWakeHook(nullptr);
         SetSynchronizeHook(nullptr);
+        SetQueueHook(nullptr);
     }
 };
 
@@ -118,6 +119,29 @@ TEST(TThread, SynchronizeGoesThroughTheHookFromWorkers) {
     // On the main thread the method runs directly.
     TThread::Synchronize(nullptr, [&] { value = 6; });
     EXPECT_EQ(viaHook, 1);
+    EXPECT_EQ(value, 6);
+}
+
+TEST(TThread, QueueHandsTheMethodToTheHookOrWithoutOneRunsItAtOnce) {
+    HookScope scope;
+    int value = 0;
+    TThread::Queue(nullptr, [&] { value = 1; });
+    EXPECT_EQ(value, 1);
+    std::vector<std::function<void()>> queued;
+    std::mutex m;
+    SetQueueHook([&](std::function<void()> method) {
+        std::lock_guard<std::mutex> lock(m);
+        queued.push_back(std::move(method));
+    });
+    TTestThread t(false, [&](TTestThread* self) { self->Queue([&] { value = 2; }); });
+    t.WaitFor();
+    // The worker went on without waiting: the method runs when the hook's owner runs it, also for one
+    // queued from the main thread.
+    TThread::Queue(nullptr, [&] { value *= 3; });
+    EXPECT_EQ(value, 1);
+    ASSERT_EQ(queued.size(), 2u);
+    for (auto& method : queued)
+        method();
     EXPECT_EQ(value, 6);
 }
 

@@ -1,12 +1,16 @@
 // The runtime's threads meeting the GUI thread: waits on the GUI thread serve what workers send, and
-// Synchronize runs on the GUI thread.
+// Synchronize runs on the GUI thread; Queue hands it methods to run later.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <functional>
+#include <string>
+#include <vector>
 
+#include "platform/qt/TestHooks.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/SyncObjs.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/vcl/Forms.h"
 
 namespace {
@@ -67,5 +71,35 @@ TEST(TThread, SynchronizeRunsOnTheGuiThreadWhileItWaitsOnAnEvent) {
     EXPECT_EQ(done.WaitFor(INFINITE), wrSignaled);
     worker.WaitFor();
     EXPECT_TRUE(ranOnGui.load());
+    form->Free();
+}
+
+// The worker goes on at once; the methods run in their order on the GUI thread when it next passes
+// through its messages (not inside a wait), and one that raises is shown without stopping the others.
+TEST(TThread, QueuedMethodsRunOnTheGuiThreadAtItsNextPassThroughTheMessages) {
+    TForm* form = new TForm(Application); // the GUI hooks are in place once a window exists
+    TestHooks::RecordMessageBoxes(true);
+    TestHooks::ClearMessageBoxes();
+    std::vector<std::string> ran;
+    std::atomic<bool> allOnGui{true};
+    TLambdaThread worker([&](TLambdaThread*) {
+        TThread::Queue(nullptr, [&] {
+            allOnGui = allOnGui && IsMainThread();
+            ran.push_back("first");
+        });
+        TThread::Queue(nullptr, [] { throw Exception("queued error"); });
+        TThread::Queue(nullptr, [&] {
+            allOnGui = allOnGui && IsMainThread();
+            ran.push_back("last");
+        });
+    });
+    worker.Resume();
+    worker.WaitFor();
+    EXPECT_TRUE(ran.empty());
+    Application->ProcessMessages();
+    EXPECT_EQ(ran, (std::vector<std::string>{"first", "last"}));
+    EXPECT_TRUE(allOnGui.load());
+    ASSERT_EQ(TestHooks::MessageBoxes().size(), 1u);
+    EXPECT_EQ(TestHooks::MessageBoxes()[0].Text, "queued error.");
     form->Free();
 }

@@ -1,0 +1,103 @@
+// The program itself on a virtual X screen of its own (scripts/xvfb-own), driven with xdotool as a person
+// would: the windows it shows, and that it ends as usual. The program is copied into the test's folder,
+// so that its settings file lies there and not beside the build's program.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "tests/imagecore/PictureFiles.h"
+#include "tests/platform/rtl/TempDir.h"
+#include "tests/platform/vcl/TestUtil.h"
+
+namespace {
+
+// The shell functions the scripts below use. The main window is the one whose title holds "[" and the
+// message box the one titled with the program's title alone; waits give up after 30 s.
+const char* const kScriptHead = R"sh(set -u
+export SDL_AUDIODRIVER=dummy
+find_window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1; }
+wait_window() { for _ in $(seq 300); do w=$(find_window "$1"); [ -n "$w" ] && { echo "$w"; return; }; sleep 0.1; done; }
+wait_gone() { for _ in $(seq 300); do [ -z "$(find_window "$1")" ] && return; sleep 0.1; done; }
+main_title='Slide Show \['
+box_title='^Plindor Photo Slide Show $'
+# Clicks the tool bar's Exit button and waits up to 30 s for the program to end; says how it ended.
+quit() {
+    xdotool mousemove --window "$main" 424 21 click 1
+    for _ in $(seq 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    if kill -0 "$pid" 2>/dev/null; then echo "ended=no"; kill -9 "$pid"; fi
+    wait "$pid"; echo "status=$?"
+}
+)sh";
+
+// Runs Script (after the head above) with bash in the test's folder on a screen of its own, and answers
+// the "name=value" lines it printed.
+std::map<std::string, std::string> RunOnScreen(const TempDir& Dir, const std::string& Script) {
+    std::filesystem::copy_file(testpics::BinDir() + "/slideshow", Dir / "slideshow");
+    Dir.Write("run.sh", std::string(kScriptHead) + Script);
+    std::istringstream out(vcltest::Shell("cd '" + Dir.Path() + "' && env -u QT_QPA_PLATFORM " +
+                                          testpics::XvfbOwn() + " -s '-screen 0 1024x768x24' bash run.sh"));
+    std::map<std::string, std::string> said;
+    for (std::string line; std::getline(out, line);)
+        if (const size_t eq = line.find('='); eq != std::string::npos)
+            said[line.substr(0, eq)] = line.substr(eq + 1);
+    return said;
+}
+
+} // namespace
+
+// Started on a lone picture that can't be read, the program shows its main window with an empty stage and,
+// beside it, a message that says so; answered, the message goes, and the program then ends as usual (its
+// settings written, exit status 0).
+TEST(OnScreen, ALoneUnreadablePictureIsReportedBesideTheMainWindowAndTheProgramEndsAsUsual) {
+    TempDir dir;
+    std::filesystem::create_directory(dir / "pics");
+    dir.Write("pics/empty.jpg", "");
+    auto said = RunOnScreen(dir, R"sh(
+./slideshow "$PWD/pics/empty.jpg" & pid=$!
+main=$(wait_window "$main_title")
+box=$(wait_window "$box_title")
+echo "title=$(xdotool getwindowname "$main")"
+echo "box=${box:-none}"
+echo "box_has_focus=$([ -n "$box" ] && [ "$(xdotool getwindowfocus)" = "$box" ] && echo yes || echo no)"
+xdotool key Return
+wait_gone "$box_title"
+echo "box_after_ok=$(find_window "$box_title")"
+quit
+)sh");
+    EXPECT_EQ(said["title"], "Plindor Photo Slide Show [0/1] " + dir / "pics/empty.jpg");
+    EXPECT_NE(said["box"], "none");
+    EXPECT_NE(said["box"], "");
+    EXPECT_EQ(said["box_has_focus"], "yes");
+    EXPECT_EQ(said["box_after_ok"], "");
+    EXPECT_EQ(said.count("ended"), 0u);
+    EXPECT_EQ(said["status"], "0");
+    EXPECT_TRUE(std::filesystem::exists(dir / "slideshow.ini"));
+}
+
+// Help asked for just before the program ends, from an opener that fails only afterwards: the report
+// arrives when the program is gone, and the program ends as usual all the same.
+TEST(OnScreen, TheProgramEndsAsUsualWhileAFailingOpenerStillRuns) {
+    TempDir dir;
+    std::filesystem::create_directory(dir / "bin");
+    dir.Write("bin/xdg-open", "#!/bin/sh\necho \"$1\" > '" + dir / "opened" + "'\nsleep 2\n" +
+                                  "echo 'xdg-open: no method available' >&2\nexit 3\n");
+    std::filesystem::permissions(dir / "bin/xdg-open", std::filesystem::perms::owner_all);
+    auto said = RunOnScreen(dir, R"sh(
+export PATH="$PWD/bin:$PATH"
+./slideshow & pid=$!
+main=$(wait_window 'Slide Show')
+xdotool windowfocus --sync "$main"
+xdotool key F1
+for _ in $(seq 300); do [ -s opened ] && break; sleep 0.1; done
+quit
+sleep 3
+echo "windows_left=$(xdotool search --onlyvisible --name 'Slide Show' 2>/dev/null | wc -l)"
+)sh");
+    EXPECT_EQ(dir.Read("opened"), dir / "help/index.htm\n");
+    EXPECT_EQ(said.count("ended"), 0u);
+    EXPECT_EQ(said["status"], "0");
+    EXPECT_EQ(said["windows_left"], "0");
+}
