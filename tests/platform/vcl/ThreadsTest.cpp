@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/qt/TestHooks.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/SyncObjs.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/TestHooks.h"
 
 namespace {
 
