@@ -661,11 +661,15 @@ void Player::RoundRect(double l, double t, double r, double b, double w, double 
 // Points of the arc of the ellipse in the logical box from the ray towards start to the ray towards
 // end, counter-clockwise on the destination (clockwise with the arc direction set so).
 std::vector<PointD> Player::ArcPoints(double l, double t, double r, double b, PointD start, PointD end) {
-    if (st_.clockwise) {
-        std::vector<PointD> pts = ArcPoints(l, t, r, b, end, start);
-        std::reverse(pts.begin(), pts.end());
-        return pts;
-    }
+    if (!st_.clockwise) return CounterClockwiseArc(l, t, r, b, start, end);
+    // Clockwise from start to end is the counter-clockwise arc from end to start, walked backwards.
+    std::vector<PointD> pts = CounterClockwiseArc(l, t, r, b, end, start);
+    std::reverse(pts.begin(), pts.end());
+    return pts;
+}
+
+std::vector<PointD> Player::CounterClockwiseArc(double l, double t, double r, double b, PointD start,
+                                                PointD end) {
     const Matrix& m = Total();
     // On a mirrored mapping counter-clockwise on the destination is clockwise in logical units.
     const double sgn = m.m11 * m.m22 - m.m12 * m.m21 > 0 ? -1 : 1;

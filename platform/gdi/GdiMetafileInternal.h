@@ -224,6 +224,7 @@ class Player {
     std::vector<PointD> MapAll(const std::vector<PointD>& logical);
     std::vector<PointD> EllipsePoints(double l, double t, double r, double b);
     std::vector<PointD> ArcPoints(double l, double t, double r, double b, PointD start, PointD end);
+    std::vector<PointD> CounterClockwiseArc(double l, double t, double r, double b, PointD start, PointD end);
     bool Far(const TRect& box) const;
     // The part of a closed destination ring inside the guard area (the ring itself when it is inside).
     std::vector<PointD> CutToGuard(const std::vector<PointD>& ring) const;

@@ -224,6 +224,21 @@ TEST(Metafile, PathsFillTheirBezierFiguresAndClip) {
     EXPECT_EQ(s.Box(kRed), (RECT{100, 0, 140, 40}));
 }
 
+TEST(Metafile, ClockwiseArcsRunTheOtherWayRound) {
+    // Clockwise from the ray to the right to the ray upwards: the bottom and the left of the circle
+    // (20, 20)-(180, 180), not the quarter between the two rays.
+    for (const char* name : {"clockwise-arcto.emf", "clockwise-patharc.emf"}) {
+        Sheet s(200, 200);
+        ASSERT_TRUE(s.Play(name)) << name;
+        const RECT bottom = s.Box(kBlack);
+        EXPECT_GE(bottom.Bottom, 178) << name;
+        EXPECT_LE(bottom.Left, 22) << name;
+        for (int32_t y = 25; y < 95; ++y)
+            for (int32_t x = 105; x < 175; ++x) ASSERT_EQ(s.Raw(x, y), kWhite) << name << " at " << x << "," << y;
+        EXPECT_GT(s.Count(kBlack), 300) << name;
+    }
+}
+
 TEST(Metafile, OpaqueTextFillsItsRectangleWithTheBackgroundColour) {
     Sheet s(100, 60);
     ASSERT_TRUE(s.Play("opaque.wmf"));

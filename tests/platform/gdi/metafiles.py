@@ -606,6 +606,18 @@ def models(out):
     e.pen(1, 5, 0, BLACK).select(1).brush(2, 0, BLUE).select(2)
     e.world(0.0, 1.0, -1.0, 0.0, 200.0, 0.0).rectangle(10, 20, 40, 60)
     e.write(out / "rotated.emf")
+    # Arcs with the arc direction set clockwise (SETARCDIRECTION 2) on a 200 x 200 frame, from the ray to
+    # the right to the ray upwards round the circle (20, 20)-(180, 180): three quarters through the bottom
+    # and the left side. ARCTO from the arc's start, then ARC inside a path that is stroked.
+    for name, in_path in (("clockwise-arcto.emf", False), ("clockwise-patharc.emf", True)):
+        c = Emf((0, 0, 199, 199), (0, 0, 5292, 5292))
+        c.pen(1, 0, 1, BLACK).select(1).add(57, struct.pack("<I", 2))
+        if in_path:
+            c.path(59).add(45, struct.pack("<8i", 20, 20, 180, 180, 200, 100, 100, 0)).path(60)
+            c.add(64, c.rect(0, 0, 0, 0))  # STROKEPATH
+        else:
+            c.move_to(180, 100).add(55, struct.pack("<8i", 20, 20, 180, 180, 200, 100, 100, 0))
+        c.write(out / name)
     # Dual file: an EMF+ comment and the plain records.
     d = Emf((0, 0, 199, 99), (0, 0, 5292, 2646))
     d.comment(b"EMF+" + b"\x01\x40\x01\x00" + b"\xff" * 40)
