@@ -61,7 +61,10 @@ main=$(wait_window "$main_title")
 box=$(wait_window "$box_title")
 echo "title=$(xdotool getwindowname "$main")"
 echo "box=${box:-none}"
-echo "box_has_focus=$([ -n "$box" ] && [ "$(xdotool getwindowfocus)" = "$box" ] && echo yes || echo no)"
+# The box takes the keyboard focus once it is mapped, which a slow (sanitizer) build may take a moment for.
+focus=no
+for _ in $(seq 100); do [ -n "$box" ] && [ "$(xdotool getwindowfocus)" = "$box" ] && { focus=yes; break; }; sleep 0.1; done
+echo "box_has_focus=$focus"
 xdotool key Return
 wait_gone "$box_title"
 echo "box_after_ok=$(find_window "$box_title")"
