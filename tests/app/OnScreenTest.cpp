@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tests/imagecore/PictureFiles.h"
+#include "tests/platform/os/StandInOpener.h"
 #include "tests/platform/rtl/TempDir.h"
 #include "tests/platform/vcl/TestUtil.h"
 
@@ -84,22 +85,18 @@ quit
 // arrives when the program is gone, and the program ends as usual all the same.
 TEST(OnScreen, TheProgramEndsAsUsualWhileAFailingOpenerStillRuns) {
     TempDir dir;
-    std::filesystem::create_directory(dir / "bin");
-    dir.Write("bin/xdg-open", "#!/bin/sh\necho \"$1\" > '" + dir / "opened" + "'\nsleep 2\n" +
-                                  "echo 'xdg-open: no method available' >&2\nexit 3\n");
-    std::filesystem::permissions(dir / "bin/xdg-open", std::filesystem::perms::owner_all);
-    auto said = RunOnScreen(dir, R"sh(
-export PATH="$PWD/bin:$PATH"
+    StandInOpener opener("sleep 2\necho 'xdg-open: no method available' >&2\nexit 3");
+    auto said = RunOnScreen(dir, "opened='" + opener.TargetsFile() + "'\n" + R"sh(
 ./slideshow & pid=$!
 main=$(wait_window 'Slide Show')
 xdotool windowfocus --sync "$main"
 xdotool key F1
-for _ in $(seq 300); do [ -s opened ] && break; sleep 0.1; done
+for _ in $(seq 300); do [ -s "$opened" ] && break; sleep 0.1; done
 quit
 sleep 3
 echo "windows_left=$(xdotool search --onlyvisible --name 'Slide Show' 2>/dev/null | wc -l)"
 )sh");
-    EXPECT_EQ(dir.Read("opened"), dir / "help/index.htm\n");
+    EXPECT_EQ(opener.Targets(), dir / "help/index.htm\n");
     EXPECT_EQ(said.count("ended"), 0u);
     EXPECT_EQ(said["status"], "0");
     EXPECT_EQ(said["windows_left"], "0");

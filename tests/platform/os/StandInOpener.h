@@ -14,14 +14,15 @@
 class StandInOpener {
   public:
     explicit StandInOpener(const std::string& Body)
-        : script_(dir_.Write("xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + dir_.Path() +
-                                             "targets'\n" + Body + "\n")),
+        : script_(dir_.Write("xdg-open",
+                             "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + TargetsFile() + "'\n" + Body + "\n")),
           path_("PATH", dir_.Path() + ":" + Path()) {
         chmod(script_.c_str(), 0755);
     }
 
-    // The targets it was given so far, one a line.
+    // The targets it was given so far, one a line, and the file that holds them.
     std::string Targets() const { return dir_.Read("targets"); }
+    std::string TargetsFile() const { return dir_ / "targets"; }
 
   private:
     static std::string Path() {
