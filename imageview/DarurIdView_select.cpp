@@ -434,21 +434,33 @@ void TDarurIdView::CopySelectionToBitmap(TBitmap* Bitmap) {
 
 void TDarurIdView::AssignSelTo(TObject* Target) {
     auto copyTo = [&](TBitmap* b) {
-        if (FSelectionMask->IsEmpty())
-            IECopyBitmap(FBitmap.get(), b);
-        else
+        if (FSelectionMask->IsEmpty()) {
+            if (b != FBitmap.get()) IECopyBitmap(FBitmap.get(), b);
+        } else if (b != FBitmap.get()) {
             CopySelectionToBitmap(b);
+        } else {
+            // Both copies size their target before reading the picture, which must not be that target.
+            TBitmap selection;
+            CopySelectionToBitmap(&selection);
+            IECopyBitmap(&selection, b);
+        }
     };
+    // The view's own bitmap is the view: its selection mask must follow the picture's new size.
+    if (Target == FBitmap.get()) Target = this;
     if (auto* view = dynamic_cast<TDarurIdView*>(Target)) {
         copyTo(view->GetFBitmap());
         view->FBackground = FBackground;
         view->SetDPI(GetDpiX(), GetDpiY());
         view->Update();
         view->ImageChange();
-    } else if (auto* bitmap = dynamic_cast<TBitmap*>(Target)) {
-        copyTo(bitmap);
-        bitmap->SetModified(true);
+        return;
     }
+    auto* bitmap = dynamic_cast<TBitmap*>(Target);
+    if (auto* image = dynamic_cast<TImage*>(Target)) bitmap = image->GetPicture()->GetBitmap();
+    if (!bitmap) return;
+    copyTo(bitmap);
+    // Marked modified so that whoever shows the bitmap (an image control's picture) repaints it.
+    bitmap->SetModified(true);
 }
 
 void TDarurIdView::SetSelectedPixelsColor(TRGB Color) {

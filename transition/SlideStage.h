@@ -219,9 +219,9 @@ using TGetGraphicClassEvent = std::function<void(TObject* Sender, TGraphicClass&
 // background). A picture assigned while the record is edited marks the field modified, plays its
 // transition and is written into the field, in its graphic's own format, when the record is posted.
 //
-// Events: OnBeforeLoadPicture before a picture is read from a field that is not null; OnAfterLoadPicture
-// after every read; OnGetGraphicClass when the class for the field's data has been chosen; OnChange and
-// the run events as the transition control raises them.
+// Events: OnBeforeLoadPicture before and OnAfterLoadPicture after a picture is read from a field that is
+// not null (a null field raises neither); OnGetGraphicClass when the class for the field's data has been
+// chosen; OnChange and the run events as the transition control raises them.
 class TDBSlideStage : public TCustomSlideStage {
   public:
     explicit TDBSlideStage(TComponent* AOwner);

@@ -75,8 +75,8 @@ void TDBSlideStage::LoadPicture() {
             stream.SetPosition(0);
             LoadPictureFromStream(&stream, FindGraphicClass(&stream));
         }
+        if (OnAfterLoadPicture) OnAfterLoadPicture(this);
     }
-    if (OnAfterLoadPicture) OnAfterLoadPicture(this);
     FPictureLoaded = true;
     ShowPicture();
 }

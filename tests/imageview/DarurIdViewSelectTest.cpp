@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "imagecore/iemask.h"
+#include "platform/vcl/ExtCtrls.h"
 #include "tests/imageview/ViewFixtures.h"
 
 using viewtest::Hosted;
@@ -23,6 +24,19 @@ struct Selecting : Hosted<> {
     TIEMask* Mask() const { return View->GetSelectionMask(); }
     std::vector<TPoint> Poly() const { return View->GetSelectionPolygon()->Poly; }
 };
+
+// Bitmap is a 24-bit copy of the Width x Height block of the ramp picture whose top left is (X0, Y0).
+::testing::AssertionResult HoldsRampBlock(TBitmap* Bitmap, int32_t X0, int32_t Y0, int32_t Width,
+                                          int32_t Height) {
+    if (Bitmap->GetPixelFormat() != pf24bit) return ::testing::AssertionFailure() << "not 24-bit";
+    if (Bitmap->GetWidth() != Width || Bitmap->GetHeight() != Height)
+        return ::testing::AssertionFailure() << Bitmap->GetWidth() << " x " << Bitmap->GetHeight();
+    for (int32_t y = 0; y < Height; ++y)
+        for (int32_t x = 0; x < Width; ++x)
+            if (PixelOf(Bitmap, x, y) != viewtest::Rgb(Ramp(X0 + x, Y0 + y)))
+                return ::testing::AssertionFailure() << "differs at " << x << ", " << y;
+    return ::testing::AssertionSuccess();
+}
 
 } // namespace
 
@@ -185,6 +199,47 @@ TEST(ViewSelection, SelectedPixelsCanBeCopiedAndColoured) {
     s.View->SetSelectedPixelsColor(CreateRGB(1, 2, 3));
     EXPECT_EQ(PixelOf(s.View->GetFBitmap(), 7, 6), 0x010203u);
     EXPECT_EQ(PixelOf(s.View->GetFBitmap(), 8, 6), viewtest::Rgb(Ramp(8, 6)));
+}
+
+TEST(ViewSelection, AnImageControlReceivesTheSelectionOrTheWholePicture) {
+    Selecting s;
+    auto* image = new TImage(s.Form);
+    image->SetParent(s.Form);
+    image->SetAutoSize(true);
+    // A bitmap of another size and format beforehand, which the copy replaces.
+    TBitmap* before = image->GetPicture()->GetBitmap();
+    before->SetPixelFormat(pf32bit);
+    before->SetSize(3, 3);
+    before->SetModified(false);
+    s.View->Select(3, 4, 12, 9, iespReplace);
+    s.View->AssignSelTo(image);
+    TBitmap* shown = image->GetPicture()->GetBitmap();
+    EXPECT_TRUE(HoldsRampBlock(shown, 3, 4, 10, 6));
+    EXPECT_TRUE(shown->GetModified());
+    EXPECT_EQ(image->GetWidth(), 10) << "the control follows its picture";
+    EXPECT_TRUE(s.Mask()->IsPointInside(3, 4)) << "the view keeps its selection";
+    // With nothing selected the whole picture goes.
+    s.View->DeSelect();
+    shown->SetModified(false);
+    s.View->AssignSelTo(image);
+    shown = image->GetPicture()->GetBitmap();
+    EXPECT_TRUE(HoldsRampBlock(shown, 0, 0, 40, 30));
+    EXPECT_TRUE(shown->GetModified());
+    EXPECT_EQ(image->GetWidth(), 40);
+}
+
+TEST(ViewSelection, AssigningToItselfOrItsOwnBitmap) {
+    for (bool own : {false, true}) {
+        Selecting s;
+        TObject* target = own ? static_cast<TObject*>(s.View->GetFBitmap()) : s.View;
+        s.View->AssignSelTo(target);
+        EXPECT_TRUE(HoldsRampBlock(s.View->GetFBitmap(), 0, 0, 40, 30)) << own;
+        s.View->Select(3, 4, 12, 9, iespReplace);
+        s.View->AssignSelTo(target);
+        EXPECT_TRUE(HoldsRampBlock(s.View->GetFBitmap(), 3, 4, 10, 6)) << own;
+        EXPECT_FALSE(s.View->GetSelected()) << own;
+        EXPECT_EQ(s.Mask()->GetWidth(), 10) << own;
+    }
 }
 
 TEST(ViewSelection, ZoomingToTheSelectionFillsTheView) {

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/vcl/TestHooks.h"
 #include "platform/rtl/Classes.h"
 #include "platform/vcl/DB.h"
 #include "platform/vcl/DBCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Messages.h"
+#include "platform/vcl/TestHooks.h"
 #include "tests/platform/vcl/DBFixtures.h"
 #include "tests/transition/StageFixtures.h"
 #include "transition/SlideStage.h"
@@ -250,7 +250,7 @@ TEST_P(DBSlideStage, InsertShowsTheBackground) {
     Take();
     Data->Insert();
     EXPECT_TRUE(Stage->GetEmpty());
-    EXPECT_EQ(Take(), (Strings{"after"}));
+    EXPECT_EQ(Take(), Strings{}) << "a new record's field is null: nothing is read";
     EXPECT_EQ(Pixel(5, 5), 0x0000FFu);
 }
 
@@ -346,7 +346,7 @@ TEST_P(DBSlideStage, ANullOrEmptyFieldClearsToTheBackground) {
         uint32_t Pixel;
     };
     const Step steps[] = {
-        {"null", {"after"}, 0x0000FF},
+        {"null", {}, 0x0000FF},
         {"picture", kRead, 0xFF0000},
         {"empty", {"before", "after"}, 0x0000FF},
     };
@@ -361,6 +361,21 @@ TEST_P(DBSlideStage, ANullOrEmptyFieldClearsToTheBackground) {
     Data->Edit();
     Stage->GetPicture()->SetBitmap(Solid(4, 4, clRed).get());
     EXPECT_TRUE(Stage->Link()->GetModified());
+}
+
+TEST_P(DBSlideStage, OnlyAPictureReadFromTheFieldRaisesTheLoadEventsAroundTheRead) {
+    // What each handler finds in Picture: "empty" or the graphic's width.
+    auto picture = [this] {
+        return Stage->GetEmpty() ? std::string("empty") : std::to_string(Graphic()->GetWidth());
+    };
+    Stage->OnBeforeLoadPicture = [&](TObject*) { Events.push_back("before " + picture()); };
+    Stage->OnAfterLoadPicture = [&](TObject*) { Events.push_back("after " + picture()); };
+    Open({&Red, nullptr, &Green});
+    EXPECT_EQ(Take(), (Strings{"before empty", "after 20", "start", "stop"}));
+    Data->Next();
+    EXPECT_EQ(Take(), Strings{}) << "a null field";
+    Data->Next();
+    EXPECT_EQ(Take(), (Strings{"before empty", "after 12", "start", "stop"}));
 }
 
 TEST_P(DBSlideStage, AMissingOrPlainFieldLeavesTheControlAsItWas) {
