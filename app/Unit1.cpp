@@ -4,6 +4,7 @@
 #include "app/Unit1.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "app/AppResources.h"
 #include "app/UnitDescription.h"
@@ -98,6 +99,13 @@ void SmallGlyph(TImageList* Images, int32_t Index, TMenuItem* Item) {
     small->SetPixelFormat(pf24bit);
     small->SetSize(16, 16);
     small->GetCanvas()->StretchDraw(Rect(0, 0, 16, 16), &large);
+}
+
+// Whether anything is named Path: a link that leads nowhere or to itself is there, though it can't be
+// opened; a path in a folder that can't be searched may be there.
+bool PathIsThere(const std::string& Path) {
+    std::error_code error;
+    return std::filesystem::symlink_status(Path, error).type() != std::filesystem::file_type::not_found;
 }
 
 // The folder a scan of Folder reads: a path without one names the current folder.
@@ -358,11 +366,15 @@ void TFormMain::HandOver() {
     SlideStage1->Execute();
 }
 
+void TFormMain::KeepLoadError() {
+    if (!FLoadError) FLoadError = std::current_exception();
+}
+
 bool TFormMain::TryLoadPicture(const std::string& Path) {
     try {
         return LoadPicture(Path);
     } catch (const std::exception&) {
-        if (!FLoadError) FLoadError = std::current_exception();
+        KeepLoadError();
         return false;
     }
 }
@@ -396,7 +408,12 @@ void TFormMain::ReportLoadError() {
 }
 
 void TFormMain::LoadProject(const std::string& Path) {
-    LoadProjectFile(Path, ShowList.get());
+    // A project that can't be read is a show without pictures; the error says why.
+    try {
+        LoadProjectFile(Path, ShowList.get());
+    } catch (const std::exception&) {
+        KeepLoadError();
+    }
     for (int32_t i = ShowList->GetCount() - 1; i >= 0; --i)
         if (!IsKnownFormat(ShowList->Get(i))) ShowList->Delete(i);
     ShowList->SetSorted(true);
@@ -419,7 +436,8 @@ void TFormMain::ScanFolder() {
     }
     FindClose(sr);
     ShowList->SetSorted(true);
-    CurrentIndex = std::max<int32_t>(0, ShowList->IndexOf(OpenedPath));
+    // A folder without pictures, as a project without any, leaves no entry current: the title says 0 of 0.
+    CurrentIndex = ShowList->GetCount() == 0 ? -1 : std::max<int32_t>(0, ShowList->IndexOf(OpenedPath));
 }
 
 void TFormMain::SetShowCaption(const std::string& Path) {
@@ -477,7 +495,10 @@ void TFormMain::FormActivate(TObject*) {
     OpenedPath = CommandLine[0];
     for (size_t i = 1; i < CommandLine.size(); ++i)
         OpenedPath += " " + CommandLine[i];
-    if (IsProjectFile(OpenedPath)) {
+    if (!PathIsThere(OpenedPath)) {
+        // Neither a picture nor a folder to scan: an empty show, said in one message.
+        FLoadError = std::make_exception_ptr(Exception(Format("%s does not exist.", OpenedPath)));
+    } else if (IsProjectFile(OpenedPath)) {
         LoadProject(OpenedPath);
     } else {
         const bool shown = IsKnownFormat(OpenedPath) && ShowFirstPicture(OpenedPath);

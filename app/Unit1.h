@@ -167,7 +167,8 @@ class TFormMain : public TForm {
     void HandOver();
     void TakeStageSize();
     void LoadProject(const std::string& Path);
-    // Adds every known picture file of ShowFolder; the entry of OpenedPath becomes current (else 0).
+    // Adds every known picture file of ShowFolder; the entry of OpenedPath becomes current (else 0, or -1
+    // when none was found).
     void ScanFolder();
     // Enables the navigation buttons for a list with entries, then the caption and the caption bar. When
     // the list has pictures but none of them could be shown, keeps the error that says so for
@@ -177,6 +178,8 @@ class TFormMain : public TForm {
     std::string OpenedSource() const;
     void SetShowCaption(const std::string& Path);
     void NormalScreen();
+    // Keeps the error being handled for ReportLoadError, unless an earlier one is kept already.
+    void KeepLoadError();
     // Loads Path into the hidden view; false when it can't be shown. An error opening it is kept for
     // ReportLoadError (the first only: the others are met again when the show reaches them).
     bool TryLoadPicture(const std::string& Path);

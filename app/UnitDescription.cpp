@@ -92,28 +92,40 @@ void TFormDescription::BuildTree() {
 
 void TFormDescription::ShellTree1Change(TObject*) {
     DescriptionText.clear();
-    const std::string path = ShellTree1->GetPath();
-    // A folder leaves the picture, its description and DescriptionFile as they were.
-    if (!IsFilePath(path)) return;
-    FPictureLoaded = LoadDescribedPicture(DarurId1, path);
-    DarurId1->Fit();
-    DescriptionFile = path;
-    DescriptionText = ReadDescription(DarurId1, DescriptionFile, DescriptionIndex);
+    const TShellNode* node = ShellTree1->GetSelectedNode();
+    // A folder leaves the picture, its description and DescriptionFile as they were. Every entry listed as
+    // a file becomes the target, also one that can't be opened (a dangling link): Save must never write
+    // into the picture selected before it.
+    if (!node || !node->GetIsFile()) return;
+    DescriptionFile = ShellTree1->GetPath();
+    FRefusal = PreviewPicture();
     Edit1->SetText(DescriptionText);
+}
+
+std::string TFormDescription::PreviewPicture() {
+    try {
+        const bool loaded = LoadDescribedPicture(DarurId1, DescriptionFile);
+        DarurId1->Fit();
+        DescriptionText = ReadDescription(DarurId1, DescriptionFile, DescriptionIndex);
+        // Bytes the library could not read need not be laid out as the format says.
+        return loaded ? "" : Format("the picture %s could not be read", DescriptionFile);
+    } catch (const EFOpenError&) {
+        DarurId1->Blank();
+        return Format("%s cannot be opened", DescriptionFile);
+    }
 }
 
 void TFormDescription::BitBtnSaveClick(TObject*) {
     DescriptionText = Edit1->GetText();
-    // A file the library could not read is not written into: its bytes need not be laid out as its
-    // format says.
-    if (!FPictureLoaded && HoldsDescription(DescriptionFile))
-        throw EDescriptionError(
-            Format("The description was not saved: the picture %s could not be read.", DescriptionFile));
+    if (!FRefusal.empty() && HoldsDescription(DescriptionFile))
+        throw EDescriptionError("The description was not saved: " + FRefusal + ".");
     WriteDescription(DarurId1, DescriptionFile, DescriptionText, DescriptionIndex);
 }
 
 void TFormDescription::BitBtn1Click(TObject*) { Close(); }
 
-void TFormDescription::BtnHelpClick(TObject*) { OpenWithDesktop(HelpFolder() + "DescriptionManagerdialogbox.htm"); }
+void TFormDescription::BtnHelpClick(TObject*) {
+    OpenWithDesktop(HelpFolder() + "DescriptionManagerdialogbox.htm");
+}
 
 void TFormDescription::BitBtnResetClick(TObject*) { ShellTree1->SetRootUsePidl(true); }

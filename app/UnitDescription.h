@@ -77,8 +77,11 @@ class TFormDescription : public TForm {
     void BuildDescription();
     void BuildButtons();
     void BuildTree();
-    // Whether the picture DescriptionFile names was decoded when it was selected.
-    bool FPictureLoaded = false;
+    // Loads DescriptionFile into the preview and reads its description; answers why no description may
+    // be saved into it ("" when one may). A file that can't be opened leaves the preview empty.
+    std::string PreviewPicture();
+    // Why Save must not write into DescriptionFile, for its message ("" when it may).
+    std::string FRefusal;
 };
 
 extern TFormDescription* FormDescription;

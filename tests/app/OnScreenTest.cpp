@@ -47,18 +47,11 @@ std::map<std::string, std::string> RunOnScreen(const TempDir& Dir, const std::st
     return said;
 }
 
-} // namespace
-
-// Started on a lone picture that can't be read, the program shows its main window with an empty stage and,
-// beside it, a message that says so; answered, the message goes, and the program then ends as usual (its
-// settings written, exit status 0).
-TEST(OnScreen, ALoneUnreadablePictureIsReportedBesideTheMainWindowAndTheProgramEndsAsUsual) {
-    TempDir dir;
-    std::filesystem::create_directory(dir / "pics");
-    dir.Write("pics/empty.jpg", "");
-    auto said = RunOnScreen(dir, R"sh(
-./slideshow "$PWD/pics/empty.jpg" & pid=$!
-main=$(wait_window "$main_title")
+// Runs the program on the path (in the test's folder) and waits for its main window and a message box;
+// answers the box with Enter and quits. Prints the main window's title, whether the box came, took the
+// focus and went, and how the program ended.
+std::string ReportAndQuit(const std::string& Path) {
+    return "./slideshow \"$PWD/" + Path + "\" & pid=$!\n" + R"sh(main=$(wait_window "$main_title")
 box=$(wait_window "$box_title")
 echo "title=$(xdotool getwindowname "$main")"
 echo "box=${box:-none}"
@@ -70,15 +63,44 @@ xdotool key Return
 wait_gone "$box_title"
 echo "box_after_ok=$(find_window "$box_title")"
 quit
-)sh");
-    EXPECT_EQ(said["title"], "Plindor Photo Slide Show [0/1] " + dir / "pics/empty.jpg");
-    EXPECT_NE(said["box"], "none");
-    EXPECT_NE(said["box"], "");
-    EXPECT_EQ(said["box_has_focus"], "yes");
-    EXPECT_EQ(said["box_after_ok"], "");
-    EXPECT_EQ(said.count("ended"), 0u);
-    EXPECT_EQ(said["status"], "0");
-    EXPECT_TRUE(std::filesystem::exists(dir / "slideshow.ini"));
+)sh";
+}
+
+// The main window came with Title and, beside it, a message box that took the focus and went when
+// answered; the program then ended as usual (its settings written, exit status 0).
+void ExpectReportedBesideTheMainWindow(std::map<std::string, std::string>& Said, const std::string& Title,
+                                       const TempDir& Dir) {
+    EXPECT_EQ(Said["title"], Title);
+    EXPECT_NE(Said["box"], "none");
+    EXPECT_NE(Said["box"], "");
+    EXPECT_EQ(Said["box_has_focus"], "yes");
+    EXPECT_EQ(Said["box_after_ok"], "");
+    EXPECT_EQ(Said.count("ended"), 0u);
+    EXPECT_EQ(Said["status"], "0");
+    EXPECT_TRUE(std::filesystem::exists(Dir / "slideshow.ini"));
+}
+
+} // namespace
+
+// Started on a lone picture that can't be read, the program shows its main window with an empty stage and,
+// beside it, a message that says so.
+TEST(OnScreen, ALoneUnreadablePictureIsReportedBesideTheMainWindowAndTheProgramEndsAsUsual) {
+    TempDir dir;
+    std::filesystem::create_directory(dir / "pics");
+    dir.Write("pics/empty.jpg", "");
+    auto said = RunOnScreen(dir, ReportAndQuit("pics/empty.jpg"));
+    ExpectReportedBesideTheMainWindow(said, "Plindor Photo Slide Show [0/1] " + dir / "pics/empty.jpg", dir);
+}
+
+// Started on a picture or a folder that doesn't exist, the program shows an empty show, at 0 of 0, and
+// beside it the message that says the path doesn't exist.
+TEST(OnScreen, APathThatDoesNotExistIsReportedBesideTheMainWindowAndTheProgramEndsAsUsual) {
+    for (const std::string path : {"nothere.jpg", "nodir/"}) {
+        SCOPED_TRACE(path);
+        TempDir dir;
+        auto said = RunOnScreen(dir, ReportAndQuit(path));
+        ExpectReportedBesideTheMainWindow(said, "Plindor Photo Slide Show [0/0] " + dir / path, dir);
+    }
 }
 
 // Help asked for just before the program ends, from an opener that fails only afterwards: the report

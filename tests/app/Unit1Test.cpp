@@ -9,6 +9,7 @@
 #include "imagecore/iebitmap.h"
 #include "imageio/ieformats.h"
 #include "platform/os/ShellOpen.h"
+#include "platform/vcl/Buttons.h"
 #include "platform/vcl/Messages.h"
 #include "tests/imagecore/PictureFiles.h"
 #include "tests/platform/os/StandInOpener.h"
@@ -26,6 +27,25 @@ class MainWindowShow : public MainWindow {
         MakePicture(dir.Path() + "a.png", 120, 90, "red");
         MakePicture(dir.Path() + "b.png", 120, 90, "lime");
         MakePicture(dir.Path() + "c.jpg", 120, 90, "blue");
+    }
+    // The one message said, in the program's message box, and an empty stage.
+    void ExpectOnlyMessageAndEmptyStage(const std::string& Message) {
+        EXPECT_EQ(MessageTexts(), std::vector<std::string>{Message});
+        ASSERT_FALSE(TestHooks::MessageBoxes().empty());
+        EXPECT_EQ(TestHooks::MessageBoxes()[0].Caption, kTitle);
+        EXPECT_EQ(TestHooks::MessageBoxes()[0].Icon, platform::qt::miStop);
+        EXPECT_EQ(form->CurrentIndex, -1);
+        EXPECT_EQ(StagePicture()->GetWidth(), 0);
+    }
+    // The program goes on and closes as usual, writing its settings; the window is then freed.
+    void ExpectClosesAsUsual() {
+        EXPECT_TRUE(form->GetVisible());
+        std::filesystem::remove(dir.Path() + "slideshow.ini");
+        form->Close();
+        EXPECT_FALSE(form->GetVisible());
+        EXPECT_TRUE(std::filesystem::exists(dir.Path() + "slideshow.ini"));
+        form->Free();
+        form = nullptr;
     }
 };
 
@@ -111,10 +131,62 @@ TEST_F(MainWindowShow, APathWithBlanksSplitIntoSeveralArgumentsIsJoinedAgain) {
     EXPECT_EQ(Caption(), CaptionFor(1, 1, dir.Path() + "summer day.png"));
 }
 
-TEST_F(MainWindowShow, AMissingPathWithoutAnExtensionIsAnEmptyFolder) {
-    Open({dir.Path() + "nowhere"});
-    EXPECT_EQ(Caption(), CaptionFor(1, 0, dir.Path() + "nowhere"));
-    EXPECT_FALSE(form->ButtonLeft->GetEnabled());
+// A command-line path that doesn't exist, picture, folder or project alike, is said to be missing, once; a
+// link that leads nowhere is there but can't be opened. The show is empty, at position 0 of 0, and the
+// program goes on (the arrows, the options) and closes as usual.
+TEST_F(MainWindowShow, ACommandLinePathThatDoesNotExistIsSaidToBeMissing) {
+    const std::string d = dir.Path();
+    std::filesystem::create_symlink(d + "gone.jpg", d + "dangling.jpg");
+    OpenOtherWindows();
+    struct Case {
+        std::string Arg, Message;
+    };
+    const Case cases[] = {
+        {d + "nothere.jpg", d + "nothere.jpg does not exist."},
+        {d + "nodir/", d + "nodir/ does not exist."},
+        {d + "nodir", d + "nodir does not exist."},
+        {d + "nothere.kvnd", d + "nothere.kvnd does not exist."},
+        {d + "nodir/a.png", d + "nodir/a.png does not exist."},
+        {d + "dangling.jpg", "Cannot open file " + d + "dangling.jpg."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Arg);
+        TestHooks::ClearMessageBoxes();
+        Open({c.Arg});
+        EXPECT_EQ(Caption(), CaptionFor(0, 0, c.Arg));
+        ExpectOnlyMessageAndEmptyStage(c.Message);
+        EXPECT_FALSE(form->ButtonRight->GetEnabled());
+        Key(VK_RIGHT);
+        Key(VK_LEFT);
+        WhileModal([&] { form->ButtonOptionsClick(form); }, [] { FormOptions->BtnOk->Click(); });
+        EXPECT_EQ(Caption(), CaptionFor(0, 0, c.Arg));
+        EXPECT_EQ(MessageTexts().size(), 1u);
+        ExpectClosesAsUsual();
+    }
+}
+
+// Shows that end up without a single picture, with nothing to say about them, are at position 0 of 0.
+TEST_F(MainWindowShow, AShowWithoutPicturesIsAtPositionZeroOfZero) {
+    const std::string d = dir.Path();
+    std::filesystem::create_directory(d + "void");
+    std::filesystem::create_directory(d + "papers");
+    WriteFile(d + "papers/letter.doc", "Dear ...");
+    WriteFile(d + "blank.kvnd", "");
+    for (const std::string arg : {d + "void", d + "void/", d + "papers/letter.doc", d + "blank.kvnd"}) {
+        SCOPED_TRACE(arg);
+        Open({arg});
+        EXPECT_EQ(Caption(), CaptionFor(0, 0, arg));
+        EXPECT_TRUE(MessageTexts().empty());
+        EXPECT_FALSE(form->ButtonLeft->GetEnabled());
+        form->Free();
+        form = nullptr;
+    }
+    // Nor does a show picked in the Open dialog carry the position of the show before it.
+    MakeThree();
+    Open({d + "b.png"});
+    TestHooks::ScriptFileDialog(true, {d + "papers/letter.doc"});
+    form->ButtonOpenClick(form);
+    EXPECT_EQ(Caption(), CaptionFor(0, 0, d + "papers/letter.doc"));
 }
 
 // Pictures as wide or as high as the stage or beyond it, on an 800 x 500 stage, reach the stage fitted
@@ -396,21 +468,9 @@ TEST_F(MainWindowShow, ANewShowWithNothingReadableSaysSo) {
             EXPECT_EQ(form->CurrentIndex, 0);
             EXPECT_EQ(StagePixel(5, 5) & 0xF0F0F0u, 0x0000F0u); // blue, as JPEG keeps it
         } else {
-            EXPECT_EQ(MessageTexts(), std::vector<std::string>{c.Message});
-            ASSERT_FALSE(TestHooks::MessageBoxes().empty());
-            EXPECT_EQ(TestHooks::MessageBoxes()[0].Caption, kTitle);
-            EXPECT_EQ(TestHooks::MessageBoxes()[0].Icon, platform::qt::miStop);
-            EXPECT_EQ(form->CurrentIndex, -1);
-            EXPECT_EQ(StagePicture()->GetWidth(), 0);
+            ExpectOnlyMessageAndEmptyStage(c.Message);
         }
-        EXPECT_TRUE(form->GetVisible());
-        // Closing writes the settings, as ever.
-        std::filesystem::remove(d + "slideshow.ini");
-        form->Close();
-        EXPECT_FALSE(form->GetVisible());
-        EXPECT_TRUE(std::filesystem::exists(d + "slideshow.ini"));
-        form->Free();
-        form = nullptr;
+        ExpectClosesAsUsual();
     }
 }
 
@@ -518,6 +578,7 @@ TEST_F(MainWindowShow, NamesThatAreNoRegularFilesAreReportedAndTheShowGoesOn) {
         Open({dir.Path() + name});
         EXPECT_TRUE(form->GetVisible()) << name;
         EXPECT_EQ(form->ShowList->GetCount(), 0) << name;
+        EXPECT_EQ(Caption(), CaptionFor(0, 0, dir.Path() + name));
         form->Free();
         form = nullptr;
     }

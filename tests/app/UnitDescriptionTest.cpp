@@ -14,6 +14,7 @@
 #include "imageview/DarurId.h"
 #include "platform/vcl/Buttons.h"
 #include "platform/vcl/StdCtrls.h"
+#include "tests/platform/rtl/SpecialFiles.h"
 
 using namespace apptest;
 using vcltest::PumpUntil;
@@ -333,8 +334,10 @@ const std::string kText = "Café crème à Noël";
 const std::string kReplacement = "\xEF\xBF\xBD";
 
 TEST_F(Descriptions, ALatin1JpegCaptionKeepsItsCharactersAndItsCodePage) {
-    const std::string jpg = Make("a.jpg", picture + "a.jpg && exiftool -q -overwrite_original "
-                                                    "'-IPTC:Caption-Abstract=" + kText + "' a.jpg");
+    const std::string jpg = Make("a.jpg", picture +
+                                              "a.jpg && exiftool -q -overwrite_original "
+                                              "'-IPTC:Caption-Abstract=" +
+                                              kText + "' a.jpg");
     ASSERT_NE(ReadFile(jpg).find(kLatin1), std::string::npos) << "exiftool wrote Latin-1";
     const std::string scan = Output("jpegtran -copy none '" + jpg + "' | md5sum");
     EXPECT_EQ(Output(Iecli() + " get-description " + jpg), kText + "\n");
@@ -366,7 +369,8 @@ TEST_F(Descriptions, ANewUtf8CaptionIsDeclaredSoThatOtherReadersSeeItsCharacters
 
 // The other formats' fields hold the bytes as they are: Latin-1 stays Latin-1.
 TEST_F(Descriptions, Latin1TargaGifAndOtherFieldsKeepTheirCodePage) {
-    const std::string targa = Make("a.tga", "convert -size 16x8 xc:red a.ppm && ppmtotga -norle a.ppm > a.tga");
+    const std::string targa =
+        Make("a.tga", "convert -size 16x8 xc:red a.ppm && ppmtotga -norle a.ppm > a.tga");
     {
         // The identification field goes right after the 18-byte header.
         std::string data = ReadFile(targa);
@@ -435,6 +439,7 @@ TEST_F(DescriptionManager, SavesTheEditedDescriptionIntoThePictureLastSelected) 
     const std::string jpg =
         Make("a.jpg", picture + "a.jpg && exiftool -q -overwrite_original -IPTC:Caption-Abstract=Old a.jpg");
     std::filesystem::create_directory(dir / "sub");
+    std::filesystem::create_directory_symlink(dir / "sub", dir / "linked");
     const std::string pixels = Pixels(jpg);
     ShowAtFolder();
 
@@ -450,13 +455,48 @@ TEST_F(DescriptionManager, SavesTheEditedDescriptionIntoThePictureLastSelected) 
     EXPECT_EQ(IptcCaption(jpg), "Beach\n");
     EXPECT_EQ(Pixels(jpg), pixels);
 
-    // A folder leaves the picture and its description; Save still writes into that picture.
+    // A folder, or a link to one, leaves the picture and its description; Save still writes into that
+    // picture.
     Select("sub");
     EXPECT_EQ(dm->DescriptionFile, jpg);
     EXPECT_EQ(dm->Edit1->GetText(), "Beach");
     Save("Low tide");
     EXPECT_EQ(IptcCaption(jpg), "Low tide\n");
+    Select("linked");
+    EXPECT_EQ(dm->DescriptionFile, jpg);
+    EXPECT_EQ(dm->Edit1->GetText(), "Low tide");
+    Save("High tide");
+    EXPECT_EQ(IptcCaption(jpg), "High tide\n");
     EXPECT_TRUE(TestHooks::MessageBoxes().empty());
+}
+
+// An entry listed as a file that can't be opened is the target all the same: the preview and the edit
+// box empty, and Save says the description was not saved, naming the entry, instead of writing into the
+// picture selected before it.
+TEST_F(DescriptionManager, AnEntryThatCannotBeOpenedIsTheTargetAndSaveRefusesIt) {
+    const std::string jpg = Make(
+        "pic.jpg", picture + "pic.jpg && exiftool -q -overwrite_original -IPTC:Caption-Abstract=Old pic.jpg");
+    std::filesystem::create_symlink(dir / "gone.jpg", dir / "dangling.jpg");
+    std::filesystem::create_symlink(dir / "loop.jpg", dir / "loop.jpg");
+    const SpecialFiles special(dir / "fifo.jpg", dir / "socket.jpg", dir / "zero.jpg");
+    ASSERT_TRUE(special.Made());
+    const std::string before = ReadFile(jpg);
+    ShowAtFolder();
+    for (const std::string name : {"dangling.jpg", "loop.jpg", "fifo.jpg", "socket.jpg", "zero.jpg"}) {
+        SCOPED_TRACE(name);
+        TestHooks::ClearMessageBoxes();
+        Select("pic.jpg");
+        ASSERT_EQ(dm->Edit1->GetText(), "Old");
+        ASSERT_FALSE(dm->DarurId1->GetIsEmpty());
+        Select(name);
+        EXPECT_EQ(dm->DescriptionFile, dir / name);
+        EXPECT_EQ(dm->Edit1->GetText(), "");
+        EXPECT_TRUE(dm->DarurId1->GetIsEmpty());
+        Save("Beach");
+        EXPECT_EQ(MessageTexts(), std::vector<std::string>{"The description was not saved: " + dir / name +
+                                                           " cannot be opened."});
+        EXPECT_TRUE(ReadFile(jpg) == before) << "the picture selected before changed";
+    }
 }
 
 // The view would still hold the previous picture: saving it anew would put that picture into the file.
