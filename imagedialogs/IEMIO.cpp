@@ -51,6 +51,9 @@ void TDarurIdMIO::SetAttachedMView(TIEView* Value) {
     while (GetParamsCount() < fMView->GetImageCount())
         fParams.push_back(std::make_unique<TIOParamsVals>());
     fParams.resize(size_t(fMView->GetImageCount()));
+    // An insertion or deletion the view made before is counted in the list already: left pending, it
+    // would be counted again at the view's next change.
+    fMView->GetLastOp();
 }
 void TDarurIdMIO::Notification(TComponent* AComponent, TOperation Operation) {
     TComponent::Notification(AComponent, Operation);

@@ -70,13 +70,18 @@ class TDarurIdMIO : public TComponent {
     // answers whether it closed with OK (False without a view or a selected picture). Afterwards the
     // image indices are renumbered and the view updated.
     bool DoPreviews(int32_t idx, TPreviewParams Pages);
-    // Scanner pages, each appended to the attached view with parameters of its own: Acquire takes the
-    // pages modally; AcquireOpen starts a modeless scan that ends with AcquireClose or the source's close
-    // request. OnAcquireBitmap may take a page instead.
+    // Scanner pages, each inserted into the attached view with parameters of its own, from the selected
+    // image on (after the last image when none is selected), 100 ms apart: Acquire takes the pages
+    // modally and answers False when anything raises (True at once while a modeless scan is open);
+    // AcquireOpen starts a modeless scan that ends with AcquireClose or the source's close request.
+    // OnAcquireBitmap may take a page instead.
     bool Acquire();
     bool AcquireOpen();
     void AcquireClose();
+    // The source the user chooses is selected; answers whether one was chosen (a cancel changes nothing).
     bool SelectAcquireSource();
+    // IOParams comes with the page's values; the page's resolution is evened out with them (AutoAdjustDPI)
+    // and IOParams then points at the new image's parameters, which take them.
     virtual void TWMultiCallBack(TIEBitmap* Bitmap, TIOParamsVals*& IOParams);
     virtual void TWCloseCallBack();
     bool GetAcquiring() const { return fAcquisition != nullptr; }
@@ -131,6 +136,8 @@ class TDarurIdMIO : public TComponent {
     void SaveReplacing(const std::string& FileName, const std::function<bool(const std::string& Temp)>& Save);
     // The rescaling that makes DpiX and DpiY agree, when AutoAdjustDPI is on.
     void AdjustDPI(TIEBitmap* Bitmap, TIOParamsVals& Params) const;
+    // Where acquired pages go in: the selected image, else after the last one (0 without a view).
+    int32_t AcquireInsertionIndex() const;
 
     TDarurIdMView* fMView = nullptr;
     int32_t fBitmapChangeHandle = -1;
@@ -141,6 +148,7 @@ class TDarurIdMIO : public TComponent {
     bool fFilteredAdjustDPI = false;
     std::vector<std::unique_ptr<TIOParamsVals>> fParams;
     std::shared_ptr<TIETWainParams> fTWainParams;
+    int32_t fInsertionIndex = 0; // of the next acquired page
     TIEAcquisition fAcquisition = nullptr;
     TIOPreviewsParams fPreviewsParams;
 };

@@ -203,12 +203,13 @@ void TOpenDarurIdDialog::DoShow() {
     TIECommonDialog::DoShow();
 }
 
-// The panels leave the dialog window with it.
+// The panels leave the dialog window with it, and so does the hint of one of their controls.
 void TOpenDarurIdDialog::DoClose() {
     TIECommonDialog::DoClose();
     DarurIdMView->SetPlaying(false);
     DarurIdMView->Clear();
     DarurIdView->Blank();
+    Application->HideHint();
     PicturePanel->SetParent(nullptr);
     InfoPanel->SetParent(nullptr);
 }

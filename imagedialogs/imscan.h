@@ -165,7 +165,10 @@ std::string IETW_GetDefaultSource(TIETWainShared& Shared, HWND Window);
 void IETW_GetCapabilities(TIETWainParams* Params, TIETWSourceCaps& Caps, bool SetCaps, TIETWainShared& Shared,
                           HWND Window);
 // Modal acquisition: one picture into Bitmap and IOParams, or (MultiPage) every page to MultiCallBack;
-// true when at least one picture arrived.
+// true when at least one picture arrived. A page's callback gets the page's bitmap (freed after it) and a
+// pointer to the page's values (size, layout, resolution, name): IOParams, or an object of the engine's
+// when IOParams is null. It may change them, and may point the pointer at another object, which then
+// receives them (null: they are kept nowhere else).
 bool IETW_Acquire(TIEBitmap* Bitmap, bool MultiPage, const TIETWMultiCallBack& MultiCallBack,
                   TIETWainParams* Params, TIOParamsVals* IOParams, TProgressRec* Progress,
                   TIETWainShared& Shared, HWND Window);

@@ -197,6 +197,23 @@ void Transfer(TIETWScanRecord& Rec, TPage& Page) {
         NativeTransfer(Rec, Page);
 }
 
+// What a transferred picture tells of itself: layout, resolution and size, no palette, and the source's
+// caption as its name.
+void StorePage(TIOParamsVals& p, const TPage& Page) {
+    FillParams(p, Page.Info);
+    p.FileName = Page.Name;
+}
+
+// A page callback that names another object for the page's values gets them there with the size and
+// resolution as it left them in the ones it was handed (evening out the resolution changes both).
+void StoreSeenPage(TIOParamsVals& p, const TPage& Page, const TIOParamsVals& Seen) {
+    StorePage(p, Page);
+    p.Width = Seen.Width;
+    p.Height = Seen.Height;
+    p.DpiX = Seen.DpiX;
+    p.DpiY = Seen.DpiY;
+}
+
 } // namespace
 
 void EndTransfer(TIETWScanRecord& Rec) {
@@ -252,7 +269,7 @@ void TransferOneImage(TIETWScanRecord& Rec) {
     }
     if (page.Undefined && !Rec.BufferedTransfer) page.Bitmap = Rec.Bitmap;
     Transfer(Rec, page);
-    if (Rec.TransferDone && Rec.IOParams && page.Undefined) FillParams(*Rec.IOParams, page.Info);
+    if (Rec.TransferDone && Rec.IOParams) StorePage(*Rec.IOParams, page);
     EndTransfer(Rec);
 }
 
@@ -272,13 +289,16 @@ void TransferPages(TIETWScanRecord& Rec) {
         // fails would otherwise be asked for the same image again and again.
         if (!done || !page.Bitmap) return EndTransfer(Rec);
         if (page.Bitmap->GetPixelFormat() == ie1g && Rec.Invert1Bit && Rec.BufferedTransfer) _Negative1BitEx(page.Bitmap);
-        TIOParamsVals* params = Rec.IOParams;
+        // The callback is handed the page's values already stored (in the scan's parameters, else in an
+        // object of the loop's own), so that what it makes of the page, such as evening out its
+        // resolution, works with them.
+        TIOParamsVals own;
+        TIOParamsVals* seen = Rec.IOParams ? Rec.IOParams : &own;
+        StorePage(*seen, page);
+        TIOParamsVals* params = seen;
         if (Rec.MultiCallBack) Rec.MultiCallBack(page.Bitmap, params);
         page.Owned.reset();
-        if (params) {
-            FillParams(*params, page.Info);
-            params->TIFF_PageName = page.Name;
-        }
+        if (params && params != seen) StoreSeenPage(*params, page, *seen);
         if (Rec.State == 7) {
             Rec.Pending.Count = 0;
             IETWCall(Rec, true, DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &Rec.Pending);

@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QThread>
 #include <QTimer>
+#include <QWidget>
 
 #include <atomic>
 #include <cstdlib>
@@ -136,6 +137,14 @@ void ProcessPendingEvents() {
 void ProcessEventsWaiting() {
     EnsureQtApplication();
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
+// Qt's own hiding waits for a fade-out timer: the tip's window is closed instead, so that it is gone with
+// the window it told about.
+void HideToolTip() {
+    if (!QtApplicationExists()) return;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->inherits("QTipLabel") && w->isVisible()) w->close();
 }
 
 int32_t ScreenWidth() {

@@ -30,6 +30,9 @@ void ProcessPendingEvents();
 // Waits for at least one event and processes what is pending; returns after that.
 void ProcessEventsWaiting();
 
+// Hides a shown tool tip (the framework's hint window) at once.
+void HideToolTip();
+
 // The screen of the process (primary screen) in pixels and its logical DPI.
 int32_t ScreenWidth();
 int32_t ScreenHeight();

@@ -20,6 +20,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
+#include <QToolTip>
 #include <QtTest/QTest>
 #include <QWidget>
 
@@ -468,6 +469,15 @@ void MouseMoveHost(WindowHost& Host, int32_t X, int32_t Y) {
     QMouseEvent move(QEvent::MouseMove, local, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(w, &move);
 }
+
+void ShowHostToolTip(WindowHost& Host, int32_t X, int32_t Y) {
+    QPointF local = WidgetPoint(Host, X, Y);
+    QWidget* w = NativeTarget(WidgetOf(Host), local);
+    QHelpEvent help(QEvent::ToolTip, local.toPoint(), w->mapToGlobal(local).toPoint());
+    QApplication::sendEvent(w, &help);
+}
+
+std::string ShownToolTip() { return QToolTip::isVisible() ? QToolTip::text().toStdString() : std::string(); }
 
 void DragHost(WindowHost& Host, int32_t X, int32_t Y, int32_t ToX, int32_t ToY) {
     QWidget* w = WidgetOf(Host);

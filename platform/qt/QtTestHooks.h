@@ -101,6 +101,10 @@ void DragHost(WindowHost& Host, int32_t X, int32_t Y, int32_t ToX, int32_t ToY);
 // the active window, else (where Qt activates no window) Fallback's window, or the widget it hands its
 // focus on to; nothing without any of them. A window under a modal one gets no keys.
 void PressKeyTo(WindowHost* Fallback, uint16_t VirtualKey, uint32_t Modifiers);
+// The tool tip of Host's window shown as when the mouse rests at client point X, Y; the text of the tool
+// tip shown now (empty when none is).
+void ShowHostToolTip(WindowHost& Host, int32_t X, int32_t Y);
+std::string ShownToolTip();
 // Host's scroll bar (0 horizontal, 1 vertical) takes the action of scroll code Code (SB_LINEUP to
 // SB_BOTTOM); false when the bar is not shown.
 bool ScrollHost(WindowHost& Host, int32_t Bar, uint16_t Code);

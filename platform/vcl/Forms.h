@@ -201,6 +201,8 @@ public:
     // hears every change.
     const std::string& GetHint() const { return FHint; }
     void SetHint(const std::string& Value);
+    // Hides the hint window when one is shown.
+    void HideHint();
 
     TExceptionEvent OnException;
     THelpEvent OnHelp;

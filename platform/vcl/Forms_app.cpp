@@ -75,6 +75,8 @@ void TApplication::SetHint(const std::string& Value) {
     if (OnHint) OnHint(this);
 }
 
+void TApplication::HideHint() { platform::qt::HideToolTip(); }
+
 void TApplication::Terminate() {
     FTerminated = true;
     platform::qt::PostWake();

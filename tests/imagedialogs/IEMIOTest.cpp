@@ -119,6 +119,18 @@ TEST(TDarurIdMIO, ForgetsAViewThatGoesAway) {
     EXPECT_EQ(mio.GetParamsCount(), 5);
 }
 
+// The images a view had before the attachment are counted once, however the view changes next.
+TEST(TDarurIdMIO, TheViewsImagesBeforeTheAttachmentAreCountedOnce) {
+    View h(300, 200);
+    AddPictures(h.View, 3);
+    TDarurIdMIO mio(nullptr);
+    mio.SetAttachedMView(h.View);
+    h.View->SetSelectedItem(1);
+    EXPECT_EQ(mio.GetParamsCount(), 3);
+    h.View->InsertImageEx(1);
+    EXPECT_EQ(mio.GetParamsCount(), 4);
+}
+
 TEST(TDarurIdMIO, AttachingAViewWithFewerImagesDropsTheParametersBeyondThem) {
     View big(300, 200), small(300, 200);
     AddPictures(big.View, 5);

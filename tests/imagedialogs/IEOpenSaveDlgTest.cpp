@@ -11,6 +11,8 @@
 #include "imageio/Giflzw.h"
 #include "imageio/ieformats.h"
 #include "imageview/DarurIdView.h"
+#include "platform/qt/QtHost.h"
+#include "platform/qt/QtTestHooks.h"
 #include "platform/vcl/Buttons.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Forms.h"
@@ -293,4 +295,31 @@ TEST(TOpenDarurIdDialog, ThePreviewWindowTakesThePicturesSizeWithinItsLimitsAndE
         EXPECT_TRUE(shown);
         EXPECT_EQ(dialog.GetComponentCount(), components) << "the window is freed when it closes";
     }
+}
+
+namespace {
+
+// DoClose, which the dialog runs as its window closes, called by itself.
+struct ClosingDialog : TOpenDarurIdDialog {
+    using TOpenDarurIdDialog::DoClose;
+    using TOpenDarurIdDialog::TOpenDarurIdDialog;
+};
+
+} // namespace
+
+// The hint of a control of the panel (the zoom list's) goes with the dialog, also while the window the
+// panel is on stays.
+TEST(TOpenDarurIdDialog, ClosingHidesTheHintShown) {
+    ClosingDialog open(nullptr);
+    TForm* form = new TForm(nullptr);
+    form->SetBounds(0, 0, 300, 300);
+    open.PicturePanel->SetParent(form);
+    form->Show();
+    Application->ProcessMessages();
+    platform::qt::ShowHostToolTip(*open.ZoomCombo->Host(), 5, 5);
+    EXPECT_EQ(platform::qt::ShownToolTip(), "Zoom");
+    open.DoClose();
+    EXPECT_EQ(platform::qt::ShownToolTip(), "");
+    EXPECT_EQ(open.PicturePanel->GetParent(), nullptr);
+    form->Free();
 }

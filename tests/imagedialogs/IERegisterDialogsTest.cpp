@@ -8,20 +8,13 @@
 #include "imagedialogs/imscan.h"
 #include "imageio/iedialogslots.h"
 #include "imageview/DarurId.h"
-#include "platform/vcl/TestHooks.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/TestHooks.h"
+#include "tests/imagedialogs/SlotsFixture.h"
+
+using slotstest::Registered;
 
 namespace {
-
-// The registered slots for one test, put back as they were at its end.
-class Registered {
-  public:
-    Registered() : saved(IEDialogSlots()) { IERegisterDialogs(); }
-    ~Registered() { IEDialogSlots() = saved; }
-
-  private:
-    TIEDialogSlots saved;
-};
 
 // A scanner that hands over a 200 x 100 picture at 100 x 50 dots per inch, and records its calls.
 struct FakeScanner {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "tests/imagecore/ExternalTools.h"
@@ -144,6 +145,36 @@ TEST(IecliScan, TheFeederGivesTenPagesEachWithItsParameters) {
     std::string one;
     ASSERT_EQ(sane.Run(Iecli() + " scan " + (sane.Dir / "one.ppm") + " --cap FeederEnabled=1", &one), 0)
         << one;
+    EXPECT_TRUE(Contains(one, "Name=test:0 page 1\n")) << one;
+}
+
+// The pages go into the view from its selected image on (into an empty view from its start), one after
+// another, each to be shown 100 ms.
+TEST(IecliScan, PagesGoInFromTheSelectedImageOnEachFor100Ms) {
+    SaneConfig sane("resolution 25\nmode Color\ntest-picture \"Color pattern\"\n");
+    const struct {
+        const char* Select;
+        int First;
+    } cases[] = {{"", 0}, {" --select 1", 1}, {" --select 2", 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Select);
+        std::string out;
+        ASSERT_EQ(
+            sane.Run(Iecli() + " scan-pages " + sane.Dir.Path.string() + c.Select + " --cap FeederEnabled=1",
+                     &out),
+            0)
+            << out;
+        std::string expected;
+        for (int page = 0; page < 10; ++page)
+            expected += "page=" + std::to_string(page) + "\nIndex=" + std::to_string(c.First + page) +
+                        "\nDelay=100\n";
+        std::string got;
+        std::istringstream lines(out);
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("page=", 0) == 0 || line.rfind("Index=", 0) == 0 || line.rfind("Delay=", 0) == 0)
+                got += line + "\n";
+        EXPECT_EQ(got, expected) << out;
+    }
 }
 
 // Capabilities set in any order all reach the device, also when one of them makes the device reload its

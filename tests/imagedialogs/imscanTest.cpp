@@ -1,5 +1,4 @@
 // The scanner's parameters: their defaults, what a copy takes, and the program's identity.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -7,12 +6,13 @@
 #include "imagecore/iebitmap.h"
 #include "imagedialogs/imscan.h"
 #include "imagedialogs/imscan_internal.h"
-#include "platform/vcl/TestHooks.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
+#include "platform/vcl/TestHooks.h"
 #include "tests/imagecore/PictureFiles.h"
 #include "tests/imagedialogs/FakeTwainSource.h"
+#include "tests/imagedialogs/SaneFixtures.h"
 
 TEST(TIETWainParams, StartsWithItsDefaults) {
     for (bool multi : {false, true}) {
@@ -91,33 +91,7 @@ TEST(TIETWainParams, TheProgramsIdentityIsCutTo32BytesBetweenCharacters) {
     EXPECT_EQ(p.GetAppProductFamily(), "Slide Show");
 }
 
-namespace {
-
-// SANE unloads its backends when it ends, and a leak of the test backend's own (the buffer of a reader
-// thread stopped with the scan) then has no module name for the sanitizers' suppressions to match: the
-// backend is loaded once more here, never to be unloaded.
-void KeepTheTestBackendLoaded() {
-    static const bool loaded = [] {
-        for (const char* dir : {"/usr/lib/x86_64-linux-gnu/sane", "/usr/lib/sane", "/usr/lib64/sane"})
-            if (dlopen((std::string(dir) + "/libsane-test.so.1").c_str(), RTLD_NOW | RTLD_NODELETE)) return true;
-        return false;
-    }();
-    (void)loaded;
-}
-
-// SANE's test backend as the only scanner, with its two devices.
-class TestScanner : public testing::Test {
-  protected:
-    void SetUp() override {
-        KeepTheTestBackendLoaded();
-        std::ofstream(Dir / "dll.conf") << "test\n";
-        std::ofstream(Dir / "test.conf") << "number_of_devices 2\nresolution 75\nmode Color\n";
-        setenv("SANE_CONFIG_DIR", Dir.Path.c_str(), 1);
-    }
-    testpics::ScratchDir Dir{"imscan"};
-};
-
-} // namespace
+using sanetest::TestScanner;
 
 TEST_F(TestScanner, CapabilitiesComeFromTheSourceOnFirstUse) {
     TIETWainParams p(nullptr);

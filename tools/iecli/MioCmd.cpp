@@ -9,33 +9,15 @@
 #include "imagedialogs/IEMIO.h"
 #include "imagedialogs/IEMView.h"
 #include "platform/os/Vfw.h"
-#include "platform/vcl/TestHooks.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/TestHooks.h"
 #include "tools/iecli/BitmapPnm.h"
 #include "tools/iecli/Iecli.h"
+#include "tools/iecli/MioHarness.h"
 
 namespace iecli {
 namespace {
-
-constexpr int32_t kPlaceholderSize = 8;
-
-struct TMioHarness {
-    TForm* Form;
-    TDarurIdMView* View;
-    TDarurIdMIO* MIO;
-    TMioHarness() {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        Form = new TForm(nullptr);
-        Form->SetBounds(0, 0, 320, 240);
-        View = new TDarurIdMView(Form);
-        View->SetParent(Form);
-        View->SetBounds(0, 0, 320, 240);
-        MIO = new TDarurIdMIO(Form);
-        MIO->SetAttachedMView(View);
-    }
-    ~TMioHarness() { Form->Free(); }
-};
 
 bool IsMultiFrameFile(const std::string& FileName) {
     const std::string ext = LowerCase(ExtractFileExt(FileName));
@@ -73,14 +55,7 @@ int RunLoad(const Args& args) {
     }
     if (file.empty()) return Usage(kLoad);
     TMioHarness h;
-    if (select >= 0) {
-        TIEBitmap black;
-        black.Allocate(kPlaceholderSize, kPlaceholderSize, ie24RGB);
-        black.Fill(0);
-        for (int32_t i = 0; i < 3; ++i)
-            h.View->SetIEBitmapEx(h.View->AppendImage(), &black);
-        h.View->SetSelectedItem(select);
-    }
+    h.AddPlaceholders(select);
     h.MIO->LoadFromFile(file);
     const int32_t n = h.View->GetImageCount();
     std::printf("images=%d\n", n);

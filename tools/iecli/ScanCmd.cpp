@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <exception>
 #include <fstream>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,13 +15,14 @@
 #include "imagedialogs/IEMView.h"
 #include "imagedialogs/imscan.h"
 #include "imageio/DarurIdIO.h"
-#include "platform/vcl/TestHooks.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/TestHooks.h"
 #include "tools/iecli/BitmapPnm.h"
 #include "tools/iecli/ControlHarness.h"
 #include "tools/iecli/DialogActions.h"
 #include "tools/iecli/Iecli.h"
+#include "tools/iecli/MioHarness.h"
 
 namespace iecli {
 namespace {
@@ -31,6 +33,7 @@ struct TScanOptions {
     bool Native = false, Modeless = false, Ui = false;
     std::vector<DialogAction> UiActions; // done in the source's dialog before Scan
     int32_t CancelAfter = 0;
+    int32_t Select = -1; // scan-pages: the placeholder selected
 };
 
 // Options from args[From] on; false on anything unknown.
@@ -53,6 +56,8 @@ bool ParseOptions(const Args& args, size_t From, TScanOptions& o) {
             o.Source = args[++i];
         } else if (a == "--cancel-after" && hasValue) {
             if (!ParseInt(args[++i], 1, 1000000, o.CancelAfter)) return false;
+        } else if (a == "--select" && hasValue) {
+            if (!ParseInt(args[++i], 0, 2, o.Select)) return false;
         } else if (a == "--cap" && hasValue) {
             const std::string& kv = args[++i];
             const size_t eq = kv.find('=');
@@ -135,10 +140,10 @@ void WritePicture(const std::string& Path, TIEBitmap& Bitmap) {
     }
 }
 
+// The picture's name is the source's caption.
 void PrintParams(const TIOParamsVals& p) {
     std::printf("Width=%d\nHeight=%d\nBitsPerSample=%d\nSamplesPerPixel=%d\nDpiX=%d\nDpiY=%d\nName=%s\n",
-                p.Width, p.Height, p.BitsPerSample, p.SamplesPerPixel, p.DpiX, p.DpiY,
-                p.TIFF_PageName.c_str());
+                p.Width, p.Height, p.BitsPerSample, p.SamplesPerPixel, p.DpiX, p.DpiY, p.FileName.c_str());
 }
 
 int RunSources(const Args& args);
@@ -176,7 +181,7 @@ const Register regScan{kScan};
 
 int RunScan(const Args& args) {
     TScanOptions o;
-    if (args.empty() || !ParseOptions(args, 1, o)) return BadArguments(kScan);
+    if (args.empty() || !ParseOptions(args, 1, o) || o.Select >= 0) return BadArguments(kScan);
     ChooseOffscreen(o.Ui && o.UiActions.empty());
     TIEBitmap bitmap;
     TDarurIdIO io{nullptr};
@@ -195,49 +200,52 @@ int RunScan(const Args& args) {
 }
 
 int RunPages(const Args& args);
-const Command kPages{"scan-pages", "DIR [--modeless] [the options of scan]",
+const Command kPages{"scan-pages", "DIR [--modeless] [--select K] [the options of scan]",
                      "takes every page from the scanner through the multi-image component into a thumbnail "
-                     "view, writes DIR/pageNNN.ppm (or .pbm) and prints each page's parameters",
+                     "view (with --select, into a view of three 8x8 black images with image K selected), "
+                     "writes DIR/pageNNN.ppm (or .pbm) and prints where each page went in the view, its "
+                     "delay and its parameters",
                      RunPages};
 const Register regPages{kPages};
+
+// Scans into the view; true when the scan answered that pages came (and, modelessly, ended).
+bool ScanInto(TDarurIdMIO& MIO, const TScanOptions& o, int32_t& Closes) {
+    if (!o.Modeless) return MIO.Acquire();
+    const bool ok = MIO.AcquireOpen();
+    while (ok && MIO.GetAcquiring())
+        Application->HandleMessage();
+    Closes = ok ? 1 : 0;
+    return ok;
+}
 
 int RunPages(const Args& args) {
     TScanOptions o;
     if (args.empty() || !ParseOptions(args, 1, o)) return BadArguments(kPages);
-    ChooseOffscreen(false);
-    TForm* form = NewHostForm(320, 240);
-    auto* view = new TDarurIdMView(form);
-    ShowOn(form, view);
-    auto* mio = new TDarurIdMIO(form);
-    mio->SetAttachedMView(view);
-    TIETWainParams* p = mio->GetTWainParams();
+    TMioHarness h;
+    h.AddPlaceholders(o.Select);
+    TIETWainParams* p = h.MIO->GetTWainParams();
     if (!p || !Prepare(*p, o)) return 1;
+    // The parameters objects go with their images: the pages are the images with new ones.
+    std::set<const TIOParamsVals*> before;
+    for (int32_t i = 0; i < h.MIO->GetParamsCount(); ++i)
+        before.insert(h.MIO->GetParams(i));
     int32_t closes = 0;
-    std::vector<std::unique_ptr<TIEBitmap>> pages;
-    mio->OnAcquireBitmap = [&](TObject*, TIEBitmap* Bitmap, bool&) {
-        pages.push_back(std::make_unique<TIEBitmap>());
-        pages.back()->Assign(Bitmap);
-    };
-    bool ok;
-    if (o.Modeless) {
-        ok = mio->AcquireOpen();
-        while (ok && mio->GetAcquiring())
-            Application->HandleMessage();
-        closes = ok ? 1 : 0;
-    } else {
-        ok = mio->Acquire();
-    }
-    for (size_t i = 0; i < pages.size(); ++i) {
+    const bool ok = ScanInto(*h.MIO, o, closes);
+    int32_t pages = 0;
+    for (int32_t i = 0; i < h.View->GetImageCount(); ++i) {
+        const TIOParamsVals* params = h.MIO->GetParams(i);
+        if (before.count(params)) continue;
+        TIEBitmap picture;
+        h.View->CopyToIEBitmap(i, &picture);
         char name[32];
-        std::snprintf(name, sizeof name, "/page%03zu.%s", i,
-                      pages[i]->GetPixelFormat() == ie1g ? "pbm" : "ppm");
-        WritePicture(args[0] + name, *pages[i]);
-        std::printf("page=%zu\n", i);
-        if (TIOParamsVals* params = mio->GetParams(int32_t(i))) PrintParams(*params);
+        std::snprintf(name, sizeof name, "/page%03d.%s", pages,
+                      picture.GetPixelFormat() == ie1g ? "pbm" : "ppm");
+        WritePicture(args[0] + name, picture);
+        std::printf("page=%d\nIndex=%d\nDelay=%d\n", pages++, i, h.View->GetImageDelayTime(i));
+        PrintParams(*params);
     }
     if (o.Modeless) std::printf("closed=%d\n", closes);
-    form->Free();
-    return ok && !pages.empty() ? 0 : 1;
+    return ok && pages > 0 ? 0 : 1;
 }
 
 } // namespace
