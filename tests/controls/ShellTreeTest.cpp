@@ -441,3 +441,23 @@ TEST(TShellTree, ShowingChangesWithoutAWindowOrAParentAreHarmless) {
     EXPECT_FALSE(late->GetShowing());
     EXPECT_NE(late->GetRootNode(), nullptr);
 }
+
+TEST(TShellTree, CustomDrawnNodesAreDrawnWithTheHandlersFont) {
+    TempDir dir;
+    MakePictureFolder(dir);
+    TreeForm f(dir.Path());
+    f.tree->OnCustomDrawItem = [](TCustomTreeView* sender, TTreeNode* node, TCustomDrawState, bool&) {
+        if (node->GetText() == "c.gif") sender->GetCanvas()->GetFont()->SetColor(clRed);
+    };
+    f.form->Show();
+    ASSERT_NE(f.Root(), nullptr);
+    int32_t w = 0, h = 0;
+    const auto px = TestHooks::ReadSurface(f.tree, w, h);
+    for (const std::string& name : Children(f.Root())) {
+        const int red = vcltest::CountPixels(px, w, Child(f.Root(), name)->DisplayRect(true), clRed);
+        if (name == "c.gif")
+            EXPECT_GT(red, 0);
+        else
+            EXPECT_EQ(red, 0) << name;
+    }
+}
