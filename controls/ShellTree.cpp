@@ -276,6 +276,18 @@ void TShellTree::DestroyHandle() {
     TCustomTreeView::DestroyHandle();
 }
 
+// Shown or hidden, by itself or with a parent: the shell's owner window may be another one now, and
+// what changed on disc while the tree was not watching shows when its folders are read again.
+void TShellTree::CMShowingChanged(TMessage& Message) {
+    TCustomTreeView::CMShowingChanged(Message);
+    RetrieveMessageHandle();
+    if (FShowIcons) {
+        SetShowIcons(false);
+        SetShowIcons(true);
+    }
+    UpdateTree();
+}
+
 void TShellTree::RetrieveMessageHandle() {
     if (!HandleAllocated()) return;
     if (TCustomForm* form = GetParentForm(this); form && form != static_cast<TControl*>(this))

@@ -8,6 +8,7 @@
 //   RootDir / RootPIDL / RootUsePIDL      the tree is rebuilt: OnChange for the new root's selection
 //   Path := p                             the node of p (or of its folder) is selected: OnChanging, OnChange
 //   Options, FileMask, FileMaskUse, ...   the listed folders are read again: OnDirAdd / OnFileAdd per item
+//   shown or hidden (itself or a parent)  the listed folders are read again, as above
 //   a change on disc in a listed folder   that folder is read again (OnDirAdd / OnFileAdd); a deleted
 //                                         selected node moves the selection: OnChange
 #pragma once
@@ -324,6 +325,7 @@ class TShellTree : public TCustomTreeView {
     void StateChanged(TTreeNode* Node) override;
     void CreateHandle() override;
     void DestroyHandle() override;
+    void CMShowingChanged(TMessage& Message) override;
     void Dispatch(TMessage& Message) override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
     virtual void RetrieveSysImageList();

@@ -448,6 +448,11 @@ protected:
     void CMVisibleChanged(TMessage& Message) override;
     void CMColorChanged(TMessage& Message) override;
     void CMFontChanged(TMessage& Message) override;
+    // Showing flipped (the control's Visible, an ancestor's, or its parent changed).
+    virtual void CMShowingChanged(TMessage& Message) {}
+    // Sends CM_SHOWINGCHANGED when Showing differs from what the control was last told, and passes the
+    // change on to the windowed children.
+    void UpdateShowing();
 
     void BoundsChanged(bool Resized) override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
@@ -470,6 +475,7 @@ protected:
     bool FParentCtl3D = true;
     int32_t FAlignLevel = 0;
     bool FPainting = false;
+    bool FShowing = false;                // Showing as CM_SHOWINGCHANGED last told it
     TControl* FMouseControl = nullptr;    // windowless child under the mouse
     TControl* FCaptureControl = nullptr;  // windowless child that got the button down
 

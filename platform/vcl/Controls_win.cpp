@@ -353,6 +353,7 @@ void TWinControl::InsertControl(TControl* AControl) {
     if (auto* w = dynamic_cast<TWinControl*>(AControl); w && FHandle) AdoptWindow(w);
     if (AControl->FAlign != alNone) AlignControls(AControl);
     AControl->Invalidate();
+    if (auto* w = dynamic_cast<TWinControl*>(AControl)) w->UpdateShowing();
 }
 
 void TWinControl::RemoveControl(TControl* AControl) {
@@ -366,6 +367,9 @@ void TWinControl::RemoveControl(TControl* AControl) {
         w->FHost->SetParent(nullptr), w->FHost->SetVisible(false);
     AControl->FParent = nullptr;
     if (AControl->FAlign != alNone && !GetComponentState().contains(csDestroying)) AlignControls(nullptr);
+    if (auto* w = dynamic_cast<TWinControl*>(AControl);
+        w && !GetComponentState().contains(csDestroying) && !w->GetComponentState().contains(csDestroying))
+        w->UpdateShowing();
 }
 
 bool TWinControl::ContainsControl(const TControl* Control) const {
@@ -486,6 +490,23 @@ void TWinControl::SetVisible(bool Value) {
     if (Value && !FHandle && FParent && FParent->FHandle) HandleNeeded();
     TControl::SetVisible(Value);
     if (FHost && !IsTopLevel()) FHost->SetVisible(Value && FParent);
+    UpdateShowing();
+}
+
+void TWinControl::UpdateShowing() {
+    const bool showing = GetShowing();
+    if (showing == FShowing) return;
+    FShowing = showing;
+    // As the framework orders it: the children hear of a show before their parent, of a hide after it.
+    // A handler may add children, so the list is copied.
+    auto children = [this] {
+        const std::vector<TControl*> list = FControls;
+        for (TControl* c : list)
+            if (auto* w = dynamic_cast<TWinControl*>(c)) w->UpdateShowing();
+    };
+    if (showing) children();
+    Perform(CM_SHOWINGCHANGED, 0, 0);
+    if (!showing) children();
 }
 
 void TWinControl::SetEnabled(bool Value) {
@@ -656,6 +677,7 @@ void TWinControl::Dispatch(TMessage& Message) {
     case WM_CHAR: WMChar(Message); break;
     case WM_SETFOCUS: WMSetFocus(Message); break;
     case WM_KILLFOCUS: WMKillFocus(Message); break;
+    case CM_SHOWINGCHANGED: CMShowingChanged(Message); break;
     case CM_CURSORCHANGED:
         if (FHost) FHost->SetCursor(FCursor);
         break;

@@ -201,6 +201,7 @@ void TCustomForm::SetVisible(bool Value) {
         if (FHost) FHost->SetVisible(false);
         SetActive(false);
     }
+    UpdateShowing();
 }
 
 void TCustomForm::Show() {

@@ -12,6 +12,13 @@
 //   Node.Text, ImageIndex, HasChildren, ...    none (repaint)
 //   Node.EditText, F2, a slow second click     OnEditing (may refuse); Enter or leaving: OnEdited
 //                                              (may change the text) and the node takes it; Escape: none
+//
+// Custom drawing, on every paint while one of its handlers is assigned: OnCustomDraw then
+// OnAdvancedCustomDraw (cdPrePaint) before anything; for each shown node OnCustomDrawItem then
+// OnAdvancedCustomDrawItem (cdPrePaint), the node's default painting with the Canvas font and brush
+// they leave, OnAdvancedCustomDrawItem (cdPostPaint); after the last node OnAdvancedCustomDraw
+// (cdPostPaint). DefaultDraw false skips the default painting (and the post-paint stage) of the tree or
+// of that node; PaintImages false leaves out the node's image and overlay.
 #pragma once
 
 #include <cstdint>
@@ -46,6 +53,25 @@ enum THitTest : uint8_t {
     htToRight,
 };
 using THitTests = Set<THitTest>;
+
+enum TCustomDrawTarget : uint8_t { dtControl, dtItem, dtSubItem };
+// The tree paints its background with its frame, so the erase stages never come.
+enum TCustomDrawStage : uint8_t { cdPrePaint, cdPostPaint, cdPreErase, cdPostErase };
+// A node's state as custom drawing sees it: cdsSelected for the selected node, with cdsFocused while the
+// tree has the focus; cdsHot for the node under the mouse while HotTrack is on; cdsDisabled while the
+// tree is disabled; cdsChecked for a checked node of a tree with check boxes.
+enum TCustomDrawStateItem : uint8_t {
+    cdsSelected,
+    cdsGrayed,
+    cdsDisabled,
+    cdsChecked,
+    cdsFocused,
+    cdsDefault,
+    cdsHot,
+    cdsMarked,
+    cdsIndeterminate,
+};
+using TCustomDrawState = Set<TCustomDrawStateItem>;
 
 class TTreeNode : public TPersistent {
   public:
@@ -192,6 +218,15 @@ using TTVEditingEvent = std::function<void(TObject* Sender, TTreeNode* Node, boo
 using TTVEditedEvent = std::function<void(TObject* Sender, TTreeNode* Node, std::string& S)>;
 using TTVCompareEvent =
     std::function<void(TObject* Sender, TTreeNode* Node1, TTreeNode* Node2, intptr_t Data, int32_t& Compare)>;
+using TTVCustomDrawEvent =
+    std::function<void(TCustomTreeView* Sender, const TRect& ARect, bool& DefaultDraw)>;
+using TTVCustomDrawItemEvent =
+    std::function<void(TCustomTreeView* Sender, TTreeNode* Node, TCustomDrawState State, bool& DefaultDraw)>;
+using TTVAdvancedCustomDrawEvent = std::function<void(TCustomTreeView* Sender, const TRect& ARect,
+                                                      TCustomDrawStage Stage, bool& DefaultDraw)>;
+using TTVAdvancedCustomDrawItemEvent =
+    std::function<void(TCustomTreeView* Sender, TTreeNode* Node, TCustomDrawState State,
+                       TCustomDrawStage Stage, bool& PaintImages, bool& DefaultDraw)>;
 
 class TCustomTreeView : public TCustomControl {
   public:
@@ -231,7 +266,10 @@ class TCustomTreeView : public TCustomControl {
     bool GetRowSelect() const { return FRowSelect; }
     void SetRowSelect(bool Value);
     bool GetHotTrack() const { return FHotTrack; }
-    void SetHotTrack(bool Value) { FHotTrack = Value; }
+    void SetHotTrack(bool Value) {
+        FHotTrack = Value;
+        if (!Value) SetHotNode(nullptr);
+    }
     bool GetToolTips() const { return FToolTips; }
     void SetToolTips(bool Value) { FToolTips = Value; }
     uint32_t GetChangeDelay() const { return FChangeDelay; }
@@ -262,6 +300,10 @@ class TCustomTreeView : public TCustomControl {
     TTVEditedEvent OnEdited;
     TTVExpandedEvent OnGetImageIndex;
     TTVExpandedEvent OnGetSelectedIndex;
+    TTVCustomDrawEvent OnCustomDraw;
+    TTVCustomDrawItemEvent OnCustomDrawItem;
+    TTVAdvancedCustomDrawEvent OnAdvancedCustomDraw;
+    TTVAdvancedCustomDrawItemEvent OnAdvancedCustomDrawItem;
 
   protected:
     // The nodes of this tree (derived trees make nodes of their own class).
@@ -280,6 +322,13 @@ class TCustomTreeView : public TCustomControl {
     virtual void GetSelectedIndex(TTreeNode* Node);
     // The user switched a node's check box (its state image 1 <-> 2).
     virtual void StateChanged(TTreeNode* Node) {}
+    // Whether a custom-draw handler wants the stage of the tree (dtControl) or of its nodes (dtItem).
+    virtual bool IsCustomDrawn(TCustomDrawTarget Target, TCustomDrawStage Stage);
+    // Raise the custom-draw events of the tree or of a node; false when the default painting is to be
+    // skipped.
+    virtual bool CustomDraw(const TRect& ARect, TCustomDrawStage Stage);
+    virtual bool CustomDrawItem(TTreeNode* Node, TCustomDrawState State, TCustomDrawStage Stage,
+                                bool& PaintImages);
     // Check boxes on the nodes: the tree's own state images, new nodes unchecked.
     bool GetCheckBoxStyle() const { return FCheckBoxes; }
     void SetCheckBoxStyle(bool Value);
@@ -291,6 +340,8 @@ class TCustomTreeView : public TCustomControl {
     void Dispatch(TMessage& Message) override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
+    void MouseMove(TShiftState Shift, int32_t X, int32_t Y) override;
+    void CMMouseLeave(TMessage& Message) override;
     void DblClick() override;
     void KeyDown(uint16_t& Key, TShiftState Shift) override;
     void WMSize(TMessage& Message) override;
@@ -324,13 +375,27 @@ class TCustomTreeView : public TCustomControl {
     TRect NodeRect(const TTreeNode* Node, bool TextOnly);
     void SortList(std::vector<TTreeNode*>& List, const TTVCompare& SortProc, intptr_t Data, bool Recurse);
     void ToggleState(TTreeNode* Node);
+    // A canvas for measuring texts, so that measuring never changes the font of the canvas painted on.
+    TCanvas* MeasureCanvas();
+    bool ShowsFocus();
+    TCustomDrawState NodeState(const TTreeNode* Node);
+    // The tree's own custom-draw stage; false when the default painting is to be skipped.
+    bool TreeStage(TCanvas* Canvas, TCustomDrawStage Stage);
+    // The font and brush a node's text is drawn with, before custom-draw handlers change them.
+    void PrepareItemCanvas(TCanvas* Canvas, const TTreeNode* Node);
     void PaintNode(TCanvas* Canvas, TTreeNode* Node, int32_t Row);
+    void PaintNodeGlyphs(TCanvas* Canvas, TTreeNode* Node, const RowLayout& L, const TRect& Row,
+                         bool PaintImages);
+    void PaintNodeText(TCanvas* Canvas, TTreeNode* Node, const RowLayout& L, const TRect& Row);
     void PaintLines(TCanvas* Canvas, TTreeNode* Node, const RowLayout& L, const TRect& Row);
+    void SetHotNode(TTreeNode* Node);
     TCustomImageList* StateImageList();
     void EditTimerFired();
 
     std::unique_ptr<TTreeNodes> FItems;
     TTreeNode* FSelected = nullptr;
+    TTreeNode* FHotNode = nullptr; // the node under the mouse while HotTrack is on
+    std::unique_ptr<TBitmap> FMeasure;
     TCustomImageList* FImages = nullptr;
     TCustomImageList* FStateImages = nullptr;
     std::unique_ptr<TCustomImageList> FCheckImages;

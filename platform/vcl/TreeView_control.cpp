@@ -164,6 +164,7 @@ void TCustomTreeView::NodeDeleting(TTreeNode* Node) {
     }
     if (FEditPending == Node) FEditPending = nullptr;
     if (FSelected == Node) FSelected = nullptr;
+    if (FHotNode == Node) FHotNode = nullptr;
     if (!GetComponentState().contains(csDestroying)) Delete(Node);
     FRowsValid = false;
 }
@@ -263,9 +264,15 @@ TCustomImageList* TCustomTreeView::StateImageList() {
 
 // --- layout --------------------------------------------------------------------------------------------
 
-int32_t TCustomTreeView::RowHeight() {
-    TCanvas* c = GetCanvas();
+TCanvas* TCustomTreeView::MeasureCanvas() {
+    if (!FMeasure) FMeasure = std::make_unique<TBitmap>(1, 1);
+    TCanvas* c = FMeasure->GetCanvas();
     c->GetFont()->Assign(GetFont());
+    return c;
+}
+
+int32_t TCustomTreeView::RowHeight() {
+    TCanvas* c = MeasureCanvas();
     int32_t h = c->TextHeight("Wg") + 3;
     if (FImages) h = std::max(h, FImages->GetHeight() + 1);
     if (TCustomImageList* s = StateImageList()) h = std::max(h, s->GetHeight() + 1);
@@ -293,9 +300,7 @@ TCustomTreeView::RowLayout TCustomTreeView::Layout(const TTreeNode* Node) {
         x += l.imageW + kImageGap;
     }
     l.textX = x;
-    TCanvas* c = GetCanvas();
-    c->GetFont()->Assign(GetFont());
-    l.textW = c->TextWidth(Node->FText) + 2 * kTextPad;
+    l.textW = MeasureCanvas()->TextWidth(Node->FText) + 2 * kTextPad;
     return l;
 }
 
@@ -719,16 +724,82 @@ void TCustomTreeView::Paint() {
     TCanvas* c = GetCanvas();
     platform::detail::PaintListFrame(c, GetClientRect(), FColor, FBorderStyle);
     EnsureRows();
+    if (!TreeStage(c, cdPrePaint)) return;
     const TRect area = RowArea();
     HDC dc = c->GetHandle();
     const int32_t saved = SaveDC(dc);
     IntersectClipRect(dc, area.Left, area.Top, area.Right, area.Bottom);
-    const int32_t h = RowHeight();
-    for (int32_t row = FTopRow; row < static_cast<int32_t>(FRows.size()); ++row) {
-        if (area.Top + (row - FTopRow) * h >= area.Bottom) break;
-        PaintNode(c, FRows[static_cast<size_t>(row)], row);
+    try {
+        const int32_t h = RowHeight();
+        for (int32_t row = FTopRow; row < static_cast<int32_t>(FRows.size()); ++row) {
+            if (area.Top + (row - FTopRow) * h >= area.Bottom) break;
+            PaintNode(c, FRows[static_cast<size_t>(row)], row);
+        }
+    } catch (...) {
+        // A handler that throws must not leave the surface clipped for the paints that follow.
+        RestoreDC(dc, saved);
+        throw;
     }
     RestoreDC(dc, saved);
+    TreeStage(c, cdPostPaint);
+}
+
+bool TCustomTreeView::TreeStage(TCanvas* Canvas, TCustomDrawStage Stage) {
+    if (!IsCustomDrawn(dtControl, Stage)) return true;
+    Canvas->GetFont()->Assign(GetFont());
+    Canvas->GetBrush()->SetStyle(bsSolid);
+    Canvas->GetBrush()->SetColor(FColor);
+    return CustomDraw(GetClientRect(), Stage);
+}
+
+bool TCustomTreeView::IsCustomDrawn(TCustomDrawTarget Target, TCustomDrawStage Stage) {
+    switch (Target) {
+    case dtControl:
+        return OnAdvancedCustomDraw || (Stage == cdPrePaint && OnCustomDraw);
+    case dtItem:
+        return OnAdvancedCustomDrawItem || (Stage == cdPrePaint && OnCustomDrawItem);
+    default:
+        return false;
+    }
+}
+
+bool TCustomTreeView::CustomDraw(const TRect& ARect, TCustomDrawStage Stage) {
+    bool defaultDraw = true;
+    if (Stage == cdPrePaint && OnCustomDraw) OnCustomDraw(this, ARect, defaultDraw);
+    if (OnAdvancedCustomDraw) OnAdvancedCustomDraw(this, ARect, Stage, defaultDraw);
+    return defaultDraw;
+}
+
+bool TCustomTreeView::CustomDrawItem(TTreeNode* Node, TCustomDrawState State, TCustomDrawStage Stage,
+                                     bool& PaintImages) {
+    bool defaultDraw = true;
+    PaintImages = true;
+    if (Stage == cdPrePaint && OnCustomDrawItem) OnCustomDrawItem(this, Node, State, defaultDraw);
+    if (OnAdvancedCustomDrawItem)
+        OnAdvancedCustomDrawItem(this, Node, State, Stage, PaintImages, defaultDraw);
+    return defaultDraw;
+}
+
+bool TCustomTreeView::ShowsFocus() { return Focused() || (FEdit && FEdit->Focused()); }
+
+TCustomDrawState TCustomTreeView::NodeState(const TTreeNode* Node) {
+    TCustomDrawState state;
+    if (Node == FSelected) state += cdsSelected;
+    if (Node == FSelected && ShowsFocus()) state += cdsFocused;
+    if (!FEnabled) state += cdsDisabled;
+    if (Node == FHotNode) state += cdsHot;
+    if (FCheckBoxes && Node->FStateIndex == 2) state += cdsChecked;
+    return state;
+}
+
+void TCustomTreeView::PrepareItemCanvas(TCanvas* Canvas, const TTreeNode* Node) {
+    const bool focused = ShowsFocus();
+    const bool highlight = Node == FSelected && (focused || !FHideSelection);
+    Canvas->GetFont()->Assign(GetFont());
+    if (!FEnabled) Canvas->GetFont()->SetColor(clGrayText);
+    if (highlight && focused) Canvas->GetFont()->SetColor(clHighlightText);
+    Canvas->GetBrush()->SetStyle(bsSolid);
+    Canvas->GetBrush()->SetColor(!highlight ? FColor : focused ? clHighlight : clBtnFace);
 }
 
 void TCustomTreeView::PaintLines(TCanvas* Canvas, TTreeNode* Node, const RowLayout& L, const TRect& Row) {
@@ -761,12 +832,35 @@ void TCustomTreeView::PaintNode(TCanvas* Canvas, TTreeNode* Node, int32_t Row) {
     const int32_t h = RowHeight();
     const TRect row =
         Rect(area.Left, area.Top + (Row - FTopRow) * h, area.Right, area.Top + (Row - FTopRow + 1) * h);
+    const TCustomDrawState state = NodeState(Node);
+    PrepareItemCanvas(Canvas, Node);
+    bool paintImages = true;
+    if (IsCustomDrawn(dtItem, cdPrePaint) && !CustomDrawItem(Node, state, cdPrePaint, paintImages)) return;
+    // The text takes the font and brush the handlers left on the canvas; the buttons change the brush.
+    TFont font;
+    TBrush brush;
+    font.Assign(Canvas->GetFont());
+    brush.Assign(Canvas->GetBrush());
     const RowLayout l = Layout(Node);
-    const int32_t x0 = area.Left - FLeftPixel;
-    const int32_t mid = row.Top + h / 2;
-    if (FShowLines && l.column) PaintLines(Canvas, Node, l, row);
-    if (FShowButtons && l.column && Node->FHasChildren) {
-        const int32_t bx = x0 + l.buttonX;
+    PaintNodeGlyphs(Canvas, Node, l, row, paintImages);
+    if (Node != FEditNode) {
+        Canvas->GetFont()->Assign(&font);
+        Canvas->GetBrush()->Assign(&brush);
+        PaintNodeText(Canvas, Node, l, row);
+    }
+    if (!IsCustomDrawn(dtItem, cdPostPaint)) return;
+    PrepareItemCanvas(Canvas, Node);
+    CustomDrawItem(Node, state, cdPostPaint, paintImages);
+}
+
+void TCustomTreeView::PaintNodeGlyphs(TCanvas* Canvas, TTreeNode* Node, const RowLayout& L, const TRect& Row,
+                                      bool PaintImages) {
+    const int32_t h = Row.Height();
+    const int32_t x0 = RowArea().Left - FLeftPixel;
+    const int32_t mid = Row.Top + h / 2;
+    if (FShowLines && L.column) PaintLines(Canvas, Node, L, Row);
+    if (FShowButtons && L.column && Node->FHasChildren) {
+        const int32_t bx = x0 + L.buttonX;
         const TRect box =
             Rect(bx - kButtonHalf, mid - kButtonHalf, bx + kButtonHalf + 1, mid + kButtonHalf + 1);
         Canvas->GetBrush()->SetStyle(bsSolid);
@@ -782,33 +876,48 @@ void TCustomTreeView::PaintNode(TCanvas* Canvas, TTreeNode* Node, int32_t Row) {
             Canvas->LineTo(bx, mid + 3);
         }
     }
-    if (TCustomImageList* states = StateImageList(); states && l.stateW)
-        states->Draw(Canvas, x0 + l.stateX, row.Top + (h - states->GetHeight()) / 2, Node->FStateIndex,
+    if (TCustomImageList* states = StateImageList(); states && L.stateW)
+        states->Draw(Canvas, x0 + L.stateX, Row.Top + (h - states->GetHeight()) / 2, Node->FStateIndex,
                      FEnabled);
+    if (!FImages || !PaintImages) return;
     const bool selected = Node == FSelected;
-    if (FImages) {
-        if (OnGetImageIndex) GetImageIndex(Node);
-        if (selected && OnGetSelectedIndex) GetSelectedIndex(Node);
-        const int32_t index = selected ? Node->FSelectedIndex : Node->FImageIndex;
-        const int32_t y = row.Top + (h - FImages->GetHeight()) / 2;
-        FImages->Draw(Canvas, x0 + l.imageX, y, index, FEnabled);
-        if (Node->FOverlayIndex >= 0)
-            FImages->Draw(Canvas, x0 + l.imageX, y, FImages->GetOverlayImage(Node->FOverlayIndex), FEnabled);
-    }
-    if (Node == FEditNode) return;
-    const bool focused = Focused() || (FEdit && FEdit->Focused());
-    const bool highlight = selected && (focused || !FHideSelection);
-    TRect text = Rect(x0 + l.textX, row.Top, x0 + l.textX + l.textW, row.Bottom);
-    if (FRowSelect) text = Rect(x0 + l.textX, row.Top, row.Right, row.Bottom);
-    Canvas->GetFont()->Assign(GetFont());
-    if (!FEnabled) Canvas->GetFont()->SetColor(clGrayText);
-    if (highlight) {
-        Canvas->GetBrush()->SetStyle(bsSolid);
-        Canvas->GetBrush()->SetColor(focused ? clHighlight : clBtnFace);
-        Canvas->FillRect(text);
-        if (focused) Canvas->GetFont()->SetColor(clHighlightText);
-    }
+    if (OnGetImageIndex) GetImageIndex(Node);
+    if (selected && OnGetSelectedIndex) GetSelectedIndex(Node);
+    const int32_t index = selected ? Node->FSelectedIndex : Node->FImageIndex;
+    const int32_t y = Row.Top + (h - FImages->GetHeight()) / 2;
+    FImages->Draw(Canvas, x0 + L.imageX, y, index, FEnabled);
+    if (Node->FOverlayIndex >= 0)
+        FImages->Draw(Canvas, x0 + L.imageX, y, FImages->GetOverlayImage(Node->FOverlayIndex), FEnabled);
+}
+
+// A solid brush fills the text's highlight (the whole rest of the row with RowSelect); with the
+// tree's own colour that leaves the row as it was.
+void TCustomTreeView::PaintNodeText(TCanvas* Canvas, TTreeNode* Node, const RowLayout& L, const TRect& Row) {
+    const int32_t x0 = RowArea().Left - FLeftPixel;
+    const TRect text =
+        Rect(x0 + L.textX, Row.Top, FRowSelect ? Row.Right : x0 + L.textX + L.textW, Row.Bottom);
+    if (Canvas->GetBrush()->GetStyle() != bsClear) Canvas->FillRect(text);
     Canvas->GetBrush()->SetStyle(bsClear);
-    Canvas->TextOut(text.Left + kTextPad, row.Top + (h - Canvas->TextHeight("Wg")) / 2, Node->FText);
-    if (selected && Focused()) Canvas->DrawFocusRect(text);
+    Canvas->TextOut(text.Left + kTextPad, Row.Top + (Row.Height() - Canvas->TextHeight("Wg")) / 2,
+                    Node->FText);
+    if (Node == FSelected && Focused()) Canvas->DrawFocusRect(text);
+}
+
+void TCustomTreeView::MouseMove(TShiftState Shift, int32_t X, int32_t Y) {
+    TTreeNode* node = nullptr;
+    if (FHotTrack && (FRowSelect || GetHitTestInfoAt(X, Y).contains(htOnItem))) node = GetNodeAt(X, Y);
+    SetHotNode(node);
+    TCustomControl::MouseMove(Shift, X, Y);
+}
+
+void TCustomTreeView::CMMouseLeave(TMessage& Message) {
+    SetHotNode(nullptr);
+    TCustomControl::CMMouseLeave(Message);
+}
+
+// Only custom drawing shows which node is hot (cdsHot).
+void TCustomTreeView::SetHotNode(TTreeNode* Node) {
+    if (Node == FHotNode) return;
+    FHotNode = Node;
+    if (IsCustomDrawn(dtItem, cdPrePaint)) Invalidate();
 }

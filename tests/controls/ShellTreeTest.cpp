@@ -8,10 +8,11 @@
 #include "controls/ShellTree.h"
 #include "controls/TextListBox.h"
 #include "platform/qt/QtMenu.h"
-#include "platform/vcl/TestHooks.h"
+#include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/StdCtrls.h"
+#include "platform/vcl/TestHooks.h"
 #include "tests/platform/os/InotifyCount.h"
 #include "tests/platform/rtl/TempDir.h"
 #include "tests/platform/vcl/TestUtil.h"
@@ -389,4 +390,74 @@ TEST(TShellTree, KeyboardMenuNodeCommandsAndVolumeChanges) {
     EXPECT_EQ(f.tree->Perform(WM_DEVICECHANGE, DBT_DEVICEARRIVAL, 0), 1);
     EXPECT_EQ(f.tree->Perform(WM_DEVICECHANGE, 7, 0), 0);
     EXPECT_EQ(Children(f.Root()).size(), 5u);
+}
+
+TEST(TShellTree, ShowingAgainReadsWhatChangedWhileItWasNotWatched) {
+    TempDir dir;
+    MakePictureFolder(dir);
+    TreeForm f(dir.Path());
+    auto* panel = new TPanel(f.form);
+    panel->SetParent(f.form);
+    panel->SetBounds(0, 0, 400, 460);
+    f.tree->SetParent(panel);
+    f.tree->SetUpdAutoThread(false);
+    f.form->Show();
+    ASSERT_NE(f.Root(), nullptr);
+    f.tree->SetPath(dir / "c.gif");
+    // Hidden itself, with its parent, with its form: a file made meanwhile is there once it shows again.
+    const std::vector<TControl*> hiders{f.tree, panel, f.form};
+    for (size_t i = 0; i < hiders.size(); ++i) {
+        const std::string name = "new" + std::to_string(i) + ".jpg";
+        hiders[i]->Hide();
+        EXPECT_FALSE(f.tree->GetShowing());
+        dir.Write(name, "n");
+        EXPECT_EQ(Child(f.Root(), name), nullptr);
+        hiders[i]->Show();
+        EXPECT_NE(Child(f.Root(), name), nullptr) << name;
+        EXPECT_EQ(f.tree->GetPath(), dir / "c.gif");
+    }
+    EXPECT_FALSE(f.tree->HasDiscMonitor());
+}
+
+TEST(TShellTree, ShowingChangesWithoutAWindowOrAParentAreHarmless) {
+    TempDir dir;
+    MakePictureFolder(dir);
+    TreeForm f(dir.Path());
+    f.tree->Hide();
+    f.tree->Show();
+    EXPECT_FALSE(f.tree->HandleAllocated());
+    f.form->Show();
+    ASSERT_NE(f.Root(), nullptr);
+    EXPECT_NE(Child(f.Root(), "a.JPG"), nullptr);
+
+    // A tree that joins the shown form is made and shown at once; leaving it hides it.
+    auto* late = new TShellTree(f.form);
+    late->SetRootUsePidl(false);
+    late->SetRootDir(dir.Path());
+    late->SetParent(f.form);
+    EXPECT_TRUE(late->GetShowing());
+    ASSERT_NE(late->GetRootNode(), nullptr);
+    late->SetParent(nullptr);
+    EXPECT_FALSE(late->GetShowing());
+    EXPECT_NE(late->GetRootNode(), nullptr);
+}
+
+TEST(TShellTree, CustomDrawnNodesAreDrawnWithTheHandlersFont) {
+    TempDir dir;
+    MakePictureFolder(dir);
+    TreeForm f(dir.Path());
+    f.tree->OnCustomDrawItem = [](TCustomTreeView* sender, TTreeNode* node, TCustomDrawState, bool&) {
+        if (node->GetText() == "c.gif") sender->GetCanvas()->GetFont()->SetColor(clRed);
+    };
+    f.form->Show();
+    ASSERT_NE(f.Root(), nullptr);
+    int32_t w = 0, h = 0;
+    const auto px = TestHooks::ReadSurface(f.tree, w, h);
+    for (const std::string& name : Children(f.Root())) {
+        const int red = vcltest::CountPixels(px, w, Child(f.Root(), name)->DisplayRect(true), clRed);
+        if (name == "c.gif")
+            EXPECT_GT(red, 0);
+        else
+            EXPECT_EQ(red, 0) << name;
+    }
 }

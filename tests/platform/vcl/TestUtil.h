@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
@@ -37,6 +38,17 @@ inline std::string Shell(const std::string& Command) {
         out.append(buffer, n);
     EXPECT_EQ(pclose(pipe), 0) << Command;
     return out;
+}
+
+// How many pixels of R have the colour Colour in pixels read with TestHooks::ReadSurface.
+inline int CountPixels(const std::vector<uint32_t>& Pixels, int32_t Width, const TRect& R, TColor Colour) {
+    const COLORREF v = ColorToRGB(Colour);
+    const uint32_t rgb = (GetRValue(v) << 16) | (GetGValue(v) << 8) | GetBValue(v);
+    int n = 0;
+    for (int32_t y = R.Top; y < R.Bottom; ++y)
+        for (int32_t x = R.Left; x < R.Right; ++x)
+            n += Pixels[static_cast<size_t>(y) * static_cast<size_t>(Width) + static_cast<size_t>(x)] == rgb;
+    return n;
 }
 
 // A shown 300 x 200 form that holds the controls a test adds, freed with it.

@@ -337,3 +337,156 @@ TEST(TTreeView, ManyNodesScrollAndShiftF10OpensTheMenuAtTheSelectedNode) {
     EXPECT_EQ(popups[0].Y, s.Y);
     form->Free();
 }
+
+TEST(TTreeView, CustomDrawItemHandlersRecolourSkipImagesOrTakeOverANode) {
+    TForm* form = new TForm(Application);
+    TTreeView* tv = NewTree(form);
+    TImageList images(nullptr, 16, 16);
+    TBitmap lime;
+    lime.SetSize(16, 16);
+    lime.GetCanvas()->GetBrush()->SetColor(clLime);
+    lime.GetCanvas()->FillRect(Rect(0, 0, 16, 16));
+    images.Add(&lime, nullptr);
+    tv->SetImages(&images);
+    TTreeNode* a = tv->GetItems()->Add(nullptr, "alpha");
+    TTreeNode* b = tv->GetItems()->Add(nullptr, "beta");
+    TTreeNode* c = tv->GetItems()->Add(nullptr, "gamma");
+    TRect seen;
+    tv->OnCustomDrawItem = [&](TCustomTreeView* sender, TTreeNode* n, TCustomDrawState, bool& defaultDraw) {
+        if (n == b) {
+            sender->GetCanvas()->GetFont()->SetColor(clRed);
+            seen = n->DisplayRect(true); // measuring the node keeps the colour just set
+        }
+        if (n == c) defaultDraw = false;
+    };
+    tv->OnAdvancedCustomDrawItem = [&](TCustomTreeView*, TTreeNode* n, TCustomDrawState, TCustomDrawStage,
+                                       bool& paintImages, bool&) { paintImages = n != a; };
+    form->Show();
+    int32_t w = 0, h = 0;
+    const auto px = TestHooks::ReadSurface(tv, w, h);
+    auto count = [&](TTreeNode* n, bool textOnly, TColor colour) {
+        return vcltest::CountPixels(px, w, n->DisplayRect(textOnly), colour);
+    };
+    EXPECT_EQ(seen, b->DisplayRect(true));
+    EXPECT_GT(count(b, true, clRed), 0);
+    EXPECT_EQ(count(b, true, clWindowText), 0);
+    EXPECT_GT(count(a, true, clWindowText), 0);
+    EXPECT_EQ(count(a, false, clRed), 0);
+    // alpha's image is left out, beta's is drawn.
+    EXPECT_EQ(count(a, false, clLime), 0);
+    EXPECT_EQ(count(b, false, clLime), 16 * 16);
+    // gamma is left to the handler, who drew nothing: its row keeps the background, without lines.
+    const TRect row = c->DisplayRect(false);
+    EXPECT_EQ(count(c, false, clWindow), row.Width() * row.Height());
+    form->Free();
+}
+
+TEST(TTreeView, CustomDrawWithoutDefaultDrawLeavesTheWholeTreeToItsHandler) {
+    TForm* form = new TForm(Application);
+    TTreeView* tv = NewTree(form);
+    tv->GetItems()->Add(nullptr, "alpha");
+    tv->GetItems()->Add(nullptr, "beta");
+    std::vector<std::string> log;
+    TRect given;
+    tv->OnCustomDraw = [&](TCustomTreeView* sender, const TRect& r, bool& defaultDraw) {
+        given = r;
+        sender->GetCanvas()->GetBrush()->SetColor(clYellow);
+        sender->GetCanvas()->FillRect(r);
+        defaultDraw = false;
+    };
+    tv->OnAdvancedCustomDraw = [&](TCustomTreeView*, const TRect&, TCustomDrawStage stage,
+                                   bool& defaultDraw) {
+        log.push_back(std::string(stage == cdPrePaint ? "pre" : "post") + (defaultDraw ? " default" : ""));
+    };
+    tv->OnAdvancedCustomDrawItem = [&](TCustomTreeView*, TTreeNode* n, TCustomDrawState, TCustomDrawStage,
+                                       bool&, bool&) { log.push_back(n->GetText()); };
+    form->Show();
+    int32_t w = 0, h = 0;
+    const auto px = TestHooks::ReadSurface(tv, w, h);
+    EXPECT_EQ(given, tv->GetClientRect());
+    EXPECT_EQ(vcltest::CountPixels(px, w, Rect(0, 0, w, h), clYellow), w * h);
+    EXPECT_EQ(log, std::vector<std::string>{"pre"});
+    form->Free();
+}
+
+TEST(TTreeView, AdvancedCustomDrawComesInPaintOrderWithEachNodesState) {
+    TForm* form = new TForm(Application);
+    TTreeView* tv = NewTree(form);
+    TTreeNode* a = tv->GetItems()->Add(nullptr, "a");
+    TTreeNode* b = tv->GetItems()->Add(nullptr, "b");
+    TTreeNode* c = tv->GetItems()->Add(nullptr, "c");
+    tv->GetItems()->AddChild(c, "hidden child");
+    std::vector<std::string> log;
+    auto stageName = [](TCustomDrawStage s) { return s == cdPrePaint ? "pre" : "post"; };
+    tv->OnCustomDraw = [&](TCustomTreeView*, const TRect&, bool&) { log.push_back("tree"); };
+    tv->OnAdvancedCustomDraw = [&](TCustomTreeView*, const TRect&, TCustomDrawStage s, bool&) {
+        log.push_back(std::string(stageName(s)) + " tree");
+    };
+    tv->OnCustomDrawItem = [&](TCustomTreeView*, TTreeNode* n, TCustomDrawState, bool&) {
+        log.push_back(n->GetText());
+    };
+    tv->OnAdvancedCustomDrawItem = [&](TCustomTreeView*, TTreeNode* n, TCustomDrawState state,
+                                       TCustomDrawStage s, bool&, bool& defaultDraw) {
+        std::string line = std::string(stageName(s)) + " " + n->GetText();
+        const std::pair<TCustomDrawStateItem, const char*> names[] = {{cdsSelected, " selected"},
+                                                                      {cdsFocused, " focused"},
+                                                                      {cdsHot, " hot"},
+                                                                      {cdsDisabled, " disabled"}};
+        for (const auto& [item, name] : names)
+            if (state.contains(item)) line += name;
+        log.push_back(line);
+        if (n == c) defaultDraw = false; // and so no post-paint for c
+    };
+    tv->SetHotTrack(true);
+    form->Show();
+    tv->SetSelected(b);
+    tv->SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return tv->Focused(); }));
+    Press(tv, WM_MOUSEMOVE, 0, Mid(a->DisplayRect(true)));
+    auto paint = [&] {
+        log.clear();
+        tv->Invalidate();
+        tv->Update();
+        return log;
+    };
+    EXPECT_EQ(paint(), (std::vector<std::string>{"tree", "pre tree", "a", "pre a hot", "post a hot", "b",
+                                                 "pre b selected focused", "post b selected focused", "c",
+                                                 "pre c", "post tree"}));
+    tv->Perform(CM_MOUSELEAVE, 0, 0);
+    tv->SetEnabled(false);
+    const auto disabled = paint();
+    EXPECT_EQ(disabled[3], "pre a disabled");
+    form->Free();
+}
+
+TEST(TTreeView, HandlersThatChangeNothingLeaveThePixelsAsTheyWere) {
+    TForm* form = new TForm(Application);
+    auto* tv = NewTree<CheckTree>(form);
+    TImageList images(nullptr, 16, 16);
+    TBitmap b;
+    b.SetSize(16, 16);
+    b.GetCanvas()->GetBrush()->SetColor(clBlue);
+    b.GetCanvas()->FillRect(Rect(2, 2, 14, 14));
+    images.Add(&b, nullptr);
+    tv->SetImages(&images);
+    tv->UseCheckBoxes();
+    TTreeNode* root = tv->GetItems()->Add(nullptr, "root");
+    for (const char* s : {"one", "two", "three"})
+        tv->GetItems()->AddChild(root, s);
+    tv->GetItems()->Add(nullptr, "closed")->SetHasChildren(true);
+    form->Show();
+    tv->SetSelected(root->GetItem(1));
+    tv->SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return tv->Focused(); }));
+    int32_t w = 0, h = 0;
+    tv->Invalidate();
+    const auto plain = TestHooks::ReadSurface(tv, w, h);
+    tv->OnCustomDraw = [](TCustomTreeView*, const TRect&, bool&) {};
+    tv->OnCustomDrawItem = [](TCustomTreeView*, TTreeNode*, TCustomDrawState, bool&) {};
+    tv->OnAdvancedCustomDraw = [](TCustomTreeView*, const TRect&, TCustomDrawStage, bool&) {};
+    tv->OnAdvancedCustomDrawItem = [](TCustomTreeView*, TTreeNode*, TCustomDrawState, TCustomDrawStage, bool&,
+                                      bool&) {};
+    tv->Invalidate();
+    EXPECT_EQ(TestHooks::ReadSurface(tv, w, h), plain);
+    form->Free();
+}
