@@ -17,6 +17,16 @@ namespace {
 // maps a new view only every few rows instead of at every row.
 constexpr uint64_t kViewWindow = 1u << 20;
 
+// The row length, padded to 4 bytes, of Width pixels of BitCount bits; 0 when the row or the block of
+// Height rows is too large to be expressed, so that no block is ever allocated short.
+int32_t ExpressibleRowLen(int32_t Width, int32_t Height, int32_t BitCount) {
+    const int64_t rowLen = ((int64_t(Width) * BitCount + 31) >> 5) << 2;
+    if (rowLen > std::numeric_limits<int32_t>::max() ||
+        uint64_t(rowLen) * uint64_t(Height) > std::numeric_limits<size_t>::max() / 2)
+        return 0;
+    return int32_t(rowLen);
+}
+
 } // namespace
 
 TIEBitmap::TIEBitmap() : MemoryMapping(std::make_unique<TIEMemoryMapped>()) {
@@ -69,14 +79,12 @@ void TIEBitmap::AllocateImage(bool Clear) {
         return;
     }
     BitCount = IEPixelFormatBitCount[PixelFormat];
-    int64_t rowLen = ((int64_t(Width) * BitCount + 31) >> 5) << 2;
-    if (rowLen > std::numeric_limits<int32_t>::max() ||
-        uint64_t(rowLen) * uint64_t(Height) > std::numeric_limits<size_t>::max() / 2) {
+    RowLen = ExpressibleRowLen(Width, Height, BitCount);
+    if (RowLen == 0) {
         // An image whose size cannot even be expressed is refused rather than allocated short.
         FreeImage();
         return;
     }
-    RowLen = int32_t(rowLen);
     if (PixelFormat == ie8p) {
         Palette.assign(256, TRGB{});
         PaletteCount = 256;
@@ -341,15 +349,21 @@ TIEWorkBitmap::TIEWorkBitmap(int32_t BmpWidth, int32_t BmpHeight, int32_t BmpBit
 
 TIEWorkBitmap::~TIEWorkBitmap() { FreeBits(); }
 
+// A size that holds no pixel leaves the bitmap empty. One whose row length or block size cannot even be
+// expressed is refused like a block the memory can't give, rather than allocated short for rows that the
+// element addresses would then run past.
 void TIEWorkBitmap::AllocateBits(int32_t BmpWidth, int32_t BmpHeight, int32_t BmpBitsPerPixel) {
     if (BmpWidth == Width && BmpHeight == Height && BmpBitsPerPixel == BitsPerPixel) return;
     FreeBits();
+    if (BmpWidth <= 0 || BmpHeight <= 0 || BmpBitsPerPixel <= 0) return;
+    const int32_t rowLen = ExpressibleRowLen(BmpWidth, BmpHeight, BmpBitsPerPixel);
+    if (rowLen == 0) throw EOutOfMemory("Out of memory");
+    Storage = std::make_unique_for_overwrite<uint8_t[]>(size_t(rowLen) * size_t(BmpHeight));
+    Bits = Storage.get();
     Width = BmpWidth;
     Height = BmpHeight;
     BitsPerPixel = BmpBitsPerPixel;
-    RowLen = _BitmapRowLen(Width, BitsPerPixel);
-    Storage = std::make_unique_for_overwrite<uint8_t[]>(size_t(RowLen) * size_t(std::max(Height, 0)));
-    Bits = Storage.get();
+    RowLen = rowLen;
 }
 
 void TIEWorkBitmap::FreeBits() {

@@ -195,7 +195,8 @@ class TIEWorkBitmap : public TObject {
     TIEWorkBitmap(const TIEWorkBitmap&) = delete;
     TIEWorkBitmap& operator=(const TIEWorkBitmap&) = delete;
 
-    // Keeps the block (and its contents) when nothing changes.
+    // Keeps the block (and its contents) when nothing changes. A size or depth without pixels leaves the
+    // bitmap empty; a block too large to address raises EOutOfMemory.
     void AllocateBits(int32_t BmpWidth, int32_t BmpHeight, int32_t BmpBitsPerPixel);
     void FreeBits();
     uint8_t* GetScanline(int32_t Row) { return Bits + int64_t(Height - 1 - Row) * RowLen; }

@@ -352,6 +352,7 @@ class TDarurIdIO : public TComponent {
     void SaveByRegistry(const PIEFileFormatInfo Info, TStream* Stream, const std::string& FileName);
     void LoadStreamByCode(TStream* Stream, int32_t FileType);
     void ReadParams(TStream* Stream, int32_t FileType, int64_t DataSize);
+    void RunParams(int32_t FileType, const std::function<void()>& Read);
     void WriteWithStreamHeader(TStream* Stream, const char* Signature, bool SkipWhenAborting,
                                const std::function<void()>& Write);
     void DetachView();

@@ -308,12 +308,14 @@ void TDarurIdIO::SaveToStreamJpeg(TStream* Stream) {
 
 // --- PCX ---------------------------------------------------------------------------------------------------
 
+// The name and type are set before the reader opens the file, so they name it even when the file can't
+// be opened or read.
 void TDarurIdIO::LoadFromFilePCX(const std::string& FileName) {
     if (StartAsync([this, FileName] { LoadFromFilePCX(FileName); })) return;
-    RunLoadFile(FileName, ioPCX, TAlpha::Drop, [&](TStream* s, TProgressRec& progress, TIEMask*&) {
+    RunLoad(FileName, ioPCX, true, TAlpha::Drop, [&](TProgressRec& progress, TIEMask*&) {
         fIOParams->FileName = FileName;
         fIOParams->FileType = ioPCX;
-        ReadPcxStream(s, fIEBitmap, *fIOParams, int32_t(s->GetSize()), progress, false);
+        ReadPcx(FileName, fIEBitmap, *fIOParams, progress);
     });
 }
 

@@ -17,8 +17,6 @@
 
 // Runs the reader of FileType in preview mode; PCX and BMP get DataSize as their data length.
 void TDarurIdIO::ReadParams(TStream* Stream, int32_t FileType, int64_t DataSize) {
-    fIOParams->ResetInfo();
-    fAborting = false;
     TProgressRec progress;
     progress.Aborting = &fAborting;
     TIEMask* noMask = nullptr;
@@ -59,27 +57,31 @@ void TDarurIdIO::ReadParams(TStream* Stream, int32_t FileType, int64_t DataSize)
     if (info && info->ReadProc) info->ReadProc(Stream, fIEBitmap, p, progress, true);
 }
 
-void TDarurIdIO::ParamsFromFileFormat(const std::string& FileName, int32_t FileType) {
+// The last file's information and failure are forgotten before Read opens anything, so a source that
+// can't be opened or read leaves none of them behind; whatever Read raises only makes the type unknown.
+void TDarurIdIO::RunParams(int32_t FileType, const std::function<void()>& Read) {
     fIOParams->FileType = FileType;
     try {
-        TFileStream file(FileName, fmOpenRead | fmShareDenyWrite);
-        ReadParams(&file, FileType, file.GetSize());
+        fIOParams->ResetInfo();
+        fAborting = false;
+        Read();
     } catch (...) {
         fIOParams->FileType = ioUnknown;
     }
     if (fAborting) fIOParams->FileType = ioUnknown;
+}
+
+void TDarurIdIO::ParamsFromFileFormat(const std::string& FileName, int32_t FileType) {
+    RunParams(FileType, [&] {
+        TFileStream file(FileName, fmOpenRead | fmShareDenyWrite);
+        ReadParams(&file, FileType, file.GetSize());
+    });
     fIOParams->FileName = FileName;
     FinishWork();
 }
 
 void TDarurIdIO::ParamsFromStreamFormat(TStream* Stream, int32_t FileType) {
-    fIOParams->FileType = FileType;
-    try {
-        ReadParams(Stream, FileType, Stream->GetSize() - Stream->GetPosition());
-    } catch (...) {
-        fIOParams->FileType = ioUnknown;
-    }
-    if (fAborting) fIOParams->FileType = ioUnknown;
+    RunParams(FileType, [&] { ReadParams(Stream, FileType, Stream->GetSize() - Stream->GetPosition()); });
     FinishWork();
 }
 

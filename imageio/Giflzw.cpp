@@ -538,8 +538,9 @@ namespace {
 void DecodeInto(TStream* Stream, PixelSink& Sink) {
     const int64_t start = Stream->GetPosition();
     uint8_t codeSize = 0;
-    // Indices must fit a byte, so minimum code sizes above 8 are refused like those below 2.
-    if (Stream->Read(&codeSize, 1) != 1 || codeSize < 2 || codeSize > 8) {
+    // Code size 9 is read as other decoders read it. Its root codes above 255 name no colour a GIF table
+    // can hold; the string table keeps one byte per entry, so they come out as their low byte.
+    if (Stream->Read(&codeSize, 1) != 1 || codeSize < 2 || codeSize > 9) {
         Stream->SetPosition(start);
         return;
     }

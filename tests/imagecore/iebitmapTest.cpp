@@ -4,8 +4,10 @@
 
 #include <cstring>
 #include <limits>
+#include <string>
 
 #include "imagecore/iemmf.h"
+#include "platform/rtl/SysUtils.h"
 
 namespace {
 
@@ -210,4 +212,135 @@ TEST(TIEBitmap, AssignCopiesPixelsPaletteAndAlpha) {
     EXPECT_TRUE(SamePattern(b, 3, 8));
     EXPECT_EQ(b.GetPalette(3), CreateRGB(1, 2, 3));
     EXPECT_EQ(b.GetAlpha(1, 1), 99);
+}
+
+namespace {
+
+// Writes every element of a 5 x 4 work bitmap through Element, then finds each one's value at its own
+// offset in the block: stored rows bottom-up, Width elements of sizeof(T) bytes from each row's start.
+template <typename T, typename ElementFn>
+void ExpectEachElementAtItsOffset(int32_t Bits, ElementFn Element, T (*Make)(int32_t)) {
+    const int32_t w = 5, h = 4;
+    TIEWorkBitmap b(w, h, Bits);
+    ASSERT_NE(b.Bits, nullptr);
+    for (int32_t r = 0; r < h; ++r)
+        for (int32_t c = 0; c < w; ++c)
+            *Element(b, r, c) = Make(r * w + c);
+    for (int32_t r = 0; r < h; ++r)
+        for (int32_t c = 0; c < w; ++c) {
+            const T expected = Make(r * w + c);
+            const uint8_t* at = b.Bits + int64_t(h - 1 - r) * b.RowLen + int64_t(c) * int64_t(sizeof(T));
+            EXPECT_EQ(std::memcmp(at, &expected, sizeof(T)), 0)
+                << Bits << " bits, row " << r << ", col " << c;
+        }
+}
+
+} // namespace
+
+TEST(TIEWorkBitmap, RowsArePaddedToFourBytesAndStoredBottomUpInOneBlock) {
+    const struct {
+        int32_t width, height, bits, rowLen;
+    } cases[] = {{1, 1, 1, 4},  {33, 2, 1, 8},  {9, 3, 4, 8},   {5, 3, 8, 8},
+                 {4, 2, 16, 8}, {5, 3, 24, 16}, {7, 2, 32, 28}, {3, 5, 64, 24}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + " x " +
+                     std::to_string(c.bits));
+        TIEWorkBitmap b(c.width, c.height, c.bits);
+        ASSERT_NE(b.Bits, nullptr);
+        EXPECT_EQ(b.Width, c.width);
+        EXPECT_EQ(b.Height, c.height);
+        EXPECT_EQ(b.BitsPerPixel, c.bits);
+        EXPECT_EQ(b.RowLen, c.rowLen);
+        for (int32_t row = 0; row < c.height; ++row)
+            EXPECT_EQ(b.GetScanline(row), b.Bits + (c.height - 1 - row) * c.rowLen) << "row " << row;
+        std::memset(b.Bits, 0xA5, size_t(c.rowLen) * size_t(c.height)); // the whole block is ours
+    }
+}
+
+TEST(TIEWorkBitmap, EachElementTypeHasItsOwnPlaceInItsRow) {
+    ExpectEachElementAtItsOffset<uint8_t>(
+        8, [](TIEWorkBitmap& b, int32_t r, int32_t c) { return b.GetPByte(r, c); },
+        [](int32_t v) { return uint8_t(v * 11); });
+    ExpectEachElementAtItsOffset<TRGB>(
+        24, [](TIEWorkBitmap& b, int32_t r, int32_t c) { return b.GetPRGB(r, c); },
+        [](int32_t v) { return CreateRGB(uint8_t(v), uint8_t(v + 100), uint8_t(v * 3)); });
+    ExpectEachElementAtItsOffset<int32_t>(
+        32, [](TIEWorkBitmap& b, int32_t r, int32_t c) { return b.GetPInteger(r, c); },
+        [](int32_t v) { return -v * 65537; });
+    ExpectEachElementAtItsOffset<float>(
+        32, [](TIEWorkBitmap& b, int32_t r, int32_t c) { return b.GetPSingle(r, c); },
+        [](int32_t v) { return float(v) / 3.0f; });
+    ExpectEachElementAtItsOffset<double>(
+        64, [](TIEWorkBitmap& b, int32_t r, int32_t c) { return b.GetPDouble(r, c); },
+        [](int32_t v) { return double(v) / 7.0; });
+
+    TIEWorkBitmap b(4, 5, 64);
+    EXPECT_EQ(reinterpret_cast<uint8_t*>(b.GetPDouble(2, 3)), b.Bits + 2 * b.RowLen + 24)
+        << "row 2 of 5 is stored third from the bottom";
+}
+
+TEST(TIEWorkBitmap, SetBitChangesOnePixelMostSignificantBitFirst) {
+    TIEWorkBitmap b(20, 2, 1);
+    std::memset(b.Bits, 0, size_t(b.RowLen) * 2);
+    b.SetBit(0, 0, true);
+    b.SetBit(0, 9, true);
+    b.SetBit(0, 19, true);
+    EXPECT_EQ(b.GetScanline(0)[0], 0x80);
+    EXPECT_EQ(b.GetScanline(0)[1], 0x40);
+    EXPECT_EQ(b.GetScanline(0)[2], 0x10);
+    EXPECT_EQ(b.GetScanline(1)[0] | b.GetScanline(1)[1] | b.GetScanline(1)[2], 0) << "the other row";
+    std::memset(b.Bits, 0xFF, size_t(b.RowLen) * 2);
+    b.SetBit(1, 10, false);
+    b.SetBit(1, 10, false);
+    EXPECT_EQ(b.GetScanline(1)[1], 0xDF);
+    EXPECT_EQ(b.GetScanline(1)[0] & b.GetScanline(1)[2] & b.GetScanline(0)[1], 0xFF);
+}
+
+TEST(TIEWorkBitmap, TheBlockAndItsContentsStayUntilTheSizeOrDepthChanges) {
+    TIEWorkBitmap b(6, 3, 8);
+    uint8_t* const block = b.Bits;
+    *b.GetPByte(1, 2) = 42;
+    b.AllocateBits(6, 3, 8);
+    EXPECT_EQ(b.Bits, block);
+    EXPECT_EQ(*b.GetPByte(1, 2), 42);
+    b.AllocateBits(6, 3, 24);
+    EXPECT_EQ(b.BitsPerPixel, 24);
+    EXPECT_EQ(b.RowLen, 20);
+    b.FreeBits();
+    EXPECT_EQ(b.Bits, nullptr);
+    EXPECT_EQ(b.Width | b.Height | b.BitsPerPixel | b.RowLen, 0);
+}
+
+// A size without pixels leaves the bitmap empty; one whose rows can't be addressed (which 32-bit
+// arithmetic would wrap to a short block) is refused as out of memory. Either way it stays usable.
+TEST(TIEWorkBitmap, SizesWithoutPixelsOrPastTheAddressesLeaveItEmpty) {
+    const struct {
+        int32_t width, height, bits;
+        bool raises;
+    } cases[] = {{0, 5, 8, false},
+                 {5, 0, 8, false},
+                 {-3, 5, 8, false},
+                 {5, -2, 8, false},
+                 {5, 5, 0, false},
+                 {5, 5, -24, false},
+                 {std::numeric_limits<int32_t>::max(), 2, 64, true},
+                 {1 << 28, 3, 64, true},
+                 {1 << 29, 1, 32, true}};
+    TIEWorkBitmap created(0, 7, 8);
+    EXPECT_EQ(created.Bits, nullptr);
+    EXPECT_EQ(created.Height, 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + " x " +
+                     std::to_string(c.bits));
+        TIEWorkBitmap b(4, 4, 8);
+        if (c.raises)
+            EXPECT_THROW(b.AllocateBits(c.width, c.height, c.bits), EOutOfMemory);
+        else
+            b.AllocateBits(c.width, c.height, c.bits);
+        EXPECT_EQ(b.Bits, nullptr);
+        EXPECT_EQ(b.Width | b.Height | b.BitsPerPixel | b.RowLen, 0);
+        b.AllocateBits(3, 2, 24);
+        ASSERT_NE(b.Bits, nullptr);
+        EXPECT_EQ(b.RowLen, 12);
+    }
 }

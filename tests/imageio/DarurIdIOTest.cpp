@@ -154,6 +154,42 @@ TEST(TDarurIdIO, FinishWorkComesLastAlsoWhenTheCodecRaises) {
     EXPECT_EQ(log.events, "FF");
 }
 
+// A file load names the file and its type also when the data fail part-way; the PCX load names them
+// before its reader opens the file, so they are set even when the file can't be opened.
+TEST(TDarurIdIO, FileLoadsNameTheFileAndItsTypeAlsoWhenReadingFails) {
+    ScratchDir dir("io-file-type");
+    const struct {
+        const char* ext;
+        int32_t type;
+    } cases[] = {{"pcx", ioPCX}, {"bmp", ioBMP},  {"png", ioPNG},
+                 {"tga", ioTGA}, {"tif", ioTIFF}, {"jpg", ioJPEG}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ext);
+        const std::string whole = dir / (std::string("whole.") + c.ext),
+                          cut = dir / (std::string("cut.") + c.ext);
+        TDarurIdIO writer(nullptr);
+        testpics::Fill24(*writer.GetIEBitmap(), 40, 30, [](int32_t x, int32_t y) {
+            return TRGB{uint8_t(x * 37 + y), uint8_t(x * y), uint8_t(y * 91 ^ x)};
+        });
+        writer.SaveToFile(whole);
+        ASSERT_FALSE(writer.GetAborting());
+        Bytes bytes = ReadBytes(whole);
+        bytes.resize(bytes.size() / 2);
+        WriteBytes(cut, bytes);
+        TDarurIdIO io(nullptr);
+        for (const std::string& file : {whole, cut}) {
+            io.LoadFromFile(file);
+            EXPECT_EQ(io.GetIOParams().FileName, file);
+            EXPECT_EQ(io.GetIOParams().FileType, c.type);
+        }
+    }
+    TDarurIdIO io(nullptr);
+    EXPECT_THROW(io.LoadFromFile(dir / "missing.pcx"), EFOpenError);
+    EXPECT_TRUE(io.GetAborting());
+    EXPECT_EQ(io.GetIOParams().FileName, dir / "missing.pcx");
+    EXPECT_EQ(io.GetIOParams().FileType, ioPCX);
+}
+
 TEST(TDarurIdIO, SaveConvertsToTwentyFourBitsUnlessOneBit) {
     TestFormatRegistration reg;
     ScratchDir dir("io-convert");
@@ -230,7 +266,7 @@ TEST(TDarurIdIO, ViewKeepsItsBackgroundAndGetsTheResolutionAfterALoad) {
     io.LoadFromFile(dir / "a.tst");
     EXPECT_EQ(view->log, "SetDPI;Update;ImageChange;");
     EXPECT_EQ(view->GetBitmapChangeEventCount(), 1);
-    io.SetAttachedIEBitmap(nullptr);  // unregisters, but the view stays attached
+    io.SetAttachedIEBitmap(nullptr); // unregisters, but the view stays attached
     EXPECT_EQ(view->GetBitmapChangeEventCount(), 0);
     EXPECT_EQ(io.GetAttachedDarurId(), view);
     view->Free();

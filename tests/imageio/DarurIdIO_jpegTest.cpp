@@ -4,6 +4,8 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <filesystem>
+#include <functional>
 
 #include "imagecore/ieiptc.h"
 #include "imagecore/iemarkers.h"
@@ -28,6 +30,15 @@ std::string MagickJpeg(const ScratchDir& dir, const std::string& name, const std
 std::string CaptionOf(TIOParamsVals& p) {
     const int32_t i = p.IPTC_Info->IndexOf(2, 120);
     return i < 0 ? "" : p.IPTC_Info->GetStrings(i);
+}
+
+// A JPEG carrying EXIF, an IPTC caption and a comment.
+std::string JpegWithMetadata(const ScratchDir& dir) {
+    const std::string path = MagickJpeg(dir, "meta.jpg", "");
+    RunCommand("exiftool -q -overwrite_original -IPTC:Caption-Abstract=Hello -EXIF:Make=Maker "
+               "'-Comment=A comment' " +
+               path);
+    return path;
 }
 
 } // namespace
@@ -106,6 +117,53 @@ TEST(TDarurIdIOJpeg, ParamsFromFileReadsWithoutThePicture) {
     io.ParamsFromStreamFormat(&s, ioJPEG);
     EXPECT_EQ(io.GetIOParams().FileName, "kept");
     EXPECT_EQ(io.GetIOParams().FileType, ioJPEG);
+}
+
+// A file that can't be opened (missing, a folder) leaves nothing of the last file's metadata behind, nor
+// the failure of an earlier read: both are forgotten before the file is opened. Reading parameters
+// swallows the open error and reports no failure; a load raises it and counts it as a failure.
+TEST(TDarurIdIOJpeg, AFileThatCannotBeOpenedKeepsNoEarlierMetadataOrFailure) {
+    ScratchDir dir("io-jpeg-unopened");
+    const std::string jpeg = JpegWithMetadata(dir);
+    WriteBytes(dir / "junk.jpg", Bytes{0xFF, 0xD8, 0xFF, 0x00, 1, 2, 3});
+    std::filesystem::create_directory(dir / "folder.jpg");
+    const std::string missing = dir / "missing.jpg", folder = dir / "folder.jpg";
+    const struct {
+        const char* what;
+        std::function<void(TDarurIdIO&)> read;
+        std::string name; // the FileName and FileType afterwards: a load leaves the last file's
+        int32_t type;
+        bool aborting;
+    } cases[] = {
+        {"ParamsFromFile, a missing file", [&](TDarurIdIO& io) { io.ParamsFromFile(missing); }, missing, 0,
+         false},
+        {"ParamsFromFile, a folder", [&](TDarurIdIO& io) { io.ParamsFromFile(folder); }, folder, 0, false},
+        {"ParamsFromFileFormat, a missing file",
+         [&](TDarurIdIO& io) { io.ParamsFromFileFormat(missing, ioJPEG); }, missing, 0, false},
+        {"LoadFromFile, a missing file",
+         [&](TDarurIdIO& io) { EXPECT_THROW(io.LoadFromFile(missing), EFOpenError); }, jpeg, ioJPEG, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TDarurIdIO io(nullptr);
+        io.ParamsFromFileFormat(dir / "junk.jpg", ioJPEG);
+        ASSERT_TRUE(io.GetAborting());
+        c.read(io);
+        EXPECT_EQ(io.GetAborting(), c.aborting);
+
+        io.ParamsFromFile(jpeg);
+        TIOParamsVals& p = io.GetIOParams();
+        ASSERT_EQ(CaptionOf(p), "Hello");
+        ASSERT_EQ(p.EXIF_Make, "Maker");
+        ASSERT_GE(p.JPEG_MarkerList->IndexOf(0xFE), 0);
+        c.read(io);
+        EXPECT_EQ(p.FileType, c.type);
+        EXPECT_EQ(p.FileName, c.name);
+        EXPECT_EQ(p.IPTC_Info->GetCount(), 0);
+        EXPECT_FALSE(p.EXIF_HasEXIFData);
+        EXPECT_EQ(p.EXIF_Make, "");
+        EXPECT_EQ(p.JPEG_MarkerList->GetCount(), 0) << "the comment and the EXIF and IPTC blocks";
+    }
 }
 
 TEST(TDarurIdIOJpeg, InjectionReplacesTheFileOnlyWhenItSucceeds) {

@@ -269,7 +269,7 @@ TEST(ReadGifStream, BadAndHostileFilesSetTheAbortFlag) {
     hugeFrame[13 + 6 + 5] = 0xFF, hugeFrame[13 + 6 + 6] = 0xFF; // 65535 x 65535 from a few bytes
     hugeFrame[13 + 6 + 7] = 0xFF, hugeFrame[13 + 6 + 8] = 0xFF;
     Bytes corrupt = good;
-    corrupt[13 + 6 + 10] = 9; // minimum code size 9
+    corrupt[13 + 6 + 10] = 10; // minimum code size 10
     const struct {
         const char* what;
         Bytes gif;

@@ -227,7 +227,11 @@ TEST(GIFLZWDecompress, HandMadeStreams) {
          {1, 1, 1, 1, 1, 1},
          true},
         {"code size 1", Bytes{1, 1, 0x0C, 0}, {}, false},
-        {"code size 9", Bytes{9, 2, 0x00, 0x01, 0}, {}, false},
+        {"code size 9: clear 512, end 513, codes of 10 bits",
+         CodeStream(9).Code(512, 10).Code(1, 10).Code(514, 10).Code(2, 10).Code(513, 10).Build(),
+         {1, 1, 1, 2, 0, 0},
+         true},
+        {"code size 10", CodeStream(10).Code(1024, 11).Code(1, 11).Code(1025, 11).Build(), {}, false},
         {"nothing at all", Bytes{}, {}, false},
         {"no data sub-blocks", Bytes{2, 0}, {0, 0, 0, 0, 0, 0}, true},
     };
@@ -243,26 +247,31 @@ TEST(GIFLZWDecompress, HandMadeStreams) {
 }
 
 TEST(GIFLZWDecompress, KeepsDecodingWhenTheClearAfterAFullTableComesLate) {
-    // 8-bit codes: string codes 258.. grow runs of index 7; after 4096 codes the table is full and the
-    // stream goes on at 12 bits without a clear, as many encoders write it.
-    CodeStream s(8);
-    s.Code(256, 9).Code(7, 9);
-    int32_t width = 9, next = 258;
-    int64_t pixels = 1;
-    for (int32_t code = 258; code < 4096; ++code) {
-        s.Code(code, width);
-        pixels += code - 256;
-        if (++next == (1 << width) && width < 12) ++width;
+    // String codes from clear + 2 grow runs of index 7, the width growing to 12 bits; after 4096 codes the
+    // table is full and the stream goes on at 12 bits without a clear, as many encoders write it.
+    for (int32_t size : {8, 9}) {
+        SCOPED_TRACE(size);
+        const int32_t clear = 1 << size;
+        CodeStream s(size);
+        int32_t width = size + 1, next = clear + 2;
+        s.Code(clear, width).Code(7, width);
+        int64_t pixels = 1;
+        for (int32_t code = clear + 2; code < 4096; ++code) {
+            s.Code(code, width);
+            pixels += code - clear;
+            if (++next == (1 << width) && width < 12) ++width;
+        }
+        ASSERT_EQ(width, 12);
+        s.Code(7, 12).Code(clear + 44, 12).Code(clear + 1, 12);
+        pixels += 1 + 44;
+        const int32_t w = 1000;
+        const int32_t h = int32_t((pixels + w - 1) / w);
+        const Bytes data = s.Build();
+        const DecodeResult r = Decode(data, w, h, false, 0);
+        ASSERT_EQ(r.Position, int64_t(data.size()));
+        EXPECT_EQ(std::count(r.Pixels.begin(), r.Pixels.end(), 7), pixels);
+        EXPECT_EQ(r.Pixels[size_t(pixels - 1)], 7);
     }
-    s.Code(7, 12).Code(300, 12).Code(257, 12);
-    pixels += 1 + 300 - 256;
-    const int32_t w = 1000;
-    const int32_t h = int32_t((pixels + w - 1) / w);
-    const Bytes data = s.Build();
-    const DecodeResult r = Decode(data, w, h, false, 0);
-    ASSERT_EQ(r.Position, int64_t(data.size()));
-    EXPECT_EQ(std::count(r.Pixels.begin(), r.Pixels.end(), 7), pixels);
-    EXPECT_EQ(r.Pixels[size_t(pixels - 1)], 7);
 }
 
 TEST(GIFLZWDecompress, ZeroHeightDecodesNothingAndMovesOn) {

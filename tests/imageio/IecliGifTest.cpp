@@ -1,6 +1,7 @@
 // GIF files through iecli end to end: every frame of the reference tools' files loads as giftopnm
 // decodes it, the frame count matches identify's, descriptions are written into GIF files (animations
-// keep their frames), and without the LZW hooks nothing is read or written.
+// keep their frames), minimum code sizes from 2 to 9 are read, and without the LZW hooks nothing is read or
+// written.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,8 +9,8 @@
 
 #include "tests/imagecore/PictureFiles.h"
 #include "tests/imageio/CodecFiles.h"
-#include "tests/imageio/IecliFiles.h"
 #include "tests/imageio/GifFixtures.h"
+#include "tests/imageio/IecliFiles.h"
 
 using namespace codectest;
 using namespace testpics;
@@ -102,5 +103,20 @@ TEST(IecliGif, DescriptionsGoIntoOneFrameAndAnimatedFiles) {
         EXPECT_EQ(Info(gif, "GIF_Comments"), long300);
         EXPECT_EQ(IdentifyCount(gif), frames);
         EXPECT_EQ(RunCommand("gifsicle --info " + gif).find("warning"), std::string::npos);
+    }
+}
+
+// Minimum code size 9 (clear 512, first codes 10 bits wide, the table filled and cleared): the picture
+// loads as ImageMagick decodes it and as the script coded it. Sizes 10, 1 and 0 are refused.
+TEST(IecliGif, MinimumCodeSizeNineLoadsAsImageMagickDecodesItAndOtherSizesAreRefused) {
+    ScratchDir dir("iecli-gif-code-size");
+    RunCommand("python3 " + DataDir() + "/make_gif_code_sizes.py " + dir.Path.string());
+    Iecli("load " + dir / "size9.gif " + dir / "ours.ppm");
+    RunCommand("convert " + dir / "size9.gif ppm:" + dir / "magick.ppm");
+    EXPECT_EQ(PixelsDiffering(dir / "ours.ppm", dir / "magick.ppm"), 0);
+    EXPECT_EQ(PixelsDiffering(dir / "ours.ppm", dir / "size9.ppm"), 0);
+    for (const char* refused : {"size10.gif", "size1.gif", "size0.gif"}) {
+        SCOPED_TRACE(refused);
+        EXPECT_EQ(IecliStatus("load " + dir / refused + " " + dir / "o.ppm"), 1);
     }
 }
