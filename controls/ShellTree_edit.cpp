@@ -84,15 +84,22 @@ void TShellTree::PopupSystemContextMenu(TShellNode* Node, TPoint Pos) {
 }
 
 void TShellTree::WMContextMenu(TMessage& Message) {
+    const bool fromKeys = Message.LParam == -1;
+    TPoint p = fromKeys ? TPoint{-1, -1}
+                        : ScreenToClient({LoWordSigned(Message.LParam), HiWordSigned(Message.LParam)});
+    bool handled = false;
+    DoContextPopup(p, handled);
+    if (handled) {
+        Message.Result = 1;
+        return;
+    }
     TShellNode* node = nullptr;
-    TPoint p;
-    if (Message.LParam == -1) {
+    if (fromKeys) {
         node = GetSelectedNode();
         if (!node) return;
         const TRect r = node->DisplayRect(true);
         p = {r.Left + r.Width() / 4, r.Top + r.Height() / 4};
     } else {
-        p = ScreenToClient({LoWordSigned(Message.LParam), HiWordSigned(Message.LParam)});
         node = dynamic_cast<TShellNode*>(GetNodeAt(p.X, p.Y));
     }
     if (!AllowPopupMenu(node)) return;

@@ -1,9 +1,11 @@
-// TControl: bounds, alignment, colour and font inheritance, mouse messages and popup menus.
+// TControl: bounds, anchors and size constraints, colour and font inheritance, mouse messages and popup
+// menus.
 #include "platform/vcl/Controls.h"
 
 #include <algorithm>
 
 #include "platform/qt/QtHost.h"
+#include "platform/rtl/Windows.h"
 #include "platform/vcl/ActnList.h"
 #include "platform/vcl/Gui.h"
 #include "platform/vcl/Menus.h"
@@ -20,8 +22,66 @@ TShiftState KeysToShiftState(WPARAM Keys) {
     return s;
 }
 
-TControl::TControl(TComponent* AOwner) : TComponent(AOwner), FFont(std::make_unique<TFont>()) {
+namespace {
+
+// A bound of 0 (or less) is no bound; a minimum above the maximum wins.
+int32_t Constrain(int32_t Value, int32_t Min, int32_t Max) {
+    if (Max > 0) Value = std::min(Value, Max);
+    if (Min > 0) Value = std::max(Value, Min);
+    return std::max(Value, 0);
+}
+
+// What an axis keeps while the parent is resized: the width when both sides are anchored, the position
+// when only the far side is, else the centre.
+int32_t AnchorRule(bool Near, bool Far, int32_t Pos, int32_t Size) {
+    if (Far) return Near ? Size : Pos;
+    return Pos + Size / 2;
+}
+
+// Pos and Size on an axis whose parent extent went from Original to Now, by the rule above.
+void ApplyAnchorRule(bool Near, bool Far, int32_t Rule, int32_t Original, int32_t Now, int32_t& Pos,
+                     int32_t& Size) {
+    if (Far && Near)
+        Size = Now - (Original - Rule);
+    else if (Far)
+        Pos = Now - (Original - Rule);
+    else if (!Near)
+        Pos = MulDiv(Rule, Now, Original) - Size / 2;
+}
+
+}  // namespace
+
+void TSizeConstraints::SetBound(int32_t& Bound, int32_t& Other, bool IsMax, int32_t Value) {
+    Value = std::max(Value, 0);
+    if (Value == Bound) return;
+    Bound = Value;
+    if (IsMax ? Value > 0 && Value < Other : Other > 0 && Value > Other) Other = Value;
+    Change();
+}
+
+void TSizeConstraints::AssignTo(TPersistent* Dest) const {
+    auto* d = dynamic_cast<TSizeConstraints*>(Dest);
+    if (!d) {
+        TPersistent::AssignTo(Dest);
+        return;
+    }
+    d->FMaxHeight = FMaxHeight;
+    d->FMaxWidth = FMaxWidth;
+    d->FMinHeight = FMinHeight;
+    d->FMinWidth = FMinWidth;
+    d->Change();
+}
+
+void TSizeConstraints::Change() {
+    if (OnChange) OnChange(this);
+}
+
+TControl::TControl(TComponent* AOwner)
+    : TComponent(AOwner), FFont(std::make_unique<TFont>()),
+      FConstraints(std::make_unique<TSizeConstraints>()) {
     FFont->OnChange = [this](TObject*) { FontChanged(); };
+    // Setting bounds again applies the new limits to the size the control has now.
+    FConstraints->OnChange = [this](TObject*) { SetBounds(FLeft, FTop, FWidth, FHeight); };
 }
 
 TControl::~TControl() {
@@ -36,17 +96,59 @@ void TControl::SetParent(TWinControl* AParent) {
     if (AParent) AParent->InsertControl(this);
 }
 
+void TControl::ConstrainSize(int32_t& Width, int32_t& Height) const {
+    Width = Constrain(Width, FConstraints->GetMinWidth(), FConstraints->GetMaxWidth());
+    Height = Constrain(Height, FConstraints->GetMinHeight(), FConstraints->GetMaxHeight());
+}
+
 void TControl::SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight) {
-    AWidth = std::max(AWidth, 0);
-    AHeight = std::max(AHeight, 0);
+    ConstrainSize(AWidth, AHeight);
     if (ALeft == FLeft && ATop == FTop && AWidth == FWidth && AHeight == FHeight) return;
     const bool resized = AWidth != FWidth || AHeight != FHeight;
-    if (FParent && !FParent->FControlState.contains(csAlignmentNeeded)) Invalidate();
+    // The old place needs repainting, also when the anchors move the control while its parent aligns.
+    if (FParent && (FAnchorMove || !FParent->FControlState.contains(csAlignmentNeeded))) Invalidate();
     FLeft = ALeft;
     FTop = ATop;
     FWidth = AWidth;
     FHeight = AHeight;
+    UpdateAnchorRules();
     BoundsChanged(resized);
+}
+
+void TControl::SetAnchors(TAnchors Value) {
+    if (Value == FAnchors) return;
+    FAnchors = Value;
+    UpdateAnchorRules();
+}
+
+void TControl::UpdateAnchorRules() {
+    if (FAnchorMove || !FParent) return;
+    FAnchorRules = {AnchorRule(FAnchors.contains(akLeft), FAnchors.contains(akRight), FLeft, FWidth),
+                    AnchorRule(FAnchors.contains(akTop), FAnchors.contains(akBottom), FTop, FHeight)};
+    const TRect client = FParent->GetClientRect();
+    FOriginalParentSize = {client.Width(), client.Height()};
+}
+
+void TControl::AnchorToParent() {
+    if (FAlign != alNone || FAnchors == TAnchors{akLeft, akTop}) return;
+    // Rules taken while the parent had no client area say nothing about its proportions.
+    if (FOriginalParentSize.X == 0 || FOriginalParentSize.Y == 0) return;
+    const TRect client = FParent->GetClientRect();
+    int32_t left = FLeft, top = FTop, width = FWidth, height = FHeight;
+    ApplyAnchorRule(FAnchors.contains(akLeft), FAnchors.contains(akRight), FAnchorRules.X,
+                    FOriginalParentSize.X, client.Width(), left, width);
+    ApplyAnchorRule(FAnchors.contains(akTop), FAnchors.contains(akBottom), FAnchorRules.Y,
+                    FOriginalParentSize.Y, client.Height(), top, height);
+    // The rules stay those of the original parent size, so that shrinking and growing back returns the
+    // control to where it was.
+    FAnchorMove = true;
+    try {
+        SetBounds(left, top, width, height);
+    } catch (...) {
+        FAnchorMove = false;
+        throw;
+    }
+    FAnchorMove = false;
 }
 
 void TControl::BoundsChanged(bool Resized) {
@@ -298,16 +400,34 @@ void TControl::WMMouse(TMessage& Message) {
 }
 
 void TControl::WMContextMenu(TMessage& Message) {
+    if (Message.Result != 0) return;
     const TPoint s{LoWordSigned(Message.LParam), HiWordSigned(Message.LParam)};
-    // A control without a menu of its own shows its parent's.
-    for (TControl* c = this; c; c = c->FParent) {
-        if (c->FPopupMenu && c->FPopupMenu->GetAutoPopup()) {
-            c->FPopupMenu->SetPopupComponent(c);
-            c->FPopupMenu->Popup(s.X, s.Y);
+    const bool fromKeys = s.X == -1 && s.Y == -1;
+    const TPoint p = fromKeys ? s : ScreenToClient(s);
+    const TRect client = GetClientRect();
+    // A point outside the client area (the frame) is the parent's to answer.
+    if (fromKeys || (p.X >= 0 && p.Y >= 0 && p.X < client.Right && p.Y < client.Bottom)) {
+        bool handled = false;
+        DoContextPopup(p, handled);
+        if (handled) {
+            Message.Result = 1;
+            return;
+        }
+        if (FPopupMenu && FPopupMenu->GetAutoPopup()) {
+            FPopupMenu->SetPopupComponent(this);
+            // A menu asked for from the keyboard opens at the control's top-left corner.
+            const TPoint at = fromKeys ? ClientToScreen({0, 0}) : s;
+            FPopupMenu->Popup(at.X, at.Y);
             Message.Result = 1;
             return;
         }
     }
+    // A control without a menu of its own hands the request to its parent.
+    if (FParent) Message.Result = FParent->Perform(WM_CONTEXTMENU, Message.WParam, Message.LParam);
+}
+
+void TControl::DoContextPopup(const TPoint& MousePos, bool& Handled) {
+    if (OnContextPopup) OnContextPopup(this, MousePos, Handled);
 }
 
 bool TControl::ShowPopupMenu(int32_t X, int32_t Y) {

@@ -5,9 +5,12 @@
 //
 // Events on programmatic changes, as the framework raises them:
 //   SetBounds / Align / parent resize   OnResize when the size changed (WM_SIZE for windowed controls)
+//   Constraints                         the size is clamped at once (OnResize when that changed it)
 //   Visible, Enabled, Color, Font       no event (CM_*CHANGED messages reach the handlers, and a repaint)
 //   Caption / Text                      no event (CM_TEXTCHANGED)
 //   mouse and keys from the user        OnMouseDown/Move/Up, OnClick, OnDblClick, OnKeyDown/Press/Up
+//   right click, WM_CONTEXTMENU         OnContextPopup, then (unless it handled the request) the
+//                                       PopupMenu, else the parent's turn
 //   dragging (BeginDrag, or DragMode     OnStartDrag when the drag starts; OnDragOver on the control under
 //   dmAutomatic and the mouse moved)    the mouse (enter, move, leave); on release over a control that
 //                                       accepted: its OnDragDrop; then the source's OnEndDrag
@@ -96,6 +99,40 @@ constexpr TCursor crHelp = -20;
 constexpr TCursor crHandPoint = -21;
 constexpr TCursor crSizeAll = -22;
 
+// The sides of the parent's client area a control keeps its distance to when the parent is resized.
+enum TAnchorKind : uint8_t { akLeft, akTop, akRight, akBottom };
+using TAnchors = Set<TAnchorKind>;
+
+// The smallest and largest size a control may take; 0 leaves a side unbounded. A minimum set above the
+// maximum raises the maximum with it, and the other way round. OnChange belongs to the control.
+class TSizeConstraints : public TPersistent {
+public:
+    int32_t GetMaxHeight() const { return FMaxHeight; }
+    void SetMaxHeight(int32_t Value) { SetBound(FMaxHeight, FMinHeight, true, Value); }
+    int32_t GetMaxWidth() const { return FMaxWidth; }
+    void SetMaxWidth(int32_t Value) { SetBound(FMaxWidth, FMinWidth, true, Value); }
+    int32_t GetMinHeight() const { return FMinHeight; }
+    void SetMinHeight(int32_t Value) { SetBound(FMinHeight, FMaxHeight, false, Value); }
+    int32_t GetMinWidth() const { return FMinWidth; }
+    void SetMinWidth(int32_t Value) { SetBound(FMinWidth, FMaxWidth, false, Value); }
+
+    TNotifyEvent OnChange;
+
+protected:
+    void AssignTo(TPersistent* Dest) const override;
+    virtual void Change();
+
+private:
+    // Bound is a maximum (IsMax) or a minimum, Other the opposite bound of the same side.
+    void SetBound(int32_t& Bound, int32_t& Other, bool IsMax, int32_t Value);
+
+    int32_t FMaxHeight = 0, FMaxWidth = 0, FMinHeight = 0, FMinWidth = 0;
+};
+
+// MousePos is in client coordinates, (-1, -1) when the menu was asked for from the keyboard; a handler
+// that sets Handled keeps the menu from showing.
+using TContextPopupEvent = std::function<void(TObject* Sender, TPoint MousePos, bool& Handled)>;
+
 using TMouseEvent = std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y)>;
 using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, int32_t X, int32_t Y)>;
 using TKeyEvent = std::function<void(TObject* Sender, uint16_t& Key, TShiftState Shift)>;
@@ -158,6 +195,13 @@ public:
 
     TAlign GetAlign() const { return FAlign; }
     void SetAlign(TAlign Value);
+    // Without alignment, the anchored sides keep the distances they had when the control was placed or
+    // its bounds were last set; both sides of an axis anchored stretch the control, neither keeps its
+    // centre in proportion. The default [akLeft, akTop] never moves it.
+    TAnchors GetAnchors() const { return FAnchors; }
+    void SetAnchors(TAnchors Value);
+    TSizeConstraints* GetConstraints() const { return FConstraints.get(); }
+    void SetConstraints(TSizeConstraints* Value) { FConstraints->Assign(Value); }
     bool GetVisible() const { return FVisible; }
     virtual void SetVisible(bool Value);
     void Show() { SetVisible(true); }
@@ -245,6 +289,7 @@ public:
     TDragDropEvent OnDragDrop;
     TStartDragEvent OnStartDrag;
     TEndDragEvent OnEndDrag;
+    TContextPopupEvent OnContextPopup;
 
 protected:
     virtual void Click();
@@ -262,6 +307,10 @@ protected:
     void ParentFontChanged();
     // Pops the control's popup menu at client point X, Y; true when there was one.
     bool ShowPopupMenu(int32_t X, int32_t Y);
+    // A context menu is about to show; raises OnContextPopup.
+    virtual void DoContextPopup(const TPoint& MousePos, bool& Handled);
+    // Width and height as SetBounds takes them: no less than 0, within the constraints.
+    void ConstrainSize(int32_t& Width, int32_t& Height) const;
     // A drag passes over the control: Accept starts true when OnDragOver is assigned (which decides),
     // false otherwise.
     virtual void DragOver(TObject* Source, int32_t X, int32_t Y, TDragState State, bool& Accept);
@@ -310,9 +359,21 @@ protected:
     TDragMode FDragMode = dmManual;
     TCursor FDragCursor = crDrag;
     std::unique_ptr<TBasicActionLink> FActionLink;
+    TAnchors FAnchors{akLeft, akTop};
+    std::unique_ptr<TSizeConstraints> FConstraints;
 
     friend class TWinControl;
     friend struct DragDriver;
+
+private:
+    // Takes the anchor distances from the bounds and the parent's client size now.
+    void UpdateAnchorRules();
+    // Moves and sizes the control as its anchors say for the parent's client size now.
+    void AnchorToParent();
+
+    TPoint FAnchorRules;         // per axis: the width, the position or the centre, as the anchors keep
+    TPoint FOriginalParentSize;  // the parent's client size when the rules were taken
+    bool FAnchorMove = false;    // the bounds being set come from the anchors, not from code
 };
 
 // A window of its own: created on first need, holds children in z-order, takes focus and keys.
@@ -502,6 +563,7 @@ private:
     void SyncFrame();
     void InvalidateResized(int32_t OldWidth, int32_t OldHeight);
     std::unique_ptr<platform::qt::HostClient> FHostClient;
+    TPoint FRefusedSize{-1, -1};  // the last size the window system reported beyond the constraints
 };
 
 // A windowed control that draws itself: Paint draws on Canvas, which is the control's own surface

@@ -346,6 +346,7 @@ TControl* TWinControl::GetControl(int32_t Index) const {
 void TWinControl::InsertControl(TControl* AControl) {
     FControls.push_back(AControl);
     AControl->FParent = this;
+    AControl->UpdateAnchorRules();
     AControl->ParentColorChanged();
     AControl->ParentFontChanged();
     if (AControl->FParentShowHint) AControl->FShowHint = FShowHint;
@@ -459,6 +460,9 @@ void TWinControl::AlignControls(TControl* AControl) {
             }
         }
     }
+    // The client size may have changed: the anchored controls follow it.
+    for (TControl* c : std::vector<TControl*>(FControls))
+        c->AnchorToParent();
     FAlignLevel--;
     FControlState -= csAlignmentNeeded;
 }
@@ -474,11 +478,26 @@ void TWinControl::BoundsChanged(bool Resized) {
     if (FParent && FAlign != alNone) FParent->AlignControls(this);
 }
 
+// The window system reports a new size (the user dragged the frame). A size beyond the constraints is
+// taken back; reported once more right away, it is the window system insisting (a maximised window keeps
+// its size), and the window is left as it is rather than fought over.
 void TWinControl::WindowResized(int32_t Width, int32_t Height) {
-    if (Width == FWidth && Height == FHeight) return;
-    FWidth = Width;
-    FHeight = Height;
-    Perform(WM_SIZE, SIZE_RESTORED, MAKELPARAM(Width, Height));
+    int32_t w = Width, h = Height;
+    ConstrainSize(w, h);
+    const TPoint reported{Width, Height};
+    const bool refused = w != Width || h != Height;
+    const bool takeBack = refused && reported != FRefusedSize;
+    if (refused)
+        FRefusedSize = reported;
+    else if (w != FWidth || h != FHeight)
+        FRefusedSize = TPoint{-1, -1};
+    if (w != FWidth || h != FHeight) {
+        FWidth = w;
+        FHeight = h;
+        Perform(WM_SIZE, SIZE_RESTORED, MAKELPARAM(w, h));
+    }
+    // After the size is ours, so that the window's answer to this (at once or later) changes nothing.
+    if (takeBack && FHost) FHost->SetBounds(FLeft, FTop, w, h);
 }
 
 void TWinControl::WindowMoved(int32_t Left, int32_t Top) {

@@ -304,6 +304,46 @@ TEST(TShellTree, RightClickOpensTheItemMenuWhoseRenameEditsTheNode) {
     EXPECT_TRUE(TestHooks::Popups().empty());
 }
 
+// OnContextPopup comes first: handled, neither the item's menu nor the application's shows, and
+// OnPopupMenu is not asked; not handled, the item's menu shows as before.
+TEST(TShellTree, AHandledContextPopupKeepsEveryMenuAway) {
+    TempDir dir;
+    MakePictureFolder(dir);
+    TreeForm f(dir.Path());
+    f.tree->SetPopupMenu(new TPopupMenu(f.form));
+    f.tree->GetPopupMenu()->GetItems()->Add(NewItem("Tree", 0, false, true, nullptr, 0, ""));
+    f.form->Show();
+    TShellNode* a = Child(f.Root(), "a.JPG");
+    f.tree->SetSelected(a);
+    const TRect r = a->DisplayRect(true);
+    const TPoint at{r.Left + 5, r.Top + 3};
+    std::vector<TPoint> asked;
+    bool handle = true;
+    f.tree->OnContextPopup = [&](TObject*, TPoint MousePos, bool& Handled) {
+        asked.push_back(MousePos);
+        Handled = handle;
+    };
+    int vetoes = 0;
+    f.tree->OnPopupMenu = [&](TShellNode*, bool&) { ++vetoes; };
+    TestHooks::ClearPopups();
+    for (TPopupMenuMode mode : {pmm_System, pmm_PopupMenu}) {
+        f.tree->SetPopupMenuMode(mode);
+        TestHooks::Click(f.tree, at.X, at.Y, true);
+        f.tree->Perform(WM_KEYDOWN, VK_F10, 1 | (LPARAM{1} << 25));
+    }
+    EXPECT_TRUE(TestHooks::Popups().empty());
+    EXPECT_EQ(vetoes, 0);
+    EXPECT_EQ(asked, (std::vector<TPoint>{at, {-1, -1}, at, {-1, -1}}));
+
+    handle = false;
+    f.tree->SetPopupMenuMode(pmm_System);
+    TestHooks::ScriptPopupChoice("");
+    TestHooks::Click(f.tree, at.X, at.Y, true);
+    ASSERT_EQ(TestHooks::Popups().size(), 1u);
+    EXPECT_EQ(TestHooks::Popups()[0].Captions.front(), "Open");
+    EXPECT_EQ(vetoes, 1);
+}
+
 TEST(TShellTree, TheWheelScrollsAPageAndCheckBoxesReport) {
     TempDir dir;
     for (int i = 0; i < 80; ++i)
