@@ -25,7 +25,8 @@ function(all_unit_libs out)
 endfunction()
 
 # unit_tests(NAME [SHARDS n] [DEPS target...]) — one test executable from the current folder's *.cpp, run
-# by CTest on Qt's offscreen platform with the source tree and the build's bin folder in its environment.
+# by CTest on Qt's offscreen platform; it finds the source tree, the build's bin folder and its data/ folder
+# through tests/TestPaths.h.
 # With SHARDS, CTest runs it as n tests (NAME_0 ...), each a share of its cases, so that a long suite runs
 # on several cores and each share has a timeout of its own.
 function(unit_tests name)
@@ -37,8 +38,8 @@ function(unit_tests name)
     add_executable(${name} ${sources})
     target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
-    set(environment
-        "QT_QPA_PLATFORM=offscreen;SOURCE_DIR=${CMAKE_SOURCE_DIR};BIN_DIR=${CMAKE_BINARY_DIR}/bin;TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/data")
+    test_paths(${name})
+    set(environment "QT_QPA_PLATFORM=offscreen")
     if(NOT ARG_SHARDS)
         add_test(NAME ${name} COMMAND ${name})
         set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}")
@@ -52,6 +53,14 @@ function(unit_tests name)
             "${environment};GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${i}")
         sanitizer_environment(${name}_${i})
     endforeach()
+endfunction()
+
+# test_paths(TARGET) — the paths of tests/TestPaths.h, fixed when the build is configured, so that a test
+# binary needs no environment and no particular working folder.
+function(test_paths target)
+    target_compile_definitions(${target} PRIVATE
+        TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}" TEST_BIN_DIR="${CMAKE_BINARY_DIR}/bin"
+        TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
 endfunction()
 
 # In a sanitizer build every finding fails the test (undefined behaviour included, which would otherwise

@@ -166,7 +166,7 @@ int64_t FileSize(const std::string& FileName);  // -1 on failure
 namespace platform::detail {
 struct SearchState;
 // Writes Size bytes to a new file beside FileName and renames it over FileName, keeping the old file's
-// permission bits; on failure the old file stays as it was and EFCreateError "Cannot create file NAME"
+// permission bits and, where the process may set them, its owner and group; on failure the old file stays as it was and EFCreateError "Cannot create file NAME"
 // is raised. An existing file without any write permission bit is read-only, whoever runs the program:
 // it is refused the same way.
 void WriteFileReplacing(const std::string& FileName, const void* Data, size_t Size);
@@ -175,7 +175,7 @@ inline void WriteFileReplacing(const std::string& FileName, const std::string& D
 }
 
 // A file about to be written over: an empty temporary file beside the target, with the target's
-// permission bits, that replaces the target only on Commit. When FileName is a symbolic link the link
+// permission bits (and owner and group, where the process may set them), that replaces the target only on Commit. When FileName is a symbolic link the link
 // stays and the file it points to is replaced. A read-only target (no write bit) is refused; creating
 // or committing raises EFCreateError "Cannot create file FileName"; without a Commit the destructor
 // removes the temporary file.

@@ -269,6 +269,17 @@ bool WriteAll(int fd, const void* Data, size_t Size) {
     return true;
 }
 
+// Gives the temporary file the owner and group of the file it replaces, as far as this process may: the
+// owner only with the privilege to, the group also when the process belongs to it. What can't be kept
+// stays the process's own, as for a file it creates. Done before the mode is set, as a change of owner
+// clears the set-user-ID and set-group-ID bits.
+void KeepOwner(int fd, const struct stat& Old) {
+    struct stat now;
+    if (::fstat(fd, &now) != 0 || (now.st_uid == Old.st_uid && now.st_gid == Old.st_gid)) return;
+    if (::fchown(fd, Old.st_uid, Old.st_gid) == 0) return;
+    if (now.st_gid != Old.st_gid) (void)::fchown(fd, uid_t(-1), Old.st_gid);
+}
+
 }  // namespace
 
 platform::detail::TReplacingFile::TReplacingFile(const std::string& FileName)
@@ -284,6 +295,7 @@ platform::detail::TReplacingFile::TReplacingFile(const std::string& FileName)
         if (fd < 0 && errno != EEXIST) break;
     }
     if (fd < 0) throw EFCreateError("Cannot create file " + FileName);
+    if (existed) KeepOwner(fd, old);
     const bool ok = !existed || ::fchmod(fd, old.st_mode & 07777) == 0;
     ::close(fd);
     if (!ok) {

@@ -13,6 +13,7 @@
 #include "controls/TextListBox.h"
 #include "platform/vcl/Messages.h"
 #include "tests/app/AppFixture.h"
+#include "tests/TestPaths.h"
 
 namespace apptest {
 
@@ -29,11 +30,7 @@ inline std::string Output(const std::string& command) {
     return out;
 }
 
-// The path of iecli in the build's bin folder, which the tests' environment names.
-inline std::string Iecli() {
-    const char* bin = std::getenv("BIN_DIR");
-    return std::string(bin ? bin : ".") + "/iecli";
-}
+inline std::string Iecli() { return test_paths::Iecli(); }
 
 // The node of Path below the tree's root ("sub/x.jpg" opens sub first); null when it is not listed.
 inline TShellNode* NodeOf(TShellTree* Tree, const std::string& Path) {

@@ -6,18 +6,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include "tests/TestPaths.h"
 
 namespace iecli_run {
 
-inline std::string Bin() {
-    const char* bin = std::getenv("BIN_DIR");
-    return std::string(bin ? bin : "build/bin") + "/iecli";
-}
+inline std::string Bin() { return test_paths::Iecli(); }
 
 // A python script of tests/controls.
 inline std::string Python(const std::string& Script) {
-    const char* src = std::getenv("SOURCE_DIR");
-    return "python3 " + std::string(src ? src : ".") + "/tests/controls/" + Script;
+    return "python3 " + test_paths::SourceDir() + "/tests/controls/" + Script;
 }
 
 inline int Shell(const std::string& command) { return std::system(command.c_str()); }

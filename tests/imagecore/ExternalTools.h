@@ -9,15 +9,13 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include "tests/TestPaths.h"
 
 namespace imagecore_test {
 
 inline int Shell(const std::string& command) { return std::system(command.c_str()); }
 
-inline std::string Iecli() {
-    const char* bin = std::getenv("BIN_DIR");
-    return std::string(bin ? bin : "build/bin") + "/iecli";
-}
+inline std::string Iecli() { return test_paths::Iecli(); }
 
 // A folder of this process's own under the temporary folder (other worktrees run the same tests at
 // the same time), removed with its contents at exit.

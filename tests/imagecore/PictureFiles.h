@@ -17,27 +17,19 @@
 #include <vector>
 
 #include "imagecore/iebitmap.h"
+#include "tests/TestPaths.h"
 
 namespace testpics {
 
-inline std::string SourceDir() {
-    const char* d = std::getenv("SOURCE_DIR");
-    return d ? d : ".";
-}
+inline std::string SourceDir() { return test_paths::SourceDir(); }
 
 // Runs what follows on a virtual X screen of its own, whatever other tests do at the same time.
 inline std::string XvfbOwn() { return SourceDir() + "/scripts/xvfb-own"; }
 
-inline std::string BinDir() {
-    const char* d = std::getenv("BIN_DIR");
-    return d ? d : ".";
-}
+inline std::string BinDir() { return test_paths::BinDir(); }
 
 // The test folder's own files (its data/ folder).
-inline std::string DataDir() {
-    const char* d = std::getenv("TEST_DATA");
-    return d ? d : "data";
-}
+inline std::string DataDir() { return test_paths::DataDir(); }
 
 // A fresh folder under the system's temporary folder, removed with the object.
 class ScratchDir {

@@ -9,6 +9,7 @@
 #include "tests/imagecore/ExternalTools.h"
 #include "tests/imageview/ProcFixtures.h"
 #include "tools/iecli/Ppm.h"
+#include "tests/TestPaths.h"
 
 using namespace proctest;
 using imagecore_test::Shell;
@@ -31,9 +32,7 @@ void WritePbm(TBitmap* b, const std::string& Path) {
 std::vector<bool> ModelKFill(TBitmap* b, int32_t MaxPasses, int32_t Window, bool Invert) {
     const std::string in = TempPath("kfill_in.pbm"), out = TempPath("kfill_out.pbm");
     WritePbm(b, in);
-    const char* source = std::getenv("SOURCE_DIR");
-    EXPECT_TRUE(source);
-    EXPECT_EQ(Shell("python3 " + std::string(source ? source : ".") + "/tests/imageview/kfill_model.py " +
+    EXPECT_EQ(Shell("python3 " + test_paths::SourceDir() + "/tests/imageview/kfill_model.py " +
                     in + " " + out + " " + std::to_string(MaxPasses) + " " + std::to_string(Window) +
                     " 1 1 " + (Invert ? "1" : "0")),
               0);

@@ -12,6 +12,7 @@
 
 #include "tests/imageview/ViewFixtures.h"
 #include "tools/iecli/Ppm.h"
+#include "tests/TestPaths.h"
 
 using viewtest::DifferentPixels;
 using viewtest::Iecli;
@@ -390,7 +391,7 @@ TEST(IecliProc, RemoveNoiseEqualsTheModelOfTheFilter) {
             "-threshold 55% -type bilevel " +
             noisy),
         0);
-    const std::string script = std::string(std::getenv("SOURCE_DIR")) + "/tests/imageview/kfill_model.py";
+    const std::string script = test_paths::SourceDir() + "/tests/imageview/kfill_model.py";
     for (const char* passes : {"1", "2", "4"})
         for (const char* invert : {"0", "1"}) {
             ASSERT_EQ(Shell(Proc(noisy + " " + ours + " RemoveNoise " + passes + " " + invert)), 0);

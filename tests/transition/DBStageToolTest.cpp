@@ -10,13 +10,14 @@
 #include <string>
 
 #include "tests/platform/vcl/DBFixtures.h"
+#include "tests/TestPaths.h"
 
 namespace {
 
 using dbtest::Shell;
 namespace fs = std::filesystem;
 
-std::string Iecli() { return std::string(std::getenv("BIN_DIR")) + "/iecli"; }
+std::string Iecli() { return test_paths::Iecli(); }
 
 std::string FileBytes(const fs::path& Path) {
     std::ifstream in(Path, std::ios::binary);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tools/iecli/Ppm.h"
+#include "tests/TestPaths.h"
 
 namespace {
 
@@ -31,9 +32,7 @@ class FxRenderVersusImageMagick : public ::testing::Test {
     static void Run(const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0) << command; }
 
     void Render(int32_t effect, int32_t progress, const std::string& out) {
-        const char* bin = std::getenv("BIN_DIR");
-        ASSERT_NE(bin, nullptr);
-        Run(std::string(bin) + "/iecli fx-render --effect " + std::to_string(effect) + " --progress " +
+        Run(test_paths::Iecli() + " fx-render --effect " + std::to_string(effect) + " --progress " +
             std::to_string(progress) + " " + P("old.ppm") + " " + P("new.ppm") + " " + P(out));
     }
 
@@ -86,7 +85,7 @@ TEST_F(FxRenderVersusImageMagick, DiagonalRevealMatchesAPolygonMaskAwayFromTheDi
 }
 
 TEST(FxRender, RejectsBadArgumentsWithAClearMessage) {
-    const std::string iecli = std::string(std::getenv("BIN_DIR")) + "/iecli";
+    const std::string iecli = test_paths::Iecli();
     EXPECT_NE(std::system((iecli + " fx-render --effect 151 --progress 5 a b c 2>/dev/null").c_str()), 0);
     EXPECT_NE(std::system((iecli + " fx-render --effect 3 a b c 2>/dev/null").c_str()), 0);
     EXPECT_NE(

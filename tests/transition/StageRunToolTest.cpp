@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tools/iecli/Ppm.h"
+#include "tests/TestPaths.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ class StageRunTool : public ::testing::Test {
     std::string P(const std::string& name) const { return (Dir / name).string(); }
 
     int StageRun(const std::string& options, const std::string& folder) {
-        const std::string command = std::string(std::getenv("BIN_DIR")) + "/iecli stage-run " + options +
+        const std::string command = test_paths::Iecli() + " stage-run " + options +
                                     " " + P("old.ppm") + " " + P("new.ppm") + " --frames " + folder +
                                     " >/dev/null 2>&1";
         return std::system(command.c_str());

@@ -9,6 +9,7 @@
 
 #include "tests/platform/gdi/GdiFixture.h"
 #include "tests/platform/rtl/TempDir.h"
+#include "tests/TestPaths.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ constexpr uint32_t kWhite = 0xFFFFFF, kBlack = 0, kRed = 0xFF0000, kGreen = 0x00
 const TempDir& Fixtures() {
     static TempDir dir;
     static const bool made = [] {
-        const std::string cmd = "python3 " + std::string(std::getenv("SOURCE_DIR")) +
+        const std::string cmd = "python3 " + test_paths::SourceDir() +
                                 "/tests/platform/gdi/metafiles.py " + dir.Path();
         return std::system(cmd.c_str()) == 0;
     }();
@@ -310,7 +311,7 @@ TEST(Metafile, HostileFilesDrawWhatCameBeforeTheFault) {
     const std::string data = File("rect.wmf");
     // Inputs the fuzz targets found (kept in data/): an ellipse millions of pixels across.
     for (const char* name : {"huge-ellipse.emf"}) {
-        std::ifstream in(std::string(std::getenv("TEST_DATA")) + "/" + name, std::ios::binary);
+        std::ifstream in(test_paths::DataDir() + "/" + name, std::ios::binary);
         const std::string found((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         ASSERT_FALSE(found.empty()) << name;
         Sheet s(40, 30);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <vector>
@@ -147,4 +148,33 @@ TEST(TReplacingFile, ReplacesTheLinkTargetOnlyOnCommit) {
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.Path())) ++entries;
     EXPECT_EQ(entries, 2);
     EXPECT_THROW(platform::detail::TReplacingFile(dir / "missing/x.txt"), EFCreateError);
+}
+
+// A file written over keeps who owns it: otherwise a caption edited by root would leave another user's
+// picture owned by root, and its owner could no longer replace it.
+TEST(TReplacingFile, KeepsTheOwnerGroupAndModeOfTheFileItReplaces) {
+    if (geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+    struct Case {
+        uid_t Uid;
+        gid_t Gid;
+        mode_t Mode;
+    } cases[] = {
+        {65534, 65534, 0640},  // nobody:nogroup
+        {65534, 0, 0604},      // another user, root's group
+        {0, 65534, 0660},      // root, another group
+        {65534, 65534, 04755}, // a change of owner would clear set-user-ID if the mode came first
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const std::string path = dir.Write("picture.jpg", "old");
+        ASSERT_EQ(chown(path.c_str(), c.Uid, c.Gid), 0);
+        ASSERT_EQ(chmod(path.c_str(), c.Mode), 0);
+        platform::detail::WriteFileReplacing(path, "new");
+        struct stat st;
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        EXPECT_EQ(dir.Read("picture.jpg"), "new");
+        EXPECT_EQ(st.st_uid, c.Uid) << std::oct << c.Mode;
+        EXPECT_EQ(st.st_gid, c.Gid) << std::oct << c.Mode;
+        EXPECT_EQ(st.st_mode & 07777, c.Mode) << std::oct << c.Mode;
+    }
 }

@@ -8,6 +8,7 @@
 
 #include "platform/rtl/System.h"
 #include "platform/rtl/Windows.h"
+#include "tests/TestPaths.h"
 
 TEST(Round, TiesGoToTheEvenNeighbour) {
     const struct {
@@ -91,9 +92,7 @@ TEST(RandomRange, StaysWithinLowAndBelowHigh) {
 }
 
 TEST(Iecli, RandomPrintsWhatTheFiveLineModelGives) {
-    const char* bin = std::getenv("BIN_DIR");
-    ASSERT_NE(bin, nullptr) << "BIN_DIR names the folder of iecli (CTest sets it)";
-    const std::string cmd = std::string(bin) + "/iecli random 0 100 3";
+    const std::string cmd = test_paths::Iecli() + " random 0 100 3";
     FILE* p = popen(cmd.c_str(), "r");
     ASSERT_NE(p, nullptr);
     std::vector<uint32_t> printed;
