@@ -4,6 +4,9 @@
 // bar then shows the description.
 #include "tests/app/ManagersFixture.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <functional>
 
@@ -497,6 +500,25 @@ TEST_F(DescriptionManager, AnEntryThatCannotBeOpenedIsTheTargetAndSaveRefusesIt)
                                                            " cannot be opened."});
         EXPECT_TRUE(ReadFile(jpg) == before) << "the picture selected before changed";
     }
+}
+
+// Run as root, the manager must not take another user's picture: the caption is written through a new
+// file, which keeps the picture's owner, group and mode, so its owner can still replace it.
+TEST_F(DescriptionManager, ACaptionWrittenByRootLeavesThePictureItsOwnerGroupAndMode) {
+    if (geteuid() != 0) GTEST_SKIP() << "giving a picture to another user needs root";
+    const std::string jpg = Make("pic.jpg", picture + "pic.jpg");
+    ASSERT_EQ(chown(jpg.c_str(), 65534, 65534), 0);  // nobody:nogroup
+    ASSERT_EQ(chmod(jpg.c_str(), 0640), 0);
+    ShowAtFolder();
+    Select("pic.jpg");
+    Save("Harbour");
+    EXPECT_EQ(IptcCaption(jpg), "Harbour\n");
+    struct stat st;
+    ASSERT_EQ(stat(jpg.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_TRUE(TestHooks::MessageBoxes().empty());
 }
 
 // The view would still hold the previous picture: saving it anew would put that picture into the file.
